@@ -1,0 +1,44 @@
+# Every third-party package the system builds on, found once for the whole tree.
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Xml Sql Concurrent Qml Test)
+
+# OTB's exported targets need Boost found first.
+find_package(Boost REQUIRED COMPONENTS filesystem serialization)
+find_package(ITK REQUIRED COMPONENTS
+  ITKCommon ITKIOImageBase ITKIOMeta ITKImageFilterBase ITKImageGrid ITKImageIntensity
+  ITKImageStatistics ITKStatistics ITKThresholding ITKSmoothing ITKImageFunction)
+include(${ITK_USE_FILE})
+find_package(OTB REQUIRED COMPONENTS
+  OTBCommon OTBImageBase OTBImageIO OTBStreaming OTBStatistics OTBIOGDAL OTBImageManipulation OTBMetadata)
+# ITK's headers carry warnings of their own (std::unary_function); keep them out of ours.
+set(ORVANE_ITK_INCLUDES ${ITK_INCLUDE_DIRS} ${OTB_INCLUDE_DIRS})
+
+find_package(GDAL REQUIRED)
+find_package(SQLite3 REQUIRED)
+pkg_check_modules(SPATIALITE REQUIRED IMPORTED_TARGET spatialite)
+pkg_check_modules(NETCDF REQUIRED IMPORTED_TARGET netcdf)
+find_library(NETCDF_CXX4_LIBRARY netcdf_c++4 REQUIRED)
+pkg_check_modules(MUPARSER REQUIRED IMPORTED_TARGET muparser)
+find_package(yaml-cpp REQUIRED)
+
+# Debian's interpreter, not a shell shim, so that NumPy and the headers are there.
+if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+set(PYTHON_EXECUTABLE ${Python3_EXECUTABLE})
+find_package(Python3 REQUIRED COMPONENTS Interpreter Development NumPy)
+find_package(pybind11 CONFIG REQUIRED)
+
+find_path(LPSOLVE_INCLUDE_DIR lpsolve/lp_lib.h REQUIRED)
+find_library(LPSOLVE_LIBRARY NAMES liblpsolve55_pic.a lpsolve55_pic REQUIRED)
+
+if(ORVANE_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(ORVANE_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

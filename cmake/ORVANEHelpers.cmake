@@ -1,0 +1,19 @@
+# Warnings for the system's own code; third-party headers come in as SYSTEM includes.
+function(orvane_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_include_directories(${target} SYSTEM PRIVATE ${ORVANE_ITK_INCLUDES})
+endfunction()
+
+# A GoogleTest executable for one test folder, registered with CTest.
+# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>])
+function(orvane_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  orvane_target_defaults(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Qt5::Core Qt5::Test)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}" LABELS "${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
