@@ -1,0 +1,22 @@
+#ifndef NMLOG_H
+#define NMLOG_H
+
+#include <iostream>
+#include <sstream>
+
+// One-line diagnostics on the standard error stream for places that have no logger:
+// "WARNING - <context>::<function>, l. <line>: <message>". The message is a stream
+// expression, so callers can write NMWarn(ctx, << "value " << v).
+#define NM_DIAG_LINE(prefix, context, msg)                                                    \
+    do                                                                                         \
+    {                                                                                          \
+        std::ostringstream nm_diag_stream;                                                     \
+        nm_diag_stream << prefix << context << "::" << __FUNCTION__ << ", l. " << __LINE__    \
+                       << ": " msg;                                                            \
+        std::cerr << nm_diag_stream.str() << std::endl;                                        \
+    } while (0)
+
+#define NMWarn(context, msg) NM_DIAG_LINE("WARNING - ", context, msg)
+#define NMErr(context, msg) NM_DIAG_LINE("ERROR - ", context, msg)
+
+#endif
