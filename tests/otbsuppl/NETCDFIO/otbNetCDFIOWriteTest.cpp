@@ -1,0 +1,214 @@
+#include <netcdf>
+
+#include "NetCDFTestSupport.h"
+
+using nctest::Geometry;
+using nctest::LogCollector;
+using otb::NetCDFIO;
+
+namespace
+{
+
+std::vector<double> coordinates(const std::string& file, const std::string& group, const std::string& name)
+{
+    netCDF::NcFile f(file, netCDF::NcFile::read);
+    netCDF::NcGroup g = group.empty() ? netCDF::NcGroup(f.getId()) : f.getGroup(group);
+    const netCDF::NcVar v = g.getVar(name);
+    std::vector<double> values(v.getDim(0).getSize());
+    v.getVar(values.data());
+    return values;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(NetCDFWrite, NewImageLayoutAsNcdumpShowsIt)
+{
+    const std::string file = nctest::freshDir() + "/a.nc";
+    nctest::writeImage(file + ":/run1/temp", Geometry{{4, 3}, {100, 50}, {10, -10}}, std::vector<float>(12, 1.5f),
+                       otb::ImageIOBase::FLOAT, 3);
+
+    const std::string header = nctest::run("ncdump -h '" + file + "'");
+    EXPECT_TRUE(contains(header, "group: run1 {")) << header;
+    EXPECT_TRUE(contains(header, "y = 3 ;")) << header;
+    EXPECT_TRUE(contains(header, "x = 4 ;")) << header;
+    EXPECT_TRUE(contains(header, "double y(y) ;")) << header;
+    EXPECT_TRUE(contains(header, "double x(x) ;")) << header;
+    EXPECT_TRUE(contains(header, "float temp(y, x) ;")) << header;
+    EXPECT_TRUE(contains(header, "temp:_FillValue = 0.f ;")) << header;
+    // nothing else: no units, names or global attributes (attribute lines alone are indented twice)
+    EXPECT_EQ(1, [&] {
+        int n = 0;
+        for (size_t p = header.find("\t\t"); p != std::string::npos; p = header.find("\t\t", p + 2))
+            ++n;
+        return n;
+    }()) << header;
+
+    const std::string special = nctest::run("ncdump -hs '" + file + "'");
+    EXPECT_TRUE(contains(special, "temp:_DeflateLevel = 5 ;")) << special;
+    EXPECT_TRUE(contains(special, "temp:_Shuffle = \"true\" ;")) << special;
+    EXPECT_TRUE(contains(special, "x:_DeflateLevel = 5 ;")) << special;
+    EXPECT_TRUE(contains(special, ":_Format = \"netCDF-4\" ;")) << special;
+
+    EXPECT_EQ((std::vector<double>{100, 110, 120, 130}), coordinates(file, "run1", "x"));
+    EXPECT_EQ((std::vector<double>{50, 40, 30}), coordinates(file, "run1", "y"));
+    const std::string data = nctest::run("ncdump -v temp '" + file + "'");
+    EXPECT_TRUE(contains(data, "temp =\n  1.5, 1.5, 1.5, 1.5,\n  1.5, 1.5, 1.5, 1.5,\n  1.5, 1.5, 1.5, 1.5 ;"))
+        << data;
+}
+
+TEST(NetCDFWrite, CompressionLevelAppliesToNewVariables)
+{
+    const std::string file = nctest::freshDir() + "/c.nc";
+    auto io = NetCDFIO::New();
+    io->SetCompressionLevel(9);
+    nctest::writeWith(io.GetPointer(), file + ":v", Geometry{{256, 256}, {0, 0}, {1, -1}},
+                      std::vector<unsigned short>(256 * 256, 3), otb::ImageIOBase::USHORT);
+    const std::string special = nctest::run("ncdump -hs '" + file + "'");
+    EXPECT_TRUE(contains(special, "v:_DeflateLevel = 9 ;")) << special;
+    EXPECT_TRUE(contains(special, "ushort v(y, x) ;")) << special;
+    // 128 KiB of one value compress to far less
+    EXPECT_LT(std::stol(nctest::run("stat -c %s '" + file + "'")), 65536);
+}
+
+class NetCDFSecondImage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFile = nctest::freshDir() + "/two.nc";
+        nctest::writeImage(mFile + ":/g/a", Geometry{{4, 3}, {100, 50}, {10, -10}}, std::vector<int>(12, 1),
+                           otb::ImageIOBase::INT);
+    }
+    /** Writes image b into the same group and returns what it logged. */
+    std::vector<std::pair<std::string, itk::NMLogEvent::LogEventType>> writeB(const Geometry& g)
+    {
+        auto io = NetCDFIO::New();
+        LogCollector log(io);
+        size_t n = 1;
+        for (auto s : g.size)
+        {
+            n *= s;
+        }
+        nctest::writeWith(io.GetPointer(), mFile + ":/g/b", g, std::vector<int>(n, 2), otb::ImageIOBase::INT, 2);
+        return log.mMessages;
+    }
+    std::string mFile;
+};
+
+TEST_F(NetCDFSecondImage, SameGeometryReusesDimensions)
+{
+    const auto log = writeB(Geometry{{4, 3}, {100, 50}, {10, -10}});
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ("b is re-using dimension variable 'y'!", log[0].first);
+    EXPECT_EQ("b is re-using dimension variable 'x'!", log[1].first);
+    EXPECT_EQ(itk::NMLogEvent::NM_LOG_WARN, log[0].second);
+    EXPECT_TRUE(contains(nctest::run("ncdump -h '" + mFile + "'"), "int b(y, x) ;"));
+}
+
+TEST_F(NetCDFSecondImage, OtherSizeIsRefused)
+{
+    const auto log = writeB(Geometry{{4, 5}, {100, 50}, {10, -10}});
+    ASSERT_EQ(3u, log.size());
+    EXPECT_EQ("b: y-axis size incompatible with existing y-axis!", log[0].first);
+    EXPECT_EQ(itk::NMLogEvent::NM_LOG_ERROR, log[0].second);
+    // one message per region
+    EXPECT_EQ("Failed accessing the variable 'b'!", log[1].first);
+    EXPECT_EQ("Failed accessing the variable 'b'!", log[2].first);
+    EXPECT_FALSE(contains(nctest::run("ncdump -h '" + mFile + "'"), " b("));
+}
+
+TEST_F(NetCDFSecondImage, OtherCoordinatesAreRefused)
+{
+    const auto log = writeB(Geometry{{4, 3}, {200, 50}, {10, -10}});
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ("b is re-using dimension variable 'y'!", log[0].first);
+    EXPECT_EQ("b: x-axis coordinates differ from existing x-axis!", log[1].first);
+    EXPECT_EQ(itk::NMLogEvent::NM_LOG_ERROR, log[1].second);
+    EXPECT_FALSE(contains(nctest::run("ncdump -h '" + mFile + "'"), " b("));
+    EXPECT_EQ((std::vector<double>{100, 110, 120, 130}), coordinates(mFile, "g", "x"));
+}
+
+TEST(NetCDFWrite, GrowingAlongAnUnlimitedDimension)
+{
+    const std::string file = nctest::freshDir() + "/grow.nc";
+    const std::string spec = file + ":/t";
+    nctest::writeImage(spec, Geometry{{3, 2, 1}, {0, 1, 2000}, {1, -1, 5}}, std::vector<float>(6, 1.0f),
+                       otb::ImageIOBase::FLOAT);
+    EXPECT_TRUE(contains(nctest::run("ncdump -h '" + file + "'"), "z = UNLIMITED ; // (1 currently)"));
+    EXPECT_EQ((std::vector<double>{2000}), coordinates(file, "", "z"));
+
+    // a later writer adds slice 1, then slices 2 and 3 as two more regions
+    auto io = NetCDFIO::New();
+    io->SetFileName(spec);
+    nctest::describe(io, Geometry{{3, 2, 4}, {0, 1, 2000}, {1, -1, 5}}, otb::ImageIOBase::FLOAT);
+    for (long z = 1; z < 4; ++z)
+    {
+        io->SetIORegion(nctest::region({0, 0, z}, {3, 2, 1}));
+        const std::vector<float> slice(6, static_cast<float>(z + 1));
+        io->Write(slice.data());
+    }
+    EXPECT_EQ((std::vector<double>{2000, 2005, 2010, 2015}), coordinates(file, "", "z"));
+
+    auto reader = NetCDFIO::New();
+    reader->SetFileName(spec);
+    reader->ReadImageInformation();
+    ASSERT_EQ(4u, reader->GetDimensions(2));
+    EXPECT_DOUBLE_EQ(5.0, reader->GetSpacing(2));
+    const auto pixels = nctest::readRegion<float>(reader, nctest::wholeRegion(reader));
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        EXPECT_EQ(static_cast<float>(i / 6 + 1), pixels[i]) << i;
+    }
+}
+
+struct OverviewNameCase
+{
+    const char* var;
+    const char* dims;  // the variable's declaration as ncdump shows it
+    bool warning;      // on the standard error stream
+};
+
+std::ostream& operator<<(std::ostream& os, const OverviewNameCase& c) { return os << c.var; }
+
+class NetCDFOverviewNames : public ::testing::TestWithParam<OverviewNameCase>
+{
+};
+
+TEST_P(NetCDFOverviewNames, LevelNumberSelectsTheDimensionNames)
+{
+    const OverviewNameCase& c = GetParam();
+    const std::string file = nctest::freshDir() + "/o.nc";
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(nctest::writeImage(file + ":/OVERVIEWS_temp/" + c.var, Geometry{{4, 2, 3}, {0, 1, 0}, {1, -1, 1}},
+                                       std::vector<double>(24, 2.0), otb::ImageIOBase::DOUBLE));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(contains(nctest::run("ncdump -h '" + file + "'"), c.dims));
+    EXPECT_EQ(c.warning, contains(err, "WARNING - nmNetCDFIO::InternalWriteImageInformation, l. ")) << err;
+    if (c.warning)
+    {
+        EXPECT_TRUE(contains(err, "Carry on as if this was  a normal image!")) << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, NetCDFOverviewNames,
+    ::testing::Values(OverviewNameCase{"temp_ovv_2", "double temp_ovv_2(ovv2d3, ovv2d2, ovv2d1) ;", false},
+                      OverviewNameCase{"temp_ovv_2b", "double temp_ovv_2b(ovv2d3, ovv2d2, ovv2d1) ;", false},
+                      OverviewNameCase{"temp_ovv_b", "double temp_ovv_b(z, y, x) ;", true},
+                      // a level beyond int is an ordinary name, never an escaping exception
+                      OverviewNameCase{"temp_ovv_99999999999", "double temp_ovv_99999999999(z, y, x) ;", true}));
+
+TEST(NetCDFWrite, CanWriteFileCreatesOnlyWhatItMay)
+{
+    const std::string dir = nctest::freshDir();
+    auto io = NetCDFIO::New();
+    EXPECT_FALSE(io->CanWriteFile((dir + "/nofolder/a.nc:/v").c_str()));
+    EXPECT_TRUE(io->CanWriteFile((dir + "/new.nc:/g/v").c_str()));
+    EXPECT_EQ("netCDF-4\n", nctest::run("ncdump -k '" + dir + "/new.nc'"));
+    // an existing file that is no NetCDF file is left alone
+    std::ofstream(dir + "/text.nc") << "not netcdf";
+    EXPECT_FALSE(io->CanWriteFile((dir + "/text.nc").c_str()));
+    EXPECT_EQ("not netcdf", nctest::run("cat '" + dir + "/text.nc'"));
+}
+
+} // namespace
