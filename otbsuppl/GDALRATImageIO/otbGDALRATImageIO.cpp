@@ -1,0 +1,1464 @@
+#include "otbGDALRATImageIO.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "cpl_conv.h"
+#include "cpl_error.h"
+#include "cpl_string.h"
+#include "gdal_priv.h"
+#include "gdal_rat.h"
+#include "ogr_spatialref.h"
+
+#include "itkMetaDataObject.h"
+#include "otbGeometryMetadata.h"
+#include "otbMetaDataKey.h"
+#include "otbRAMTable.h"
+#include "otbSystem.h"
+
+namespace otb
+{
+
+namespace
+{
+
+/** Collects GDAL's messages for our exceptions and warnings instead of printing them. */
+class NMGDALErrorScope
+{
+public:
+    NMGDALErrorScope() : mPusher(CPLQuietErrorHandler) { CPLErrorReset(); }
+
+private:
+    CPLErrorHandlerPusher mPusher;
+};
+
+std::string gdalMessage()
+{
+    const char* msg = CPLGetLastErrorMsg();
+    return (msg != nullptr && *msg != '\0') ? std::string(msg) : std::string("GDAL gave no reason");
+}
+
+/** Closes the IO's dataset on leaving the scope when the operation opened it itself. */
+class NMDatasetCloser
+{
+public:
+    NMDatasetCloser(GDALRATImageIO* io, bool active) : mIO(io), mbActive(active) {}
+    ~NMDatasetCloser()
+    {
+        if (mbActive)
+        {
+            mIO->CloseDataset();
+        }
+    }
+    NMDatasetCloser(const NMDatasetCloser&) = delete;
+    NMDatasetCloser& operator=(const NMDatasetCloser&) = delete;
+
+private:
+    GDALRATImageIO* mIO;
+    bool mbActive;
+};
+
+GDALDriver* registeredDriver(const std::string& name)
+{
+    return name == "NOT-FOUND" ? nullptr : GetGDALDriverManager()->GetDriverByName(name.c_str());
+}
+
+/** Opens \a fileName with driver \a driverName only: a name that merely ends in a known
+ *  extension ("MEM:::...,x.tif", "/vsicurl/...") must not reach another driver. */
+GDALDataset* openWithDriver(const std::string& fileName, const std::string& driverName, bool update)
+{
+    if (registeredDriver(driverName) == nullptr)
+    {
+        CPLError(CE_Failure, CPLE_OpenFailed, "No registered GDAL driver reads '%s'", fileName.c_str());
+        return nullptr;
+    }
+    const char* const allowed[] = {driverName.c_str(), nullptr};
+    const unsigned int flags = GDAL_OF_RASTER | GDAL_OF_VERBOSE_ERROR | (update ? GDAL_OF_UPDATE : GDAL_OF_READONLY);
+    return GDALDataset::Open(fileName.c_str(), flags, allowed);
+}
+
+AttributeTable::TableColumnType columnTypeOf(GDALRATFieldType type)
+{
+    switch (type)
+    {
+    case GFT_Integer:
+        return AttributeTable::ATTYPE_INT;
+    case GFT_Real:
+        return AttributeTable::ATTYPE_DOUBLE;
+    case GFT_String:
+        return AttributeTable::ATTYPE_STRING;
+    default:
+        return AttributeTable::ATTYPE_UNKNOWN;
+    }
+}
+
+// GDAL's attribute tables move at most this many rows per column read.
+constexpr int ratChunkRows = 5000;
+
+template <class T>
+void storeMeta(itk::MetaDataDictionary& dict, const std::string& key, const T& value)
+{
+    itk::EncapsulateMetaData<T>(dict, key, value);
+}
+
+} // namespace
+
+/** The cells of a table to be written, column by column, with their target types. */
+struct GDALRATImageIO::RATColumns
+{
+    struct Column
+    {
+        std::string name;
+        AttributeTable::TableColumnType type;
+        std::vector<long long> ints;
+        std::vector<double> doubles;
+        std::vector<std::string> texts;
+    };
+
+    explicit RATColumns(AttributeTable* table, long long numRows) : rows(numRows)
+    {
+        for (int c = 0; c < table->GetNumCols(); ++c)
+        {
+            Column col{table->GetColumnName(c), table->GetColumnType(c), {}, {}, {}};
+            switch (col.type)
+            {
+            case AttributeTable::ATTYPE_INT:
+                col.ints.reserve(rows);
+                break;
+            case AttributeTable::ATTYPE_DOUBLE:
+                col.doubles.reserve(rows);
+                break;
+            default:
+                col.texts.reserve(rows);
+                break;
+            }
+            columns.push_back(std::move(col));
+        }
+    }
+
+    long long rows;
+    std::vector<Column> columns;
+};
+
+GDALRATImageIO::GDALRATImageIO()
+    : m_UpperLeftCorner{1.0, 0.0}
+    , m_NbBands(0)
+    , m_RGBMode(false)
+    , m_NbOverviews(0)
+    , m_OverviewIdx(-1)
+    , m_LPRDimensions{0, 0}
+    , m_LPRSpacing{1.0, -1.0}
+    , m_CompressionLevel(7)
+    , m_IsIndexed(false)
+    , m_DatasetNumber(0)
+    , m_RATSupport(false)
+    , m_DbRATReadOnly(false)
+    , m_RATType(AttributeTable::ATTABLE_TYPE_RAM)
+    , m_ImageUpdateMode(false)
+    , m_UseForcedLPR(false)
+    , m_ImgInfoHasBeenRead(false)
+    , m_Dataset(nullptr)
+    , m_GDALComponentType(GDT_Byte)
+    , m_BytePerPixel(1)
+    , m_CreatedNotWritten(false)
+    , m_FlagWriteImageInformation(true)
+    , m_CanStreamWrite(false)
+    , m_IsComplex(false)
+    , m_IsVectorImage(false)
+{
+    this->SetNumberOfDimensions(2);
+    m_PixelType = SCALAR;
+    m_ComponentType = UCHAR;
+    m_UseCompression = true;
+    m_Spacing[0] = 1.0;
+    m_Spacing[1] = 1.0;
+    // the toolkit's origin is the centre of the first pixel
+    m_Origin[0] = 0.5;
+    m_Origin[1] = 0.5;
+}
+
+GDALRATImageIO::~GDALRATImageIO()
+{
+    this->CloseDataset();
+}
+
+void GDALRATImageIO::PrintSelf(std::ostream& os, itk::Indent indent) const
+{
+    Superclass::PrintSelf(os, indent);
+    os << indent << "Compression Level : " << m_CompressionLevel << "\n";
+    os << indent << "IsComplex (otb side) : " << m_IsComplex << "\n";
+    os << indent << "Byte per pixel : " << m_BytePerPixel << "\n";
+}
+
+void GDALRATImageIO::SetRATType(AttributeTable::TableType type)
+{
+    if (m_RATType != type)
+    {
+        m_RATType = type;
+        this->Modified();
+    }
+}
+
+void GDALRATImageIO::NMLog(const std::string& msg, itk::NMLogEvent::LogEventType type)
+{
+    this->InvokeEvent(itk::NMLogEvent(msg, type));
+}
+
+void GDALRATImageIO::ThrowGDALError(const std::string& msg) const
+{
+    itkExceptionMacro(<< msg << " " << gdalMessage());
+}
+
+void GDALRATImageIO::CloseDataset()
+{
+    if (m_Dataset != nullptr)
+    {
+        GDALClose(GDALDataset::ToHandle(m_Dataset));
+        m_Dataset = nullptr;
+    }
+}
+
+bool GDALRATImageIO::GDALPixelTypeIsComplex() const
+{
+    return GDALDataTypeIsComplex(m_GDALComponentType) != 0;
+}
+
+std::string GDALRATImageIO::FilenameToGdalDriverShortName(const std::string& fileName) const
+{
+    static const std::map<std::string, std::string> drivers = {
+        {"tif", "GTiff"}, {"tiff", "GTiff"}, {"hdr", "ENVI"},  {"img", "HFA"},    {"ntf", "NITF"},
+        {"png", "PNG"},   {"jpg", "JPEG"},   {"jpeg", "JPEG"}, {"pix", "PCIDSK"}, {"lbl", "ISIS2"},
+        {"kea", "KEA"}};
+
+    const std::size_t sep = fileName.find_last_of("/\\");
+    const std::string base = sep == std::string::npos ? fileName : fileName.substr(sep + 1);
+    const std::size_t dot = base.find_last_of('.');
+    if (dot == std::string::npos)
+    {
+        return "NOT-FOUND";
+    }
+    std::string ext = base.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto it = drivers.find(ext);
+    return it == drivers.end() ? "NOT-FOUND" : it->second;
+}
+
+std::string GDALRATImageIO::GetGdalWriteImageFileName(const std::string& driverName,
+                                                      const std::string& fileName) const
+{
+    // ENVI files are named by their data file; the header beside it carries ".hdr"
+    return driverName == "ENVI" ? System::GetRootName(fileName) : fileName;
+}
+
+GDALDataset* GDALRATImageIO::OpenDataset(bool update) const
+{
+    const std::string driver = FilenameToGdalDriverShortName(m_FileName);
+    return openWithDriver(GetGdalWriteImageFileName(driver, m_FileName), driver, update);
+}
+
+bool GDALRATImageIO::EnsureDataset(bool update)
+{
+    if (m_Dataset != nullptr)
+    {
+        return false;
+    }
+    m_Dataset = OpenDataset(update);
+    return true;
+}
+
+bool GDALRATImageIO::CanReadFile(const char* fileName)
+{
+    if (fileName == nullptr)
+    {
+        return false;
+    }
+    const std::string driver = FilenameToGdalDriverShortName(fileName);
+    if (registeredDriver(driver) == nullptr)
+    {
+        return false;
+    }
+    NMGDALErrorScope quiet;
+    GDALDataset* ds = openWithDriver(GetGdalWriteImageFileName(driver, fileName), driver, false);
+    if (ds == nullptr)
+    {
+        return false;
+    }
+    GDALClose(GDALDataset::ToHandle(ds));
+    return true;
+}
+
+bool GDALRATImageIO::GDALInfoReportCorner(const char*, double x, double y, double& geoX, double& geoY) const
+{
+    if (m_Dataset == nullptr)
+    {
+        return false;
+    }
+    double gt[6];
+    if (m_Dataset->GetGeoTransform(gt) != CE_None)
+    {
+        geoX = x;
+        geoY = y;
+        return false;
+    }
+    geoX = gt[0] + gt[1] * x + gt[2] * y;
+    geoY = gt[3] + gt[4] * x + gt[5] * y;
+    return true;
+}
+
+void GDALRATImageIO::ReadOverviewSizes()
+{
+    m_OvvSize.clear();
+    m_NbOverviews = 0;
+    GDALRasterBand* band = m_Dataset != nullptr ? m_Dataset->GetRasterBand(1) : nullptr;
+    if (band == nullptr)
+    {
+        return;
+    }
+    m_NbOverviews = band->GetOverviewCount();
+    for (int i = 0; i < m_NbOverviews; ++i)
+    {
+        GDALRasterBand* ovv = band->GetOverview(i);
+        m_OvvSize.push_back({static_cast<unsigned int>(ovv->GetXSize()), static_cast<unsigned int>(ovv->GetYSize())});
+    }
+}
+
+void GDALRATImageIO::LevelSpacing(int idx, double& sx, double& sy) const
+{
+    // the level covers the same extent as the full-resolution grid
+    const double ulx = m_UpperLeftCorner[0];
+    const double uly = m_UpperLeftCorner[1];
+    sx = ((m_LPRDimensions[0] * m_LPRSpacing[0] + ulx) - ulx) / m_OvvSize[idx][0];
+    sy = -((uly - (m_LPRDimensions[1] * m_LPRSpacing[1] + uly)) / m_OvvSize[idx][1]);
+}
+
+void GDALRATImageIO::ReadImageInformation()
+{
+    if (m_ImgInfoHasBeenRead)
+    {
+        return;
+    }
+
+    NMGDALErrorScope errors;
+    EnsureDataset(false);
+    NMDatasetCloser closer(this, true);
+    if (m_Dataset == nullptr)
+    {
+        ThrowGDALError("Failed opening '" + m_FileName + "':");
+    }
+    GDALDataset* ds = m_Dataset;
+    if (ds->GetRasterCount() < 1)
+    {
+        itkExceptionMacro(<< "'" << m_FileName << "' holds no raster band!");
+    }
+
+    m_LPRDimensions[0] = ds->GetRasterXSize();
+    m_LPRDimensions[1] = ds->GetRasterYSize();
+    this->SetNumberOfDimensions(2);
+    m_Dimensions[0] = m_LPRDimensions[0];
+    m_Dimensions[1] = m_LPRDimensions[1];
+    m_NbBands = ds->GetRasterCount();
+    this->SetNumberOfComponents(m_NbBands);
+
+    ReadOverviewSizes();
+    const bool levelSelected = m_OverviewIdx >= 0 && m_OverviewIdx < m_NbOverviews;
+    if (levelSelected)
+    {
+        m_Dimensions[0] = m_OvvSize[m_OverviewIdx][0];
+        m_Dimensions[1] = m_OvvSize[m_OverviewIdx][1];
+    }
+
+    m_FileType = Binary;
+
+    GDALRasterBand* band1 = ds->GetRasterBand(1);
+    m_GDALComponentType = band1->GetRasterDataType();
+    switch (m_GDALComponentType)
+    {
+    case GDT_Byte:
+    {
+        // GDAL 3.6 has no signed byte type; GeoTIFF and HFA mark such bands instead
+        const char* dsType = ds->GetMetadataItem("PIXELTYPE", "IMAGE_STRUCTURE");
+        const char* bandType = band1->GetMetadataItem("PIXELTYPE", "IMAGE_STRUCTURE");
+        const bool isSigned = (dsType != nullptr && std::string(dsType) == "SIGNEDBYTE") ||
+                              (bandType != nullptr && std::string(bandType) == "SIGNEDBYTE");
+        if (isSigned)
+        {
+            std::cout << "Got a hidden SIGNEDBYTE!" << std::endl;
+        }
+        m_ComponentType = isSigned ? CHAR : UCHAR;
+        break;
+    }
+    case GDT_UInt16:
+        m_ComponentType = USHORT;
+        break;
+    case GDT_Int16:
+        m_ComponentType = SHORT;
+        break;
+    case GDT_UInt32:
+        m_ComponentType = UINT;
+        break;
+    case GDT_Int32:
+        m_ComponentType = INT;
+        break;
+    case GDT_UInt64:
+        m_ComponentType = ULONG;
+        break;
+    case GDT_Int64:
+        m_ComponentType = LONG;
+        break;
+    case GDT_Float32:
+        m_ComponentType = FLOAT;
+        break;
+    case GDT_Float64:
+        m_ComponentType = DOUBLE;
+        break;
+    case GDT_CInt16:
+        m_ComponentType = CSHORT;
+        break;
+    case GDT_CInt32:
+        m_ComponentType = CINT;
+        break;
+    case GDT_CFloat32:
+        m_ComponentType = CFLOAT;
+        break;
+    case GDT_CFloat64:
+        m_ComponentType = CDOUBLE;
+        break;
+    default:
+        break;
+    }
+    m_BytePerPixel = static_cast<int>(this->GetComponentSize());
+
+    if (GDALPixelTypeIsComplex())
+    {
+        if (!m_IsComplex && m_IsVectorImage)
+        {
+            // real and imaginary parts become separate components
+            this->SetNumberOfComponents(2 * m_NbBands);
+            m_PixelType = VECTOR;
+        }
+        else
+        {
+            m_PixelType = COMPLEX;
+        }
+    }
+    else if (m_NbBands < 2)
+    {
+        this->SetNumberOfComponents(1);
+        m_PixelType = SCALAR;
+    }
+    else if (m_RGBMode)
+    {
+        this->SetNumberOfComponents(3);
+        m_PixelType = RGB;
+    }
+    else if (m_BandMap.empty() || m_BandMap.size() > static_cast<std::size_t>(m_NbBands))
+    {
+        m_PixelType = VECTOR;
+    }
+    else
+    {
+        this->SetNumberOfComponents(static_cast<unsigned int>(m_BandMap.size()));
+        m_PixelType = m_BandMap.size() == 1 ? SCALAR : VECTOR;
+    }
+
+    itk::MetaDataDictionary& dict = this->GetMetaDataDictionary();
+    m_Spacing[0] = m_LPRSpacing[0] = 1.0;
+    m_Spacing[1] = m_LPRSpacing[1] = -1.0;
+
+    GDALDriver* driver = ds->GetDriver();
+    storeMeta<std::string>(dict, MetaDataKey::DriverShortNameKey, driver->GetDescription());
+    const char* longName = driver->GetMetadataItem(GDAL_DMD_LONGNAME);
+    storeMeta<std::string>(dict, MetaDataKey::DriverLongNameKey, longName != nullptr ? longName : "");
+
+    const char* proj = ds->GetProjectionRef();
+    if (proj != nullptr && *proj != '\0')
+    {
+        OGRSpatialReference srs;
+        char* pretty = nullptr;
+        if (srs.importFromWkt(proj) == OGRERR_NONE && srs.exportToPrettyWkt(&pretty) == OGRERR_NONE)
+        {
+            storeMeta<std::string>(dict, MetaDataKey::ProjectionRefKey, pretty);
+        }
+        else
+        {
+            storeMeta<std::string>(dict, MetaDataKey::ProjectionRefKey, proj);
+        }
+        CPLFree(pretty);
+    }
+
+    if (ds->GetGCPCount() > 0)
+    {
+        const char* gcpProjText = ds->GetGCPProjection();
+        const std::string gcpProj = gcpProjText != nullptr ? gcpProjText : "";
+        storeMeta<std::string>(dict, MetaDataKey::GCPProjectionKey, gcpProj);
+        const unsigned int gcpCount = gcpProj.empty() ? 0 : static_cast<unsigned int>(ds->GetGCPCount());
+        storeMeta<unsigned int>(dict, MetaDataKey::GCPCountKey, gcpCount);
+        const GDAL_GCP* gcps = ds->GetGCPs();
+        for (unsigned int i = 0; i < gcpCount; ++i)
+        {
+            const GDAL_GCP& g = gcps[i];
+            const GCP gcp(g.pszId != nullptr ? g.pszId : "", g.pszInfo != nullptr ? g.pszInfo : "", g.dfGCPPixel,
+                          g.dfGCPLine, g.dfGCPX, g.dfGCPY, g.dfGCPZ);
+            storeMeta<GCP>(dict, std::string(MetaDataKey::GCPParametersKey) + std::to_string(i), gcp);
+        }
+    }
+
+    double gt[6];
+    if (ds->GetGeoTransform(gt) == CE_None)
+    {
+        storeMeta<MetaDataKey::VectorType>(dict, MetaDataKey::GeoTransformKey, MetaDataKey::VectorType(gt, gt + 6));
+        m_UpperLeftCorner = {gt[0], gt[3]};
+        m_Spacing[0] = m_LPRSpacing[0] = gt[1];
+        m_Spacing[1] = m_LPRSpacing[1] = gt[5];
+        m_Origin[0] = gt[0] + 0.5 * gt[1];
+        m_Origin[1] = gt[3] + 0.5 * gt[5];
+    }
+    if (levelSelected)
+    {
+        LevelSpacing(m_OverviewIdx, m_Spacing[0], m_Spacing[1]);
+    }
+
+    const auto storeDomain = [&dict](char** items, const char* key) {
+        for (int i = 0; items != nullptr && items[i] != nullptr; ++i)
+        {
+            storeMeta<std::string>(dict, std::string(key) + std::to_string(i), items[i]);
+        }
+    };
+    storeDomain(ds->GetMetadata(""), MetaDataKey::MetadataKey);
+    storeDomain(ds->GetMetadata("SUBDATASETS"), MetaDataKey::SubMetadataKey);
+
+    const double cols = m_Dimensions[0];
+    const double rows = m_Dimensions[1];
+    const struct
+    {
+        const char* key;
+        double x, y;
+    } corners[] = {{MetaDataKey::UpperLeftCornerKey, 0, 0},
+                   {MetaDataKey::UpperRightCornerKey, cols, 0},
+                   {MetaDataKey::LowerLeftCornerKey, 0, rows},
+                   {MetaDataKey::LowerRightCornerKey, cols, rows}};
+    for (const auto& corner : corners)
+    {
+        double gx = 0;
+        double gy = 0;
+        GDALInfoReportCorner(corner.key, corner.x, corner.y, gx, gy);
+        storeMeta<MetaDataKey::VectorType>(dict, corner.key, MetaDataKey::VectorType{gx, gy});
+    }
+
+    for (int b = 1; b <= ds->GetRasterCount(); ++b)
+    {
+        GDALRasterBand* band = ds->GetRasterBand(b);
+        const GDALColorTable* ct = band->GetColorTable();
+        if (m_RATSupport)
+        {
+            m_IsIndexed = false;
+        }
+        if (ct == nullptr || (!m_RATSupport && band->GetColorInterpretation() != GCI_PaletteIndex))
+        {
+            continue;
+        }
+        if (!m_RATSupport)
+        {
+            m_IsIndexed = true;
+        }
+        storeMeta<std::string>(dict, MetaDataKey::ColorTableNameKey,
+                               GDALGetPaletteInterpretationName(ct->GetPaletteInterpretation()));
+        const int count = ct->GetColorEntryCount();
+        storeMeta<unsigned int>(dict, MetaDataKey::ColorEntryCountKey, static_cast<unsigned int>(count));
+        std::vector<std::vector<double>> entries;
+        for (int i = 0; i < count; ++i)
+        {
+            const GDALColorEntry* e = ct->GetColorEntry(i);
+            entries.push_back({double(e->c1), double(e->c2), double(e->c3), double(e->c4)});
+        }
+        if (m_RATSupport)
+        {
+            storeMeta<std::vector<std::vector<double>>>(dict, MetaDataKey::ColorEntryAsRGBKey, entries);
+        }
+        else if (!entries.empty())
+        {
+            storeMeta<std::vector<double>>(dict, MetaDataKey::ColorEntryAsRGBKey, entries.back());
+        }
+    }
+
+    if (m_IsIndexed)
+    {
+        // palette indices are expanded to RGBA
+        m_NbBands *= 4;
+        this->SetNumberOfComponents(m_NbBands);
+        m_PixelType = VECTOR;
+    }
+
+    m_ImgInfoHasBeenRead = true;
+}
+
+void GDALRATImageIO::SetOverviewIdx(int idx)
+{
+    if (idx < -1 || idx >= m_NbOverviews)
+    {
+        return;
+    }
+    m_OverviewIdx = idx;
+    updateOverviewInfo();
+}
+
+std::vector<unsigned int> GDALRATImageIO::GetOverviewSize(int idx) const
+{
+    if (idx < 0 || idx >= m_NbOverviews)
+    {
+        return std::vector<unsigned int>();
+    }
+    return m_OvvSize[idx];
+}
+
+void GDALRATImageIO::updateOverviewInfo()
+{
+    if (!m_ImgInfoHasBeenRead)
+    {
+        this->ReadImageInformation();
+        return;
+    }
+    if (m_OverviewIdx < 0)
+    {
+        m_Dimensions[0] = m_LPRDimensions[0];
+        m_Dimensions[1] = m_LPRDimensions[1];
+        m_Spacing[0] = m_LPRSpacing[0];
+        m_Spacing[1] = m_LPRSpacing[1];
+        return;
+    }
+    m_Dimensions[0] = m_OvvSize[m_OverviewIdx][0];
+    m_Dimensions[1] = m_OvvSize[m_OverviewIdx][1];
+    LevelSpacing(m_OverviewIdx, m_Spacing[0], m_Spacing[1]);
+}
+
+void GDALRATImageIO::ReadPalette(GDALRasterBand* band, int columns, int lines, int xoff, int yoff, int xsize,
+                                 int ysize, void* buffer)
+{
+    const std::size_t pixels = static_cast<std::size_t>(columns) * lines;
+    std::vector<GInt32> indices(pixels);
+    if (band->RasterIO(GF_Read, xoff, yoff, xsize, ysize, indices.data(), columns, lines, GDT_Int32, 0, 0,
+                       nullptr) != CE_None)
+    {
+        ThrowGDALError("Failed reading the palette indices of '" + m_FileName + "':");
+    }
+
+    // colours are written in the component type, whatever width the index has
+    const GDALColorTable* ct = band->GetColorTable();
+    const std::size_t pixelBytes = static_cast<std::size_t>(this->GetNumberOfComponents()) * m_BytePerPixel;
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    for (std::size_t p = 0; p < pixels; ++p, out += pixelBytes)
+    {
+        const GDALColorEntry* e = ct->GetColorEntry(indices[p]);
+        GInt32 rgba[4] = {0, 0, 0, 0};
+        if (e != nullptr)
+        {
+            rgba[0] = e->c1;
+            rgba[1] = e->c2;
+            rgba[2] = e->c3;
+            rgba[3] = e->c4;
+        }
+        GDALCopyWords(rgba, GDT_Int32, sizeof(GInt32), out, m_GDALComponentType, m_BytePerPixel, 4);
+    }
+}
+
+void GDALRATImageIO::Read(void* buffer)
+{
+    if (buffer == nullptr)
+    {
+        return;
+    }
+
+    const int columns = static_cast<int>(m_IORegion.GetSize()[0]);
+    const int lines = static_cast<int>(m_IORegion.GetSize()[1]);
+    const int firstColumn = static_cast<int>(m_IORegion.GetIndex()[0]);
+    const int firstLine = static_cast<int>(m_IORegion.GetIndex()[1]);
+
+    NMGDALErrorScope errors;
+    EnsureDataset(false);
+    // closed on every path: a failed read must not leave a handle for the next one
+    NMDatasetCloser closer(this, true);
+    if (m_Dataset == nullptr)
+    {
+        ThrowGDALError("Failed opening '" + m_FileName + "':");
+    }
+
+    int wx = firstColumn;
+    int wy = firstLine;
+    int wcols = columns;
+    int wlines = lines;
+    if (m_OverviewIdx >= 0 && m_OverviewIdx < m_NbOverviews)
+    {
+        // the region lies in the level's grid; GDAL decimates the full-resolution window
+        const double ULx = m_UpperLeftCorner[0];
+        const double ULy = m_UpperLeftCorner[1];
+        const double ulx = ULx + firstColumn * m_Spacing[0];
+        const double lrx = ulx + columns * m_Spacing[0];
+        const double uly = ULy + firstLine * m_Spacing[1];
+        const double lry = uly + lines * m_Spacing[1];
+        wx = static_cast<int>((ulx - ULx) / m_LPRSpacing[0]);
+        wcols = static_cast<int>((lrx - ulx) / m_LPRSpacing[0]);
+        wy = static_cast<int>((ULy - uly) / std::abs(m_LPRSpacing[1]));
+        wlines = static_cast<int>((uly - lry) / std::abs(m_LPRSpacing[1]));
+    }
+
+    if (m_IsIndexed)
+    {
+        ReadPalette(m_Dataset->GetRasterBand(1), columns, lines, wx, wy, wcols, wlines, buffer);
+        return;
+    }
+
+    std::vector<int> bands;
+    const int nb = m_NbBands;
+    if (m_PixelType == RGB)
+    {
+        bands = {std::min(nb, 1), std::min(nb, 2), std::min(nb, 3)};
+        for (std::size_t i = 0; i < m_BandMap.size() && i < 3; ++i)
+        {
+            bands[i] = m_BandMap[i];
+        }
+    }
+    else if (!m_BandMap.empty())
+    {
+        bands = m_BandMap;
+    }
+    else
+    {
+        for (int b = 1; b <= nb; ++b)
+        {
+            bands.push_back(b);
+        }
+    }
+
+    const GSpacing bandSpace = m_BytePerPixel;
+    GSpacing pixelSpace = static_cast<GSpacing>(bands.size()) * m_BytePerPixel;
+    if (!GDALPixelTypeIsComplex() && m_IsComplex && m_IsVectorImage && m_NbBands > 1)
+    {
+        // two real bands fill the real and imaginary slots of one complex value
+        pixelSpace = 2 * m_BytePerPixel;
+    }
+    const GSpacing lineSpace = pixelSpace * columns;
+
+    if (m_Dataset->RasterIO(GF_Read, wx, wy, wcols, wlines, buffer, columns, lines, m_GDALComponentType,
+                            static_cast<int>(bands.size()), bands.data(), pixelSpace, lineSpace, bandSpace,
+                            nullptr) != CE_None)
+    {
+        std::ostringstream msg;
+        msg << "Failed reading " << columns << " x " << lines << " pixels at (" << firstColumn << ", " << firstLine
+            << ") of '" << m_FileName << "':";
+        ThrowGDALError(msg.str());
+    }
+}
+
+// ---------------------------------------------------------------- attribute tables
+
+AttributeTable::Pointer GDALRATImageIO::ReadRAT(unsigned int band)
+{
+    switch (m_RATType)
+    {
+    case AttributeTable::ATTABLE_TYPE_RAM:
+        return InternalReadRAMRAT(band);
+    default:
+        return nullptr;
+    }
+}
+
+AttributeTable::Pointer GDALRATImageIO::InternalReadRAMRAT(unsigned int band)
+{
+    NMGDALErrorScope errors;
+    NMDatasetCloser closer(this, EnsureDataset(false));
+    if (m_Dataset == nullptr || band == 0 || band > static_cast<unsigned int>(m_Dataset->GetRasterCount()))
+    {
+        return nullptr;
+    }
+    GDALRasterAttributeTable* rat = m_Dataset->GetRasterBand(band)->GetDefaultRAT();
+    if (rat == nullptr || rat->GetRowCount() == 0 || rat->GetColumnCount() == 0)
+    {
+        return nullptr;
+    }
+
+    RAMTable::Pointer tab = RAMTable::New();
+    tab->SetBandNumber(static_cast<int>(band));
+    tab->SetImgFileName(m_FileName);
+    const int ncols = rat->GetColumnCount();
+    for (int c = 0; c < ncols; ++c)
+    {
+        const AttributeTable::TableColumnType type = columnTypeOf(rat->GetTypeOfCol(c));
+        if (type == AttributeTable::ATTYPE_UNKNOWN || !tab->AddColumn(rat->GetNameOfCol(c), type))
+        {
+            return nullptr;
+        }
+    }
+    const int nrows = rat->GetRowCount();
+    tab->AddRows(nrows);
+
+    std::vector<int> ints;
+    std::vector<char*> texts;
+    for (int start = 0; start < nrows; start += ratChunkRows)
+    {
+        const int n = std::min(ratChunkRows, nrows - start);
+        for (int c = 0; c < ncols; ++c)
+        {
+            switch (tab->GetColumnType(c))
+            {
+            case AttributeTable::ATTYPE_DOUBLE:
+                if (rat->ValuesIO(GF_Read, c, start, n, static_cast<double*>(tab->GetColumnPointer(c)) + start) !=
+                    CE_None)
+                {
+                    return nullptr;
+                }
+                break;
+            case AttributeTable::ATTYPE_INT:
+            {
+                ints.resize(n);
+                if (rat->ValuesIO(GF_Read, c, start, n, ints.data()) != CE_None)
+                {
+                    return nullptr;
+                }
+                long long* col = static_cast<long long*>(tab->GetColumnPointer(c)) + start;
+                std::copy(ints.begin(), ints.end(), col);
+                break;
+            }
+            default:
+            {
+                texts.assign(n, nullptr);
+                const CPLErr err = rat->ValuesIO(GF_Read, c, start, n, texts.data());
+                for (int k = 0; k < n; ++k)
+                {
+                    tab->SetValue(c, start + k, std::string(texts[k] != nullptr ? texts[k] : "NULL"));
+                    CPLFree(texts[k]);
+                }
+                if (err != CE_None)
+                {
+                    return nullptr;
+                }
+                break;
+            }
+            }
+        }
+    }
+    return AttributeTable::Pointer(tab.GetPointer());
+}
+
+void GDALRATImageIO::WriteRAT(AttributeTable::Pointer table, unsigned int band)
+{
+    if (table.IsNull())
+    {
+        return;
+    }
+    switch (table->GetTableType())
+    {
+    case AttributeTable::ATTABLE_TYPE_RAM:
+        InternalWriteRAMRAT(table, band);
+        break;
+    default:
+        break;
+    }
+}
+
+void GDALRATImageIO::InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned int band)
+{
+    RATColumns columns(table.GetPointer(), table->GetNumRows());
+    for (long long r = 0; r < columns.rows; ++r)
+    {
+        for (int c = 0; c < static_cast<int>(columns.columns.size()); ++c)
+        {
+            RATColumns::Column& col = columns.columns[c];
+            switch (col.type)
+            {
+            case AttributeTable::ATTYPE_INT:
+                col.ints.push_back(table->GetIntValue(c, r));
+                break;
+            case AttributeTable::ATTYPE_DOUBLE:
+                col.doubles.push_back(table->GetDblValue(c, r));
+                break;
+            default:
+                col.texts.push_back(table->GetStrValue(c, r));
+                break;
+            }
+        }
+    }
+    WriteRATColumns(columns, band);
+}
+
+bool GDALRATImageIO::CanKeepRAT(unsigned int band)
+{
+    const std::string driver = m_Dataset->GetDriver()->GetDescription();
+    // other formats keep tables only in GDAL's auxiliary ".aux.xml" files
+    if (driver == "HFA" || driver == "KEA" || CPLTestBool(CPLGetConfigOption("GDAL_PAM_ENABLED", "YES")))
+    {
+        return true;
+    }
+    NMLog("The attribute table of band " + std::to_string(band) + " is not written: " + driver + " file '" +
+              m_FileName + "' keeps tables only in auxiliary files, which are switched off (GDAL_PAM_ENABLED)!",
+          itk::NMLogEvent::NM_LOG_WARN);
+    return false;
+}
+
+void GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int band)
+{
+    NMGDALErrorScope errors;
+    NMDatasetCloser closer(this, EnsureDataset(true));
+    if (m_Dataset == nullptr)
+    {
+        std::cout << "Sorry, couldn't open raster layer for RAT update!" << std::endl;
+        NMLog("Failed opening '" + m_FileName + "' for writing the attribute table: " + gdalMessage(),
+              itk::NMLogEvent::NM_LOG_WARN);
+        return;
+    }
+    if (band == 0 || band > static_cast<unsigned int>(m_Dataset->GetRasterCount()) || !CanKeepRAT(band))
+    {
+        return;
+    }
+    GDALRasterBand* gband = m_Dataset->GetRasterBand(band);
+
+    GDALDefaultRasterAttributeTable rat;
+    const int rows = static_cast<int>(columns.rows);
+    // thematic 8-bit HFA layers hold a class row for every possible pixel value
+    const bool hfaByte = std::string(m_Dataset->GetDriver()->GetDescription()) == "HFA" &&
+                         gband->GetRasterDataType() == GDT_Byte;
+    rat.SetRowCount(hfaByte ? std::max(rows, 256) : rows);
+
+    CPLErr err = CE_None;
+    for (int c = 0; c < static_cast<int>(columns.columns.size()) && err == CE_None; ++c)
+    {
+        const RATColumns::Column& col = columns.columns[c];
+        switch (col.type)
+        {
+        case AttributeTable::ATTYPE_INT:
+        {
+            const bool fits = std::all_of(col.ints.begin(), col.ints.end(),
+                                          [](long long v) { return v >= INT_MIN && v <= INT_MAX; });
+            if (fits)
+            {
+                std::vector<int> values(col.ints.begin(), col.ints.end());
+                rat.CreateColumn(col.name.c_str(), GFT_Integer, GFU_Generic);
+                err = rows > 0 ? rat.ValuesIO(GF_Write, c, 0, rows, values.data()) : CE_None;
+            }
+            else
+            {
+                // GDAL's tables hold 32-bit integers only; reals keep such values exact up to 2^53
+                NMLog("Column '" + col.name + "' holds integers beyond the 32-bit range and is written as a real column!",
+                      itk::NMLogEvent::NM_LOG_WARN);
+                std::vector<double> values(col.ints.begin(), col.ints.end());
+                rat.CreateColumn(col.name.c_str(), GFT_Real, GFU_Generic);
+                err = rat.ValuesIO(GF_Write, c, 0, rows, values.data());
+            }
+            break;
+        }
+        case AttributeTable::ATTYPE_DOUBLE:
+        {
+            std::vector<double> values(col.doubles);
+            rat.CreateColumn(col.name.c_str(), GFT_Real, GFU_Generic);
+            err = rows > 0 ? rat.ValuesIO(GF_Write, c, 0, rows, values.data()) : CE_None;
+            break;
+        }
+        default:
+        {
+            std::vector<char*> values;
+            for (const std::string& s : col.texts)
+            {
+                values.push_back(const_cast<char*>(s.c_str()));
+            }
+            rat.CreateColumn(col.name.c_str(), GFT_String, GFU_Generic);
+            err = rows > 0 ? rat.ValuesIO(GF_Write, c, 0, rows, values.data()) : CE_None;
+            break;
+        }
+        }
+    }
+    if (err != CE_None)
+    {
+        NMLog("Failed filling the attribute table of band " + std::to_string(band) + ": " + gdalMessage(),
+              itk::NMLogEvent::NM_LOG_WARN);
+        return;
+    }
+    if (rat.GetRowCount() == 0 || rat.GetColumnCount() == 0)
+    {
+        return;
+    }
+    if (gband->SetDefaultRAT(&rat) != CE_None)
+    {
+        NMLog("Failed writing the attribute table of band " + std::to_string(band) + " into '" + m_FileName +
+                  "': " + gdalMessage(),
+              itk::NMLogEvent::NM_LOG_WARN);
+        return;
+    }
+    m_Dataset->FlushCache();
+}
+
+void GDALRATImageIO::setRasterAttributeTable(AttributeTable* table, int band)
+{
+    if (band < 1)
+    {
+        return;
+    }
+    if (m_vecRAT.size() < static_cast<std::size_t>(band))
+    {
+        m_vecRAT.resize(band);
+    }
+    m_vecRAT[band - 1] = table;
+}
+
+// ---------------------------------------------------------------- writing
+
+bool GDALRATImageIO::CanWriteFile(const char* fileName)
+{
+    this->SetFileName(fileName);
+    GDALDriver* driver = registeredDriver(FilenameToGdalDriverShortName(m_FileName));
+    if (driver == nullptr)
+    {
+        return false;
+    }
+    return driver->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr ||
+           driver->GetMetadataItem(GDAL_DCAP_CREATECOPY) != nullptr;
+}
+
+bool GDALRATImageIO::CanStreamWrite()
+{
+    GDALDriver* driver = registeredDriver(FilenameToGdalDriverShortName(m_FileName));
+    m_CanStreamWrite = driver != nullptr && driver->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr;
+    return m_CanStreamWrite;
+}
+
+void GDALRATImageIO::SetForcedLPR(const itk::ImageIORegion& region)
+{
+    m_ForcedLPR = region;
+    m_UseForcedLPR = true;
+}
+
+void GDALRATImageIO::OpenForUpdate()
+{
+    CloseDataset();
+    m_Dataset = OpenDataset(true);
+    if (m_Dataset == nullptr)
+    {
+        ThrowGDALError("Failed opening '" + m_FileName + "' for update:");
+    }
+    // the buffer keeps the caller's layout; GDAL converts into the file's band type
+    int needed = m_NbBands;
+    if (!m_BandMap.empty() && m_BandMap.size() <= static_cast<std::size_t>(m_NbBands))
+    {
+        needed = *std::max_element(m_BandMap.begin(), m_BandMap.end());
+    }
+    if (m_Dataset->GetRasterCount() < needed)
+    {
+        const int count = m_Dataset->GetRasterCount();
+        CloseDataset();
+        itkExceptionMacro(<< "'" << m_FileName << "' has " << count << " band(s), too few to write " << needed
+                          << " into!");
+    }
+    m_Dimensions[0] = m_Dataset->GetRasterXSize();
+    m_Dimensions[1] = m_Dataset->GetRasterYSize();
+}
+
+void GDALRATImageIO::SetThematic(GDALDataset* ds) const
+{
+    const int bands = std::min(static_cast<int>(m_vecRAT.size()), ds->GetRasterCount());
+    for (int b = 1; b <= bands; ++b)
+    {
+        ds->GetRasterBand(b)->SetMetadataItem("LAYER_TYPE", "thematic");
+        ds->GetRasterBand(b)->SetMetadataItem("STATISTICS_HISTOBINFUNCTION", "direct");
+    }
+}
+
+void GDALRATImageIO::WriteGeoReferencing()
+{
+    const itk::MetaDataDictionary& dict = this->GetMetaDataDictionary();
+    std::string projection;
+    itk::ExposeMetaData<std::string>(dict, MetaDataKey::ProjectionRefKey, projection);
+
+    const bool identity = std::abs(m_Origin[0]) <= 1e-10 && std::abs(m_Origin[1]) <= 1e-10 &&
+                          std::abs(m_Spacing[0] - 1) <= 1e-10 && std::abs(m_Spacing[1] - 1) <= 1e-10;
+    if (!projection.empty() || identity)
+    {
+        unsigned int gcpCount = 0;
+        itk::ExposeMetaData<unsigned int>(dict, MetaDataKey::GCPCountKey, gcpCount);
+        if (gcpCount > 0)
+        {
+            // GDAL copies the GCPs; the strings only have to outlive SetGCPs
+            std::vector<GCP> gcps(gcpCount);
+            std::vector<GDAL_GCP> gdalGcps(gcpCount);
+            for (unsigned int i = 0; i < gcpCount; ++i)
+            {
+                itk::ExposeMetaData<GCP>(dict, std::string(MetaDataKey::GCPParametersKey) + std::to_string(i), gcps[i]);
+                GDAL_GCP& g = gdalGcps[i];
+                g.pszId = const_cast<char*>(gcps[i].m_Id.c_str());
+                g.pszInfo = const_cast<char*>(gcps[i].m_Info.c_str());
+                g.dfGCPPixel = gcps[i].m_GCPCol;
+                g.dfGCPLine = gcps[i].m_GCPRow;
+                g.dfGCPX = gcps[i].m_GCPX;
+                g.dfGCPY = gcps[i].m_GCPY;
+                g.dfGCPZ = gcps[i].m_GCPZ;
+            }
+            std::string gcpProjection;
+            itk::ExposeMetaData<std::string>(dict, MetaDataKey::GCPProjectionKey, gcpProjection);
+            m_Dataset->SetGCPs(static_cast<int>(gcpCount), gdalGcps.data(), gcpProjection.c_str());
+        }
+        if (!projection.empty())
+        {
+            m_Dataset->SetProjection(projection.c_str());
+        }
+    }
+
+    double gt[6] = {m_Origin[0] - 0.5 * m_Spacing[0], m_Spacing[0], 0.0, m_Origin[1] - 0.5 * m_Spacing[1], 0.0,
+                    m_Spacing[1]};
+    m_Dataset->SetGeoTransform(gt);
+
+    const std::string mdPrefix = MetaDataKey::MetadataKey;
+    for (const std::string& key : dict.GetKeys())
+    {
+        if (key.compare(0, mdPrefix.size(), mdPrefix) != 0)
+        {
+            continue;
+        }
+        std::string item;
+        itk::ExposeMetaData<std::string>(dict, key, item);
+        const std::size_t eq = item.find('=');
+        const std::string name = item.substr(0, eq);
+        const std::string value = eq == std::string::npos ? item : item.substr(eq + 1);
+        m_Dataset->SetMetadataItem(name.c_str(), value.c_str());
+    }
+}
+
+void GDALRATImageIO::SetUpOutput(const void* buffer)
+{
+    m_NbBands = static_cast<int>(this->GetNumberOfComponents());
+    if (m_Dimensions[0] == 0 && m_Dimensions[1] == 0)
+    {
+        itkExceptionMacro(<< "Dimensions are not defined.");
+    }
+
+    if (m_PixelType == COMPLEX)
+    {
+        switch (m_ComponentType)
+        {
+        case CSHORT:
+            m_GDALComponentType = GDT_CInt16;
+            break;
+        case CINT:
+            m_GDALComponentType = GDT_CInt32;
+            break;
+        case CFLOAT:
+            m_GDALComponentType = GDT_CFloat32;
+            break;
+        case CDOUBLE:
+            m_GDALComponentType = GDT_CFloat64;
+            break;
+        default:
+            itkExceptionMacro(<< "This complex type is not defined :" << this->GetPixelTypeAsString(m_PixelType));
+        }
+    }
+    else
+    {
+        switch (m_ComponentType)
+        {
+        case CHAR:
+        case UCHAR:
+            m_GDALComponentType = GDT_Byte;
+            break;
+        case USHORT:
+            m_GDALComponentType = GDT_UInt16;
+            break;
+        case SHORT:
+            m_GDALComponentType = GDT_Int16;
+            break;
+        case INT:
+            m_GDALComponentType = GDT_Int32;
+            break;
+        case UINT:
+            m_GDALComponentType = GDT_UInt32;
+            break;
+        case LONG:
+            m_GDALComponentType = GDT_Int64;
+            break;
+        case ULONG:
+            m_GDALComponentType = GDT_UInt64;
+            break;
+        case FLOAT:
+            m_GDALComponentType = GDT_Float32;
+            break;
+        case DOUBLE:
+            m_GDALComponentType = GDT_Float64;
+            break;
+        default:
+            m_GDALComponentType = GDT_Byte;
+            break;
+        }
+    }
+    m_BytePerPixel = GDALGetDataTypeSizeBytes(m_GDALComponentType);
+    m_FileType = Binary;
+
+    const std::string driverName = FilenameToGdalDriverShortName(m_FileName);
+    if (driverName == "NOT-FOUND")
+    {
+        itkExceptionMacro(<< "GDAL Writing failed : the image file name '" << m_FileName
+                          << "' is not recognized by GDAL.");
+    }
+    GDALDriver* driver = registeredDriver(driverName);
+    const std::string gdalName = GetGdalWriteImageFileName(driverName, m_FileName);
+    const int columns = static_cast<int>(m_UseForcedLPR ? m_ForcedLPR.GetSize()[0] : m_Dimensions[0]);
+    const int rows = static_cast<int>(m_UseForcedLPR ? m_ForcedLPR.GetSize()[1] : m_Dimensions[1]);
+
+    bool created = false;
+    if (m_CanStreamWrite)
+    {
+        VSIStatBufL stat;
+        if (m_ImageUpdateMode && VSIStatL(gdalName.c_str(), &stat) == 0)
+        {
+            // update mode writes into the existing file and keeps its geo-referencing
+            OpenForUpdate();
+            m_CreatedNotWritten = true;
+            return;
+        }
+        CPLStringList options;
+        if (driverName == "GTiff")
+        {
+            // tiles of about 512 KiB with sides that are multiples of 16
+            const unsigned int n = 524288u / static_cast<unsigned int>(m_BytePerPixel) /
+                                   static_cast<unsigned int>(std::max(m_NbBands, 1));
+            const int block = (static_cast<int>(std::sqrt(static_cast<float>(n))) + 15) & ~15;
+            options.SetNameValue("TILED", "YES");
+            options.SetNameValue("BLOCKXSIZE", std::to_string(block).c_str());
+            options.SetNameValue("BLOCKYSIZE", std::to_string(block).c_str());
+            if (m_UseCompression)
+            {
+                options.SetNameValue("COMPRESS", "LZW");
+            }
+        }
+        else if (driverName == "HFA")
+        {
+            options.SetNameValue("COMPRESSED", "TRUE");
+            options.SetNameValue("IGNOREUTM", "TRUE");
+        }
+        else if (driverName == "KEA")
+        {
+            options.SetNameValue("DEFLATE", std::to_string(m_CompressionLevel).c_str());
+        }
+        if (m_ComponentType == CHAR && driver != nullptr)
+        {
+            // keeps negative values negative when the file is read again
+            const char* list = driver->GetMetadataItem(GDAL_DMD_CREATIONOPTIONLIST);
+            if (list != nullptr && std::string(list).find("SIGNEDBYTE") != std::string::npos)
+            {
+                options.SetNameValue("PIXELTYPE", "SIGNEDBYTE");
+            }
+        }
+        if (driver != nullptr)
+        {
+            m_Dataset = driver->Create(gdalName.c_str(), columns, rows, m_NbBands, m_GDALComponentType, options.List());
+            m_CreatedNotWritten = true;
+            created = m_Dataset != nullptr;
+        }
+    }
+    else
+    {
+        // the view must stay inside the caller's buffer, which holds the image's own grid
+        if (m_UseForcedLPR && (static_cast<unsigned long>(columns) > m_Dimensions[0] ||
+                               static_cast<unsigned long>(rows) > m_Dimensions[1]))
+        {
+            itkExceptionMacro(<< "GDAL Writing failed : the forced region of " << columns << " x " << rows
+                              << " pixels exceeds the image of " << m_Dimensions[0] << " x " << m_Dimensions[1]
+                              << " pixels; " << driverName << " files are written in one piece.");
+        }
+        std::ostringstream name;
+        name << "MEM:::DATAPOINTER=" << reinterpret_cast<std::uintptr_t>(buffer) << ",PIXELS=" << columns
+             << ",LINES=" << rows << ",BANDS=" << m_NbBands
+             << ",DATATYPE=" << GDALGetDataTypeName(m_GDALComponentType)
+             << ",PIXELOFFSET=" << m_BytePerPixel * m_NbBands
+             << ",LINEOFFSET=" << static_cast<unsigned long>(m_BytePerPixel) * m_NbBands * m_Dimensions[0]
+             << ",BANDOFFSET=" << m_BytePerPixel;
+        m_Dataset = openWithDriver(name.str(), "MEM", false);
+    }
+
+    if (m_Dataset == nullptr)
+    {
+        ThrowGDALError("GDAL Writing failed : Impossible to create the image file name '" + m_FileName + "'.");
+    }
+    if (created && driverName == "HFA")
+    {
+        SetThematic(m_Dataset);
+    }
+    WriteGeoReferencing();
+}
+
+GDALDataset* GDALRATImageIO::CreateCopy()
+{
+    const std::string driverName = FilenameToGdalDriverShortName(m_FileName);
+    GDALDriver* driver = registeredDriver(driverName);
+    if (driver == nullptr || m_Dataset == nullptr)
+    {
+        return nullptr;
+    }
+    CPLStringList options;
+    if (driverName == "JPEG")
+    {
+        options.SetNameValue("QUALITY", "95");
+    }
+    else if (driverName == "HFA")
+    {
+        options.SetNameValue("COMPRESSED", "YES");
+        options.SetNameValue("IGNOREUTM", "YES");
+    }
+    else if (driverName == "KEA")
+    {
+        options.SetNameValue("DEFLATE", std::to_string(m_CompressionLevel).c_str());
+    }
+    else if (driverName == "GTiff")
+    {
+        options.SetNameValue("COMPRESS", "LZW");
+    }
+    GDALDataset* copy = driver->CreateCopy(GetGdalWriteImageFileName(driverName, m_FileName).c_str(), m_Dataset, FALSE,
+                                           options.List(), nullptr, nullptr);
+    if (copy != nullptr && driverName == "HFA")
+    {
+        SetThematic(copy);
+    }
+    return copy;
+}
+
+void GDALRATImageIO::Write(const void* buffer)
+{
+    if (buffer == nullptr)
+    {
+        return;
+    }
+    NMGDALErrorScope errors;
+
+    // files of drivers without Create are copied whole from a view of each buffer
+    if (!m_CanStreamWrite || (m_FlagWriteImageInformation && m_Dataset == nullptr))
+    {
+        SetUpOutput(buffer);
+        m_FlagWriteImageInformation = false;
+    }
+
+    if (!m_CanStreamWrite)
+    {
+        GDALDataset* copy = CreateCopy();
+        std::cout << "raw DS::copy" << std::endl;
+        // the view points into the caller's buffer and must not outlive this call
+        CloseDataset();
+        if (copy == nullptr)
+        {
+            ThrowGDALError("GDAL Writing failed : could not copy the image into '" + m_FileName + "':");
+        }
+        GDALClose(GDALDataset::ToHandle(copy));
+        std::cout << "raw DS::close" << std::endl;
+        return;
+    }
+
+    if ((m_ImageUpdateMode && !m_CreatedNotWritten) || m_Dataset == nullptr)
+    {
+        OpenForUpdate();
+    }
+
+    const int columns = static_cast<int>(m_IORegion.GetSize()[0]);
+    const int lines = static_cast<int>(m_IORegion.GetSize()[1]);
+    int xoff = static_cast<int>(m_IORegion.GetIndex()[0]);
+    int yoff = static_cast<int>(m_IORegion.GetIndex()[1]);
+    if (m_UseForcedLPR)
+    {
+        for (unsigned int d = 0; d < m_NumberOfDimensions && d < m_ForcedLPR.GetImageDimension(); ++d)
+        {
+            m_Dimensions[d] = m_ForcedLPR.GetSize()[d];
+        }
+    }
+    // a full-size region goes to the origin, unless it is written into an existing file
+    if (static_cast<unsigned long>(lines) == m_Dimensions[1] && static_cast<unsigned long>(columns) == m_Dimensions[0] &&
+        !m_ImageUpdateMode)
+    {
+        xoff = 0;
+        yoff = 0;
+    }
+
+    std::vector<int> bands;
+    if (m_BandMap.empty() || m_BandMap.size() > static_cast<std::size_t>(m_NbBands))
+    {
+        for (int b = 1; b <= m_NbBands; ++b)
+        {
+            bands.push_back(b);
+        }
+    }
+    else
+    {
+        bands = m_BandMap;
+    }
+    const GSpacing pixelSpace = static_cast<GSpacing>(m_BytePerPixel) * m_NbBands;
+    if (m_Dataset->RasterIO(GF_Write, xoff, yoff, columns, lines, const_cast<void*>(buffer), columns, lines,
+                            m_GDALComponentType, static_cast<int>(bands.size()), bands.data(), pixelSpace,
+                            pixelSpace * columns, m_BytePerPixel, nullptr) != CE_None)
+    {
+        std::ostringstream msg;
+        msg << "Failed writing " << columns << " x " << lines << " pixels at (" << xoff << ", " << yoff << ") into '"
+            << m_FileName << "':";
+        ThrowGDALError(msg.str());
+    }
+    m_CreatedNotWritten = false;
+
+    if (m_ImageUpdateMode)
+    {
+        for (std::size_t i = 0; i < m_vecRAT.size(); ++i)
+        {
+            if (m_vecRAT[i].IsNotNull())
+            {
+                WriteRAT(m_vecRAT[i], static_cast<unsigned int>(i + 1));
+            }
+        }
+        CloseDataset();
+    }
+    else
+    {
+        m_Dataset->FlushCache();
+    }
+}
+
+void GDALRATImageIO::BuildOverviews(const std::string& resampling)
+{
+    if (resampling == "NONE")
+    {
+        return;
+    }
+    NMGDALErrorScope errors;
+    CloseDataset();
+    m_Dataset = OpenDataset(true);
+    if (m_Dataset == nullptr)
+    {
+        NMLog("Failed opening dataset for overview generation! " + gdalMessage(), itk::NMLogEvent::NM_LOG_WARN);
+        if (m_ImgInfoHasBeenRead)
+        {
+            m_Dataset = OpenDataset(false);
+        }
+        return;
+    }
+    if (m_Dataset->GetRasterCount() == 0)
+    {
+        CloseDataset();
+        return;
+    }
+
+    // levels stop before the smaller side would fall below 256 pixels
+    const double m = std::min(m_Dataset->GetRasterXSize(), m_Dataset->GetRasterYSize());
+    std::vector<int> factors;
+    for (int f = 2; m / f >= 256; f *= 2)
+    {
+        factors.push_back(f);
+    }
+    if (m_Dataset->BuildOverviews(resampling.c_str(), static_cast<int>(factors.size()), factors.data(), 0, nullptr,
+                                  GDALDummyProgress, nullptr, nullptr) != CE_None)
+    {
+        NMLog("Failed building overviews with '" + resampling + "' for '" + m_FileName + "': " + gdalMessage(),
+              itk::NMLogEvent::NM_LOG_WARN);
+    }
+    CloseDataset();
+    if (m_ImgInfoHasBeenRead)
+    {
+        m_Dataset = OpenDataset(false);
+        ReadOverviewSizes();
+    }
+}
+
+} // namespace otb

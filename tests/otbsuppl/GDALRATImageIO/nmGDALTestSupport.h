@@ -1,0 +1,126 @@
+#ifndef nmGDALTestSupport_h
+#define nmGDALTestSupport_h
+
+// Fixtures for the GDAL image IO tests: images made with GDAL's own API in a fresh folder.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gdal_priv.h"
+#include "gdal_rat.h"
+#include "nmTableTestSupport.h"
+#include "otbGDALRATImageIO.h"
+
+namespace nmtest
+{
+
+/** A fresh folder per test; GDAL drivers are registered as the programs do. */
+class NMGDALTest : public TempDirTest
+{
+protected:
+    static void SetUpTestSuite() { GDALAllRegister(); }
+};
+
+struct GDALCloser
+{
+    void operator()(GDALDataset* ds) const { GDALClose(GDALDataset::ToHandle(ds)); }
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, GDALCloser>;
+
+inline DatasetPtr create(const std::string& file, const char* driver, int cols, int rows, int bands,
+                         GDALDataType type, std::vector<std::string> options = {})
+{
+    std::vector<const char*> opts;
+    for (const auto& o : options)
+    {
+        opts.push_back(o.c_str());
+    }
+    opts.push_back(nullptr);
+    GDALDriver* drv = GetGDALDriverManager()->GetDriverByName(driver);
+    DatasetPtr ds(drv->Create(file.c_str(), cols, rows, bands, type, const_cast<char**>(opts.data())));
+    EXPECT_NE(ds, nullptr) << CPLGetLastErrorMsg();
+    return ds;
+}
+
+inline DatasetPtr open(const std::string& file, bool update = false)
+{
+    return DatasetPtr(GDALDataset::Open(file.c_str(), GDAL_OF_RASTER | (update ? GDAL_OF_UPDATE : 0)));
+}
+
+/** Fills band \a b with \a values (row-major, as doubles converted to the band type). */
+inline void fill(GDALDataset* ds, int b, std::vector<double> values)
+{
+    GDALRasterBand* band = ds->GetRasterBand(b);
+    ASSERT_EQ(band->RasterIO(GF_Write, 0, 0, band->GetXSize(), band->GetYSize(), values.data(), band->GetXSize(),
+                             band->GetYSize(), GDT_Float64, 0, 0),
+              CE_None);
+}
+
+/** All pixels of band \a b as doubles. */
+inline std::vector<double> pixels(GDALDataset* ds, int b)
+{
+    GDALRasterBand* band = ds->GetRasterBand(b);
+    std::vector<double> values(static_cast<std::size_t>(band->GetXSize()) * band->GetYSize());
+    EXPECT_EQ(band->RasterIO(GF_Read, 0, 0, band->GetXSize(), band->GetYSize(), values.data(), band->GetXSize(),
+                             band->GetYSize(), GDT_Float64, 0, 0),
+              CE_None);
+    return values;
+}
+
+/** Standard output of a command line (the GDAL tools check what we wrote). */
+inline std::string run(const std::string& cmd)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    char buf[4096];
+    std::size_t n;
+    while (pipe && (n = fread(buf, 1, sizeof(buf), pipe.get())) > 0)
+    {
+        out.append(buf, n);
+    }
+    return out;
+}
+
+/** Whether \a log holds a message of \a type that contains \a part. */
+inline bool hasMessage(const LogCollector& log, itk::NMLogEvent::LogEventType type, const std::string& part)
+{
+    for (std::size_t i = 0; i < log.mMsgs.size(); ++i)
+    {
+        if (log.mTypes[i] == type && log.mMsgs[i].find(part) != std::string::npos)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline itk::ImageIORegion region(long x, long y, unsigned long w, unsigned long h)
+{
+    itk::ImageIORegion r(2);
+    r.SetIndex(0, x);
+    r.SetIndex(1, y);
+    r.SetSize(0, w);
+    r.SetSize(1, h);
+    return r;
+}
+
+/** Reads a region through \a io and hands back its values (all components) as doubles. */
+inline std::vector<double> readRegion(otb::GDALRATImageIO* io, const itk::ImageIORegion& r, GDALDataType type)
+{
+    io->SetIORegion(r);
+    const std::size_t n = r.GetNumberOfPixels() * io->GetNumberOfComponents();
+    std::vector<unsigned char> buf(n * GDALGetDataTypeSizeBytes(type));
+    io->Read(buf.data());
+    std::vector<double> values(n);
+    GDALCopyWords(buf.data(), type, GDALGetDataTypeSizeBytes(type), values.data(), GDT_Float64, sizeof(double),
+                  static_cast<int>(n));
+    return values;
+}
+
+} // namespace nmtest
+
+#endif
