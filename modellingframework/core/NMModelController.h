@@ -1,0 +1,132 @@
+#ifndef NMMODELCONTROLLER_H
+#define NMMODELCONTROLLER_H
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include <QDateTime>
+#include <QFile>
+#include <QMap>
+#include <QMultiMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include "NMLogger.h"
+#include "NMObject.h"
+
+class NMIterableComponent;
+class NMItkDataObjectWrapper;
+class NMModelComponent;
+
+/*! \brief Owns one model: the registry of its components by unique name, the run of one
+ *  component with abort and execution stack, the model settings, the start of the embedded
+ *  Python interpreter and the provenance record of a run.
+ *
+ *  The controller and its components live in the controller's thread; abortModel() and the
+ *  execution stack may be used from another thread while a run goes on.
+ */
+class NMModelController : public QObject, public NMObject
+{
+    Q_OBJECT
+
+public:
+    using Repository = QMap<QString, NMModelComponent*>;
+
+    explicit NMModelController(QObject* parent = nullptr);
+    ~NMModelController() override;
+
+    /*! Replaces the logger; deletes the one held before only when the controller made it. */
+    void setLogger(NMLogger* logger) override;
+
+    /*! Registers \a comp under a unique name derived from its object name and returns the
+     *  name, or "failed". */
+    QString addComponent(NMModelComponent* comp, NMModelComponent* host = nullptr);
+    /*! Removes and deletes a component and, for an aggregate, its whole sub-tree. */
+    bool removeComponent(const QString& name);
+
+    NMModelComponent* getComponent(const QString& name) const { return mComponentMap.value(name, nullptr); }
+    bool contains(const QString& name) const { return mComponentMap.contains(name); }
+    const Repository& getRepository() const { return mComponentMap; }
+    QList<NMModelComponent*> getComponents(const QString& userId) const;
+    QStringList getUserIDs() const { return mUserIdMap.keys(); }
+
+    NMIterableComponent* identifyRootComponent();
+    QString getComponentNameFromInputSpec(const QString& spec) const;
+    QSharedPointer<NMItkDataObjectWrapper> getOutputFromSource(const QString& spec);
+    QStringList getPropertyList(const QObject* obj) const;
+
+    /*! The run duration as "min:sec", seconds with three significant digits. */
+    static QString formatRunDuration(qint64 msec);
+
+    // keeps QObject's own deleteLater() visible beside the overload below
+    using QObject::deleteLater;
+
+public slots:
+    /*! Removes the components now, or after the run while a model runs. */
+    void deleteLater(QStringList names);
+    void setUserId(const QString& oldId, const QString& newId);
+
+    void executeModel(const QString& compName);
+    void resetComponent(const QString& compName);
+    void abortModel();
+    bool isModelRunning() const { return mbModelIsRunning; }
+    bool isModelAbortionRequested() const { return mbAbortionRequested; }
+    QDateTime getModelStartTime() const { return mModelStarted; }
+
+    void reportExecutionStarted(const QString& name);
+    void reportExecutionStopped(const QString& name);
+
+    void updateSettings(const QString& key, QVariant value);
+    QVariant getSetting(const QString& key) const { return mSettings.value(key); }
+    QStringList getModelSettingsList() const;
+    void clearModelSettings();
+    void registerPythonRequest(const QString& compName);
+
+    void setLogProvOn() { mbLogProv = true; }
+    void setLogProvOff() { mbLogProv = false; }
+    bool isLogProvOn() const { return mbLogProv; }
+    void startProv(const QString& fileName, const QString& compName);
+    void endProv();
+    void writeProv(const QString& provLog);
+    QStringList getProvNAttributes(const QObject* obj) const;
+
+signals:
+    void signalIsControllerBusy(bool);
+    void signalExecutionStopped(const QString&);
+    void signalModelStarted();
+    void signalModelStopped();
+    void componentRemoved(const QString&);
+    void settingsUpdated(const QString&, const QVariant&);
+
+private:
+    void log(NMLogger::LogEventType type, const QString& msg) const;
+    QString uniqueComponentName(const QString& objectName) const;
+    void doResetComponent(const QString& compName);
+    QString provFileNameFor(const QString& title) const;
+    static bool isReservedSetting(const QString& key);
+
+    Repository mComponentMap;
+    QMultiMap<QString, QString> mUserIdMap;
+    QStringList mExecutionStack;
+    mutable std::mutex mExecutionStackMutex;
+    NMIterableComponent* mRootComponent = nullptr;
+    std::atomic<bool> mbModelIsRunning{false};
+    std::atomic<bool> mbAbortionRequested{false};
+    QDateTime mModelStarted;
+    QDateTime mModelStopped;
+    QStringList mToBeDeleted;
+    QMap<QString, QVariant> mSettings;
+    bool mbOwnsLogger = true;
+
+    bool mbLogProv = false;
+    QFile mProvFile;
+    QString mProvFileName;
+    QMap<QString, QMap<QString, int>> mMapProvIdConRev;
+
+    static const std::string ctx;
+};
+
+#endif

@@ -1,0 +1,37 @@
+#ifndef NMSEQUENTIALITERCOMPONENT_H
+#define NMSEQUENTIALITERCOMPONENT_H
+
+#include "NMIterableComponent.h"
+
+/*! \brief The aggregate that runs its content a counted number of times; roots,
+ *  aggregates and process components of a model are of this class. */
+class NMSequentialIterComponent : public NMIterableComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(unsigned int NumIterations READ getNumIterations WRITE setNumIterations NOTIFY NMModelComponentChanged)
+    Q_PROPERTY(QStringList NumIterationsExpression READ getNumIterationsExpression WRITE setNumIterationsExpression
+                   NOTIFY NMModelComponentChanged)
+
+public:
+    explicit NMSequentialIterComponent(QObject* parent = nullptr);
+    ~NMSequentialIterComponent() override;
+
+    /*! Ignores 0 and an unchanged number. */
+    void setNumIterations(unsigned int numiter);
+    unsigned int getNumIterations() const { return mNumIterations; }
+
+    void setNumIterationsExpression(QStringList iterExpr);
+    QStringList getNumIterationsExpression() const { return mNumIterationsExpression; }
+
+signals:
+    // declared again so that the two properties above notify through this class
+    void NMModelComponentChanged();
+    void NumIterationsChanged(unsigned int numiter);
+    void NumIterationsExpressionChanged();
+
+protected:
+    unsigned int mNumIterations = 1;
+    QStringList mNumIterationsExpression;
+};
+
+#endif
