@@ -13,6 +13,8 @@ find_package(ITK REQUIRED COMPONENTS
 include(${ITK_USE_FILE})
 find_package(OTB REQUIRED COMPONENTS
   OTBCommon OTBImageBase OTBImageIO OTBStreaming OTBStatistics OTBIOGDAL OTBImageManipulation OTBMetadata)
+# OTB's package configuration sets C++14 for everything found after it; the system is C++17.
+set(CMAKE_CXX_STANDARD 17)
 # ITK's headers carry warnings of their own (std::unary_function); keep them out of ours.
 set(ORVANE_ITK_INCLUDES ${ITK_INCLUDE_DIRS} ${OTB_INCLUDE_DIRS})
 
