@@ -20,6 +20,7 @@
 #include "otbGeometryMetadata.h"
 #include "otbMetaDataKey.h"
 #include "otbRAMTable.h"
+#include "otbSQLiteTable.h"
 #include "otbSystem.h"
 
 namespace otb
@@ -763,21 +764,29 @@ AttributeTable::Pointer GDALRATImageIO::ReadRAT(unsigned int band)
     {
     case AttributeTable::ATTABLE_TYPE_RAM:
         return InternalReadRAMRAT(band);
+    case AttributeTable::ATTABLE_TYPE_SQLITE:
+        return InternalReadSQLiteRAT(band);
     default:
         return nullptr;
     }
+}
+
+GDALRasterAttributeTable* GDALRATImageIO::FilledRAT(unsigned int band) const
+{
+    if (m_Dataset == nullptr || band == 0 || band > static_cast<unsigned int>(m_Dataset->GetRasterCount()))
+    {
+        return nullptr;
+    }
+    GDALRasterAttributeTable* rat = m_Dataset->GetRasterBand(band)->GetDefaultRAT();
+    return (rat != nullptr && rat->GetRowCount() > 0 && rat->GetColumnCount() > 0) ? rat : nullptr;
 }
 
 AttributeTable::Pointer GDALRATImageIO::InternalReadRAMRAT(unsigned int band)
 {
     NMGDALErrorScope errors;
     NMDatasetCloser closer(this, EnsureDataset(false));
-    if (m_Dataset == nullptr || band == 0 || band > static_cast<unsigned int>(m_Dataset->GetRasterCount()))
-    {
-        return nullptr;
-    }
-    GDALRasterAttributeTable* rat = m_Dataset->GetRasterBand(band)->GetDefaultRAT();
-    if (rat == nullptr || rat->GetRowCount() == 0 || rat->GetColumnCount() == 0)
+    GDALRasterAttributeTable* rat = FilledRAT(band);
+    if (rat == nullptr)
     {
         return nullptr;
     }
@@ -845,6 +854,211 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadRAMRAT(unsigned int band)
     return AttributeTable::Pointer(tab.GetPointer());
 }
 
+std::string GDALRATImageIO::RATDatabaseName() const
+{
+    const std::size_t sep = m_FileName.find_last_of("/\\");
+    const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
+    const std::size_t dot = m_FileName.find_last_of('.');
+    // only a dot inside the final component (not leading it) starts the extension
+    const bool hasExt = dot != std::string::npos && dot > start;
+    return (hasExt ? m_FileName.substr(0, dot) : m_FileName) + ".ovd";
+}
+
+bool GDALRATImageIO::ReadCachedRAT(const std::string& db, unsigned int band, AttributeTable::Pointer& table)
+{
+    // named as CreateTable names a band's table: the database's base name, "_" and the band
+    const std::string tag = std::to_string(band);
+    const std::size_t sep = db.find_last_of("/\\");
+    const std::string base = db.substr(sep == std::string::npos ? 0 : sep + 1);
+    const std::string tableName = base.substr(0, base.size() - std::string(".ovd").size()) + "_" + tag;
+    SQLiteTable::Pointer probe = SQLiteTable::New();
+    probe->SetOpenReadOnly(true);
+    const bool cached = probe->SetDbFileName(db) && probe->openConnection() && probe->FindTable(tableName);
+    probe->CloseTable(false);
+    if (!cached)
+    {
+        return false;
+    }
+
+    SQLiteTable::Pointer tab = SQLiteTable::New();
+    tab->SetOpenReadOnly(m_DbRATReadOnly);
+    if (tab->CreateTable(db, tag) != SQLiteTable::ATCREATE_READ)
+    {
+        tab->CloseTable(false);
+        NMLog("Failed reading a valid RAT from '" + db + "'!", itk::NMLogEvent::NM_LOG_ERROR);
+        return true;
+    }
+    table = tab.GetPointer();
+    return true;
+}
+
+AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
+{
+    // once copied, a band's table lives in the database and the image's own is not read again;
+    // a database that lacks this band's table gets it copied in
+    const std::string db = RATDatabaseName();
+    AttributeTable::Pointer cached;
+    if (band > 0 && ReadCachedRAT(db, band, cached))
+    {
+        return cached;
+    }
+
+    NMGDALErrorScope errors;
+    NMDatasetCloser closer(this, EnsureDataset(false));
+    GDALRasterAttributeTable* rat = FilledRAT(band);
+    if (rat == nullptr)
+    {
+        return nullptr;
+    }
+
+    const int ncols = rat->GetColumnCount();
+    int idCol = -1;
+    for (int c = 0; c < ncols && idCol < 0; ++c)
+    {
+        std::string name = rat->GetNameOfCol(c);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        if (rat->GetTypeOfCol(c) == GFT_Integer &&
+            (name == "rowidx" || name == "rowid" || name == "rowno" || name == "row"))
+        {
+            idCol = c;
+        }
+    }
+
+    SQLiteTable::Pointer tab = SQLiteTable::New();
+    tab->SetRowIDColName(idCol >= 0 ? rat->GetNameOfCol(idCol) : "");
+    tab->SetOpenReadOnly(m_DbRATReadOnly);
+    switch (tab->CreateTable(db, std::to_string(band)))
+    {
+    case SQLiteTable::ATCREATE_READ:
+        return AttributeTable::Pointer(tab.GetPointer());
+    case SQLiteTable::ATCREATE_ERROR:
+        NMLog("Couldn't create attribute table '" + db + "'!", itk::NMLogEvent::NM_LOG_WARN);
+        return nullptr;
+    default:
+        break;
+    }
+    tab->SetBandNumber(static_cast<int>(band));
+    tab->SetImgFileName(m_FileName);
+
+    // the plan: one buffer per column, of the chunk length; colpos indexes a column's buffer
+    // among the buffers of its type
+    const int nrows = rat->GetRowCount();
+    const int chunk = std::min(nrows, ratChunkRows);
+    std::vector<std::string> names;
+    std::vector<AttributeTable::TableColumnType> types;
+    std::vector<int> gdalCol;
+    if (idCol < 0)
+    {
+        names.push_back(tab->GetPrimaryKey());
+        types.push_back(AttributeTable::ATTYPE_INT);
+        gdalCol.push_back(-1);
+    }
+    for (int c = 0; c < ncols; ++c)
+    {
+        const AttributeTable::TableColumnType type = columnTypeOf(rat->GetTypeOfCol(c));
+        names.push_back(rat->GetNameOfCol(c));
+        types.push_back(type == AttributeTable::ATTYPE_UNKNOWN ? AttributeTable::ATTYPE_STRING : type);
+        gdalCol.push_back(c);
+    }
+    std::vector<std::vector<int>> intBufs;
+    std::vector<std::vector<double>> dblBufs;
+    std::vector<std::vector<char*>> txtBufs;
+    std::vector<int> colpos;
+    for (const AttributeTable::TableColumnType type : types)
+    {
+        switch (type)
+        {
+        case AttributeTable::ATTYPE_INT:
+            colpos.push_back(static_cast<int>(intBufs.size()));
+            intBufs.emplace_back(chunk);
+            break;
+        case AttributeTable::ATTYPE_DOUBLE:
+            colpos.push_back(static_cast<int>(dblBufs.size()));
+            dblBufs.emplace_back(chunk);
+            break;
+        default:
+            colpos.push_back(static_cast<int>(txtBufs.size()));
+            txtBufs.emplace_back(chunk, nullptr);
+            break;
+        }
+    }
+    std::vector<int*> intPtrs;
+    std::vector<double*> dblPtrs;
+    std::vector<char**> txtPtrs;
+    for (auto& b : intBufs)
+    {
+        intPtrs.push_back(b.data());
+    }
+    for (auto& b : dblBufs)
+    {
+        dblPtrs.push_back(b.data());
+    }
+    for (auto& b : txtBufs)
+    {
+        txtPtrs.push_back(b.data());
+    }
+
+    bool ok = tab->BeginTransaction();
+    for (std::size_t i = 0; ok && i < names.size(); ++i)
+    {
+        // the row-id column exists already
+        if (gdalCol[i] >= 0 && gdalCol[i] != idCol)
+        {
+            tab->AddColumn(names[i], types[i]);
+        }
+    }
+    ok = ok && tab->EndTransaction() && tab->PrepareBulkSet(names, true) && tab->BeginTransaction();
+
+    for (int start = 0; ok && start < nrows; start += ratChunkRows)
+    {
+        const int n = std::min(ratChunkRows, nrows - start);
+        for (std::size_t i = 0; ok && i < names.size(); ++i)
+        {
+            const int pos = colpos[i];
+            if (gdalCol[i] < 0)
+            {
+                for (int k = 0; k < n; ++k)
+                {
+                    intPtrs[pos][k] = start + k;
+                }
+                continue;
+            }
+            switch (types[i])
+            {
+            case AttributeTable::ATTYPE_INT:
+                ok = rat->ValuesIO(GF_Read, gdalCol[i], start, n, intPtrs[pos]) == CE_None;
+                break;
+            case AttributeTable::ATTYPE_DOUBLE:
+                ok = rat->ValuesIO(GF_Read, gdalCol[i], start, n, dblPtrs[pos]) == CE_None;
+                break;
+            default:
+                ok = rat->ValuesIO(GF_Read, gdalCol[i], start, n, txtPtrs[pos]) == CE_None;
+                break;
+            }
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            ok = ok && tab->DoPtrBulkSet(intPtrs, dblPtrs, txtPtrs, colpos, k, -1);
+            for (char** texts : txtPtrs)
+            {
+                CPLFree(texts[k]);
+                texts[k] = nullptr;
+            }
+        }
+    }
+    ok = tab->EndTransaction() && ok;
+    if (!ok)
+    {
+        // a partial copy would be taken as the cache by every later read
+        NMLog("Failed copying the attribute table of band " + std::to_string(band) + " into '" + db +
+                  "': " + tab->getLastLogMsg() + " " + gdalMessage(),
+              itk::NMLogEvent::NM_LOG_WARN);
+        tab->CloseTable(true);
+        return nullptr;
+    }
+    return AttributeTable::Pointer(tab.GetPointer());
+}
+
 void GDALRATImageIO::WriteRAT(AttributeTable::Pointer table, unsigned int band)
 {
     if (table.IsNull())
@@ -855,6 +1069,9 @@ void GDALRATImageIO::WriteRAT(AttributeTable::Pointer table, unsigned int band)
     {
     case AttributeTable::ATTABLE_TYPE_RAM:
         InternalWriteRAMRAT(table, band);
+        break;
+    case AttributeTable::ATTABLE_TYPE_SQLITE:
+        InternalWriteSQLiteRAT(table, band);
         break;
     default:
         break;
@@ -882,6 +1099,85 @@ void GDALRATImageIO::InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned
                 break;
             }
         }
+    }
+    WriteRATColumns(columns, band);
+}
+
+void GDALRATImageIO::InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsigned int band)
+{
+    SQLiteTable* sqt = dynamic_cast<SQLiteTable*>(table.GetPointer());
+    if (sqt == nullptr)
+    {
+        return;
+    }
+    // a closed table is opened for this write only, read-only and with a cache of its own
+    const bool sharedCache = sqt->GetUseSharedCache();
+    const bool readOnly = sqt->GetOpenReadOnlyFlag();
+    bool reopened = false;
+    if (sqt->GetDbConnection() == nullptr && sqt->GetNumRows() == 0 && !sqt->GetTableName().empty() &&
+        !sqt->GetDbFileName().empty())
+    {
+        sqt->SetUseSharedCache(false);
+        sqt->SetOpenReadOnly(true);
+        const bool opened = sqt->openConnection();
+        if (!opened || !sqt->PopulateTableAdmin())
+        {
+            sqt->SetUseSharedCache(sharedCache);
+            sqt->SetOpenReadOnly(readOnly);
+            if (opened)
+            {
+                sqt->CloseTable(false);
+            }
+            return;
+        }
+        reopened = true;
+    }
+
+    const long long rows = sqt->GetNumRows();
+    RATColumns columns(sqt, rows);
+    std::vector<std::string> names;
+    for (const auto& col : columns.columns)
+    {
+        names.push_back(col.name);
+    }
+    std::vector<AttributeTable::ColumnValue> values(names.size());
+    sqt->BeginTransaction();
+    bool ok = sqt->PrepareBulkGet(names, "");
+    for (long long i = 0; i < rows; ++i)
+    {
+        ok = ok && sqt->DoBulkGet(values);
+        if (!ok)
+        {
+            NMLog("Copying records failed at row idx=" + std::to_string(i) + " of 0-" + std::to_string(rows - 1) + "!",
+                  itk::NMLogEvent::NM_LOG_WARN);
+            columns.rows = i;
+            break;
+        }
+        for (std::size_t c = 0; c < values.size(); ++c)
+        {
+            RATColumns::Column& col = columns.columns[c];
+            switch (col.type)
+            {
+            case AttributeTable::ATTYPE_INT:
+                col.ints.push_back(values[c].ival);
+                break;
+            case AttributeTable::ATTYPE_DOUBLE:
+                col.doubles.push_back(values[c].dval);
+                break;
+            default:
+                col.texts.push_back(values[c].type == AttributeTable::ATTYPE_STRING && values[c].tval != nullptr
+                                        ? values[c].tval
+                                        : "");
+                break;
+            }
+        }
+    }
+    sqt->EndTransaction();
+    sqt->SetUseSharedCache(sharedCache);
+    sqt->SetOpenReadOnly(readOnly);
+    if (reopened)
+    {
+        sqt->CloseTable(false);
     }
     WriteRATColumns(columns, band);
 }

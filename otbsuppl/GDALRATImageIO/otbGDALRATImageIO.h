@@ -113,7 +113,9 @@ protected:
     void updateOverviewInfo();
 
     AttributeTable::Pointer InternalReadRAMRAT(unsigned int band);
+    AttributeTable::Pointer InternalReadSQLiteRAT(unsigned int band);
     void InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned int band);
+    void InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsigned int band);
 
     std::vector<double> m_UpperLeftCorner;
     int m_NbBands;
@@ -161,6 +163,13 @@ private:
     void SetThematic(GDALDataset* ds) const;
     void WriteGeoReferencing();
     GDALDataset* CreateCopy();
+    /** The band's GDAL table of the open dataset when it has rows and columns, else null. */
+    GDALRasterAttributeTable* FilledRAT(unsigned int band) const;
+    /** The table database beside the image: its name without the last extension and ".ovd". */
+    std::string RATDatabaseName() const;
+    /** Whether database \a db holds the table of \a band; \a table receives it when it opens. */
+    bool ReadCachedRAT(const std::string& db, unsigned int band, AttributeTable::Pointer& table);
+
     struct RATColumns;
     /** Writes \a columns as the default attribute table of \a band. */
     void WriteRATColumns(const RATColumns& columns, unsigned int band);
