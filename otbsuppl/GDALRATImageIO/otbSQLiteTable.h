@@ -176,8 +176,8 @@ protected:
     void resetTableAdmin();
     void createPreparedColumnStatements(const std::string& colname);
     long long GetMinMaxPKValue(bool bmax);
-    /** True when the import database \a ovd is at least as new as its source \a vt. */
-    bool isOVDCurrent(const std::string& vt, const std::string& ovd);
+    /** True when the import database \a ovd exists and is older than its source \a vt. */
+    bool isImportOutdated(const std::string& vt, const std::string& ovd);
 
     // helpers shared by the cell and bulk operations
     sqlite3_stmt* prepare(const std::string& sql);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "itkCommand.h"
@@ -80,6 +81,12 @@ private:
 
     itk::CStyleCommand::Pointer mCommand;
 };
+
+inline bool fileExists(const std::string& name)
+{
+    struct stat st;
+    return stat(name.c_str(), &st) == 0;
+}
 
 inline otb::AttributeTable::ColumnValue intValue(long long v)
 {

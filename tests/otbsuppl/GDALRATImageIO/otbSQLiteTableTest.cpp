@@ -13,12 +13,6 @@ using otb::SQLiteTable;
 namespace
 {
 
-bool fileExists(const std::string& name)
-{
-    struct stat st;
-    return stat(name.c_str(), &st) == 0;
-}
-
 /** Runs one query on a table's connection and answers the first column of its first row. */
 std::string queryText(SQLiteTable* t, const std::string& sql)
 {
@@ -77,7 +71,7 @@ TEST_F(SQLiteTableTest, CreateTableWithoutNameClaimsDistinctGeneratedFiles)
     ASSERT_EQ(b->CreateTable("", ""), SQLiteTable::ATCREATE_CREATED);
     EXPECT_NE(a->GetDbFileName(), b->GetDbFileName());
     EXPECT_TRUE(std::regex_match(a->GetDbFileName(), std::regex("[A-Za-z][A-Za-z0-9_]{4}\\.ovd")));
-    EXPECT_TRUE(fileExists(path(a->GetDbFileName())));
+    EXPECT_TRUE(nmtest::fileExists(path(a->GetDbFileName())));
     EXPECT_EQ(a->GetTableName() + ".ovd", a->GetDbFileName());
     ASSERT_EQ(a->GetNumCols(), 1);
     EXPECT_EQ(a->GetColumnName(0), "rowidx");
@@ -133,8 +127,8 @@ TEST_F(SQLiteTableTest, InMemoryUriGetsAGeneratedTableName)
     SQLiteTable::Pointer t = SQLiteTable::New();
     ASSERT_EQ(t->CreateTable("file:nmmem?mode=memory&cache=shared", ""), SQLiteTable::ATCREATE_CREATED);
     EXPECT_EQ(t->GetTableName().size(), 5u);
-    EXPECT_FALSE(fileExists(path("file:nmmem?mode=memory&cache=shared")));
-    EXPECT_FALSE(fileExists(path("nmmem")));
+    EXPECT_FALSE(nmtest::fileExists(path("file:nmmem?mode=memory&cache=shared")));
+    EXPECT_FALSE(nmtest::fileExists(path("nmmem")));
 }
 
 TEST_F(SQLiteTableTest, UserPathsAreNotInterpretedAsUris)
@@ -143,7 +137,7 @@ TEST_F(SQLiteTableTest, UserPathsAreNotInterpretedAsUris)
     const std::string name = "file:u.ovd?mode=memory&vfs=unix-none";
     SQLiteTable::Pointer t = SQLiteTable::New();
     ASSERT_EQ(t->CreateTable(name, ""), SQLiteTable::ATCREATE_CREATED) << t->getLastLogMsg();
-    EXPECT_TRUE(fileExists(path(name)));
+    EXPECT_TRUE(nmtest::fileExists(path(name)));
 }
 
 TEST_F(SQLiteTableTest, OpenFailureIsReportedAndForgetsTheName)
@@ -275,7 +269,7 @@ TEST_F(SQLiteTableTest, AddColumnWithoutConnectionCreatesAGeneratedTable)
 {
     SQLiteTable::Pointer t = SQLiteTable::New();
     ASSERT_TRUE(t->AddColumn("v", AttributeTable::ATTYPE_DOUBLE));
-    EXPECT_TRUE(fileExists(path(t->GetDbFileName())));
+    EXPECT_TRUE(nmtest::fileExists(path(t->GetDbFileName())));
     EXPECT_EQ(t->GetNumCols(), 2);
     EXPECT_FALSE(t->AddColumn("v", AttributeTable::ATTYPE_INT));
     EXPECT_FALSE(t->AddColumn("w", AttributeTable::ATTYPE_UNKNOWN));
