@@ -198,14 +198,15 @@ TEST(NMItkDataObjectWrapper, ZeroBandsAddressAVectorImage)
     EXPECT_DOUBLE_EQ(img->GetOrigin()[1], 5.0);
 }
 
-TEST(NMItkDataObjectWrapper, DispatchOutsideTheTypesDoesNothing)
+TEST(NMItkDataObjectWrapper, DescriptionOutsideTheDispatchOrOfAnotherImageDoesNothing)
 {
     auto img = makeImage(2, 2, 1.0f);
     const auto before = img->GetOrigin();
     const double origin[3] = {4.0, 5.0, 6.0};
     NMItkDataObjectWrapper complexType(nullptr, img, IO::CFLOAT, 2, 1);
     NMItkDataObjectWrapper fourDims(nullptr, img, IO::FLOAT, 4, 1);
-    for (W* w : {&complexType, &fourDims})
+    NMItkDataObjectWrapper vectorBands(nullptr, img, IO::FLOAT, 2, 3);
+    for (W* w : {&complexType, &fourDims, &vectorBands})
     {
         w->setImageOrigin(origin);
         w->setIsStreaming(true);
