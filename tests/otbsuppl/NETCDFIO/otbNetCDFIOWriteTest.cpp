@@ -1,6 +1,7 @@
 #include <netcdf>
 
 #include "NetCDFTestSupport.h"
+#include "otbRAMTable.h"
 
 using nctest::Geometry;
 using nctest::LogCollector;
@@ -209,6 +210,28 @@ TEST(NetCDFWrite, CanWriteFileCreatesOnlyWhatItMay)
     std::ofstream(dir + "/text.nc") << "not netcdf";
     EXPECT_FALSE(io->CanWriteFile((dir + "/text.nc").c_str()));
     EXPECT_EQ("not netcdf", nctest::run("cat '" + dir + "/text.nc'"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(NetCDFTables, BandTablesAreKeptButNeverHandedOut)
+{
+    auto io = NetCDFIO::New();
+    auto table = otb::RAMTable::New();
+    const int before = table->GetReferenceCount();
+    io->setRasterAttributeTable(table, 0); // no band 0
+    EXPECT_EQ(before, table->GetReferenceCount());
+    io->setRasterAttributeTable(table, 2);
+    EXPECT_EQ(before + 1, table->GetReferenceCount());
+    io->setRasterAttributeTable(nullptr, 2); // the previous table is released
+    EXPECT_EQ(before, table->GetReferenceCount());
+    io->setRasterAttributeTable(table, 1);
+    EXPECT_TRUE(io->getRasterAttributeTable(1).IsNull());
+    io = nullptr;
+    EXPECT_EQ(before, table->GetReferenceCount());
 }
 
 } // namespace
