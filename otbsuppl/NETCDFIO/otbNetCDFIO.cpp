@@ -555,6 +555,10 @@ void NetCDFIO::Read(void* buffer)
         itkExceptionMacro(<< msg);
     };
 
+    if (!m_ImgInfoHasBeenRead)
+    {
+        fail("Failed reading image '" + m_FileName + "': its information could not be read!");
+    }
     const std::vector<bool>& reversed = bOverview ? m_OvvReversed[m_OverviewIdx] : m_Reversed;
     std::vector<size_t> ncStart(n);
     std::vector<size_t> ncCount(n);

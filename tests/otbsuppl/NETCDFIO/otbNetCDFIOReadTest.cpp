@@ -231,6 +231,17 @@ TEST(NetCDFRead, FailedReadThrowsAndClearsTheBuffer)
     EXPECT_EQ(std::vector<short>(6, 0), buffer);
 }
 
+TEST(NetCDFRead, ReadWithoutInformationThrows)
+{
+    auto io = NetCDFIO::New();
+    io->SetFileName(nctest::freshDir() + "/missing.nc:/v");
+    io->ReadImageInformation();
+    std::vector<float> buffer(4, 3.0f);
+    io->SetIORegion(nctest::region({0, 0}, {2, 2}));
+    EXPECT_THROW(io->Read(buffer.data()), itk::ExceptionObject);
+    EXPECT_EQ(std::vector<float>(4, 0.0f), buffer);
+}
+
 TEST(NetCDFRead, NewFileNameReadsItsInformationAfresh)
 {
     const std::string dir = nctest::freshDir();
