@@ -561,8 +561,10 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
         // a data object of another kind would be read as this image type further on
         if (dynamic_cast<const InputImageType*>(this->itk::ProcessObject::GetInput(i)) == nullptr)
         {
-            itkExceptionMacro(<< "Input " << i << " is not set or is not an image of the writer's type "
-                              << typeid(InputImageType).name() << "!");
+            itkExceptionMacro(<< "Input " << i << " is not set or is not an image of the writer's type (a "
+                              << InputImageDimension << "-dimensional " << InputImageType::New()->GetNameOfClass()
+                              << " of " << typeid(typename InputImageType::InternalPixelType).name()
+                              << " components)!");
         }
     }
 
@@ -588,11 +590,12 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
             if (m_ImageIOs[i].IsNotNull() &&
                 this->GetInput(i)->GetLargestPossibleRegion() != input0->GetLargestPossibleRegion())
             {
-                std::ostringstream msg;
-                msg << "Input " << i << " has another extent than input 0; images written in one update must "
-                    << "have the same size! Input 0: " << input0->GetLargestPossibleRegion()
-                    << "input " << i << ": " << this->GetInput(i)->GetLargestPossibleRegion();
-                itkExceptionMacro(<< msg.str());
+                const InputImageRegionType& other = this->GetInput(i)->GetLargestPossibleRegion();
+                itkExceptionMacro(<< "Input " << i << " has another extent than input 0; images written in one "
+                                  << "update must have the same size! Input 0: index "
+                                  << input0->GetLargestPossibleRegion().GetIndex() << ", size "
+                                  << input0->GetLargestPossibleRegion().GetSize() << "; input " << i << ": index "
+                                  << other.GetIndex() << ", size " << other.GetSize());
             }
         }
     }

@@ -650,6 +650,28 @@ TEST_F(StreamingRATImageFileWriterTest, InputsOfAnotherExtentAreRefused)
     EXPECT_TRUE(first->mPieces.empty());
 }
 
+TEST_F(StreamingRATImageFileWriterTest, EmptyInputSlotsAreRefusedBeforeAnyFileIsMade)
+{
+    FloatSource::Pointer first = makeSource<FloatSource>(50, 40);
+    nmtest::LogCollector log;
+    FloatWriter::Pointer writer =
+        makeWriter({first.GetPointer()}, {path("e0.tif"), path("e1.tif"), path("e2.tif")}, log);
+    writer->SetInput(2, first->GetOutput());
+    try
+    {
+        writer->Update();
+        FAIL() << "an empty input slot was accepted";
+    }
+    catch (const itk::ExceptionObject& e)
+    {
+        EXPECT_NE(std::string(e.GetDescription()).find("Input 1 is not set or is not an image of the writer's type"),
+                  std::string::npos)
+            << e.GetDescription();
+    }
+    EXPECT_FALSE(fileExists(path("e0.tif")));
+    EXPECT_TRUE(first->mPieces.empty());
+}
+
 // ------------------------------------------------------------------ runs without pixels
 
 TEST_F(StreamingRATImageFileWriterTest, StreamingOnlyRunsPullThePipelineAndWriteNothing)
