@@ -63,7 +63,8 @@ class NetCDFNameCases : public ::testing::TestWithParam<NameCase>
 protected:
     static void SetUpTestSuite()
     {
-        sDir = ::testing::TempDir() + "nctest_names";
+        // CTest runs every case in a process of its own, possibly at the same time.
+        sDir = ::testing::TempDir() + "nctest_names_" + std::to_string(getpid());
         std::system(("rm -rf '" + sDir + "' && mkdir -p '" + sDir + "'").c_str());
         nctest::ncgen(sDir + "/names.nc", kNamesCdl);
     }
