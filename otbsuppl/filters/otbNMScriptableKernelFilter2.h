@@ -1,0 +1,222 @@
+#ifndef otbNMScriptableKernelFilter2_h
+#define otbNMScriptableKernelFilter2_h
+
+#include <atomic>
+#include <map>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "itkImageToImageFilter.h"
+#include "itkNMConstShapedNeighborhoodIterator.h"
+#include "itkZeroFluxNeumannBoundaryCondition.h"
+
+namespace otb
+{
+
+class AttributeTable;
+class MultiParser;
+
+/** \brief Computes every output pixel by running a kernel script over moving neighbourhoods (or
+ *  the centre pixels) of its input images, their attribute tables and the pixel's coordinates.
+ *
+ * Script variables persist per thread from pixel to pixel and from chunk to chunk of one update;
+ * their minimum, maximum, mean and sum over the values each working thread held at the end of
+ * each chunk are kept in the aux table (output 1, an SQLite table in the workspace), which is
+ * complete after every chunk. What the script callbacks read lives in class-wide registries
+ * keyed by the filter's address (the script constant addr); the callbacks reach the calling
+ * filter's entries through the calling thread's binding and check every name and index.
+ */
+template <class TInputImage, class TOutputImage>
+class NMScriptableKernelFilter2 : public itk::ImageToImageFilter<TInputImage, TOutputImage>
+{
+public:
+    typedef NMScriptableKernelFilter2 Self;
+    typedef itk::ImageToImageFilter<TInputImage, TOutputImage> Superclass;
+    typedef itk::SmartPointer<Self> Pointer;
+    typedef itk::SmartPointer<const Self> ConstPointer;
+
+    itkNewMacro(Self);
+    itkTypeMacro(NMScriptableKernelFilter2, ImageToImageFilter);
+
+    itkStaticConstMacro(ImageDimension, unsigned int, TInputImage::ImageDimension);
+
+    typedef TInputImage InputImageType;
+    typedef typename InputImageType::PixelType InputPixelType;
+    typedef typename InputImageType::SizeType InputSizeType;
+    typedef typename InputImageType::RegionType InputRegionType;
+    typedef typename InputImageType::SpacingType SpacingType;
+    typedef typename InputImageType::PointType PointType;
+    typedef TOutputImage OutputImageType;
+    typedef typename OutputImageType::PixelType OutputPixelType;
+    typedef typename OutputImageType::RegionType OutputRegionType;
+
+    typedef itk::ZeroFluxNeumannBoundaryCondition<InputImageType, InputImageType> BoundaryConditionType;
+    typedef itk::NMConstShapedNeighborhoodIterator<InputImageType, BoundaryConditionType> NeighborhoodIteratorType;
+    typedef itk::SmartPointer<MultiParser> ParserPointer;
+    typedef itk::SmartPointer<AttributeTable> TablePointer;
+    typedef itk::ProcessObject::DataObjectPointerArraySizeType DataObjectPointerArraySizeType;
+
+    /** Columns of one cached table, one value per row from the lowest row id on. */
+    typedef std::vector<std::vector<double>> TableColumns;
+
+    void SetRadius(InputSizeType radius);
+    /** One value per dimension. */
+    void SetRadius(const int* radius);
+    InputSizeType GetRadius() const { return m_Radius; }
+
+    void SetKernelScript(const char* script);
+    void SetKernelScript(const std::string& script);
+    void SetInitScript(const char* script);
+    void SetInitScript(const std::string& script);
+    /** "RECTANGULAR" (default) or "CIRCULAR"; any other text acts as rectangular. */
+    void SetKernelShape(const char* shape);
+    void SetKernelShape(const std::string& shape);
+    /** The script variable written to the output pixel, "out" by default. */
+    void SetOutputVarName(const char* name);
+    void SetOutputVarName(const std::string& name);
+    /** The existing folder in which each update creates its aux table database. */
+    void SetWorkspacePath(const char* path);
+    void SetWorkspacePath(const std::string& path);
+    /** Converted to the output pixel type; written where a result is outside its range. */
+    void SetNodata(const double& nodata);
+    /** At most the number of threads the filter has already; 0 counts as 1. */
+    void SetNumThreads(unsigned int n);
+
+    /** Names of all inputs by input index, set before the inputs. */
+    void SetInputNames(const std::vector<std::string>& names);
+    /** Images of the input type take the next indexed input and the name of input \a idx;
+     *  anything else is ignored. */
+    void SetNthInput(DataObjectPointerArraySizeType idx, itk::DataObject* input) override;
+    /** The table of input \a idx, named after its image with "_t" appended, or after the
+     *  input itself for a table-only input. */
+    void setRAT(unsigned int idx, TablePointer table);
+
+    /** The aux table of the last update. */
+    TablePointer GetAuxOutput();
+
+    /** Ends the current run: drops parsers, variables and this filter's registry entries. */
+    void Reset();
+
+    using Superclass::MakeOutput;
+    itk::DataObject::Pointer MakeOutput(DataObjectPointerArraySizeType idx) override;
+
+    /** Starts a new run at every update, whatever the previous one left behind. */
+    void UpdateOutputInformation() override;
+
+protected:
+    NMScriptableKernelFilter2();
+    ~NMScriptableKernelFilter2() override;
+
+    void PrintSelf(std::ostream& os, itk::Indent indent) const override;
+    void GenerateInputRequestedRegion() override;
+    void BeforeThreadedGenerateData() override;
+    void ThreadedGenerateData(const OutputRegionType& outputRegionForThread, itk::ThreadIdType threadId) override;
+    void AfterThreadedGenerateData() override;
+
+    void CacheInputData();
+    void ParseScript(bool bInit, std::vector<std::vector<ParserPointer>>& initParsers,
+                     std::vector<std::vector<double*>>& initSlots, std::vector<int>& initBlockLen);
+    void ParseCommand(bool bInit, const std::string& statement, std::vector<std::vector<ParserPointer>>& initParsers,
+                      std::vector<std::vector<double*>>& initSlots);
+    void RunInitScript();
+
+    static double kwinVal(const char* imageName, double kernelIndex, double threadId, double filterKey);
+    static double tabVal(const char* tableName, double columnIndex, double rowIndex, double filterKey);
+    static double neigDist(double kernelIndex, double filterKey);
+
+private:
+    NMScriptableKernelFilter2(const Self&) = delete;
+    void operator=(const Self&) = delete;
+
+    /** What the callbacks of one thread may read, bound to that thread while it evaluates. */
+    struct ScriptBinding
+    {
+        double key;
+        long thid;
+        const std::map<std::string, NeighborhoodIteratorType>* iterators;
+        const std::map<std::string, TableColumns>* tables;
+        const std::vector<double>* distances;
+    };
+    class BindingScope;
+
+    void SetStringMember(std::string& member, const char* value);
+    void ResetRunState();
+    void PrepareRun();
+    void SetUpKernel();
+    void CreateAuxTable();
+    void WriteAuxTable();
+    void SetCoordinates(itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index);
+    void WriteOutputValue(itk::ThreadIdType threadId, OutputPixelType& pixel);
+    [[noreturn]] void ThrowScriptError(const std::string& msg, const std::string& logText = "") const;
+    void SendLog(const std::string& msg, int type) const;
+    static const ScriptBinding& CheckedBinding(const char* function, double filterKey);
+
+    long long m_NumPixels;
+    long long m_PixelCounter;
+    std::vector<long long> m_vthPixelCounter;
+    int m_NumNeighbourPixel;
+    InputSizeType m_Radius;
+    std::vector<unsigned long> m_ActiveKernelIndices;
+    double m_CentrePixelIndex;
+    double m_ActiveNeighborhoodSize;
+    std::string m_InitScript;
+    std::string m_KernelScript;
+    std::string m_KernelShape;
+    std::string m_OutputVarName;
+    std::string m_WorkspacePath;
+    TablePointer m_AuxTable;
+    std::vector<TablePointer> m_vRAT;
+    std::vector<std::string> m_RATNames;
+    std::vector<std::string> m_IMGNames;
+    std::vector<std::string> m_DataNames;
+    OutputPixelType m_Nodata;
+    SpacingType m_Spacing;
+    PointType m_Origin;
+    double m_This;
+    std::vector<double> m_thid;
+    std::vector<double> m_minVal;
+    std::vector<double> m_maxVal;
+    std::vector<double> m_sumVal;
+    std::vector<std::vector<ParserPointer>> m_vecParsers;
+    std::vector<double> m_mapXCoord;
+    std::vector<double> m_mapYCoord;
+    std::vector<double> m_mapZCoord;
+    std::map<const MultiParser*, std::string> m_mapParserName;
+    std::map<std::string, const InputImageType*> m_mapNameImg;
+    std::vector<int> m_vecBlockLen;
+    std::vector<long long> m_NumOverflows;
+    std::vector<long long> m_NumUnderflows;
+    std::vector<std::map<std::string, double>> m_mapNameAuxValue;
+
+    /** Per thread and kernel statement: the variable that receives the statement's value. */
+    std::vector<std::vector<double*>> m_vecResultSlots;
+    std::vector<double*> m_OutputSlots;
+    std::vector<ScriptBinding> m_Bindings;
+    /** This filter's registry entries, found under the lock when a run starts. */
+    std::map<std::string, TableColumns>* m_pTables;
+    std::vector<std::map<std::string, double>>* m_pImgValues;
+    std::vector<std::map<std::string, NeighborhoodIteratorType>>* m_pImgIterators;
+    std::vector<double>* m_pDistances;
+    /** Number of (thread, chunk) samples in the aux statistics of the current run. */
+    long long m_NumSamples;
+    bool m_bRunPrepared;
+    bool m_bAuxTableReady;
+    /** Set by a worker whose script failed, so that the others stop; the first error of each
+     *  thread is reported after the threaded pass. */
+    std::atomic<bool> m_bStopThreads;
+    std::vector<std::string> m_vThreadErrors;
+
+    // Shared by all filters of this type; an entry is added and removed only by the filter of
+    // its key, outside its threaded pass, and always under the exclusive lock.
+    static std::map<double, std::map<std::string, TableColumns>> m_mapNameTable;
+    static std::map<double, std::vector<std::map<std::string, double>>> m_mapNameImgValue;
+    static std::map<double, std::vector<std::map<std::string, NeighborhoodIteratorType>>> m_mapNameImgNeigValues;
+    static std::map<double, std::vector<double>> m_mapNeighbourDistance;
+    static std::shared_mutex m_RegistryMutex;
+    static thread_local const ScriptBinding* m_CurrentBinding;
+};
+
+} // namespace otb
+
+#endif

@@ -1,0 +1,1442 @@
+#ifndef otbNMScriptableKernelFilter2_txx
+#define otbNMScriptableKernelFilter2_txx
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "itkConstNeighborhoodIterator.h"
+#include "itkImageRegionConstIterator.h"
+#include "itkImageRegionIteratorWithIndex.h"
+#include "itkNMConstShapedNeighborhoodIterator.txx"
+#include "itkNMLogEvent.h"
+#include "itkNeighborhoodAlgorithm.h"
+#include "itkProgressReporter.h"
+#include "otbKernelScriptParserError.h"
+#include "otbMultiParser.h"
+#include "otbNMScriptableKernelFilter2.h"
+#include "otbSQLiteTable.h"
+
+namespace otb
+{
+
+// The script machinery that does not depend on the pixel types, compiled once per translation
+// unit however many filter types it instantiates.
+namespace nmkernelscript
+{
+
+constexpr double kLowest = -std::numeric_limits<double>::max();
+constexpr double kHighest = std::numeric_limits<double>::max();
+
+inline KernelScriptParserError MakeError(const std::string& msg)
+{
+    KernelScriptParserError e(__FILE__, __LINE__);
+    e.SetLocation("unknown");
+    e.SetDescription(msg);
+    return e;
+}
+
+/** muParser's report of an error in the statement \a expr. */
+inline std::string Report(const mu::ParserError& e, const std::string& expr)
+{
+    const std::string formula = e.GetExpr().empty() ? expr : e.GetExpr();
+    int pos = e.GetPos();
+    // callbacks cannot know where they were called from; their token tells it
+    if (pos < 0 && !e.GetToken().empty())
+    {
+        const std::size_t found = formula.find(e.GetToken());
+        pos = found == std::string::npos ? -1 : static_cast<int>(found);
+    }
+    std::ostringstream report;
+    report << "\nMessage:    " << e.GetMsg() << "\nFormula:    " << formula << "\nToken:      " << e.GetToken()
+           << "\nPosition:   " << pos << "\n\n";
+    return report.str();
+}
+
+/** Raised by the script callbacks; the evaluation turns it into the report above. */
+[[noreturn]] inline void CallbackError(const std::string& msg, const std::string& token)
+{
+    throw mu::ParserError(msg.c_str(), -1, token);
+}
+
+/** \a value cut toward zero, when that lies in [0, size). */
+inline bool IndexInRange(double value, std::size_t size, std::size_t& index)
+{
+    const double cut = std::trunc(value);
+    if (!(cut >= 0.0 && cut < static_cast<double>(size)))
+    {
+        return false;
+    }
+    index = static_cast<std::size_t>(cut);
+    return true;
+}
+
+inline std::string NumberText(double value)
+{
+    std::ostringstream s;
+    s << value;
+    return s.str();
+}
+
+inline std::string TrimBlanks(const std::string& s)
+{
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+    {
+        return "";
+    }
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+/** Cuts \a script into statements in order, hands each one to \a setUp and records its block
+ *  length: 1, or for the init statement of a for-loop the number of statements of the whole
+ *  loop. Malformed loops throw std::invalid_argument with the message for the user. */
+inline void CutScript(const std::string& script, const std::string& prefix, std::vector<int>& blockLen,
+                      const std::function<void(const std::string&)>& setUp)
+{
+    enum
+    {
+        TOP,
+        HEAD,
+        BODY
+    } state = TOP;
+    std::size_t start = 0;
+    std::vector<std::size_t> parens;
+    std::vector<std::size_t> loops;
+    std::size_t lastForPos = 0;
+
+    for (std::size_t pos = 0; pos < script.size(); ++pos)
+    {
+        const char c = script[pos];
+        std::string statement;
+        bool headEnded = false;
+        if (c == ';')
+        {
+            statement = script.substr(start, pos - start);
+            start = pos + 1;
+        }
+        else if (c == 'f' && (script.compare(pos, 4, "for(") == 0 || script.compare(pos, 4, "for ") == 0))
+        {
+            const std::size_t paren = script.find('(', pos + 3);
+            if (paren == std::string::npos)
+            {
+                throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) +
+                                            ". Missing '('.");
+            }
+            lastForPos = pos;
+            loops.push_back(blockLen.size());
+            parens.push_back(paren);
+            state = HEAD;
+            start = paren + 1;
+            pos = paren;
+            continue;
+        }
+        else if (c == '(' && state == HEAD)
+        {
+            parens.push_back(pos);
+        }
+        else if (c == ')' && state == HEAD)
+        {
+            parens.pop_back();
+            if (parens.empty())
+            {
+                statement = script.substr(start, pos - start);
+                const std::size_t brace = script.find('{', pos + 1);
+                if (brace == std::string::npos)
+                {
+                    throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) + "!");
+                }
+                state = BODY;
+                start = brace + 1;
+                headEnded = true;
+            }
+        }
+        else if (c == '}' && state == BODY)
+        {
+            if (loops.empty())
+            {
+                throw std::invalid_argument(prefix + "Parsing error! For loop without head near pos " +
+                                            std::to_string(pos) + "!");
+            }
+            const std::size_t s = loops.back();
+            loops.pop_back();
+            blockLen[s] = static_cast<int>(blockLen.size() - s);
+            state = loops.empty() ? TOP : BODY;
+            start = pos + 1;
+        }
+
+        if (!statement.empty())
+        {
+            setUp(statement);
+            blockLen.push_back(1);
+        }
+        // the loop runner takes the two statements after the init statement as test and
+        // increment, so a head of any other length would run the wrong statements
+        if (headEnded && blockLen.size() - loops.back() != 3)
+        {
+            throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) +
+                                        "! The loop head needs three statements (init; test; increment).");
+        }
+    }
+    if (!loops.empty())
+    {
+        throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(lastForPos) +
+                                    "! Missing '}'.");
+    }
+}
+
+/** One thread's statements of a script with the variables receiving their values. */
+struct StatementList
+{
+    const std::vector<MultiParser::Pointer>& parsers;
+    const std::vector<double*>& slots;
+    const std::vector<int>& blockLen;
+};
+
+inline double Evaluate(const StatementList& list, std::size_t i)
+{
+    try
+    {
+        return *list.slots[i] = list.parsers[i]->Eval();
+    }
+    catch (const mu::ParserError& e)
+    {
+        throw MakeError(Report(e, list.parsers[i]->GetExpr()));
+    }
+}
+
+inline void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const itk::ProcessObject& process,
+                     const std::atomic<bool>& stop);
+
+/** The loop whose init statement \a i has just been evaluated; a test that is NaN counts as
+ *  true. An abort request, or a failure in another thread, ends it at the next round. */
+inline void RunLoop(const StatementList& list, std::size_t i, const itk::ProcessObject& process,
+                    const std::atomic<bool>& stop)
+{
+    const std::size_t end = i + static_cast<std::size_t>(list.blockLen[i]);
+    while (Evaluate(list, i + 1) != 0.0)
+    {
+        if (process.GetAbortGenerateData() || stop.load(std::memory_order_relaxed))
+        {
+            itk::ProcessAborted e(__FILE__, __LINE__);
+            e.SetDescription("Kernel script loop aborted");
+            throw e;
+        }
+        RunRange(list, i + 3, end, process, stop);
+        Evaluate(list, i + 2);
+    }
+}
+
+inline void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const itk::ProcessObject& process,
+                     const std::atomic<bool>& stop)
+{
+    std::size_t i = begin;
+    while (i < end)
+    {
+        Evaluate(list, i);
+        if (list.blockLen[i] > 1)
+        {
+            RunLoop(list, i, process, stop);
+            i += static_cast<std::size_t>(list.blockLen[i]);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+inline void Run(const StatementList& list, const itk::ProcessObject& process, const std::atomic<bool>& stop)
+{
+    RunRange(list, 0, list.parsers.size(), process, stop);
+}
+
+/** Claims a new "aux_XXXXX.ovd" in \a folder with exclusive creation; empty on failure, with
+ *  the reason in \a msg. */
+inline std::string ClaimAuxFile(const std::string& folder, std::string& msg)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const std::string name = folder + "/aux_" + SQLiteTable::GetRandomString(5) + ".ovd";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+        {
+            msg = "Failed creating '" + name + "': " + std::strerror(errno);
+            return "";
+        }
+    }
+    msg = "Found no unused aux table file name in '" + folder + "'!";
+    return "";
+}
+
+} // namespace nmkernelscript
+
+template <class TInputImage, class TOutputImage>
+std::map<double, std::map<std::string, typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::TableColumns>>
+    NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_mapNameTable;
+
+template <class TInputImage, class TOutputImage>
+std::map<double, std::vector<std::map<std::string, double>>>
+    NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_mapNameImgValue;
+
+template <class TInputImage, class TOutputImage>
+std::map<double, std::vector<std::map<
+                     std::string, typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::NeighborhoodIteratorType>>>
+    NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_mapNameImgNeigValues;
+
+template <class TInputImage, class TOutputImage>
+std::map<double, std::vector<double>> NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_mapNeighbourDistance;
+
+template <class TInputImage, class TOutputImage>
+std::shared_mutex NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_RegistryMutex;
+
+template <class TInputImage, class TOutputImage>
+thread_local const typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::ScriptBinding*
+    NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_CurrentBinding = nullptr;
+
+/** Binds a thread's callbacks to one filter and thread while it evaluates that thread's scripts. */
+template <class TInputImage, class TOutputImage>
+class NMScriptableKernelFilter2<TInputImage, TOutputImage>::BindingScope
+{
+public:
+    explicit BindingScope(const ScriptBinding* binding) : mPrevious(m_CurrentBinding) { m_CurrentBinding = binding; }
+    ~BindingScope() { m_CurrentBinding = mPrevious; }
+    BindingScope(const BindingScope&) = delete;
+    BindingScope& operator=(const BindingScope&) = delete;
+
+private:
+    const ScriptBinding* mPrevious;
+};
+
+template <class TInputImage, class TOutputImage>
+NMScriptableKernelFilter2<TInputImage, TOutputImage>::NMScriptableKernelFilter2()
+    : m_NumPixels(-1), m_PixelCounter(0), m_NumNeighbourPixel(0), m_CentrePixelIndex(0), m_ActiveNeighborhoodSize(1),
+      m_KernelShape("RECTANGULAR"), m_OutputVarName("out"), m_Nodata(std::numeric_limits<OutputPixelType>::lowest()),
+      m_This(static_cast<double>(reinterpret_cast<std::uintptr_t>(this))), m_pTables(nullptr), m_pImgValues(nullptr),
+      m_pImgIterators(nullptr), m_pDistances(nullptr), m_NumSamples(0), m_bRunPrepared(false),
+      m_bAuxTableReady(false), m_bStopThreads(false)
+{
+    this->SetNumberOfRequiredInputs(1);
+    m_Radius.Fill(0);
+    m_Spacing.Fill(1);
+    m_Origin.Fill(0);
+
+    this->SetNumberOfIndexedOutputs(2);
+    this->SetNthOutput(1, this->MakeOutput(1));
+    m_AuxTable = static_cast<AttributeTable*>(this->itk::ProcessObject::GetOutput(1));
+    this->itk::ProcessObject::SetOutput("AuxTab", m_AuxTable);
+}
+
+template <class TInputImage, class TOutputImage>
+NMScriptableKernelFilter2<TInputImage, TOutputImage>::~NMScriptableKernelFilter2()
+{
+    ResetRunState();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetRadius(InputSizeType radius)
+{
+    if (radius != m_Radius)
+    {
+        m_Radius = radius;
+        this->Modified();
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetRadius(const int* radius)
+{
+    for (unsigned int d = 0; d < ImageDimension; ++d)
+    {
+        m_Radius[d] = static_cast<typename InputSizeType::SizeValueType>(radius[d]);
+    }
+    this->Modified();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetStringMember(std::string& member, const char* value)
+{
+    const std::string text = value == nullptr ? std::string() : std::string(value);
+    if (text != member)
+    {
+        member = text;
+        this->Modified();
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetKernelScript(const char* script)
+{
+    SetStringMember(m_KernelScript, script);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetKernelScript(const std::string& script)
+{
+    SetStringMember(m_KernelScript, script.c_str());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetInitScript(const char* script)
+{
+    SetStringMember(m_InitScript, script);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetInitScript(const std::string& script)
+{
+    SetStringMember(m_InitScript, script.c_str());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetKernelShape(const char* shape)
+{
+    SetStringMember(m_KernelShape, shape);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetKernelShape(const std::string& shape)
+{
+    SetStringMember(m_KernelShape, shape.c_str());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetOutputVarName(const char* name)
+{
+    SetStringMember(m_OutputVarName, name);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetOutputVarName(const std::string& name)
+{
+    SetStringMember(m_OutputVarName, name.c_str());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetWorkspacePath(const char* path)
+{
+    SetStringMember(m_WorkspacePath, path);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetWorkspacePath(const std::string& path)
+{
+    SetStringMember(m_WorkspacePath, path.c_str());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetNodata(const double& nodata)
+{
+    m_Nodata = static_cast<OutputPixelType>(nodata);
+    this->Modified();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetNumThreads(unsigned int n)
+{
+    const itk::ThreadIdType wanted = n == 0 ? 1 : n;
+    this->SetNumberOfThreads(std::min(wanted, this->GetNumberOfThreads()));
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetInputNames(const std::vector<std::string>& names)
+{
+    m_DataNames = names;
+    this->Modified();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetNthInput(DataObjectPointerArraySizeType idx,
+                                                                     itk::DataObject* input)
+{
+    InputImageType* image = dynamic_cast<InputImageType*>(input);
+    if (image == nullptr)
+    {
+        return;
+    }
+    if (idx >= m_DataNames.size())
+    {
+        itk::RangeError e(__FILE__, __LINE__);
+        e.SetLocation(ITK_LOCATION);
+        e.SetDescription("Input " + std::to_string(idx) + " has no name!");
+        throw e;
+    }
+    // images take the indexes 0, 1, ... in the order they arrive; an index set again keeps
+    // its name in step with its image
+    const DataObjectPointerArraySizeType pos = std::min(idx, this->GetNumberOfIndexedInputs());
+    Superclass::SetNthInput(pos, image);
+    if (pos < m_IMGNames.size())
+    {
+        m_IMGNames[pos] = m_DataNames[idx];
+    }
+    else
+    {
+        m_IMGNames.push_back(m_DataNames[idx]);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::setRAT(unsigned int idx, TablePointer table)
+{
+    if (idx >= m_DataNames.size())
+    {
+        return;
+    }
+    // named by the input it came with, whatever the order in which images arrived
+    const std::string& inputName = m_DataNames[idx];
+    const bool bImageInput = std::find(m_IMGNames.begin(), m_IMGNames.end(), inputName) != m_IMGNames.end();
+    m_RATNames.push_back(bImageInput ? inputName + "_t" : inputName);
+    m_vRAT.push_back(table);
+    this->Modified();
+}
+
+template <class TInputImage, class TOutputImage>
+typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::TablePointer
+NMScriptableKernelFilter2<TInputImage, TOutputImage>::GetAuxOutput()
+{
+    return m_AuxTable;
+}
+
+template <class TInputImage, class TOutputImage>
+itk::DataObject::Pointer NMScriptableKernelFilter2<TInputImage, TOutputImage>::MakeOutput(
+    DataObjectPointerArraySizeType idx)
+{
+    if (idx == 1)
+    {
+        // the database is created when a run starts: the pipeline makes blank outputs at times
+        // when no workspace is known
+        SQLiteTable::Pointer table = SQLiteTable::New();
+        table->SetUseSharedCache(false);
+        return table.GetPointer();
+    }
+    return Superclass::MakeOutput(idx);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::UpdateOutputInformation()
+{
+    ResetRunState();
+    Superclass::UpdateOutputInformation();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::Reset()
+{
+    ResetRunState();
+    this->Modified();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ResetRunState()
+{
+    m_ActiveKernelIndices.clear();
+    m_NumOverflows.clear();
+    m_NumUnderflows.clear();
+    m_mapNameImg.clear();
+    m_vecBlockLen.clear();
+    m_mapParserName.clear();
+    m_vecResultSlots.clear();
+    m_OutputSlots.clear();
+    m_Bindings.clear();
+    m_vecParsers.clear();
+    m_mapNameAuxValue.clear();
+    m_thid.clear();
+    m_mapXCoord.clear();
+    m_mapYCoord.clear();
+    m_mapZCoord.clear();
+    m_minVal.clear();
+    m_maxVal.clear();
+    m_sumVal.clear();
+    m_vthPixelCounter.clear();
+    m_vThreadErrors.clear();
+    m_CentrePixelIndex = 0;
+    m_ActiveNeighborhoodSize = 1;
+    m_PixelCounter = 0;
+    m_NumSamples = 0;
+    m_bRunPrepared = false;
+    m_bAuxTableReady = false;
+    m_bStopThreads = false;
+    m_pTables = nullptr;
+    m_pImgValues = nullptr;
+    m_pImgIterators = nullptr;
+    m_pDistances = nullptr;
+
+    std::unique_lock<std::shared_mutex> lock(m_RegistryMutex);
+    m_mapNameImgValue.erase(m_This);
+    m_mapNameImgNeigValues.erase(m_This);
+    m_mapNameTable.erase(m_This);
+    m_mapNeighbourDistance.erase(m_This);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::string& msg, int type) const
+{
+    itk::NMLogEvent event(msg, static_cast<itk::NMLogEvent::LogEventType>(type));
+    this->InvokeEvent(event);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThrowScriptError(const std::string& msg,
+                                                                          const std::string& logText) const
+{
+    SendLog(logText.empty() ? "MapKernelScript2: " + msg : logText, itk::NMLogEvent::NM_LOG_ERROR);
+    throw nmkernelscript::MakeError(msg);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
+{
+    // checked before the inputs are asked for the output's region, which a smaller input
+    // could not deliver
+    const InputImageType* first = nullptr;
+    for (DataObjectPointerArraySizeType i = 0; i < this->GetNumberOfIndexedInputs(); ++i)
+    {
+        const InputImageType* image = dynamic_cast<const InputImageType*>(this->itk::ProcessObject::GetInput(i));
+        if (image == nullptr)
+        {
+            continue;
+        }
+        if (first == nullptr)
+        {
+            first = image;
+        }
+        else if (image->GetLargestPossibleRegion().GetSize() != first->GetLargestPossibleRegion().GetSize())
+        {
+            throw nmkernelscript::MakeError("Input images don't have the same size!");
+        }
+    }
+
+    Superclass::GenerateInputRequestedRegion();
+
+    m_NumPixels = -1;
+    if (first != nullptr)
+    {
+        m_NumPixels = static_cast<long long>(first->GetLargestPossibleRegion().GetNumberOfPixels());
+        m_Origin = first->GetOrigin();
+        for (unsigned int d = 0; d < ImageDimension; ++d)
+        {
+            m_Spacing[d] = first->GetSpacing()[d] * (first->GetDirection()[d][d] < 0 ? -1.0 : 1.0);
+        }
+    }
+
+    if (m_KernelShape == "CIRCULAR")
+    {
+        const typename InputSizeType::SizeValueType largest = *std::max_element(m_Radius.m_Size, m_Radius.m_Size + ImageDimension);
+        m_Radius.Fill(largest);
+    }
+
+    long long windowSize = 1;
+    for (unsigned int d = 0; d < ImageDimension; ++d)
+    {
+        windowSize *= 2 * static_cast<long long>(m_Radius[d]) + 1;
+    }
+    m_NumNeighbourPixel = windowSize == 1 ? 0 : static_cast<int>(windowSize);
+    if (m_NumNeighbourPixel == 0)
+    {
+        return;
+    }
+
+    for (DataObjectPointerArraySizeType i = 0; i < this->GetNumberOfIndexedInputs(); ++i)
+    {
+        InputImageType* image = dynamic_cast<InputImageType*>(this->itk::ProcessObject::GetInput(i));
+        if (image == nullptr)
+        {
+            continue;
+        }
+        InputRegionType region = image->GetRequestedRegion();
+        region.PadByRadius(m_Radius);
+        if (region.Crop(image->GetLargestPossibleRegion()))
+        {
+            image->SetRequestedRegion(region);
+            continue;
+        }
+        image->SetRequestedRegion(region);
+        itk::InvalidRequestedRegionError e(__FILE__, __LINE__);
+        e.SetLocation("unknown");
+        e.SetDescription("Requested region is (at least partially) outside the largest possible region.");
+        e.SetDataObject(image);
+        throw e;
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetUpKernel()
+{
+    std::vector<double>& distances = *m_pDistances;
+    distances.clear();
+    m_ActiveKernelIndices.clear();
+    if (m_NumNeighbourPixel == 0)
+    {
+        distances.push_back(0.0);
+        m_CentrePixelIndex = 0;
+        m_ActiveNeighborhoodSize = 1;
+        return;
+    }
+
+    itk::Neighborhood<InputPixelType, ImageDimension> window;
+    window.SetRadius(m_Radius);
+    const bool bCircular = m_KernelShape == "CIRCULAR";
+    const double reach = static_cast<double>(m_Radius[0]) * m_Spacing[0];
+    for (unsigned long p = 0; p < window.Size(); ++p)
+    {
+        const typename itk::Neighborhood<InputPixelType, ImageDimension>::OffsetType offset = window.GetOffset(p);
+        double sq = 0;
+        for (unsigned int d = 0; d < ImageDimension; ++d)
+        {
+            const double c = static_cast<double>(offset[d]) * m_Spacing[d];
+            sq += c * c;
+        }
+        const double dist = std::sqrt(sq);
+        if (!bCircular || dist <= reach)
+        {
+            m_ActiveKernelIndices.push_back(p);
+            distances.push_back(dist);
+        }
+    }
+    if (m_ActiveKernelIndices.empty())
+    {
+        // a circle that no position passes (a negative first spacing) keeps the centre alone
+        m_ActiveKernelIndices.push_back(window.GetCenterNeighborhoodIndex());
+        distances.push_back(0.0);
+    }
+    m_ActiveNeighborhoodSize = static_cast<double>(m_ActiveKernelIndices.size());
+    m_CentrePixelIndex = (m_ActiveNeighborhoodSize - 1) * 0.5;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
+{
+    if (!m_bRunPrepared)
+    {
+        PrepareRun();
+    }
+    else
+    {
+        SetUpKernel();
+    }
+
+    const std::size_t numThreads = m_thid.size();
+    m_vthPixelCounter.assign(numThreads, 0);
+    m_NumOverflows.assign(numThreads, 0);
+    m_NumUnderflows.assign(numThreads, 0);
+    m_vThreadErrors.assign(numThreads, std::string());
+    m_bStopThreads = false;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrepareRun()
+{
+    // the aux table must not land anywhere but in the user's workspace
+    std::error_code ec;
+    if (m_WorkspacePath.empty() || !std::filesystem::is_directory(m_WorkspacePath, ec))
+    {
+        ThrowScriptError(m_WorkspacePath.empty()
+                             ? std::string("No workspace set: the aux table needs an existing workspace folder!")
+                             : "The workspace '" + m_WorkspacePath + "' is not an existing folder!");
+    }
+
+    const std::size_t numThreads = this->GetNumberOfThreads();
+    {
+        // this filter's entries stay where they are while other filters add or remove theirs,
+        // so they are found once here and read without the lock afterwards
+        std::unique_lock<std::shared_mutex> lock(m_RegistryMutex);
+        m_pImgValues = &m_mapNameImgValue[m_This];
+        m_pImgIterators = &m_mapNameImgNeigValues[m_This];
+        m_pTables = &m_mapNameTable[m_This];
+        m_pDistances = &m_mapNeighbourDistance[m_This];
+    }
+    m_pImgValues->assign(numThreads, std::map<std::string, double>());
+    m_pImgIterators->assign(numThreads, std::map<std::string, NeighborhoodIteratorType>());
+    m_pTables->clear();
+    SetUpKernel();
+
+    m_vecParsers.assign(numThreads, std::vector<ParserPointer>());
+    m_vecResultSlots.assign(numThreads, std::vector<double*>());
+    m_mapNameAuxValue.assign(numThreads, std::map<std::string, double>());
+    m_thid.clear();
+    for (std::size_t t = 0; t < numThreads; ++t)
+    {
+        m_thid.push_back(static_cast<double>(t));
+    }
+    m_mapXCoord.assign(numThreads, -9999);
+    m_mapYCoord.assign(numThreads, -9999);
+    m_mapZCoord.assign(numThreads, 0);
+
+    m_Bindings.clear();
+    for (std::size_t t = 0; t < numThreads; ++t)
+    {
+        m_Bindings.push_back(ScriptBinding{m_This, static_cast<long>(t),
+                                           m_NumNeighbourPixel != 0 ? &(*m_pImgIterators)[t] : nullptr, m_pTables,
+                                           m_pDistances});
+    }
+
+    CacheInputData();
+    RunInitScript();
+    std::vector<std::vector<ParserPointer>> noParsers;
+    std::vector<std::vector<double*>> noSlots;
+    std::vector<int> noBlockLen;
+    ParseScript(false, noParsers, noSlots, noBlockLen);
+
+    m_OutputSlots.clear();
+    for (std::size_t t = 0; t < numThreads; ++t)
+    {
+        const typename std::map<std::string, double>::iterator out = m_mapNameAuxValue[t].find(m_OutputVarName);
+        if (out == m_mapNameAuxValue[t].end())
+        {
+            ThrowScriptError("The output variable '" + m_OutputVarName + "' is not set by the scripts!");
+        }
+        m_OutputSlots.push_back(&out->second);
+    }
+
+    const std::size_t numVars = m_mapNameAuxValue.empty() ? 0 : m_mapNameAuxValue[0].size();
+    m_minVal.assign(numVars, nmkernelscript::kHighest);
+    m_maxVal.assign(numVars, nmkernelscript::kLowest);
+    m_sumVal.assign(numVars, 0);
+    m_NumSamples = 0;
+
+    CreateAuxTable();
+    m_bRunPrepared = true;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CacheInputData()
+{
+    std::map<std::string, TableColumns>& tables = *m_pTables;
+    for (std::size_t i = 0; i < m_vRAT.size() && i < m_RATNames.size(); ++i)
+    {
+        AttributeTable* table = m_vRAT[i].GetPointer();
+        const std::string& name = m_RATNames[i];
+        if (table == nullptr || tables.find(name) != tables.end())
+        {
+            continue;
+        }
+        const long long minId = table->GetMinPKValue();
+        const long long maxId = table->GetMaxPKValue();
+        const long long numRows = maxId >= minId ? maxId - minId + 1 : 0;
+        long long overflows = 0;
+        long long underflows = 0;
+        TableColumns columns(static_cast<std::size_t>(table->GetNumCols()));
+        for (int c = 0; c < table->GetNumCols(); ++c)
+        {
+            const AttributeTable::TableColumnType type = table->GetColumnType(c);
+            std::vector<double>& column = columns[static_cast<std::size_t>(c)];
+            column.reserve(static_cast<std::size_t>(numRows));
+            for (long long row = minId; row <= maxId; ++row)
+            {
+                double v = 0;
+                if (type == AttributeTable::ATTYPE_INT)
+                {
+                    v = static_cast<double>(table->GetIntValue(c, row));
+                }
+                else if (type == AttributeTable::ATTYPE_DOUBLE)
+                {
+                    v = table->GetDblValue(c, row);
+                }
+                else if (type == AttributeTable::ATTYPE_STRING)
+                {
+                    v = static_cast<double>(m_Nodata);
+                }
+                if (v < nmkernelscript::kLowest)
+                {
+                    ++underflows;
+                }
+                else if (v > nmkernelscript::kHighest)
+                {
+                    ++overflows;
+                }
+                column.push_back(v);
+            }
+        }
+        if (overflows > 0 || underflows > 0)
+        {
+            throw nmkernelscript::MakeError("Data conversion errors: " + std::to_string(overflows) + " overflows and " +
+                                            std::to_string(underflows) + " underflows; table " + name +
+                                            "'s data values are outside the parser's value range!");
+        }
+        tables.emplace(name, std::move(columns));
+    }
+
+    std::vector<std::map<std::string, NeighborhoodIteratorType>>& iterators = *m_pImgIterators;
+    std::vector<std::map<std::string, double>>& values = *m_pImgValues;
+    for (std::size_t p = 0; p < m_IMGNames.size(); ++p)
+    {
+        if (p >= this->GetNumberOfIndexedInputs())
+        {
+            itk::RangeError e(__FILE__, __LINE__);
+            e.SetLocation("unknown");
+            e.SetDescription("No image input for the image name '" + m_IMGNames[p] + "'!");
+            throw e;
+        }
+        const InputImageType* image = dynamic_cast<const InputImageType*>(this->itk::ProcessObject::GetInput(p));
+        if (image == nullptr)
+        {
+            continue;
+        }
+        const std::string& name = m_IMGNames[p];
+        if (!m_mapNameImg.emplace(name, image).second)
+        {
+            throw nmkernelscript::MakeError("Image name conflict error: The name '" + name +
+                                            "' has already been defined!");
+        }
+        for (std::size_t t = 0; t < iterators.size(); ++t)
+        {
+            iterators[t].emplace(name, NeighborhoodIteratorType());
+            values[t].emplace(name, static_cast<double>(m_Nodata));
+        }
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseScript(
+    bool bInit, std::vector<std::vector<ParserPointer>>& initParsers, std::vector<std::vector<double*>>& initSlots,
+    std::vector<int>& initBlockLen)
+{
+    if (m_KernelScript.empty())
+    {
+        const std::string msg = "Parsing Error: Empty KernelScript object!";
+        ThrowScriptError(msg, "MapKernelScript2:  " + msg);
+    }
+    std::string script = bInit ? m_InitScript : m_KernelScript;
+    script.erase(std::remove(script.begin(), script.end(), '"'), script.end());
+
+    try
+    {
+        nmkernelscript::CutScript(script, bInit ? "Init script: " : "", bInit ? initBlockLen : m_vecBlockLen,
+                                  [&](const std::string& statement) {
+                                      ParseCommand(bInit, statement, initParsers, initSlots);
+                                  });
+    }
+    catch (const std::invalid_argument& e)
+    {
+        ThrowScriptError(e.what());
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseCommand(
+    bool bInit, const std::string& statement, std::vector<std::vector<ParserPointer>>& initParsers,
+    std::vector<std::vector<double*>>& initSlots)
+{
+    std::string name;
+    std::string expr = statement;
+    const std::size_t eq = statement.find('=');
+    if (eq != std::string::npos && (eq + 1 >= statement.size() || statement[eq + 1] != '='))
+    {
+        name = statement.substr(0, eq);
+        expr = statement.substr(eq + 1);
+    }
+    name = nmkernelscript::TrimBlanks(name);
+    expr = nmkernelscript::TrimBlanks(expr);
+    if (name.empty())
+    {
+        name = "v" + std::to_string(m_vecParsers.empty() ? 0 : m_vecParsers[0].size());
+    }
+
+    std::vector<std::vector<ParserPointer>>& parsers = bInit ? initParsers : m_vecParsers;
+    std::vector<std::vector<double*>>& slots = bInit ? initSlots : m_vecResultSlots;
+    const std::map<std::string, TableColumns>& tables = *m_pTables;
+    try
+    {
+        for (std::size_t t = 0; t < m_thid.size(); ++t)
+        {
+            ParserPointer parser = MultiParser::New();
+            parser->DefineConst("numPix", m_ActiveNeighborhoodSize);
+            parser->DefineConst("centrePixIdx", m_CentrePixelIndex);
+            parser->DefineConst("thid", m_thid[t]);
+            parser->DefineConst("addr", m_This);
+            parser->DefineVar("xcoord", &m_mapXCoord[t]);
+            parser->DefineVar("ycoord", &m_mapYCoord[t]);
+            parser->DefineVar("zcoord", &m_mapZCoord[t]);
+            parser->DefineFun("kwinVal", &Self::kwinVal);
+            parser->DefineFun("tabVal", &Self::tabVal);
+            parser->DefineFun("neigDist", &Self::neigDist);
+
+            std::map<std::string, double>& vars = m_mapNameAuxValue[t];
+            double* slot = &vars.emplace(name, nmkernelscript::kLowest).first->second;
+            for (auto& var : vars)
+            {
+                parser->DefineVar(var.first, &var.second);
+            }
+            if (m_NumNeighbourPixel != 0)
+            {
+                for (const auto& image : (*m_pImgIterators)[t])
+                {
+                    parser->DefineStrConst(image.first, image.first);
+                }
+            }
+            else
+            {
+                for (auto& image : (*m_pImgValues)[t])
+                {
+                    parser->DefineVar(image.first, &image.second);
+                }
+            }
+            for (const auto& table : tables)
+            {
+                parser->DefineStrConst(table.first, table.first);
+            }
+            parser->SetExpr(expr);
+
+            parsers[t].push_back(parser);
+            slots[t].push_back(slot);
+            m_mapParserName[parser.GetPointer()] = name;
+        }
+    }
+    catch (const mu::ParserError& e)
+    {
+        ThrowScriptError(nmkernelscript::Report(e, expr));
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunInitScript()
+{
+    if (m_InitScript.empty())
+    {
+        return;
+    }
+    const std::size_t numThreads = m_thid.size();
+    std::vector<std::vector<ParserPointer>> parsers(numThreads);
+    std::vector<std::vector<double*>> slots(numThreads);
+    std::vector<int> blockLen;
+    ParseScript(true, parsers, slots, blockLen);
+
+    for (std::size_t t = 0; t < numThreads; ++t)
+    {
+        // no pixel is current yet, so there is no neighbourhood to read
+        ScriptBinding binding = m_Bindings[t];
+        binding.iterators = nullptr;
+        BindingScope scope(&binding);
+        try
+        {
+            nmkernelscript::Run(nmkernelscript::StatementList{parsers[t], slots[t], blockLen}, *this, m_bStopThreads);
+        }
+        catch (const KernelScriptParserError& e)
+        {
+            ThrowScriptError(e.GetDescription());
+        }
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetCoordinates(
+    itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index)
+{
+    m_mapXCoord[threadId] = m_Origin[0] + static_cast<double>(index[0]) * m_Spacing[0];
+    if (ImageDimension > 1)
+    {
+        m_mapYCoord[threadId] = m_Origin[1] + static_cast<double>(index[1]) * m_Spacing[1];
+    }
+    if (ImageDimension > 2)
+    {
+        m_mapZCoord[threadId] = m_Origin[2] + static_cast<double>(index[2]) * m_Spacing[2];
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::WriteOutputValue(itk::ThreadIdType threadId,
+                                                                          OutputPixelType& pixel)
+{
+    typedef std::numeric_limits<OutputPixelType> Limits;
+    const double v = *m_OutputSlots[threadId];
+    const double highest = static_cast<double>(Limits::max());
+    // the largest 64-bit integers round up to the next power of two as doubles
+    const bool bAbove = Limits::is_integer && Limits::digits > std::numeric_limits<double>::digits ? v >= highest
+                                                                                                 : v > highest;
+    if (v < static_cast<double>(Limits::lowest()))
+    {
+        ++m_NumUnderflows[threadId];
+        pixel = m_Nodata;
+    }
+    else if (bAbove)
+    {
+        ++m_NumOverflows[threadId];
+        pixel = m_Nodata;
+    }
+    else if (Limits::is_integer && std::isnan(v))
+    {
+        pixel = m_Nodata;
+    }
+    else
+    {
+        pixel = static_cast<OutputPixelType>(v);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
+    const OutputRegionType& outputRegionForThread, itk::ThreadIdType threadId)
+{
+    BindingScope scope(&m_Bindings[threadId]);
+    const nmkernelscript::StatementList script{m_vecParsers[threadId], m_vecResultSlots[threadId], m_vecBlockLen};
+    OutputImageType* output = this->GetOutput();
+    const auto stopRequested = [this]() {
+        return this->GetAbortGenerateData() || m_bStopThreads.load(std::memory_order_relaxed);
+    };
+
+    try
+    {
+        itk::ProgressReporter progress(this, threadId, outputRegionForThread.GetNumberOfPixels(), 100);
+        const auto finishPixel = [&](itk::ImageRegionIteratorWithIndex<OutputImageType>& out) {
+            WriteOutputValue(threadId, out.Value());
+            ++m_vthPixelCounter[threadId];
+            progress.CompletedPixel();
+        };
+
+        if (m_NumNeighbourPixel != 0)
+        {
+            std::map<std::string, NeighborhoodIteratorType>& iterators = (*m_pImgIterators)[threadId];
+            std::vector<std::pair<NeighborhoodIteratorType*, const InputImageType*>> images;
+            for (const auto& image : m_mapNameImg)
+            {
+                images.emplace_back(&iterators.at(image.first), image.second);
+            }
+
+            typedef itk::NeighborhoodAlgorithm::ImageBoundaryFacesCalculator<InputImageType> FacesCalculator;
+            FacesCalculator calculator;
+            typename FacesCalculator::FaceListType faces =
+                calculator(m_mapNameImg.begin()->second, outputRegionForThread, m_Radius);
+            for (const InputRegionType& face : faces)
+            {
+                if (stopRequested())
+                {
+                    break;
+                }
+                for (auto& image : images)
+                {
+                    *image.first = NeighborhoodIteratorType(m_Radius, image.second, face);
+                    image.first->SetActiveIndexList(m_ActiveKernelIndices);
+                    image.first->GoToBegin();
+                }
+                for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, face); !out.IsAtEnd(); ++out)
+                {
+                    if (stopRequested())
+                    {
+                        break;
+                    }
+                    SetCoordinates(threadId, out.GetIndex());
+                    nmkernelscript::Run(script, *this, m_bStopThreads);
+                    finishPixel(out);
+                    for (auto& image : images)
+                    {
+                        ++(*image.first);
+                    }
+                }
+            }
+        }
+        else
+        {
+            std::map<std::string, double>& values = (*m_pImgValues)[threadId];
+            std::vector<itk::ImageRegionConstIterator<InputImageType>> inputs;
+            std::vector<std::pair<const std::string*, double*>> slots;
+            for (const auto& image : m_mapNameImg)
+            {
+                inputs.emplace_back(image.second, outputRegionForThread);
+                slots.emplace_back(&image.first, &values.at(image.first));
+            }
+            for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, outputRegionForThread);
+                 !out.IsAtEnd() && !stopRequested(); ++out)
+            {
+                SetCoordinates(threadId, out.GetIndex());
+                for (std::size_t i = 0; i < inputs.size(); ++i)
+                {
+                    const double v = static_cast<double>(inputs[i].Get());
+                    if (v < nmkernelscript::kLowest || v > nmkernelscript::kHighest)
+                    {
+                        throw nmkernelscript::MakeError("Data type range error: Image " + *slots[i].first +
+                                                        "'s value is out of the parser's data type range!");
+                    }
+                    *slots[i].second = v;
+                    ++inputs[i];
+                }
+                nmkernelscript::Run(script, *this, m_bStopThreads);
+                finishPixel(out);
+            }
+        }
+    }
+    catch (const itk::ProcessAborted&)
+    {
+        // an abort request is answered after the threaded pass
+    }
+    catch (const itk::ExceptionObject& e)
+    {
+        m_vThreadErrors[threadId] = e.GetDescription();
+        m_bStopThreads = true;
+    }
+    catch (const std::exception& e)
+    {
+        m_vThreadErrors[threadId] = e.what();
+        m_bStopThreads = true;
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerateData()
+{
+    // worker threads cannot carry their exceptions out of the threader intact, so the first
+    // failure is reported here, in the pipeline's thread
+    for (const std::string& error : m_vThreadErrors)
+    {
+        if (!error.empty())
+        {
+            ThrowScriptError(error);
+        }
+    }
+    if (this->GetAbortGenerateData())
+    {
+        itk::ProcessAborted e(__FILE__, __LINE__);
+        e.SetDescription("Object " + std::string(this->GetNameOfClass()) + ": AbortGenerateDataOn");
+        throw e;
+    }
+
+    long long overflows = 0;
+    long long underflows = 0;
+    for (std::size_t t = 0; t < m_thid.size(); ++t)
+    {
+        m_PixelCounter += m_vthPixelCounter[t];
+        overflows += m_NumOverflows[t];
+        underflows += m_NumUnderflows[t];
+    }
+    if (overflows > 0 || underflows > 0)
+    {
+        SendLog(std::to_string(overflows) + " overflows and " + std::to_string(underflows) +
+                    " underflows detected! Double check your results!",
+                itk::NMLogEvent::NM_LOG_WARN);
+    }
+
+    // one sample per variable from every thread that computed pixels in this chunk
+    for (std::size_t t = 0; t < m_thid.size(); ++t)
+    {
+        if (m_vthPixelCounter[t] == 0)
+        {
+            continue;
+        }
+        std::size_t k = 0;
+        for (const auto& var : m_mapNameAuxValue[t])
+        {
+            m_minVal[k] = std::min(m_minVal[k], var.second);
+            m_maxVal[k] = std::max(m_maxVal[k], var.second);
+            m_sumVal[k] += var.second;
+            ++k;
+        }
+        ++m_NumSamples;
+    }
+
+    WriteAuxTable();
+    if (m_PixelCounter >= m_NumPixels)
+    {
+        Reset();
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CreateAuxTable()
+{
+    std::string msg;
+    const std::string fileName = nmkernelscript::ClaimAuxFile(m_WorkspacePath, msg);
+    SQLiteTable::Pointer table = SQLiteTable::New();
+    table->SetUseSharedCache(false);
+    if (fileName.empty() || table->CreateTable(fileName, "") == SQLiteTable::ATCREATE_ERROR)
+    {
+        SendLog("MapKernelScript2: failed creating AUX table! " + (fileName.empty() ? msg : table->getLastLogMsg()),
+                itk::NMLogEvent::NM_LOG_ERROR);
+        return;
+    }
+    for (const auto& var : m_mapNameAuxValue[0])
+    {
+        if (!table->AddColumn(var.first, AttributeTable::ATTYPE_DOUBLE))
+        {
+            SendLog("MapKernelScript2: failed creating AUX table! " + table->getLastLogMsg(),
+                    itk::NMLogEvent::NM_LOG_ERROR);
+            return;
+        }
+    }
+    m_AuxTable = table.GetPointer();
+    this->SetNthOutput(1, m_AuxTable);
+    m_bAuxTableReady = true;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::WriteAuxTable()
+{
+    if (!m_bAuxTableReady || m_NumSamples == 0)
+    {
+        return;
+    }
+    // the pipeline may have handed the table on and put a blank in its place
+    if (this->itk::ProcessObject::GetOutput(1) != m_AuxTable.GetPointer())
+    {
+        this->SetNthOutput(1, m_AuxTable);
+    }
+
+    SQLiteTable* table = static_cast<SQLiteTable*>(m_AuxTable.GetPointer());
+    if (table->GetDbConnection() == nullptr && !table->openConnection())
+    {
+        SendLog("MapKernelScript2: failed to open connection to AUX table!", itk::NMLogEvent::NM_LOG_ERROR);
+        return;
+    }
+
+    std::vector<std::string> columns{table->GetPrimaryKey()};
+    for (const auto& var : m_mapNameAuxValue[0])
+    {
+        columns.push_back(var.first);
+    }
+    const std::vector<double>* rows[] = {&m_minVal, &m_maxVal, nullptr, &m_sumVal};
+
+    bool ok = table->BeginTransaction() && table->PrepareBulkSet(columns, true);
+    std::vector<AttributeTable::ColumnValue> values(columns.size());
+    values[0].type = AttributeTable::ATTYPE_INT;
+    for (std::size_t c = 1; c < values.size(); ++c)
+    {
+        values[c].type = AttributeTable::ATTYPE_DOUBLE;
+    }
+    for (long long r = 0; ok && r < 4; ++r)
+    {
+        values[0].ival = r;
+        for (std::size_t k = 0; k + 1 < columns.size(); ++k)
+        {
+            // a mean of what was sampled, not of the image's pixel count
+            values[k + 1].dval = rows[r] != nullptr ? (*rows[r])[k] : m_sumVal[k] / static_cast<double>(m_NumSamples);
+        }
+        ok = table->DoBulkSet(values, -1);
+    }
+    ok = table->EndTransaction() && ok;
+    if (!ok)
+    {
+        SendLog("MapKernelScript2: failed writing the AUX table! " + table->getLastLogMsg(),
+                itk::NMLogEvent::NM_LOG_ERROR);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+const typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::ScriptBinding&
+NMScriptableKernelFilter2<TInputImage, TOutputImage>::CheckedBinding(const char* function, double filterKey)
+{
+    const ScriptBinding* binding = m_CurrentBinding;
+    if (binding == nullptr || binding->key != filterKey)
+    {
+        nmkernelscript::CallbackError(std::string(function) + ": the filter key " + nmkernelscript::NumberText(filterKey) +
+                                          " is not the calling filter's (addr)!",
+                                      function);
+    }
+    return *binding;
+}
+
+template <class TInputImage, class TOutputImage>
+double NMScriptableKernelFilter2<TInputImage, TOutputImage>::kwinVal(const char* imageName, double kernelIndex,
+                                                                   double threadId, double filterKey)
+{
+    const ScriptBinding& binding = CheckedBinding("kwinVal", filterKey);
+    if (std::trunc(threadId) != static_cast<double>(binding.thid))
+    {
+        nmkernelscript::CallbackError("kwinVal: thread id " + nmkernelscript::NumberText(threadId) +
+                                          " is not the calling thread's (thid)!",
+                                      "kwinVal");
+    }
+    if (binding.iterators == nullptr)
+    {
+        nmkernelscript::CallbackError("kwinVal: no neighbourhood here (kernel radius 0 or init script)!", "kwinVal");
+    }
+    const auto found = binding.iterators->find(imageName);
+    if (found == binding.iterators->end())
+    {
+        nmkernelscript::CallbackError("kwinVal: unknown image '" + std::string(imageName) + "'!", imageName);
+    }
+    const NeighborhoodIteratorType& it = found->second;
+    std::size_t k = 0;
+    if (!nmkernelscript::IndexInRange(kernelIndex, it.GetActiveIndexListSize(), k))
+    {
+        nmkernelscript::CallbackError("kwinVal: kernel index " + nmkernelscript::NumberText(kernelIndex) +
+                                          " is out of range (0 to " + std::to_string(it.GetActiveIndexListSize()) +
+                                          " - 1)!",
+                                      "kwinVal");
+    }
+    return static_cast<double>(it.GetPixel(it.GetActiveIndexList()[k]));
+}
+
+template <class TInputImage, class TOutputImage>
+double NMScriptableKernelFilter2<TInputImage, TOutputImage>::tabVal(const char* tableName, double columnIndex,
+                                                                  double rowIndex, double filterKey)
+{
+    const ScriptBinding& binding = CheckedBinding("tabVal", filterKey);
+    const auto found = binding.tables->find(tableName);
+    if (found == binding.tables->end())
+    {
+        nmkernelscript::CallbackError("tabVal: unknown table '" + std::string(tableName) + "'!", tableName);
+    }
+    const TableColumns& columns = found->second;
+    std::size_t c = 0;
+    if (!nmkernelscript::IndexInRange(columnIndex, columns.size(), c))
+    {
+        nmkernelscript::CallbackError("tabVal: column index " + nmkernelscript::NumberText(columnIndex) +
+                                          " is out of range (0 to " + std::to_string(columns.size()) + " - 1)!",
+                                      "tabVal");
+    }
+    std::size_t r = 0;
+    if (!nmkernelscript::IndexInRange(rowIndex, columns[c].size(), r))
+    {
+        nmkernelscript::CallbackError("tabVal: row index " + nmkernelscript::NumberText(rowIndex) +
+                                          " is out of range (0 to " + std::to_string(columns[c].size()) + " - 1)!",
+                                      "tabVal");
+    }
+    return columns[c][r];
+}
+
+template <class TInputImage, class TOutputImage>
+double NMScriptableKernelFilter2<TInputImage, TOutputImage>::neigDist(double kernelIndex, double filterKey)
+{
+    const ScriptBinding& binding = CheckedBinding("neigDist", filterKey);
+    std::size_t k = 0;
+    if (!nmkernelscript::IndexInRange(kernelIndex, binding.distances->size(), k))
+    {
+        nmkernelscript::CallbackError("neigDist: kernel index " + nmkernelscript::NumberText(kernelIndex) +
+                                          " is out of range (0 to " + std::to_string(binding.distances->size()) +
+                                          " - 1)!",
+                                      "neigDist");
+    }
+    return (*binding.distances)[k];
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrintSelf(std::ostream& os, itk::Indent indent) const
+{
+    Superclass::PrintSelf(os, indent);
+    os << indent << "Radius:    " << m_Radius << std::endl;
+    os << indent << "KernelShape: " << m_KernelShape << std::endl;
+    os << indent << "No. Parser: "
+       << static_cast<long long>(m_mapParserName.size()) - static_cast<long long>(m_mapNameImg.size()) << std::endl;
+    os << indent << "Images: ";
+    for (const std::string& name : m_IMGNames)
+    {
+        os << name << " ";
+    }
+    os << std::endl;
+    if (!m_mapNameAuxValue.empty())
+    {
+        os << indent << "Tables: ";
+        for (const auto& var : m_mapNameAuxValue[0])
+        {
+            os << var.first << " ";
+        }
+        os << std::endl;
+    }
+}
+
+} // namespace otb
+
+#endif

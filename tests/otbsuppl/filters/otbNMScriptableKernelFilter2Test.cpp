@@ -1,0 +1,612 @@
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "itkCommand.h"
+#include "itkNMLogEvent.h"
+#include "itkStreamingImageFilter.h"
+#include "otbImage.h"
+#include "otbKernelScriptParserError.h"
+#include "otbNMScriptableKernelFilter2.txx"
+#include "otbSQLiteTable.h"
+
+namespace
+{
+
+typedef otb::Image<float, 2> FloatImage;
+typedef otb::Image<unsigned char, 2> ByteImage;
+typedef otb::Image<float, 3> FloatVolume;
+typedef otb::NMScriptableKernelFilter2<FloatImage, FloatImage> FloatFilter;
+typedef otb::NMScriptableKernelFilter2<FloatImage, ByteImage> ByteFilter;
+typedef otb::NMScriptableKernelFilter2<FloatVolume, FloatVolume> VolumeFilter;
+
+template <class TImage>
+typename TImage::Pointer MakeImage(const typename TImage::SizeType& size,
+                                   const std::function<float(const typename TImage::IndexType&)>& value)
+{
+    typename TImage::Pointer image = TImage::New();
+    image->SetRegions(typename TImage::RegionType(size));
+    image->Allocate();
+    itk::ImageRegionIteratorWithIndex<TImage> it(image, image->GetLargestPossibleRegion());
+    for (; !it.IsAtEnd(); ++it)
+    {
+        it.Set(value(it.GetIndex()));
+    }
+    return image;
+}
+
+FloatImage::Pointer MakeFloat(long w, long h, const std::function<float(long, long)>& value)
+{
+    FloatImage::SizeType size = {{static_cast<unsigned long>(w), static_cast<unsigned long>(h)}};
+    return MakeImage<FloatImage>(size, [&](const FloatImage::IndexType& i) { return value(i[0], i[1]); });
+}
+
+// a pixel pattern without symmetries, so that wrong window positions show
+float Pattern(long x, long y)
+{
+    return static_cast<float>((x * 7 + y * 13) % 17 + x);
+}
+
+template <class TFilter>
+std::vector<float> Values(TFilter* filter)
+{
+    std::vector<float> v;
+    typedef typename TFilter::OutputImageType OutputImageType;
+    itk::ImageRegionConstIterator<OutputImageType> it(filter->GetOutput(),
+                                                      filter->GetOutput()->GetLargestPossibleRegion());
+    for (; !it.IsAtEnd(); ++it)
+    {
+        v.push_back(static_cast<float>(it.Get()));
+    }
+    return v;
+}
+
+/** Collects the log events a filter sends. */
+struct LogRecorder
+{
+    std::vector<std::string> mMessages;
+    itk::CStyleCommand::Pointer mCommand = itk::CStyleCommand::New();
+
+    void Observe(itk::Object* object)
+    {
+        mCommand->SetClientData(this);
+        mCommand->SetConstCallback([](const itk::Object*, const itk::EventObject& event, void* self) {
+            const itk::NMLogEvent* log = dynamic_cast<const itk::NMLogEvent*>(&event);
+            if (log != nullptr)
+            {
+                static_cast<LogRecorder*>(self)->mMessages.push_back(log->getLogMsg());
+            }
+        });
+        object->AddObserver(itk::NMLogEvent(), mCommand);
+    }
+};
+
+class NMScriptableKernelFilter2Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        mWorkspace = std::filesystem::path(::testing::TempDir()) / "kernelscript" /
+                     (std::string(info->test_suite_name()) + "_" + info->name());
+        std::filesystem::remove_all(mWorkspace);
+        std::filesystem::create_directories(mWorkspace);
+    }
+
+    template <class TFilter>
+    typename TFilter::Pointer MakeFilter(const std::vector<std::string>& names,
+                                         const std::vector<typename TFilter::InputImageType::Pointer>& images,
+                                         const std::string& script, unsigned int threads = 1)
+    {
+        typename TFilter::Pointer filter = TFilter::New();
+        filter->SetNumberOfThreads(threads);
+        filter->SetInputNames(names);
+        for (std::size_t i = 0; i < images.size(); ++i)
+        {
+            filter->SetNthInput(i, images[i]);
+        }
+        filter->SetKernelScript(script);
+        filter->SetWorkspacePath(mWorkspace.string());
+        return filter;
+    }
+
+    FloatFilter::Pointer MakeFloatFilter(const std::vector<FloatImage::Pointer>& images, const std::string& script,
+                                         unsigned int threads = 1)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < images.size(); ++i)
+        {
+            names.push_back(i == 0 ? "a" : "b");
+        }
+        return MakeFilter<FloatFilter>(names, images, script, threads);
+    }
+
+    /** A table "<file>" in the workspace with rows (row id, v, w) = (first + r, 10 r, -r). */
+    otb::SQLiteTable::Pointer MakeTable(const std::string& file, long long first, int rows)
+    {
+        otb::SQLiteTable::Pointer table = otb::SQLiteTable::New();
+        EXPECT_EQ(table->CreateTable((mWorkspace / file).string(), ""), otb::SQLiteTable::ATCREATE_CREATED);
+        EXPECT_TRUE(table->AddColumn("v", otb::AttributeTable::ATTYPE_DOUBLE));
+        EXPECT_TRUE(table->AddColumn("w", otb::AttributeTable::ATTYPE_INT));
+        for (int r = 0; r < rows; ++r)
+        {
+            EXPECT_TRUE(table->SqlExec("INSERT INTO \"" + table->GetTableName() + "\" VALUES (" +
+                                       std::to_string(first + r) + ", " + std::to_string(10 * r) + ", " +
+                                       std::to_string(-r) + ");"));
+        }
+        return table;
+    }
+
+    std::vector<std::filesystem::path> AuxFiles() const
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(mWorkspace))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("aux_", 0) == 0)
+            {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    }
+
+    std::filesystem::path mWorkspace;
+};
+
+std::string ErrorOf(const std::function<void()>& run)
+{
+    try
+    {
+        run();
+    }
+    catch (const otb::KernelScriptParserError& e)
+    {
+        EXPECT_STREQ(e.GetLocation(), "unknown");
+        return e.GetDescription();
+    }
+    catch (const itk::ExceptionObject& e)
+    {
+        return std::string("other exception: ") + e.GetDescription();
+    }
+    return "no error";
+}
+
+TEST_F(NMScriptableKernelFilter2Test, PixelFormulaOverTwoInputsWithCoordinates)
+{
+    FloatImage::Pointer a = MakeFloat(5, 4, Pattern);
+    FloatImage::Pointer b = MakeFloat(5, 4, [](long x, long y) { return static_cast<float>(x * y); });
+    const double origin[2] = {100, 50};
+    const double spacing[2] = {2, 3};
+    a->SetOrigin(origin);
+    a->SetSpacing(spacing);
+    b->SetOrigin(origin);
+    b->SetSpacing(spacing);
+
+    FloatFilter::Pointer f = MakeFloatFilter({a, b}, "out = a * 2 + b + numPix + centrePixIdx;");
+    f->Update();
+    FloatFilter::Pointer coords = MakeFloatFilter({a, b}, "out = xcoord * 1000 + ycoord;");
+    coords->Update();
+
+    const std::vector<float> v = Values(f.GetPointer());
+    const std::vector<float> c = Values(coords.GetPointer());
+    for (long y = 0; y < 4; ++y)
+    {
+        for (long x = 0; x < 5; ++x)
+        {
+            EXPECT_FLOAT_EQ(v[y * 5 + x], Pattern(x, y) * 2 + x * y + 1) << x << "," << y;
+            EXPECT_FLOAT_EQ(c[y * 5 + x], (100 + 2 * x) * 1000 + 50 + 3 * y) << x << "," << y;
+        }
+    }
+}
+
+struct WindowCase
+{
+    const char* shape;
+    int rx;
+    int ry;
+    int expectedNumPix;
+};
+
+class WindowMeans : public NMScriptableKernelFilter2Test, public ::testing::WithParamInterface<WindowCase>
+{
+};
+
+TEST_P(WindowMeans, SumAndMeanOverTheShapeWithNeumannEdges)
+{
+    const WindowCase wc = GetParam();
+    const long w = 7;
+    const long h = 6;
+    FloatFilter::Pointer f = MakeFloatFilter(
+        {MakeFloat(w, h, Pattern)},
+        "s = 0; for(i=0; i<numPix; i=i+1){ s = s + kwinVal(a, i, thid, addr); } out = s / numPix * 1000 + numPix;");
+    const int radius[2] = {wc.rx, wc.ry};
+    f->SetRadius(radius);
+    f->SetKernelShape(wc.shape);
+    f->Update();
+
+    const bool bCircular = std::string(wc.shape) == "CIRCULAR";
+    const long r = bCircular ? std::max(wc.rx, wc.ry) : 0;
+    const std::vector<float> v = Values(f.GetPointer());
+    for (long y = 0; y < h; ++y)
+    {
+        for (long x = 0; x < w; ++x)
+        {
+            double sum = 0;
+            int n = 0;
+            const long rx = bCircular ? r : wc.rx;
+            const long ry = bCircular ? r : wc.ry;
+            for (long dy = -ry; dy <= ry; ++dy)
+            {
+                for (long dx = -rx; dx <= rx; ++dx)
+                {
+                    if (bCircular && dx * dx + dy * dy > r * r)
+                    {
+                        continue;
+                    }
+                    const long cx = std::min(std::max(x + dx, 0L), w - 1);
+                    const long cy = std::min(std::max(y + dy, 0L), h - 1);
+                    sum += Pattern(cx, cy);
+                    ++n;
+                }
+            }
+            ASSERT_EQ(n, wc.expectedNumPix);
+            EXPECT_NEAR(v[y * w + x], sum / n * 1000 + n, 1e-2) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WindowMeans,
+                         ::testing::Values(WindowCase{"RECTANGULAR", 1, 1, 9}, WindowCase{"RECTANGULAR", 2, 1, 15},
+                                           WindowCase{"CIRCULAR", 1, 2, 13}, WindowCase{"CIRCULAR", 1, 1, 5}));
+
+TEST_F(NMScriptableKernelFilter2Test, CentreIndexAndDistancesFollowTheShapeAndSpacing)
+{
+    FloatImage::Pointer a = MakeFloat(4, 4, Pattern);
+    const double spacing[2] = {2, 3};
+    a->SetSpacing(spacing);
+    const int radius[2] = {1, 1};
+
+    FloatFilter::Pointer f = MakeFloatFilter(
+        {a}, "out = centrePixIdx * 1000 + neigDist(0, addr) * 100 + neigDist(1, addr) * 10 + neigDist(3, addr) + "
+             "neigDist(centrePixIdx, addr);");
+    f->SetRadius(radius);
+    f->Update();
+    EXPECT_FLOAT_EQ(Values(f.GetPointer())[0], 4000 + std::sqrt(13.0f) * 100 + 30 + 2);
+
+    // the circle of radius 2 x 1 on square pixels keeps 13 of 25 positions; its middle one is the centre
+    FloatImage::Pointer square = MakeFloat(5, 5, Pattern);
+    const int radius12[2] = {1, 2};
+    FloatFilter::Pointer c =
+        MakeFloatFilter({square}, "out = kwinVal(a, centrePixIdx, thid, addr) * 100 + centrePixIdx;");
+    c->SetRadius(radius12);
+    c->SetKernelShape("CIRCULAR");
+    c->Update();
+    const std::vector<float> v = Values(c.GetPointer());
+    for (long y = 0; y < 5; ++y)
+    {
+        for (long x = 0; x < 5; ++x)
+        {
+            EXPECT_FLOAT_EQ(v[y * 5 + x], Pattern(x, y) * 100 + 6);
+        }
+    }
+}
+
+struct ScriptCase
+{
+    const char* init;
+    const char* kernel;
+    float first;
+    float last;
+};
+
+class ScriptResults : public NMScriptableKernelFilter2Test, public ::testing::WithParamInterface<ScriptCase>
+{
+};
+
+// one thread over a 3 x 2 image of zeros: first and last pixel in raster order
+TEST_P(ScriptResults, LoopsConditionalsAndPersistentVariables)
+{
+    const ScriptCase sc = GetParam();
+    FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(3, 2, [](long, long) { return 0.0f; })}, sc.kernel);
+    f->SetInitScript(sc.init);
+    f->Update();
+    const std::vector<float> v = Values(f.GetPointer());
+    EXPECT_FLOAT_EQ(v.front(), sc.first);
+    EXPECT_FLOAT_EQ(v.back(), sc.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptResults,
+    ::testing::Values(
+        ScriptCase{"", "s = 0; for(i=0; i<3; i=i+1){ s = s + i; } out = s > 2 ? 10 : 20;", 10, 10},
+        // the init script's value persists and grows by three per pixel
+        ScriptCase{"s = 0;", "for(i=0; i<3; i=i+1){ s = s + 1; } out = s * 10 + i;", 33, 183},
+        ScriptCase{"c = 100;", "c = c + 1; out = c;", 101, 106},
+        // a test that is 0 at the start runs no body, but its init and test are kept
+        ScriptCase{"", "n = 0; for(i=5; i<3; i=i+1){ n = n + 1; } out = n + i;", 5, 5},
+        ScriptCase{"", "s = 0; for(i=0; i<3; i=i+1){ for(j=0; j<i+1; j=j+1){ s = s + 1; } } out = s;", 6, 6},
+        // unnamed statements become variables v<place>; an unterminated last statement is dropped
+        ScriptCase{"", "1 + 2; out = v0 * 2; out = 99", 6, 6},
+        ScriptCase{"", "t = 3 == 3; out = t ? 7 : 8;", 7, 7}));
+
+TEST_F(NMScriptableKernelFilter2Test, ThreeDimensionalWindowAndZCoordinate)
+{
+    FloatVolume::SizeType size = {{3, 3, 4}};
+    FloatVolume::Pointer vol =
+        MakeImage<FloatVolume>(size, [](const FloatVolume::IndexType& i) { return static_cast<float>(i[2]); });
+    VolumeFilter::Pointer f = MakeFilter<VolumeFilter>(
+        {"a"}, {vol},
+        "s = 0; for(i=0; i<numPix; i=i+1){ s = s + kwinVal(a, i, thid, addr); } out = s * 100 + zcoord;", 2);
+    const int radius[3] = {1, 1, 1};
+    f->SetRadius(radius);
+    f->Update();
+    const std::vector<float> v = Values(f.GetPointer());
+    // slices 0 and 3 repeat themselves outside the volume
+    const float sums[4] = {9 * (0 + 0 + 1), 9 * (0 + 1 + 2), 9 * (1 + 2 + 3), 9 * (2 + 3 + 3)};
+    for (long z = 0; z < 4; ++z)
+    {
+        EXPECT_FLOAT_EQ(v[z * 9 + 4], sums[z] * 100 + z) << z;
+    }
+}
+
+TEST_F(NMScriptableKernelFilter2Test, TablesAreNamedAfterTheirInputsAndReadByRank)
+{
+    // input 0 carries only a table; its image-less name is the table's name
+    FloatFilter::Pointer f = FloatFilter::New();
+    f->SetNumberOfThreads(1);
+    f->SetInputNames({"lut", "img"});
+    f->setRAT(0, MakeTable("lut.ovd", 5, 5).GetPointer());
+    f->SetNthInput(1, MakeFloat(4, 1, [](long x, long) { return static_cast<float>(x); }));
+    f->setRAT(1, MakeTable("own.ovd", 0, 4).GetPointer());
+    f->SetWorkspacePath(mWorkspace.string());
+    // column 0 is the row id: keys 5 to 9 are rows 0 to 4
+    f->SetKernelScript("out = tabVal(lut, 0, img, addr) * 100 + tabVal(lut, 1, img, addr) + tabVal(img_t, 2, img, addr);");
+    f->Update();
+    EXPECT_EQ(Values(f.GetPointer()), (std::vector<float>{500, 609, 718, 827}));
+}
+
+struct ErrorCase
+{
+    const char* init;
+    const char* kernel;
+    const char* expected;
+};
+
+class ScriptErrors : public NMScriptableKernelFilter2Test, public ::testing::WithParamInterface<ErrorCase>
+{
+};
+
+TEST_P(ScriptErrors, CarryTheParserReportAndAreLogged)
+{
+    const ErrorCase ec = GetParam();
+    FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(4, 3, Pattern)}, ec.kernel, 4);
+    const int radius[2] = {1, 1};
+    f->SetRadius(radius);
+    f->SetInitScript(ec.init);
+    f->setRAT(0, MakeTable("t.ovd", 0, 2).GetPointer());
+    LogRecorder log;
+    log.Observe(f);
+
+    const std::string error = ErrorOf([&] { f->Update(); });
+    EXPECT_NE(error.find(ec.expected), std::string::npos) << error;
+    ASSERT_FALSE(log.mMessages.empty());
+    EXPECT_EQ(log.mMessages.back().rfind("MapKernelScript2: ", 0), 0u) << log.mMessages.back();
+    EXPECT_NE(log.mMessages.back().find(ec.expected), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ScriptErrors,
+    ::testing::Values(
+        ErrorCase{"", "", "Parsing Error: Empty KernelScript object!"},
+        ErrorCase{"", "out = 1 +* 2;", "Formula:    1 +* 2"},
+        ErrorCase{"", "out = 1 +* 2;", "Position:   3\n"},
+        ErrorCase{"", "x = 1; for i=0; i<3; i=i+1){ x = x; } out = x;", "Malformed for-loop near pos 7. Missing '('."},
+        ErrorCase{"for x", "out = 1;", "Init script: Malformed for-loop near pos 0. Missing '('."},
+        ErrorCase{"", "for(i=0; i<3; i=i+1) out = 1;", "Malformed for-loop near pos 19!"},
+        ErrorCase{"", "for(i=0; i<3){ out = 1; }", "Malformed for-loop near pos 12! The loop head needs three"},
+        ErrorCase{"", "for(i=0; i<3; i=i+1){ out = 1;", "Missing '}'."},
+        ErrorCase{"", "a <= 3; out = 1;", "Message:    Invalid"},
+        ErrorCase{"", "out = later + 1; later = 2;", "Message:    Unexpected token"},
+        ErrorCase{"", "numPix = 3; out = 1;", "Message:"},
+        ErrorCase{"", "out = kwinVal(b, 0, thid, addr);", "Unexpected token"},
+        ErrorCase{"", "out = kwinVal(a_t, 0, thid, addr);", "kwinVal: unknown image 'a_t'!"},
+        ErrorCase{"", "out = kwinVal(a, 9, thid, addr);", "kwinVal: kernel index 9 is out of range (0 to 9 - 1)!"},
+        ErrorCase{"", "out = 2 * kwinVal(a, -1, thid, addr);", "Position:   4\n"},
+        ErrorCase{"", "out = kwinVal(a, 0, thid + 1, addr);", "is not the calling thread's"},
+        ErrorCase{"", "out = kwinVal(a, 0, thid, addr + 8);", "is not the calling filter's"},
+        ErrorCase{"", "out = tabVal(a_t, 3, 0, addr);", "tabVal: column index 3 is out of range (0 to 3 - 1)!"},
+        ErrorCase{"", "out = tabVal(a_t, 1, 2, addr);", "tabVal: row index 2 is out of range (0 to 2 - 1)!"},
+        ErrorCase{"", "out = neigDist(9, addr);", "neigDist: kernel index 9 is out of range"},
+        ErrorCase{"q = kwinVal(a, 0, thid, addr);", "out = q;", "kwinVal: no neighbourhood here"},
+        ErrorCase{"", "x = 1;", "The output variable 'out' is not set by the scripts!"}));
+
+TEST_F(NMScriptableKernelFilter2Test, RunsFailBeforeComputingOnInconsistentInputs)
+{
+    FloatFilter::Pointer sizes =
+        MakeFloatFilter({MakeFloat(4, 3, Pattern), MakeFloat(3, 4, Pattern)}, "out = a + b;");
+    EXPECT_EQ(ErrorOf([&] { sizes->Update(); }), "Input images don't have the same size!");
+
+    FloatFilter::Pointer names = MakeFilter<FloatFilter>({"a", "a"}, {MakeFloat(2, 2, Pattern), MakeFloat(2, 2, Pattern)},
+                                                         "out = a;");
+    EXPECT_EQ(ErrorOf([&] { names->Update(); }), "Image name conflict error: The name 'a' has already been defined!");
+
+    FloatFilter::Pointer noWorkspace = MakeFloatFilter({MakeFloat(2, 2, Pattern)}, "out = a;");
+    noWorkspace->SetWorkspacePath("");
+    EXPECT_NE(ErrorOf([&] { noWorkspace->Update(); }).find("No workspace set"), std::string::npos);
+    noWorkspace->SetWorkspacePath((mWorkspace / "missing").string());
+    EXPECT_NE(ErrorOf([&] { noWorkspace->Update(); }).find("is not an existing folder"), std::string::npos);
+    EXPECT_TRUE(AuxFiles().empty());
+}
+
+TEST_F(NMScriptableKernelFilter2Test, OutOfRangeResultsGetNodataAndOneWarning)
+{
+    ByteFilter::Pointer f = MakeFilter<ByteFilter>(
+        {"a"}, {MakeFloat(4, 1, [](long x, long) { return static_cast<float>(x); })},
+        "out = a == 0 ? -1 : (a == 3 ? 256 : a * 10);");
+    f->SetNodata(7);
+    LogRecorder log;
+    log.Observe(f);
+    f->Update();
+    EXPECT_EQ(Values(f.GetPointer()), (std::vector<float>{7, 10, 20, 7}));
+    ASSERT_EQ(log.mMessages.size(), 1u);
+    EXPECT_EQ(log.mMessages[0], "1 overflows and 1 underflows detected! Double check your results!");
+}
+
+TEST_F(NMScriptableKernelFilter2Test, OneAndEightThreadsGiveTheSameImage)
+{
+    FloatImage::Pointer a = MakeFloat(37, 23, Pattern);
+    FloatImage::Pointer b = MakeFloat(37, 23, [](long x, long y) { return static_cast<float>(x - y); });
+    const std::string script = "s = 0; for(i=0; i<numPix; i=i+1){ s = s + kwinVal(a, i, thid, addr) * "
+                               "neigDist(i, addr); } out = s / numPix + kwinVal(b, centrePixIdx, thid, addr) + xcoord;";
+    const int radius[2] = {2, 2};
+    std::vector<std::vector<float>> results;
+    for (unsigned int threads : {1u, 8u})
+    {
+        FloatFilter::Pointer f = MakeFloatFilter({a, b}, script, threads);
+        f->SetRadius(radius);
+        f->SetKernelShape("CIRCULAR");
+        f->Update();
+        results.push_back(Values(f.GetPointer()));
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
+TEST_F(NMScriptableKernelFilter2Test, AbortStopsAScriptInsideALoop)
+{
+    FloatFilter::Pointer f =
+        MakeFloatFilter({MakeFloat(2, 2, Pattern)}, "for(i=0; 1; i=i+1){ x = i; } out = 1;", 2);
+    std::atomic<bool> done(false);
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        f->SetAbortGenerateData(true);
+        for (int i = 0; i < 100 && !done; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    bool bAborted = false;
+    try
+    {
+        f->Update();
+    }
+    catch (const itk::ProcessAborted&)
+    {
+        bAborted = true;
+    }
+    done = true;
+    aborter.join();
+    EXPECT_TRUE(bAborted);
+}
+
+TEST_F(NMScriptableKernelFilter2Test, AuxTableHoldsStatisticsOfTheWorkingThreads)
+{
+    // eight threads on two rows: only two threads compute pixels, each one sample
+    FloatFilter::Pointer f =
+        MakeFloatFilter({MakeFloat(4, 2, [](long x, long y) { return static_cast<float>(10 * y + x); })},
+                        "out = a; m = a * 2;", 8);
+    f->Update();
+    const std::vector<std::filesystem::path> files = AuxFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".ovd");
+    EXPECT_EQ(files[0].filename().string().size(), std::string("aux_12345.ovd").size());
+
+    otb::AttributeTable::Pointer aux = f->GetAuxOutput();
+    ASSERT_EQ(aux.GetPointer(), f->GetIndexedOutputs()[1].GetPointer());
+    ASSERT_EQ(aux->GetNumRows(), 4);
+    ASSERT_EQ(aux->GetNumCols(), 3);
+    // last pixels of the two rows: 3 and 13; rows min, max, mean, sum
+    const double expected[4] = {3, 13, 8, 16};
+    for (long long r = 0; r < 4; ++r)
+    {
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), expected[r]) << r;
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("m", r), 2 * expected[r]) << r;
+    }
+}
+
+TEST_F(NMScriptableKernelFilter2Test, AuxTableSpansAllChunksOfOneUpdateAndEachUpdateStartsAfresh)
+{
+    FloatFilter::Pointer f =
+        MakeFloatFilter({MakeFloat(3, 4, [](long x, long y) { return static_cast<float>(10 * y + x); })},
+                        "n = n + 1; out = a;", 1);
+    f->SetInitScript("n = 0;");
+    typedef itk::StreamingImageFilter<FloatImage, FloatImage> Streamer;
+    Streamer::Pointer streamer = Streamer::New();
+    streamer->SetInput(f->GetOutput());
+    streamer->SetNumberOfStreamDivisions(2);
+    streamer->Update();
+
+    // chunk ends at rows 1 and 3: out 12 and 32, n 6 and 12 (n counts over both chunks)
+    otb::AttributeTable::Pointer aux = f->GetAuxOutput();
+    ASSERT_EQ(aux->GetNumRows(), 4);
+    const double outs[4] = {12, 32, 22, 44};
+    const double ns[4] = {6, 12, 9, 18};
+    for (long long r = 0; r < 4; ++r)
+    {
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), outs[r]) << r;
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("n", r), ns[r]) << r;
+    }
+
+    // a partial request completes its own table, and the next update does not inherit its state
+    FloatFilter::Pointer part =
+        MakeFloatFilter({MakeFloat(3, 4, [](long x, long y) { return static_cast<float>(10 * y + x); })},
+                        "n = n + 1; out = n;", 1);
+    part->SetInitScript("n = 0;");
+    FloatImage::RegionType top(FloatImage::IndexType{{0, 0}}, FloatImage::SizeType{{3, 1}});
+    for (int run = 0; run < 2; ++run)
+    {
+        part->GetOutput()->SetRequestedRegion(top);
+        part->Modified();
+        part->Update();
+        otb::AttributeTable::Pointer partAux = part->GetAuxOutput();
+        ASSERT_EQ(partAux->GetNumRows(), 4) << run;
+        EXPECT_DOUBLE_EQ(partAux->GetDblValue("n", 3), 3) << run;
+    }
+    EXPECT_EQ(AuxFiles().size(), 3u);
+}
+
+TEST_F(NMScriptableKernelFilter2Test, RegistriesKeepFiltersApartAndLoseTheirEntriesAfterARun)
+{
+    // two filters of one type at once in two threads, each with its own images and tables
+    std::vector<std::vector<float>> results(2);
+    std::vector<std::string> errors(2);
+    std::vector<std::thread> runs;
+    for (int k = 0; k < 2; ++k)
+    {
+        runs.emplace_back([&, k] {
+            for (int repeat = 0; repeat < 5; ++repeat)
+            {
+                FloatFilter::Pointer f = MakeFloatFilter(
+                    {MakeFloat(30, 20, [k](long x, long y) { return static_cast<float>(k * 1000 + x + y); })},
+                    "s = 0; for(i=0; i<numPix; i=i+1){ s = s + kwinVal(a, i, thid, addr); } out = s + "
+                    "tabVal(a_t, 1, 1, addr);",
+                    4);
+                const int radius[2] = {1, 1};
+                f->SetRadius(radius);
+                f->setRAT(0, MakeTable("t" + std::to_string(k) + "_" + std::to_string(repeat) + ".ovd", 0, 2)
+                                 .GetPointer());
+                errors[k] = ErrorOf([&] { f->Update(); });
+                results[k] = Values(f.GetPointer());
+            }
+        });
+    }
+    for (std::thread& t : runs)
+    {
+        t.join();
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ(errors[k], "no error");
+        // an inner pixel: nine neighbours around (5, 5) sum to 9 (k 1000 + 10), plus the table's 10
+        EXPECT_FLOAT_EQ(results[k][5 * 30 + 5], 9 * (k * 1000 + 10) + 10) << k;
+    }
+}
+
+} // namespace
