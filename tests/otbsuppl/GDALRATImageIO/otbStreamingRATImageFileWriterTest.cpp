@@ -12,10 +12,37 @@
 #include "otbMetaDataKey.h"
 #include "otbNetCDFIO.h"
 #include "otbRAMTable.h"
+#include "otbVectorImage.h"
 #include "otbStreamingRATImageFileWriter.txx"
 
 namespace
 {
+
+// Band b of a vector pixel holds the scalar value plus b.
+template <class TPixel, unsigned int VDim>
+void setBands(otb::Image<TPixel, VDim>*, unsigned int)
+{
+}
+template <class TPixel, unsigned int VDim>
+void setBands(otb::VectorImage<TPixel, VDim>* image, unsigned int bands)
+{
+    image->SetNumberOfComponentsPerPixel(bands);
+}
+template <class TPixel>
+TPixel pixelOf(double value, const TPixel&)
+{
+    return static_cast<TPixel>(value);
+}
+template <class TValue>
+itk::VariableLengthVector<TValue> pixelOf(double value, const itk::VariableLengthVector<TValue>& like)
+{
+    itk::VariableLengthVector<TValue> pixel(like.GetSize());
+    for (unsigned int b = 0; b < like.GetSize(); ++b)
+    {
+        pixel[b] = static_cast<TValue>(value + b);
+    }
+    return pixel;
+}
 
 /** Produces value (base + linear pixel index) mod modulo for whatever region is asked, and
  *  records each region it generates. */
@@ -96,6 +123,7 @@ protected:
         direction.SetIdentity();
         direction[1][1] = mNorthUp ? -1.0 : 1.0;
         out->SetDirection(direction);
+        setBands(out, 3);
         if (!mProjection.empty())
         {
             itk::EncapsulateMetaData<std::string>(out->GetMetaDataDictionary(), otb::MetaDataKey::ProjectionRefKey,
@@ -110,7 +138,7 @@ protected:
         out->Allocate();
         for (itk::ImageRegionIteratorWithIndex<TImage> it(out, out->GetRequestedRegion()); !it.IsAtEnd(); ++it)
         {
-            it.Set(static_cast<typename TImage::PixelType>(ValueAt(it.GetIndex())));
+            it.Set(pixelOf(ValueAt(it.GetIndex()), it.Get()));
         }
         mPieces.push_back(out->GetRequestedRegion());
         if (mOnPiece)
@@ -571,6 +599,33 @@ INSTANTIATE_TEST_SUITE_P(Resampling, StreamingRATImageFileWriterOverviews,
                          ::testing::Values(std::make_pair("NEAREST", 1), std::make_pair("AVERAGE", 1),
                                            std::make_pair("NONE", 0)));
 
+TEST_F(StreamingRATImageFileWriterTest, VectorImagesWriteOneBandPerComponent)
+{
+    typedef otb::VectorImage<unsigned char, 2> VectorImage;
+    typedef NMRecordingSource<VectorImage> VectorSource;
+    VectorSource::Pointer src = makeSource<VectorSource>(60, 45, 0, 200);
+    otb::StreamingRATImageFileWriter<VectorImage>::Pointer writer = otb::StreamingRATImageFileWriter<VectorImage>::New();
+    writer->SetInput(src->GetOutput());
+    writer->SetFileNames({path("rgb.tif")});
+    writer->SetWriteGeomFile(true);
+    writer->Update();
+
+    nmtest::DatasetPtr ds = nmtest::open(path("rgb.tif"));
+    ASSERT_NE(ds, nullptr);
+    ASSERT_EQ(ds->GetRasterCount(), 3);
+    const std::vector<double> base = expectedValues(src.GetPointer(), 60, 45);
+    for (int b = 1; b <= 3; ++b)
+    {
+        std::vector<double> want(base);
+        for (double& v : want)
+        {
+            v += b - 1;
+        }
+        EXPECT_EQ(nmtest::pixels(ds.get(), b), want) << "band " << b;
+    }
+    EXPECT_TRUE(fileExists(path("rgb.geom")));
+}
+
 // ------------------------------------------------------------------ several inputs
 
 TEST_F(StreamingRATImageFileWriterTest, SeveralInputsFromIndependentBranchesWriteSeveralFiles)
@@ -596,6 +651,27 @@ TEST_F(StreamingRATImageFileWriterTest, SeveralInputsFromIndependentBranchesWrit
     ASSERT_EQ(records.size(), 4u);
     expectFileRecords(records, 0, path("a.tif"), "a.tif", "tif");
     expectFileRecords(records, 2, path("b.img"), "b.img", "img");
+}
+
+TEST_F(StreamingRATImageFileWriterTest, ImagesHeldWholeInMemoryAreCutToEachPiece)
+{
+    FloatSource::Pointer first = makeSource<FloatSource>(700, 600, 0);
+    FloatSource::Pointer second = makeSource<FloatSource>(700, 600, 3000);
+    second->Update();
+    FloatImage::Pointer inMemory = second->GetOutput();
+    inMemory->DisconnectPipeline();
+    FloatWriter::Pointer writer = FloatWriter::New();
+    writer->SetInput(0, first->GetOutput());
+    writer->SetInput(1, inMemory);
+    writer->SetFileNames({path("m0.tif"), path("m1.tif")});
+    writer->SetStreamingSize(2);
+    writer->SetResamplingType("NONE");
+    writer->Update();
+
+    EXPECT_GT(first->mPieces.size(), 1u);
+    nmtest::DatasetPtr ds = nmtest::open(path("m1.tif"));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(nmtest::pixels(ds.get(), 1), expectedValues(second.GetPointer(), 700, 600));
 }
 
 TEST_F(StreamingRATImageFileWriterTest, UnwrittenInputsAreStillPulledButNotRecorded)
