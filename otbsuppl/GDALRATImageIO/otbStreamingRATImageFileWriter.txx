@@ -282,7 +282,7 @@ bool StreamingRATImageFileWriter<TInputImage>::PrepareImageIOs()
             io->SetFileName(name.c_str());
             streamWritable = streamWritable && io->CanStreamWrite();
         }
-        else if (name.find(".nc") != std::string::npos)
+        else if (NetCDFIO::IsNetCDFImageSpec(name))
         {
             io = NetCDFIO::New().GetPointer();
             if (io.IsNull() || !io->CanWriteFile(name.c_str()))
