@@ -117,8 +117,8 @@ protected:
     void CacheInputData();
     void ParseScript(bool bInit, std::vector<std::vector<ParserPointer>>& initParsers,
                      std::vector<std::vector<double*>>& initSlots, std::vector<int>& initBlockLen);
-    void ParseCommand(bool bInit, const std::string& statement, std::vector<std::vector<ParserPointer>>& initParsers,
-                      std::vector<std::vector<double*>>& initSlots);
+    void ParseCommand(bool bInit, std::size_t threadId, std::size_t place, const std::string& statement,
+                      std::vector<std::vector<ParserPointer>>& initParsers, std::vector<std::vector<double*>>& initSlots);
     void RunInitScript();
 
     static double kwinVal(const char* imageName, double kernelIndex, double threadId, double filterKey);
@@ -129,13 +129,15 @@ private:
     NMScriptableKernelFilter2(const Self&) = delete;
     void operator=(const Self&) = delete;
 
-    /** What the callbacks of one thread may read, bound to that thread while it evaluates. */
+    /** What the callbacks of one thread may read, bound to that thread while it evaluates;
+     *  names are looked up in short lists, which beats a tree for the few inputs a script has. */
     struct ScriptBinding
     {
         double key;
         long thid;
-        const std::map<std::string, NeighborhoodIteratorType>* iterators;
-        const std::map<std::string, TableColumns>* tables;
+        bool bNeighbourhood;
+        std::vector<std::pair<std::string, const NeighborhoodIteratorType*>> images;
+        std::vector<std::pair<std::string, const TableColumns*>> tables;
         const std::vector<double>* distances;
     };
     class BindingScope;
@@ -154,7 +156,6 @@ private:
 
     long long m_NumPixels;
     long long m_PixelCounter;
-    std::vector<long long> m_vthPixelCounter;
     int m_NumNeighbourPixel;
     InputSizeType m_Radius;
     std::vector<unsigned long> m_ActiveKernelIndices;
@@ -179,24 +180,32 @@ private:
     std::vector<double> m_maxVal;
     std::vector<double> m_sumVal;
     std::vector<std::vector<ParserPointer>> m_vecParsers;
-    std::vector<double> m_mapXCoord;
-    std::vector<double> m_mapYCoord;
-    std::vector<double> m_mapZCoord;
     std::map<const MultiParser*, std::string> m_mapParserName;
     std::map<std::string, const InputImageType*> m_mapNameImg;
     std::vector<int> m_vecBlockLen;
-    std::vector<long long> m_NumOverflows;
-    std::vector<long long> m_NumUnderflows;
     std::vector<std::map<std::string, double>> m_mapNameAuxValue;
+
+    /** What each worker writes for every pixel, one cache line per thread so that the
+     *  threads do not slow each other down. */
+    struct alignas(64) ThreadSlots
+    {
+        double xcoord = -9999;
+        double ycoord = -9999;
+        double zcoord = 0;
+        long long pixels = 0;
+        long long overflows = 0;
+        long long underflows = 0;
+    };
+    std::vector<ThreadSlots> m_ThreadSlots;
 
     /** Per thread and kernel statement: the variable that receives the statement's value. */
     std::vector<std::vector<double*>> m_vecResultSlots;
     std::vector<double*> m_OutputSlots;
     std::vector<ScriptBinding> m_Bindings;
     /** This filter's registry entries, found under the lock when a run starts. */
-    std::map<std::string, TableColumns>* m_pTables;
+    std::map<std::string, TableColumns, std::less<>>* m_pTables;
     std::vector<std::map<std::string, double>>* m_pImgValues;
-    std::vector<std::map<std::string, NeighborhoodIteratorType>>* m_pImgIterators;
+    std::vector<std::map<std::string, NeighborhoodIteratorType, std::less<>>>* m_pImgIterators;
     std::vector<double>* m_pDistances;
     /** Number of (thread, chunk) samples in the aux statistics of the current run. */
     long long m_NumSamples;
@@ -209,9 +218,9 @@ private:
 
     // Shared by all filters of this type; an entry is added and removed only by the filter of
     // its key, outside its threaded pass, and always under the exclusive lock.
-    static std::map<double, std::map<std::string, TableColumns>> m_mapNameTable;
+    static std::map<double, std::map<std::string, TableColumns, std::less<>>> m_mapNameTable;
     static std::map<double, std::vector<std::map<std::string, double>>> m_mapNameImgValue;
-    static std::map<double, std::vector<std::map<std::string, NeighborhoodIteratorType>>> m_mapNameImgNeigValues;
+    static std::map<double, std::vector<std::map<std::string, NeighborhoodIteratorType, std::less<>>>> m_mapNameImgNeigValues;
     static std::map<double, std::vector<double>> m_mapNeighbourDistance;
     static std::shared_mutex m_RegistryMutex;
     static thread_local const ScriptBinding* m_CurrentBinding;

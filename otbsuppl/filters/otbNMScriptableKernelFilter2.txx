@@ -81,6 +81,19 @@ inline bool IndexInRange(double value, std::size_t size, std::size_t& index)
     return true;
 }
 
+template <class T>
+const T* FindByName(const std::vector<std::pair<std::string, const T*>>& list, const char* name)
+{
+    for (const auto& entry : list)
+    {
+        if (std::strcmp(entry.first.c_str(), name) == 0)
+        {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
 inline std::string NumberText(double value)
 {
     std::ostringstream s;
@@ -287,7 +300,7 @@ inline std::string ClaimAuxFile(const std::string& folder, std::string& msg)
 } // namespace nmkernelscript
 
 template <class TInputImage, class TOutputImage>
-std::map<double, std::map<std::string, typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::TableColumns>>
+std::map<double, std::map<std::string, typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::TableColumns, std::less<>>>
     NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_mapNameTable;
 
 template <class TInputImage, class TOutputImage>
@@ -295,8 +308,8 @@ std::map<double, std::vector<std::map<std::string, double>>>
     NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_mapNameImgValue;
 
 template <class TInputImage, class TOutputImage>
-std::map<double, std::vector<std::map<
-                     std::string, typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::NeighborhoodIteratorType>>>
+std::map<double, std::vector<std::map<std::string, typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::NeighborhoodIteratorType,
+                                           std::less<>>>>
     NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_mapNameImgNeigValues;
 
 template <class TInputImage, class TOutputImage>
@@ -545,8 +558,6 @@ template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ResetRunState()
 {
     m_ActiveKernelIndices.clear();
-    m_NumOverflows.clear();
-    m_NumUnderflows.clear();
     m_mapNameImg.clear();
     m_vecBlockLen.clear();
     m_mapParserName.clear();
@@ -556,13 +567,10 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ResetRunState()
     m_vecParsers.clear();
     m_mapNameAuxValue.clear();
     m_thid.clear();
-    m_mapXCoord.clear();
-    m_mapYCoord.clear();
-    m_mapZCoord.clear();
+    m_ThreadSlots.clear();
     m_minVal.clear();
     m_maxVal.clear();
     m_sumVal.clear();
-    m_vthPixelCounter.clear();
     m_vThreadErrors.clear();
     m_CentrePixelIndex = 0;
     m_ActiveNeighborhoodSize = 1;
@@ -730,11 +738,13 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerat
         SetUpKernel();
     }
 
-    const std::size_t numThreads = m_thid.size();
-    m_vthPixelCounter.assign(numThreads, 0);
-    m_NumOverflows.assign(numThreads, 0);
-    m_NumUnderflows.assign(numThreads, 0);
-    m_vThreadErrors.assign(numThreads, std::string());
+    for (ThreadSlots& slots : m_ThreadSlots)
+    {
+        slots.pixels = 0;
+        slots.overflows = 0;
+        slots.underflows = 0;
+    }
+    m_vThreadErrors.assign(m_thid.size(), std::string());
     m_bStopThreads = false;
 }
 
@@ -761,7 +771,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrepareRun()
         m_pDistances = &m_mapNeighbourDistance[m_This];
     }
     m_pImgValues->assign(numThreads, std::map<std::string, double>());
-    m_pImgIterators->assign(numThreads, std::map<std::string, NeighborhoodIteratorType>());
+    m_pImgIterators->assign(numThreads, std::map<std::string, NeighborhoodIteratorType, std::less<>>());
     m_pTables->clear();
     SetUpKernel();
 
@@ -773,19 +783,25 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrepareRun()
     {
         m_thid.push_back(static_cast<double>(t));
     }
-    m_mapXCoord.assign(numThreads, -9999);
-    m_mapYCoord.assign(numThreads, -9999);
-    m_mapZCoord.assign(numThreads, 0);
+    m_ThreadSlots.assign(numThreads, ThreadSlots());
 
+    CacheInputData();
+
+    // the iterators are replaced in place during the run, so their addresses hold
     m_Bindings.clear();
     for (std::size_t t = 0; t < numThreads; ++t)
     {
-        m_Bindings.push_back(ScriptBinding{m_This, static_cast<long>(t),
-                                           m_NumNeighbourPixel != 0 ? &(*m_pImgIterators)[t] : nullptr, m_pTables,
-                                           m_pDistances});
+        ScriptBinding binding{m_This, static_cast<long>(t), m_NumNeighbourPixel != 0, {}, {}, m_pDistances};
+        for (const auto& image : (*m_pImgIterators)[t])
+        {
+            binding.images.emplace_back(image.first, &image.second);
+        }
+        for (const auto& table : *m_pTables)
+        {
+            binding.tables.emplace_back(table.first, &table.second);
+        }
+        m_Bindings.push_back(std::move(binding));
     }
-
-    CacheInputData();
     RunInitScript();
     std::vector<std::vector<ParserPointer>> noParsers;
     std::vector<std::vector<double*>> noSlots;
@@ -816,7 +832,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrepareRun()
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CacheInputData()
 {
-    std::map<std::string, TableColumns>& tables = *m_pTables;
+    std::map<std::string, TableColumns, std::less<>>& tables = *m_pTables;
     for (std::size_t i = 0; i < m_vRAT.size() && i < m_RATNames.size(); ++i)
     {
         AttributeTable* table = m_vRAT[i].GetPointer();
@@ -871,7 +887,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CacheInputData()
         tables.emplace(name, std::move(columns));
     }
 
-    std::vector<std::map<std::string, NeighborhoodIteratorType>>& iterators = *m_pImgIterators;
+    std::vector<std::map<std::string, NeighborhoodIteratorType, std::less<>>>& iterators = *m_pImgIterators;
     std::vector<std::map<std::string, double>>& values = *m_pImgValues;
     for (std::size_t p = 0; p < m_IMGNames.size(); ++p)
     {
@@ -893,10 +909,14 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CacheInputData()
             throw nmkernelscript::MakeError("Image name conflict error: The name '" + name +
                                             "' has already been defined!");
         }
-        for (std::size_t t = 0; t < iterators.size(); ++t)
+    }
+    // thread by thread, so that each thread's centre values lie together
+    for (std::size_t t = 0; t < iterators.size(); ++t)
+    {
+        for (const auto& image : m_mapNameImg)
         {
-            iterators[t].emplace(name, NeighborhoodIteratorType());
-            values[t].emplace(name, static_cast<double>(m_Nodata));
+            iterators[t].emplace(image.first, NeighborhoodIteratorType());
+            values[t].emplace(image.first, static_cast<double>(m_Nodata));
         }
     }
 }
@@ -914,23 +934,31 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseScript(
     std::string script = bInit ? m_InitScript : m_KernelScript;
     script.erase(std::remove(script.begin(), script.end(), '"'), script.end());
 
+    std::vector<std::string> statements;
     try
     {
         nmkernelscript::CutScript(script, bInit ? "Init script: " : "", bInit ? initBlockLen : m_vecBlockLen,
-                                  [&](const std::string& statement) {
-                                      ParseCommand(bInit, statement, initParsers, initSlots);
-                                  });
+                                  [&statements](const std::string& statement) { statements.push_back(statement); });
     }
     catch (const std::invalid_argument& e)
     {
         ThrowScriptError(e.what());
     }
+
+    // thread by thread, so that what one thread's parsers write lies apart from the others'
+    for (std::size_t t = 0; t < m_thid.size(); ++t)
+    {
+        for (std::size_t i = 0; i < statements.size(); ++i)
+        {
+            ParseCommand(bInit, t, i, statements[i], initParsers, initSlots);
+        }
+    }
 }
 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseCommand(
-    bool bInit, const std::string& statement, std::vector<std::vector<ParserPointer>>& initParsers,
-    std::vector<std::vector<double*>>& initSlots)
+    bool bInit, std::size_t threadId, std::size_t place, const std::string& statement,
+    std::vector<std::vector<ParserPointer>>& initParsers, std::vector<std::vector<double*>>& initSlots)
 {
     std::string name;
     std::string expr = statement;
@@ -944,58 +972,54 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseCommand(
     expr = nmkernelscript::TrimBlanks(expr);
     if (name.empty())
     {
-        name = "v" + std::to_string(m_vecParsers.empty() ? 0 : m_vecParsers[0].size());
+        // unnamed init statements, read before any kernel statement, all share v0
+        name = "v" + std::to_string(bInit ? 0 : place);
     }
 
-    std::vector<std::vector<ParserPointer>>& parsers = bInit ? initParsers : m_vecParsers;
-    std::vector<std::vector<double*>>& slots = bInit ? initSlots : m_vecResultSlots;
-    const std::map<std::string, TableColumns>& tables = *m_pTables;
+    const std::size_t t = threadId;
     try
     {
-        for (std::size_t t = 0; t < m_thid.size(); ++t)
+        ParserPointer parser = MultiParser::New();
+        parser->DefineConst("numPix", m_ActiveNeighborhoodSize);
+        parser->DefineConst("centrePixIdx", m_CentrePixelIndex);
+        parser->DefineConst("thid", m_thid[t]);
+        parser->DefineConst("addr", m_This);
+        parser->DefineVar("xcoord", &m_ThreadSlots[t].xcoord);
+        parser->DefineVar("ycoord", &m_ThreadSlots[t].ycoord);
+        parser->DefineVar("zcoord", &m_ThreadSlots[t].zcoord);
+        parser->DefineFun("kwinVal", &Self::kwinVal);
+        parser->DefineFun("tabVal", &Self::tabVal);
+        parser->DefineFun("neigDist", &Self::neigDist);
+
+        std::map<std::string, double>& vars = m_mapNameAuxValue[t];
+        double* slot = &vars.emplace(name, nmkernelscript::kLowest).first->second;
+        for (auto& var : vars)
         {
-            ParserPointer parser = MultiParser::New();
-            parser->DefineConst("numPix", m_ActiveNeighborhoodSize);
-            parser->DefineConst("centrePixIdx", m_CentrePixelIndex);
-            parser->DefineConst("thid", m_thid[t]);
-            parser->DefineConst("addr", m_This);
-            parser->DefineVar("xcoord", &m_mapXCoord[t]);
-            parser->DefineVar("ycoord", &m_mapYCoord[t]);
-            parser->DefineVar("zcoord", &m_mapZCoord[t]);
-            parser->DefineFun("kwinVal", &Self::kwinVal);
-            parser->DefineFun("tabVal", &Self::tabVal);
-            parser->DefineFun("neigDist", &Self::neigDist);
-
-            std::map<std::string, double>& vars = m_mapNameAuxValue[t];
-            double* slot = &vars.emplace(name, nmkernelscript::kLowest).first->second;
-            for (auto& var : vars)
-            {
-                parser->DefineVar(var.first, &var.second);
-            }
-            if (m_NumNeighbourPixel != 0)
-            {
-                for (const auto& image : (*m_pImgIterators)[t])
-                {
-                    parser->DefineStrConst(image.first, image.first);
-                }
-            }
-            else
-            {
-                for (auto& image : (*m_pImgValues)[t])
-                {
-                    parser->DefineVar(image.first, &image.second);
-                }
-            }
-            for (const auto& table : tables)
-            {
-                parser->DefineStrConst(table.first, table.first);
-            }
-            parser->SetExpr(expr);
-
-            parsers[t].push_back(parser);
-            slots[t].push_back(slot);
-            m_mapParserName[parser.GetPointer()] = name;
+            parser->DefineVar(var.first, &var.second);
         }
+        if (m_NumNeighbourPixel != 0)
+        {
+            for (const auto& image : (*m_pImgIterators)[t])
+            {
+                parser->DefineStrConst(image.first, image.first);
+            }
+        }
+        else
+        {
+            for (auto& image : (*m_pImgValues)[t])
+            {
+                parser->DefineVar(image.first, &image.second);
+            }
+        }
+        for (const auto& table : *m_pTables)
+        {
+            parser->DefineStrConst(table.first, table.first);
+        }
+        parser->SetExpr(expr);
+
+        (bInit ? initParsers : m_vecParsers)[t].push_back(parser);
+        (bInit ? initSlots : m_vecResultSlots)[t].push_back(slot);
+        m_mapParserName[parser.GetPointer()] = name;
     }
     catch (const mu::ParserError& e)
     {
@@ -1020,7 +1044,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunInitScript()
     {
         // no pixel is current yet, so there is no neighbourhood to read
         ScriptBinding binding = m_Bindings[t];
-        binding.iterators = nullptr;
+        binding.bNeighbourhood = false;
         BindingScope scope(&binding);
         try
         {
@@ -1037,14 +1061,14 @@ template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetCoordinates(
     itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index)
 {
-    m_mapXCoord[threadId] = m_Origin[0] + static_cast<double>(index[0]) * m_Spacing[0];
+    m_ThreadSlots[threadId].xcoord = m_Origin[0] + static_cast<double>(index[0]) * m_Spacing[0];
     if (ImageDimension > 1)
     {
-        m_mapYCoord[threadId] = m_Origin[1] + static_cast<double>(index[1]) * m_Spacing[1];
+        m_ThreadSlots[threadId].ycoord = m_Origin[1] + static_cast<double>(index[1]) * m_Spacing[1];
     }
     if (ImageDimension > 2)
     {
-        m_mapZCoord[threadId] = m_Origin[2] + static_cast<double>(index[2]) * m_Spacing[2];
+        m_ThreadSlots[threadId].zcoord = m_Origin[2] + static_cast<double>(index[2]) * m_Spacing[2];
     }
 }
 
@@ -1060,12 +1084,12 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::WriteOutputValue(itk:
                                                                                                  : v > highest;
     if (v < static_cast<double>(Limits::lowest()))
     {
-        ++m_NumUnderflows[threadId];
+        ++m_ThreadSlots[threadId].underflows;
         pixel = m_Nodata;
     }
     else if (bAbove)
     {
-        ++m_NumOverflows[threadId];
+        ++m_ThreadSlots[threadId].overflows;
         pixel = m_Nodata;
     }
     else if (Limits::is_integer && std::isnan(v))
@@ -1094,13 +1118,13 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
         itk::ProgressReporter progress(this, threadId, outputRegionForThread.GetNumberOfPixels(), 100);
         const auto finishPixel = [&](itk::ImageRegionIteratorWithIndex<OutputImageType>& out) {
             WriteOutputValue(threadId, out.Value());
-            ++m_vthPixelCounter[threadId];
+            ++m_ThreadSlots[threadId].pixels;
             progress.CompletedPixel();
         };
 
         if (m_NumNeighbourPixel != 0)
         {
-            std::map<std::string, NeighborhoodIteratorType>& iterators = (*m_pImgIterators)[threadId];
+            std::map<std::string, NeighborhoodIteratorType, std::less<>>& iterators = (*m_pImgIterators)[threadId];
             std::vector<std::pair<NeighborhoodIteratorType*, const InputImageType*>> images;
             for (const auto& image : m_mapNameImg)
             {
@@ -1208,9 +1232,9 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerate
     long long underflows = 0;
     for (std::size_t t = 0; t < m_thid.size(); ++t)
     {
-        m_PixelCounter += m_vthPixelCounter[t];
-        overflows += m_NumOverflows[t];
-        underflows += m_NumUnderflows[t];
+        m_PixelCounter += m_ThreadSlots[t].pixels;
+        overflows += m_ThreadSlots[t].overflows;
+        underflows += m_ThreadSlots[t].underflows;
     }
     if (overflows > 0 || underflows > 0)
     {
@@ -1222,7 +1246,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerate
     // one sample per variable from every thread that computed pixels in this chunk
     for (std::size_t t = 0; t < m_thid.size(); ++t)
     {
-        if (m_vthPixelCounter[t] == 0)
+        if (m_ThreadSlots[t].pixels == 0)
         {
             continue;
         }
@@ -1348,16 +1372,16 @@ double NMScriptableKernelFilter2<TInputImage, TOutputImage>::kwinVal(const char*
                                           " is not the calling thread's (thid)!",
                                       "kwinVal");
     }
-    if (binding.iterators == nullptr)
+    if (!binding.bNeighbourhood)
     {
         nmkernelscript::CallbackError("kwinVal: no neighbourhood here (kernel radius 0 or init script)!", "kwinVal");
     }
-    const auto found = binding.iterators->find(imageName);
-    if (found == binding.iterators->end())
+    const NeighborhoodIteratorType* found = nmkernelscript::FindByName(binding.images, imageName);
+    if (found == nullptr)
     {
         nmkernelscript::CallbackError("kwinVal: unknown image '" + std::string(imageName) + "'!", imageName);
     }
-    const NeighborhoodIteratorType& it = found->second;
+    const NeighborhoodIteratorType& it = *found;
     std::size_t k = 0;
     if (!nmkernelscript::IndexInRange(kernelIndex, it.GetActiveIndexListSize(), k))
     {
@@ -1374,12 +1398,12 @@ double NMScriptableKernelFilter2<TInputImage, TOutputImage>::tabVal(const char* 
                                                                   double rowIndex, double filterKey)
 {
     const ScriptBinding& binding = CheckedBinding("tabVal", filterKey);
-    const auto found = binding.tables->find(tableName);
-    if (found == binding.tables->end())
+    const TableColumns* found = nmkernelscript::FindByName(binding.tables, tableName);
+    if (found == nullptr)
     {
         nmkernelscript::CallbackError("tabVal: unknown table '" + std::string(tableName) + "'!", tableName);
     }
-    const TableColumns& columns = found->second;
+    const TableColumns& columns = *found;
     std::size_t c = 0;
     if (!nmkernelscript::IndexInRange(columnIndex, columns.size(), c))
     {
