@@ -38,6 +38,15 @@ void NMIterableComponent::setModelController(NMModelController* controller)
     }
 }
 
+QVariant NMIterableComponent::getModelParameter(const QString& spec)
+{
+    if (spec.split(QLatin1Char(':'), Qt::SkipEmptyParts).size() == 1)
+    {
+        return NMModelComponent::getModelParameter(spec + QLatin1Char(':') + QString::number(getIterationStep()));
+    }
+    return NMModelComponent::getModelParameter(spec);
+}
+
 void NMIterableComponent::setInputs(const QList<QStringList>& inputs)
 {
     if (&inputs != &mInputs)

@@ -26,6 +26,9 @@ public:
     void changeTimeLevel(int diff) override;
     void setModelController(NMModelController* controller) override;
 
+    /*! A name without a step asks for the aggregate's current iteration step. */
+    QVariant getModelParameter(const QString& spec) override;
+
     void setInputs(const QList<QStringList>& inputs) override;
     void setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
                      const QString& name) override;

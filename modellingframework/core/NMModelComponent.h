@@ -7,6 +7,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include "itkSmartPointer.h"
 
@@ -63,6 +64,12 @@ public:
     NMModelComponent* getDownstreamModelComponent() const { return mDownComponent; }
     void setDownstreamModelComponent(NMModelComponent* comp) { mDownComponent = comp; }
 
+    /*! The value of a property for an iteration step: \a spec is the property name,
+     *  optionally followed by ":" and a step counted from 1 (1 when missing). A per-step
+     *  list answers its entry for the step (the last for later steps); a failure is a text
+     *  beginning with "ERROR - ". Never throws. */
+    virtual QVariant getModelParameter(const QString& spec);
+
     virtual void setInputs(const QList<QStringList>& inputs);
     virtual QList<QStringList> getInputs();
 
@@ -76,6 +83,10 @@ public:
     virtual QStringList getOutputNames() { return QStringList(); }
 
     virtual void initAttributes();
+
+    /*! Replaces the parameter expressions of the user identifier by their values; a failure
+     *  is logged and keeps the identifier. */
+    virtual void processUserID();
 
     /*! Hands an itk::NMLogEvent raised by an ITK object this component observes on to the
      *  component's logger; may be called from any thread. */

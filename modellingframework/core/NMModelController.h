@@ -58,6 +58,22 @@ public:
     QSharedPointer<NMItkDataObjectWrapper> getOutputFromSource(const QString& spec);
     QStringList getPropertyList(const QObject* obj) const;
 
+    /*! Replaces every parameter expression "$[...]$" of \a str, innermost first, on behalf
+     *  of \a obj (a process, an aggregate or another component); on failure the result is
+     *  the error text, which begins with "ERROR". */
+    QString processStringParameter(const QObject* obj, const QString& str);
+    /*! The innermost expressions of \a str, left to right, duplicates kept. */
+    static QStringList getNextParamExpr(const QString& str);
+    /*! Splits \a args at \a sep where it lies outside double quotes; quoted arguments lose
+     *  their quotes, nothing is trimmed. */
+    static QStringList parseQuotedArguments(const QString& args, QChar sep = QLatin1Char(','));
+    /*! The value of the numeric formula \a expr as text (stored in \a value, 0 on failure),
+     *  or the parser's error report, which begins with "ERROR:". */
+    QString evalMuParserExpression(const QObject* obj, const QString& expr, double& value) const;
+    /*! Runs the built-in function \a funcName of the "func" pseudo component; failures are
+     *  texts beginning with "ERROR:". */
+    QString evalFunc(const QString& funcName, const QStringList& args, NMIterableComponent* host);
+
     /*! The run duration as "min:sec", seconds with three significant digits. */
     static QString formatRunDuration(qint64 msec);
 
@@ -107,6 +123,8 @@ private:
     void doResetComponent(const QString& compName);
     QString provFileNameFor(const QString& title) const;
     static bool isReservedSetting(const QString& key);
+    /*! Evaluates one innermost expression into \a result, its replacement or error text. */
+    bool evalParamExpression(const QObject* obj, const QString& expr, QString& result);
 
     Repository mComponentMap;
     QMultiMap<QString, QString> mUserIdMap;

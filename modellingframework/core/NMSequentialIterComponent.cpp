@@ -1,5 +1,8 @@
 #include "NMSequentialIterComponent.h"
 
+#include "NMMfwException.h"
+#include "NMModelController.h"
+
 NMSequentialIterComponent::NMSequentialIterComponent(QObject* parent) : NMIterableComponent(nullptr)
 {
     setParent(parent);
@@ -22,4 +25,35 @@ void NMSequentialIterComponent::setNumIterationsExpression(QStringList iterExpr)
 {
     mNumIterationsExpression = iterExpr;
     emit NumIterationsExpressionChanged();
+}
+
+unsigned int NMSequentialIterComponent::evalNumIterationsExpression(unsigned int step)
+{
+    if (step == 0 || mNumIterationsExpression.isEmpty())
+    {
+        return mNumIterations;
+    }
+
+    const QString expr = static_cast<int>(step) > mNumIterationsExpression.size() ? mNumIterationsExpression.last()
+                                                                                 : mNumIterationsExpression.at(step - 1);
+    const QString result = mController != nullptr ? mController->processStringParameter(this, expr) : expr;
+    if (result.isEmpty())
+    {
+        return mNumIterations;
+    }
+
+    bool ok = false;
+    const unsigned int numIter = result.toUInt(&ok, 10);
+    if (ok)
+    {
+        return numIter;
+    }
+
+    emit signalExecutionStopped();
+    NMMfwException e(NMMfwException::NMModelComponent_InvalidParameter);
+    e.setSource(objectName().toStdString());
+    e.setDescription((objectName() + QStringLiteral("::iterativeComponentUpdate(): ERROR ")
+                      + QStringLiteral("- invalid NumIterationsExpression '") + result + QStringLiteral("'!\n"))
+                         .toStdString());
+    throw e;
 }

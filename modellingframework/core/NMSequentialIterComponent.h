@@ -23,6 +23,11 @@ public:
     void setNumIterationsExpression(QStringList iterExpr);
     QStringList getNumIterationsExpression() const { return mNumIterationsExpression; }
 
+    /*! The number of iterations for \a step (counted from 1): the evaluated entry of
+     *  NumIterationsExpression for the step, else NumIterations; throws NMMfwException
+     *  (NMModelComponent_InvalidParameter) when the entry gives no unsigned number. */
+    unsigned int evalNumIterationsExpression(unsigned int step);
+
 signals:
     // declared again so that the two properties above notify through this class
     void NMModelComponentChanged();
