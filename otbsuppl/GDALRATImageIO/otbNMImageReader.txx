@@ -170,7 +170,7 @@ template <class TOutputImage>
 void NMImageReader<TOutputImage>::TestFileExistanceAndReadability()
 {
     const std::string& name = m_FileName;
-    const bool bNetCDFName = name.find(".nc") != std::string::npos;
+    const bool bNetCDFName = NetCDFIO::IsNetCDFImageSpec(name);
     if (bNetCDFName)
     {
         auto* ncIO = dynamic_cast<NetCDFIO*>(m_ImageIO.GetPointer());
@@ -226,7 +226,7 @@ void NMImageReader<TOutputImage>::GenerateOutputInformation()
         throw ImageFileReaderException(__FILE__, __LINE__, "FileName must be specified");
     }
 
-    if (m_FileName.find(".nc") != std::string::npos && dynamic_cast<NetCDFIO*>(m_ImageIO.GetPointer()) == nullptr)
+    if (NetCDFIO::IsNetCDFImageSpec(m_FileName) && dynamic_cast<NetCDFIO*>(m_ImageIO.GetPointer()) == nullptr)
     {
         NetCDFIO::Pointer ncIO = NetCDFIO::New();
         ncIO->SetFileName(m_FileName);

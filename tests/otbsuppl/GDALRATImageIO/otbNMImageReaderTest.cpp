@@ -174,6 +174,18 @@ TEST_F(NMImageReaderTest, NetCDFNamesGetANetCDFIOAndOthersAGDALIO)
     }
 }
 
+TEST_F(NMImageReaderTest, FolderNamedLikeNetCDFKeepsGDAL)
+{
+    // only a container name ending in ".nc" goes to the NetCDF IO
+    ASSERT_EQ(mkdir(path("x.nc_old").c_str(), 0755), 0);
+    const std::string f = tif("x.nc_old/plain.tif", 1, GDT_Byte);
+    auto reader = NMImageReader<UCharImage>::New();
+    reader->SetFileName(f);
+    reader->Update();
+    EXPECT_STREQ(reader->GetImageIO()->GetNameOfClass(), "GDALRATImageIO");
+    EXPECT_EQ(reader->GetOutput()->GetLargestPossibleRegion().GetSize(0), 3u);
+}
+
 TEST_F(NMImageReaderTest, EmptyNameThrowsBeforeAnyIOExists)
 {
     auto reader = NMImageReader<UCharImage>::New();
