@@ -1,6 +1,8 @@
 #include "NMIterableComponent.h"
 
 #include "NMModelController.h"
+#include "NMProcess.h"
+#include "otbAttributeTable.h"
 
 NMIterableComponent::NMIterableComponent(QObject* parent) : NMModelComponent(parent)
 {
@@ -32,10 +34,43 @@ void NMIterableComponent::changeTimeLevel(int diff)
 void NMIterableComponent::setModelController(NMModelController* controller)
 {
     NMModelComponent::setModelController(controller);
+    if (mProcess != nullptr)
+    {
+        mProcess->setModelController(controller);
+    }
     for (NMModelComponent* comp = mProcessChainStart; comp != nullptr; comp = comp->getDownstreamModelComponent())
     {
         comp->setModelController(controller);
     }
+}
+
+void NMIterableComponent::setLogger(NMLogger* logger)
+{
+    NMModelComponent::setLogger(logger);
+    if (mProcess != nullptr)
+    {
+        mProcess->setLogger(logger);
+    }
+}
+
+void NMIterableComponent::setProcess(NMProcess* proc)
+{
+    mProcess = proc;
+    mProcessChainStart = nullptr;
+    mProcessChainPointer = nullptr;
+    if (proc != nullptr)
+    {
+        if (mLogger != nullptr)
+        {
+            proc->setLogger(mLogger);
+        }
+        // a QObject moves between threads only without a parent
+        proc->setParent(nullptr);
+        proc->moveToThread(thread());
+        proc->setParent(this);
+        proc->setModelController(mController);
+    }
+    emit NMModelComponentChanged();
 }
 
 QVariant NMIterableComponent::getModelParameter(const QString& spec)
@@ -53,27 +88,54 @@ void NMIterableComponent::setInputs(const QList<QStringList>& inputs)
     {
         mInputs = inputs;
     }
+    if (mProcess != nullptr)
+    {
+        mProcess->setInputComponents(inputs);
+    }
     emit NMModelComponentChanged();
+}
+
+QList<QStringList> NMIterableComponent::getInputs()
+{
+    return mProcess != nullptr ? mProcess->getInputComponents() : mInputs;
 }
 
 void NMIterableComponent::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
                                       const QString& name)
 {
-    if (mProcessChainStart != nullptr)
+    if (mProcess != nullptr)
+    {
+        mProcess->setNthInput(idx, input, name);
+    }
+    else if (mProcessChainStart != nullptr)
     {
         mProcessChainStart->setNthInput(idx, input, name);
     }
 }
 
-QSharedPointer<NMItkDataObjectWrapper> NMIterableComponent::getOutput(unsigned int /*idx*/)
+QSharedPointer<NMItkDataObjectWrapper> NMIterableComponent::observeTable(QSharedPointer<NMItkDataObjectWrapper> output)
 {
-    // only a process component has outputs
-    return QSharedPointer<NMItkDataObjectWrapper>();
+    if (!output.isNull() && output->getOTBTab().IsNotNull())
+    {
+        mProcess->observeLogEvents(output->getOTBTab());
+    }
+    return output;
 }
 
-QSharedPointer<NMItkDataObjectWrapper> NMIterableComponent::getOutput(const QString& /*name*/)
+QSharedPointer<NMItkDataObjectWrapper> NMIterableComponent::getOutput(unsigned int idx)
 {
-    return QSharedPointer<NMItkDataObjectWrapper>();
+    // only a process component has outputs
+    return mProcess != nullptr ? observeTable(mProcess->getOutput(idx)) : QSharedPointer<NMItkDataObjectWrapper>();
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMIterableComponent::getOutput(const QString& name)
+{
+    return mProcess != nullptr ? observeTable(mProcess->getOutput(name)) : QSharedPointer<NMItkDataObjectWrapper>();
+}
+
+QStringList NMIterableComponent::getOutputNames()
+{
+    return mProcess != nullptr ? mProcess->getOutputNames() : QStringList();
 }
 
 void NMIterableComponent::setIterationStep(unsigned int step)

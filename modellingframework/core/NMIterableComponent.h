@@ -24,17 +24,26 @@ public:
 
     void initAttributes() override;
     void changeTimeLevel(int diff) override;
+    /*! Passes the controller to the process, then to every sub-component. */
     void setModelController(NMModelController* controller) override;
+    /*! Passes the logger to the process only; sub-components keep theirs. */
+    void setLogger(NMLogger* logger) override;
 
     /*! A name without a step asks for the aggregate's current iteration step. */
     QVariant getModelParameter(const QString& spec) override;
 
+    /*! With a process, the inputs are the process's input components. */
     void setInputs(const QList<QStringList>& inputs) override;
+    QList<QStringList> getInputs() override;
     void setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
                      const QString& name) override;
+    /*! The process's output; a table it carries reports its log events through the process. */
     QSharedPointer<NMItkDataObjectWrapper> getOutput(unsigned int idx) override;
     QSharedPointer<NMItkDataObjectWrapper> getOutput(const QString& name) override;
+    QStringList getOutputNames() override;
 
+    /*! Takes \a proc as the aggregate's only content and Qt child; the chain is dropped. */
+    void setProcess(NMProcess* proc);
     NMProcess* getProcess() const { return mProcess; }
 
     /*! 0 counts as 1; sets the first step of a run and the step being run. */
@@ -73,6 +82,7 @@ protected:
     unsigned int mIterationStepRun = 1;
 
 private:
+    QSharedPointer<NMItkDataObjectWrapper> observeTable(QSharedPointer<NMItkDataObjectWrapper> output);
     void collectUpstreamPipelineComponents(QStringList& upstrPipeComps, QList<NMIterableComponent*>& visiting);
 };
 

@@ -13,6 +13,7 @@
 #include "NMIterableComponent.h"
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
+#include "NMProcess.h"
 
 const std::string NMModelController::ctx = "NMModelController";
 
@@ -422,12 +423,19 @@ void NMModelController::abortModel()
     {
         return;
     }
+    QString running;
     {
         std::lock_guard<std::mutex> lock(mExecutionStackMutex);
         if (!mExecutionStack.isEmpty())
         {
-            mExecutionStack.removeLast();
+            running = mExecutionStack.takeLast();
         }
+    }
+    // the filter picks the request up at its next event
+    auto* aggr = qobject_cast<NMIterableComponent*>(getComponent(running));
+    if (aggr != nullptr && aggr->getProcess() != nullptr)
+    {
+        aggr->getProcess()->abortExecution();
     }
     mbAbortionRequested = true;
 }

@@ -1,0 +1,224 @@
+#ifndef NMPROCESS_H
+#define NMPROCESS_H
+
+#include <atomic>
+#include <initializer_list>
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "itkCommand.h"
+#include "itkProcessObject.h"
+
+#include "NMItkDataObjectWrapper.h"
+#include "NMModelObject.h"
+
+class NMModelComponent;
+namespace itk
+{
+class NMLogEvent;
+}
+namespace otb
+{
+class AttributeTable;
+}
+
+/*! \brief Base of every process: wraps one ITK/OTB filter made for the configured pixel
+ *  types, band and dimension counts, links it into the pipeline of each iteration step,
+ *  evaluates its parameters for that step and turns the filter's events into Qt signals,
+ *  log lines and provenance statements.
+ *
+ *  A process lives inside one aggregate (NMIterableComponent), its Qt parent. Subclasses
+ *  make the filter (instantiateObject), connect its typed inputs and outputs (setNthInput,
+ *  getOutput) and apply the step's parameters (linkParameters).
+ */
+class NMProcess : public QObject, public NMModelObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<QStringList> InputComponents READ getInputComponents WRITE setInputComponents)
+    Q_PROPERTY(NMProcess::AdvanceParameter ParameterHandling READ getParameterHandling WRITE setParameterHandling
+                   NOTIFY NMProcessChanged)
+    Q_PROPERTY(NMItkDataObjectWrapper::NMComponentType NMInputComponentType READ getInputNMComponentType WRITE
+                   setInputNMComponentType NOTIFY NMProcessChanged)
+    Q_PROPERTY(NMItkDataObjectWrapper::NMComponentType NMOutputComponentType READ getOutputNMComponentType WRITE
+                   setOutputNMComponentType NOTIFY NMProcessChanged)
+    Q_PROPERTY(unsigned int InputNumDimensions READ getInputNumDimensions WRITE setInputNumDimensions
+                   NOTIFY NMProcessChanged)
+    Q_PROPERTY(unsigned int OutputNumDimensions READ getOutputNumDimensions WRITE setOutputNumDimensions
+                   NOTIFY NMProcessChanged)
+    Q_PROPERTY(unsigned int InputNumBands READ getInputNumBands WRITE setInputNumBands NOTIFY NMProcessChanged)
+    Q_PROPERTY(unsigned int OutputNumBands READ getOutputNumBands WRITE setOutputNumBands NOTIFY NMProcessChanged)
+
+public:
+    /*! How a per-step parameter list is advanced when the steps outnumber its entries. */
+    enum AdvanceParameter
+    {
+        NM_USE_UP = 0,
+        NM_CYCLE,
+        NM_SYNC_WITH_HOST
+    };
+    Q_ENUM(AdvanceParameter)
+
+    using Repository = QMap<QString, NMModelComponent*>;
+
+    // The parent argument is ignored: the aggregate that takes the process becomes its parent.
+    explicit NMProcess(QObject* parent = nullptr);
+    ~NMProcess() override;
+
+    otb::ImageIOBase::IOComponentType getInputComponentType() const { return mInputComponentType; }
+    otb::ImageIOBase::IOComponentType getOutputComponentType() const { return mOutputComponentType; }
+    NMItkDataObjectWrapper::NMComponentType getInputNMComponentType() const;
+    NMItkDataObjectWrapper::NMComponentType getOutputNMComponentType() const;
+    /*! A new pixel type clears the initialised state, so the next linking makes a new filter. */
+    void setInputNMComponentType(NMItkDataObjectWrapper::NMComponentType type);
+    void setOutputNMComponentType(NMItkDataObjectWrapper::NMComponentType type);
+
+    unsigned int getInputNumDimensions() const { return mInputNumDimensions; }
+    unsigned int getOutputNumDimensions() const { return mOutputNumDimensions; }
+    unsigned int getInputNumBands() const { return mInputNumBands; }
+    unsigned int getOutputNumBands() const { return mOutputNumBands; }
+    void setInputNumDimensions(unsigned int numDims);
+    void setOutputNumDimensions(unsigned int numDims);
+    void setInputNumBands(unsigned int numBands);
+    void setOutputNumBands(unsigned int numBands);
+
+    AdvanceParameter getParameterHandling() const { return mParameterHandling; }
+    void setParameterHandling(AdvanceParameter policy);
+
+    /*! Take pixel type, band and dimension counts from a wrapper; a null wrapper changes nothing. */
+    void setInputImgTypeSpec(QSharedPointer<NMItkDataObjectWrapper> wrapper);
+    void setOutputImgTypeSpec(QSharedPointer<NMItkDataObjectWrapper> wrapper);
+    void setImgTypeSpec(QSharedPointer<NMItkDataObjectWrapper> wrapper);
+
+    /*! The value of property \a property for the current step with its parameter expressions
+     *  evaluated: a text, the step's entry of a text list, or the step's list of a list of text
+     *  lists (entries split once at blanks outside quotes); other types unchanged. An
+     *  evaluation that fails gives an invalid QVariant and is kept (getLastParameterError). */
+    QVariant getParameter(const QString& property);
+    /*! The evaluator's text of the last failed parameter evaluation of the current linking. */
+    QString getLastParameterError() const { return mLastParameterError; }
+
+    /*! The list position that the parameter policy gives for \a step and a list of \a size. */
+    unsigned short mapHostIndexToPolicyIndex(unsigned short step, unsigned short size) const;
+
+    /*! The property name behind a name shown to users, or \a name itself. */
+    QString mapDisplayToPropertyName(const QString& name) const;
+
+    virtual void setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                             const QString& name) = 0;
+    virtual QSharedPointer<NMItkDataObjectWrapper> getOutput(unsigned int idx) = 0;
+    virtual QSharedPointer<NMItkDataObjectWrapper> getOutput(const QString& name);
+    virtual void update();
+    virtual QStringList getInputNames();
+    virtual QStringList getOutputNames();
+    virtual void setOutputNames(const QStringList& names);
+    /*! Makes the filter for the current type settings and marks the process initialised. */
+    virtual void instantiateObject() = 0;
+    /*! Links the process for its host's current step: makes the filter when missing,
+     *  observes it, applies the step's parameters and connects the step's inputs. */
+    virtual void linkInPipeline(unsigned int step, const Repository& repo);
+    /*! Handler of the observer on the filter and on the tables the aggregate hands out;
+     *  called in whichever thread raises the event. */
+    virtual void UpdateProgressInfo(itk::Object* caller, const itk::EventObject& event);
+    /*! Connects the inputs of the 0-based \a step to the outputs of upstream components. */
+    virtual void linkInputs(unsigned int step, const Repository& repo);
+
+    /*! Releases the filter; the next linking makes a new one. */
+    void reset();
+
+    /*! Hangs the process's observer on \a obj for log events, once however often it is asked. */
+    void observeLogEvents(itk::Object* obj);
+
+    bool isInitialised() const { return mbIsInitialised; }
+    bool isSink() const { return mIsSink; }
+    void setIsSink(bool sink) { mIsSink = sink; }
+    bool getReleaseData() const { return mbReleaseData; }
+    void setReleaseData(bool release) { mbReleaseData = release; }
+    QDateTime getModifiedTime() const { return mMTime; }
+
+    itk::SmartPointer<itk::MemberCommand<NMProcess>> getObserver() const { return mObserver; }
+    itk::ProcessObject* getInternalProc() const { return mOtbProcess.GetPointer(); }
+    int getAuxDataIdx() const { return mAuxDataIdx; }
+
+    QStringList getRunTimeParaProvN() const { return mRuntimeParaProv; }
+    void addRunTimeParaProvN(const QString& provAttr) { mRuntimeParaProv << provAttr; }
+
+    QString getUserProperty(const QString& property) const { return mUserProperties.value(property); }
+    void setUserProperty(const QString& property, const QString& shownName) { mUserProperties[property] = shownName; }
+
+signals:
+    void NMProcessChanged();
+    void nmChanged();
+    void signalInputChanged(QList<QStringList> inputs);
+    void signalProgress(float);
+    void signalExecutionStarted(const QString&);
+    void signalExecutionStopped(const QString&);
+
+public slots:
+    /*! Removes the first exact \a input from the first step list that holds it ignoring case. */
+    void removeInputComponent(const QString& input);
+    /*! Asks the running filter to stop at its next event; may be called from any thread. */
+    virtual void abortExecution();
+    void setInputComponents(QList<QStringList> inputComponents);
+    QList<QStringList> getInputComponents() const { return mInputComponents; }
+    virtual void setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> imgWrapper);
+
+protected:
+    /*! Applies the parameters of the 0-based \a step to the filter; the base applies none. */
+    virtual void linkParameters(unsigned int step, const Repository& repo);
+
+    bool mbIsInitialised = false;
+    std::atomic<bool> mbAbortExecution{false};
+    unsigned int mParamPos = 0;
+    float mProgress = 0;
+    QDateTime mMTime;
+    QList<QStringList> mInputComponents;
+    itk::SmartPointer<itk::ProcessObject> mOtbProcess;
+    itk::SmartPointer<itk::DataObject> mOutputImg;
+    itk::SmartPointer<itk::DataObject> mInputImg;
+    otb::ImageIOBase::IOComponentType mInputComponentType = otb::ImageIOBase::UNKNOWNCOMPONENTTYPE;
+    otb::ImageIOBase::IOComponentType mOutputComponentType = otb::ImageIOBase::UNKNOWNCOMPONENTTYPE;
+    NMItkDataObjectWrapper::NMComponentType mNMComponentType = NMItkDataObjectWrapper::NM_UNKNOWN;
+    unsigned int mInputNumBands = 1;
+    unsigned int mOutputNumBands = 1;
+    unsigned int mInputNumDimensions = 2;
+    unsigned int mOutputNumDimensions = 2;
+    AdvanceParameter mParameterHandling = NM_USE_UP;
+    bool mbLinked = false;
+    bool mIsSink = false;
+    itk::SmartPointer<otb::AttributeTable> mAuxTab;
+    int mAuxDataIdx = -1;
+    itk::SmartPointer<itk::MemberCommand<NMProcess>> mObserver;
+    QStringList mRuntimeParaProv;
+    QStringList mOutputNames;
+    QMap<QString, QString> mUserProperties;
+    unsigned int mStepIndex = 0;
+    bool mbReleaseData = true;
+
+private:
+    void changeComponentType(otb::ImageIOBase::IOComponentType& stored, NMItkDataObjectWrapper::NMComponentType type);
+    void addObserverOnce(itk::Object* obj, std::initializer_list<const itk::EventObject*> events);
+    /*! The evaluated \a text, or its error text (kept for getLastParameterError) with \a ok false. */
+    QString evaluateParameter(const QString& property, const QString& text, bool& ok);
+    /*! The end of a filter's run: stopped signal, progress 0, abort request cleared. */
+    void stopRun(itk::ProcessObject* filter, const QString& compName, bool resetPipeline);
+    void takeAuxTable(itk::ProcessObject* filter);
+    /*! A log line "<userName>: <message>", or the provenance statement of the event. */
+    void logEvent(const itk::NMLogEvent& event, const QString& userName);
+
+    // the tag of the observer's first registration on each object it was hung on
+    QHash<const itk::Object*, unsigned long> mObserverTags;
+    QString mLastParameterError;
+    QString mLastParameterErrorProperty;
+
+    Q_DISABLE_COPY(NMProcess)
+};
+
+#endif
