@@ -1,0 +1,10 @@
+#include "NMWrapperFactory.h"
+
+NMWrapperFactory::NMWrapperFactory(QObject* parent) : QObject(parent) {}
+
+NMWrapperFactory::~NMWrapperFactory() = default;
+
+QString NMWrapperFactory::getComponentInfo()
+{
+    return QString();
+}

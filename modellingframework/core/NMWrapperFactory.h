@@ -1,0 +1,49 @@
+#ifndef NMWRAPPERFACTORY_H
+#define NMWRAPPERFACTORY_H
+
+#include <QObject>
+#include <QString>
+
+class NMProcess;
+
+/*! \brief The factory a process plug-in hands to the process factory: it names the
+ *  plug-in's process class and alias, tells whether the process is a sink and creates
+ *  the process.
+ *
+ *  A plug-in derives its own factory from this class and exports it with
+ *  NM_EXPORT_WRAPPER_FACTORY.
+ */
+class NMWrapperFactory : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit NMWrapperFactory(QObject* parent = nullptr);
+    ~NMWrapperFactory() override;
+
+    /*! A new process without parent; the caller owns it. */
+    virtual NMProcess* createWrapper() = 0;
+    /*! Whether the process writes results and so ends a pipeline. */
+    virtual bool isSinkProcess() = 0;
+    /*! The process's class name, the name model files use. */
+    virtual QString getWrapperClassName() = 0;
+    /*! The short name users see; components of the process are named after it. */
+    virtual QString getComponentAlias() = 0;
+    virtual QString getComponentInfo();
+
+private:
+    Q_DISABLE_COPY(NMWrapperFactory)
+};
+
+/*! The plug-in entry point's type: a new factory without parent, owned by the caller. */
+typedef NMWrapperFactory* (*NM_CREATE_FACTORY_FUNC)();
+
+/*! Defines the plug-in entry point createWrapperFactory (C linkage, exported) that returns a
+ *  new \a FactoryClass; write it once in one source file of the plug-in. */
+#define NM_EXPORT_WRAPPER_FACTORY(FactoryClass)                                                                   \
+    extern "C" Q_DECL_EXPORT NMWrapperFactory* createWrapperFactory()                                             \
+    {                                                                                                              \
+        return new FactoryClass();                                                                                 \
+    }
+
+#endif
