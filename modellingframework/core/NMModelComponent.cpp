@@ -10,7 +10,10 @@
 
 #include "NMIterableComponent.h"
 #include "NMLogger.h"
+#include "NMMfwException.h"
 #include "NMModelController.h"
+#include "NMProcess.h"
+#include "NMSequentialIterComponent.h"
 
 NMModelComponent::NMModelComponent(QObject* parent) : QObject(nullptr)
 {
@@ -169,4 +172,111 @@ void NMModelComponent::ProcessLogEvent(itk::Object* /*obj*/, const itk::EventObj
     mLogger->processLogMsg(QString::fromStdString(logEvent.getLogTime()),
                            static_cast<NMLogger::LogEventType>(logEvent.getLogType()),
                            QStringLiteral("%1: %2").arg(name, QString::fromStdString(logEvent.getLogMsg())));
+}
+
+void NMModelComponent::getUpstreamPipe(QList<QStringList>& hydra, QStringList& upstreamPipe, int step)
+{
+    QStringList path;
+    walkUpstreamPipe(hydra, upstreamPipe, step, path);
+}
+
+void NMModelComponent::walkUpstreamPipe(QList<QStringList>& hydra, QStringList& pipe, int step, QStringList& path)
+{
+    const QList<QStringList> inputs = getInputs();
+    if (inputs.isEmpty() || mController == nullptr)
+    {
+        return;
+    }
+
+    auto* self = qobject_cast<NMIterableComponent*>(this);
+    NMProcess* proc = self != nullptr ? self->getProcess() : nullptr;
+    int pos = 0;
+    if (proc != nullptr)
+    {
+        pos = proc->mapHostIndexToPolicyIndex(static_cast<unsigned short>(std::max(step, 0)),
+                                              static_cast<unsigned short>(inputs.size()));
+    }
+    else if (step > 0)
+    {
+        pos = std::min(step, static_cast<int>(inputs.size()) - 1);
+    }
+    const QStringList& specs = inputs.at(pos);
+    if (specs.isEmpty())
+    {
+        return;
+    }
+
+    const QString host = mHostComponent != nullptr ? mHostComponent->objectName() : QString();
+    path << objectName();
+    for (const QString& spec : specs)
+    {
+        const QString name = mController->getComponentNameFromInputSpec(spec);
+        NMModelComponent* up = mController->getComponent(name);
+        // data components cut the walk: a buffer is filled by a pipe of its own
+        if (up == nullptr || up->inherits("NMDataComponent"))
+        {
+            continue;
+        }
+        if (path.contains(name))
+        {
+            NMMfwException e(NMMfwException::NMModelComponent_InvalidParameter);
+            e.setSource(objectName().toStdString());
+            e.setDescription(QStringLiteral("Cyclic inputs: '%1' is upstream of itself!").arg(name).toStdString());
+            throw e;
+        }
+        if (pipe.contains(name))
+        {
+            continue;
+        }
+
+        auto* upAggr = qobject_cast<NMIterableComponent*>(up);
+        const QString upHost = up->getHostComponent() != nullptr ? up->getHostComponent()->objectName() : QString();
+        int upStep = step;
+        if (host != upHost)
+        {
+            if (self != nullptr && self->isSubComponent(up))
+            {
+                continue;
+            }
+            if (upAggr != nullptr)
+            {
+                upStep = static_cast<int>(upAggr->getIterationStep()) - 1;
+            }
+        }
+        else if (up->getTimeLevel() != mTimeLevel)
+        {
+            continue;
+        }
+
+        if (upAggr != nullptr)
+        {
+            auto* seq = qobject_cast<NMSequentialIterComponent*>(upAggr);
+            if (seq != nullptr && seq->evalNumIterationsExpression(static_cast<unsigned int>(upStep + 1)) == 0)
+            {
+                continue;
+            }
+            if (NMProcess* upProc = upAggr->getProcess())
+            {
+                if (upProc->getInternalProc() == nullptr)
+                {
+                    upProc->instantiateObject();
+                }
+                pipe.prepend(name);
+                up->walkUpstreamPipe(hydra, pipe, upStep, path);
+                continue;
+            }
+        }
+
+        // a component without a process ends the pipe and is run by a branch pipe of its own
+        pipe.prepend(name);
+        const bool hasBranch = std::any_of(hydra.cbegin(), hydra.cend(),
+                                           [&name](const QStringList& p) { return !p.isEmpty() && p.last() == name; });
+        if (!up->getInputs().isEmpty() && !hasBranch)
+        {
+            QStringList branch(name);
+            up->walkUpstreamPipe(hydra, branch, upStep, path);
+            hydra << branch;
+        }
+    }
+    path.removeLast();
 }

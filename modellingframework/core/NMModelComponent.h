@@ -84,6 +84,11 @@ public:
 
     virtual void initAttributes();
 
+    /*! Completes \a upstreamPipe, whose first name is this component's, with the components
+     *  upstream of it at \a step (counted from 0) and appends the branch pipes they need to
+     *  \a hydra. Throws NMMfwException when the inputs form a cycle. */
+    void getUpstreamPipe(QList<QStringList>& hydra, QStringList& upstreamPipe, int step);
+
     /*! Replaces the parameter expressions of the user identifier by their values; a failure
      *  is logged and keeps the identifier. */
     virtual void processUserID();
@@ -111,6 +116,9 @@ protected:
     itk::SmartPointer<itk::MemberCommand<NMModelComponent>> mObserver;
 
 private:
+    /*! \a path lists the components whose inputs are being walked, so that a cycle shows. */
+    void walkUpstreamPipe(QList<QStringList>& hydra, QStringList& pipe, int step, QStringList& path);
+
     Q_DISABLE_COPY(NMModelComponent)
 };
 

@@ -2,6 +2,7 @@
 
 #include "NMMfwException.h"
 #include "NMModelController.h"
+#include "NMProcess.h"
 
 NMSequentialIterComponent::NMSequentialIterComponent(QObject* parent) : NMIterableComponent(nullptr)
 {
@@ -56,4 +57,38 @@ unsigned int NMSequentialIterComponent::evalNumIterationsExpression(unsigned int
                       + QStringLiteral("- invalid NumIterationsExpression '") + result + QStringLiteral("'!\n"))
                          .toStdString());
     throw e;
+}
+
+void NMSequentialIterComponent::linkComponents(unsigned int step, const Repository& repo)
+{
+    processUserID();
+    mNumIterations = evalNumIterationsExpression(mIterationStep);
+    if (mProcess != nullptr)
+    {
+        mProcess->linkInPipeline(step, repo);
+    }
+}
+
+void NMSequentialIterComponent::iterativeComponentUpdate(const Repository& repo, unsigned int minLevel,
+                                                         unsigned int maxLevel)
+{
+    mIterationStepRun = mIterationStep;
+    unsigned int i = mIterationStep - 1;
+    // the number of iterations is evaluated again after every step, for the next one
+    unsigned int numIter = mNumIterations;
+    while (i < numIter)
+    {
+        if (mController != nullptr && mController->isModelAbortionRequested())
+        {
+            break;
+        }
+        emit signalProgress(static_cast<float>(mIterationStepRun));
+        componentUpdateLogic(repo, minLevel, maxLevel, i);
+        ++i;
+        numIter = evalNumIterationsExpression(mIterationStepRun + 1);
+        setNumIterations(numIter);
+        ++mIterationStepRun;
+    }
+    mIterationStepRun = mIterationStep;
+    emit signalProgress(static_cast<float>(mIterationStep));
 }

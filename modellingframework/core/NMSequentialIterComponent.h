@@ -28,6 +28,12 @@ public:
      *  (NMModelComponent_InvalidParameter) when the entry gives no unsigned number. */
     unsigned int evalNumIterationsExpression(unsigned int step);
 
+    /*! Also takes the number of iterations for the first step of a run. */
+    void linkComponents(unsigned int step, const Repository& repo) override;
+    /*! Runs the steps from IterationStep on; the number of iterations is evaluated again
+     *  after every step. */
+    void iterativeComponentUpdate(const Repository& repo, unsigned int minLevel, unsigned int maxLevel) override;
+
 signals:
     // declared again so that the two properties above notify through this class
     void NMModelComponentChanged();
