@@ -74,22 +74,13 @@ inline NMImageKind NMImageKindOf(unsigned int numBands, bool isRGB)
     return numBands == 3 && isRGB ? NM_RGB_IMAGE : NM_VECTOR_IMAGE;
 }
 
-/** Calls func(NMTypeTag<TTyped<T, D>>()) for the pixel type T of the IO component code and the
- *  dimension D (1 to 3) and returns true; any other code or dimension calls nothing and returns
- *  false. TTyped's static functions are defined and instantiated in per-pixel-type translation
- *  units, so the dispatching unit compiles only 30 calls. */
-template <template <class, unsigned int> class TTyped, class TFunc>
-bool NMDispatchPixelType(otb::ImageIOBase::IOComponentType type, unsigned int numDims, TFunc&& func)
+/** Calls func(NMTypeTag<T>()) for the pixel type T of the IO component code and returns true;
+ *  any other code calls nothing and returns false. */
+template <class TFunc>
+bool NMDispatchPixel(otb::ImageIOBase::IOComponentType type, TFunc&& func)
 {
 #define NM_DISPATCH_CASE(code, T)                                                                            \
-    case code:                                                                                               \
-        switch (numDims)                                                                                     \
-        {                                                                                                    \
-        case 1: func(NMTypeTag<TTyped<T, 1>>()); return true;                                                \
-        case 2: func(NMTypeTag<TTyped<T, 2>>()); return true;                                                \
-        case 3: func(NMTypeTag<TTyped<T, 3>>()); return true;                                                \
-        default: return false;                                                                               \
-        }
+    case code: func(NMTypeTag<T>()); return true;
     switch (type)
     {
         NM_FOR_EACH_PIXEL_TYPE(NM_DISPATCH_CASE)
@@ -97,5 +88,62 @@ bool NMDispatchPixelType(otb::ImageIOBase::IOComponentType type, unsigned int nu
     }
 #undef NM_DISPATCH_CASE
 }
+
+/** Calls func(std::integral_constant<unsigned int, D>()) for the dimension D (1 to 3) and returns
+ *  true; any other dimension calls nothing and returns false. */
+template <class TFunc>
+bool NMDispatchDimension(unsigned int numDims, TFunc&& func)
+{
+    switch (numDims)
+    {
+    case 1: func(std::integral_constant<unsigned int, 1>()); return true;
+    case 2: func(std::integral_constant<unsigned int, 2>()); return true;
+    case 3: func(std::integral_constant<unsigned int, 3>()); return true;
+    default: return false;
+    }
+}
+
+/** Calls func(NMTypeTag<TTyped<T, D>>()) for the pixel type T of the IO component code and the
+ *  dimension D (1 to 3) and returns true; any other code or dimension calls nothing and returns
+ *  false. TTyped's static functions are defined and instantiated in per-pixel-type translation
+ *  units, so the dispatching unit compiles only 30 calls. */
+template <template <class, unsigned int> class TTyped, class TFunc>
+bool NMDispatchPixelType(otb::ImageIOBase::IOComponentType type, unsigned int numDims, TFunc&& func)
+{
+    bool done = false;
+    NMDispatchPixel(type, [&](auto pixel) {
+        done = NMDispatchDimension(numDims, [&](auto dim) {
+            func(NMTypeTag<TTyped<typename decltype(pixel)::Type, decltype(dim)::value>>());
+        });
+    });
+    return done;
+}
+
+/** The same for templates over an input pixel type, an output pixel type and the dimension:
+ *  func(NMTypeTag<TTyped<TIn, TOut, D>>()), 300 cases; the instances live in units generated
+ *  per input pixel type (NM_INSTANTIATE_OUTPUT_TYPE). */
+template <template <class, class, unsigned int> class TTyped, class TFunc>
+bool NMDispatchPixelTypePair(otb::ImageIOBase::IOComponentType inType, otb::ImageIOBase::IOComponentType outType,
+                             unsigned int numDims, TFunc&& func)
+{
+    bool done = false;
+    NMDispatchPixel(inType, [&](auto inPixel) {
+        NMDispatchPixel(outType, [&](auto outPixel) {
+            done = NMDispatchDimension(numDims, [&](auto dim) {
+                func(NMTypeTag<TTyped<typename decltype(inPixel)::Type, typename decltype(outPixel)::Type,
+                                      decltype(dim)::value>>());
+            });
+        });
+    });
+    return done;
+}
+
+/** Expanded by NM_FOR_EACH_PIXEL_TYPE in a unit generated per input pixel type: the explicit
+ *  instances NM_TYPED_CLASS<NM_INPUT_PIXEL_TYPE, T, 1 to 3> for every output pixel type T; the
+ *  unit defines both names before the expansion. */
+#define NM_INSTANTIATE_OUTPUT_TYPE(code, T)                                                                  \
+    template class NM_TYPED_CLASS<NM_INPUT_PIXEL_TYPE, T, 1>;                                                \
+    template class NM_TYPED_CLASS<NM_INPUT_PIXEL_TYPE, T, 2>;                                                \
+    template class NM_TYPED_CLASS<NM_INPUT_PIXEL_TYPE, T, 3>;
 
 #endif

@@ -1,0 +1,62 @@
+#ifndef NMSTREAMINGIMAGEFILEWRITERWRAPPER_INTERNAL_H
+#define NMSTREAMINGIMAGEFILEWRITERWRAPPER_INTERNAL_H
+
+#include <string>
+#include <vector>
+
+#include "itkProcessObject.h"
+
+namespace itk
+{
+class ImageIORegion;
+}
+namespace otb
+{
+class AttributeTable;
+}
+
+/** \brief The image writer's typed filter operations for one pixel type (input and output
+ *  alike) and dimension; each selects the writer of the image kind that the band count and
+ *  the RGB mode give, and leaves a filter of another kind alone.
+ *
+ * Declarations only: the definitions (.txx) are compiled once per pixel type in the units
+ * generated from NMStreamingImageFileWriterWrapper_Internal.cpp.in.
+ */
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+class NMStreamingImageFileWriterWrapper_Internal
+{
+public:
+    using FilterPointer = itk::SmartPointer<itk::ProcessObject>;
+
+    /** Replaces \a filter by a new writer of the selected kind. */
+    static void createInstance(FilterPointer& filter, unsigned int numBands, bool rgbMode);
+    static void setFileNames(FilterPointer& filter, unsigned int numBands, std::vector<std::string> names,
+                             bool rgbMode);
+    static void setUpdateMode(FilterPointer& filter, unsigned int numBands, bool updateMode, bool rgbMode);
+    static void setResamplingType(FilterPointer& filter, unsigned int numBands, const std::string& type,
+                                  bool rgbMode);
+    static void setStreamingMethod(FilterPointer& filter, unsigned int numBands, const std::string& method,
+                                   bool rgbMode);
+    static void setStreamingSize(FilterPointer& filter, unsigned int numBands, int size, bool rgbMode);
+    static void setForcedLPR(FilterPointer& filter, unsigned int numBands, const itk::ImageIORegion& region,
+                             bool rgbMode);
+    static void setUpdateRegion(FilterPointer& filter, unsigned int numBands, const itk::ImageIORegion& region,
+                                bool rgbMode);
+    /** Connects \a dataObj as input \a idx and sets the write-image flag; false, connecting
+     *  nothing, when the filter or the object is not of the selected kind. */
+    static bool setNthInput(FilterPointer& filter, unsigned int numBands, unsigned int idx, itk::DataObject* dataObj,
+                            bool rgbMode, bool writeImage);
+    /** \a tab (null clears the slot) becomes the table of input \a idx. */
+    static void setNthAttributeTable(FilterPointer& filter, unsigned int numBands, unsigned int idx,
+                                     itk::SmartPointer<otb::AttributeTable>& tab, bool rgbMode);
+
+private:
+    template <class TFunc>
+    static bool withWriter(FilterPointer& filter, unsigned int numBands, bool rgbMode, TFunc&& func);
+};
+
+/** The writer's input and output pixel types are always the same. */
+template <class TPixel, unsigned int VDim>
+using NMStreamingImageFileWriterWrapper_Typed = NMStreamingImageFileWriterWrapper_Internal<TPixel, TPixel, VDim>;
+
+#endif
