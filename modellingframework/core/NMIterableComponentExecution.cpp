@@ -87,7 +87,7 @@ QStringList NMIterableComponent::findExecutableComponents(unsigned int timeLevel
         {
             continue;
         }
-        // the spec is compared whole, so one with an output index removes no name
+        // the input specification is compared whole, so one with an output index removes no name
         for (const QString& spec : inputs.at(inputListPosition(comp, step, inputs.size())))
         {
             candidates.removeOne(spec);

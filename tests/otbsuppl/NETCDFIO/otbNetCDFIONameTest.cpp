@@ -53,7 +53,7 @@ struct NameCase
 {
     const char* suffix;  // appended to ".../names.nc"
     int value;           // first pixel of the variable found; 0 when the check fails
-    const char* message; // logged error, "%s" standing for the specification
+    const char* message; // logged error, "%s" standing for the image name
 };
 
 std::ostream& operator<<(std::ostream& os, const NameCase& c) { return os << "names.nc" << c.suffix; }
