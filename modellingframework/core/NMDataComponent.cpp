@@ -352,6 +352,11 @@ bool NMDataComponent::findRowOfValue(int column, const QString& value, qlonglong
 
 QVariant NMDataComponent::getModelParameter(const QString& paramSpec)
 {
+    return tableParameter(paramSpec, this, true);
+}
+
+QVariant NMDataComponent::tableParameter(const QString& paramSpec, NMDataComponent* source, bool withCounts)
+{
     const QString errorFormat = QStringLiteral("ERROR - %1::getModelParameter(%2) - %3!");
     if (paramSpec.isEmpty())
     {
@@ -361,7 +366,10 @@ QVariant NMDataComponent::getModelParameter(const QString& paramSpec)
     const QStringList parts = paramSpec.split(QLatin1Char(':'), Qt::SkipEmptyParts);
 
     QString reason;
-    otb::AttributeTable::Pointer tab = mDataWrapper.isNull() ? nullptr : mDataWrapper->getOTBTab();
+    const auto sourceTable = [source]() -> otb::AttributeTable::Pointer {
+        return source == nullptr || source->mDataWrapper.isNull() ? nullptr : source->mDataWrapper->getOTBTab();
+    };
+    otb::AttributeTable::Pointer tab = sourceTable();
     if (tab.IsNull())
     {
         try
@@ -377,7 +385,7 @@ QVariant NMDataComponent::getModelParameter(const QString& paramSpec)
                                        QString::fromLatin1(e.what()));
             }
         }
-        tab = mDataWrapper.isNull() ? nullptr : mDataWrapper->getOTBTab();
+        tab = sourceTable();
         if (tab.IsNull())
         {
             reason = QStringLiteral("ERROR - no parameter table found!");
@@ -385,11 +393,11 @@ QVariant NMDataComponent::getModelParameter(const QString& paramSpec)
     }
 
     const QString first = parts.value(0);
-    if (first.compare(QLatin1String("rowcount"), Qt::CaseInsensitive) == 0)
+    if (withCounts && first.compare(QLatin1String("rowcount"), Qt::CaseInsensitive) == 0)
     {
         return QVariant(static_cast<qlonglong>(tab.IsNull() ? 0 : tab->GetNumRows()));
     }
-    if (first.compare(QLatin1String("columncount"), Qt::CaseInsensitive) == 0)
+    if (withCounts && first.compare(QLatin1String("columncount"), Qt::CaseInsensitive) == 0)
     {
         return QVariant(tab.IsNull() ? 0 : tab->GetNumCols());
     }
@@ -421,15 +429,15 @@ QVariant NMDataComponent::getModelParameter(const QString& paramSpec)
                                    .arg(objectName(), paramSpec, rowText);
     if (!isNumber)
     {
-        if (!findRowOfValue(column, rowText, row))
+        if (!source->findRowOfValue(column, rowText, row))
         {
             return invalidRow;
         }
         return QVariant(row);
     }
 
-    const qlonglong key = mTabMinPK == 0 ? row - 1 : row;
-    if (key < mTabMinPK || key > mTabMaxPK)
+    const qlonglong key = source->mTabMinPK == 0 ? row - 1 : row;
+    if (key < source->mTabMinPK || key > source->mTabMaxPK)
     {
         return invalidRow;
     }

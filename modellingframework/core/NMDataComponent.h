@@ -58,6 +58,10 @@ protected:
     void releaseData();
     /*! Logs a provenance statement of \a concept for this component's update. */
     void logUpdateProv(NMLogger::NMProvConcept concept);
+    /*! The cell request \a paramSpec answered from the table and key bounds of \a source
+     *  (none: no table) in this component's name and, for anything that is no column, by
+     *  this component's properties; "rowcount" and "columncount" only \a withCounts. */
+    QVariant tableParameter(const QString& paramSpec, NMDataComponent* source, bool withCounts);
     /*! Finds the number of the first row whose \a column holds \a value. */
     bool findRowOfValue(int column, const QString& value, qlonglong& row);
 
@@ -72,6 +76,8 @@ protected:
     unsigned long mObserverTag = 0;
 
 private:
+    // a reference empties the buffer it stands for without unlinking that buffer
+    friend class NMDataRefComponent;
     Q_DISABLE_COPY(NMDataComponent)
 };
 

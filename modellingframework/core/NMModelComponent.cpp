@@ -92,7 +92,13 @@ QVariant NMModelComponent::getModelParameter(const QString& spec)
     const QObject* source = this;
     if (source->metaObject()->indexOfProperty(propName.constData()) < 0)
     {
-        return QStringLiteral("ERROR - invalid property: %1").arg(name);
+        // an aggregate answers for the properties of the process it holds
+        const auto* aggr = qobject_cast<const NMIterableComponent*>(this);
+        source = aggr != nullptr ? aggr->getProcess() : nullptr;
+        if (source == nullptr || source->metaObject()->indexOfProperty(propName.constData()) < 0)
+        {
+            return QStringLiteral("ERROR - invalid property: %1").arg(name);
+        }
     }
 
     bool ok = false;

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "NMDataComponent.h"
+#include "NMDataRefComponent.h"
+#include "NMParameterTable.h"
 
 namespace
 {
@@ -24,6 +26,8 @@ const std::vector<NMComponentKind>& componentKinds()
 {
     static const std::vector<NMComponentKind> kinds{
         {"NMDataComponent", "DataBuffer", &createComponent<NMDataComponent>},
+        {"NMDataRefComponent", "DataBufferReference", &createComponent<NMDataRefComponent>},
+        {"NMParameterTable", "ParameterTable", &createComponent<NMParameterTable>},
     };
     return kinds;
 }

@@ -14,8 +14,15 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "itkSmartPointer.h"
+
 #include "NMLogger.h"
 #include "NMObject.h"
+
+namespace otb
+{
+class AttributeTable;
+}
 
 class NMIterableComponent;
 class NMItkDataObjectWrapper;
@@ -34,6 +41,11 @@ class NMModelController : public QObject, public NMObject
 
 public:
     using Repository = QMap<QString, NMModelComponent*>;
+
+    enum DataComponentPropertyType
+    {
+        NM_DATAPROP_COLUMNS = 0
+    };
 
     explicit NMModelController(QObject* parent = nullptr);
     ~NMModelController() override;
@@ -73,6 +85,13 @@ public:
     /*! Runs the built-in function \a funcName of the "func" pseudo component; failures are
      *  texts beginning with "ERROR:". */
     QString evalFunc(const QString& funcName, const QStringList& args, NMIterableComponent* host);
+
+    /*! The attribute table that \a comp provides: a data buffer's (run first when it holds
+     *  nothing), an image reader's band 1 table or a table reader's output; else null. */
+    itk::SmartPointer<otb::AttributeTable> getComponentTable(const NMModelComponent* comp);
+    /*! The column names of the table of \a comp, in column order. */
+    QStringList getDataComponentProperties(const NMModelComponent* comp, DataComponentPropertyType type);
+    QStringList getDataComponentProperties(const QString& compName, DataComponentPropertyType type);
 
     /*! The run duration as "min:sec", seconds with three significant digits. */
     static QString formatRunDuration(qint64 msec);

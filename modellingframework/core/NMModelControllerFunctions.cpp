@@ -261,8 +261,7 @@ QString NMModelController::evalFunc(const QString& funcName, const QStringList& 
         {
             return truth(false);
         }
-        // no component offers an attribute table to expressions yet
-        const QStringList columns;
+        const QStringList columns = getDataComponentProperties(comp, NM_DATAPROP_COLUMNS);
         return truth(columns.contains(args.at(1), Qt::CaseInsensitive));
     }
 

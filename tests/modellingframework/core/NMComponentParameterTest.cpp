@@ -4,6 +4,7 @@
 
 #include "NMMfwException.h"
 #include "NMModelController.h"
+#include "NMStubProcess.h"
 #include "NMTestParamComponent.h"
 
 struct LookupCase
@@ -56,6 +57,18 @@ TEST(NMIterableParameter, WithoutIndexAnswersTheCurrentStep)
     EXPECT_EQ(aggr.getModelParameter(QStringLiteral("NumIterationsExpression:3")), QVariant(QStringLiteral("6")));
     EXPECT_EQ(aggr.getModelParameter(QStringLiteral("IterationStep")), QVariant(2u));
     EXPECT_EQ(aggr.getModelParameter(QStringLiteral("Nope")), QVariant(QStringLiteral("ERROR - invalid property: Nope")));
+}
+
+TEST(NMIterableParameter, PropertyOnlyTheHeldProcessHasIsReadFromTheProcess)
+{
+    NMTestAggregate aggr(QStringLiteral("Aggr"));
+    auto* proc = new NMStubProcess(QStringLiteral("NMStubProcess"));
+    proc->setInputNumBands(3);
+    aggr.setProcess(proc);
+    aggr.setNumIterations(5);
+    EXPECT_EQ(aggr.getModelParameter(QStringLiteral("InputNumBands:1")), QVariant(3u));
+    EXPECT_EQ(aggr.getModelParameter(QStringLiteral("NumIterations:1")), QVariant(5u));
+    EXPECT_EQ(aggr.getModelParameter(QStringLiteral("Nope:1")), QVariant(QStringLiteral("ERROR - invalid property: Nope")));
 }
 
 /*! An aggregate inside root (step 2) that counts its iterations by expression. */
