@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "NMDataComponent.h"
+#include "NMSequentialIterComponent.h"
 #include "NMDataRefComponent.h"
 #include "NMParameterTable.h"
 
@@ -25,6 +26,7 @@ NMModelComponent* createComponent()
 const std::vector<NMComponentKind>& componentKinds()
 {
     static const std::vector<NMComponentKind> kinds{
+        {"NMSequentialIterComponent", "", &createComponent<NMSequentialIterComponent>},
         {"NMDataComponent", "DataBuffer", &createComponent<NMDataComponent>},
         {"NMDataRefComponent", "DataBufferReference", &createComponent<NMDataRefComponent>},
         {"NMParameterTable", "ParameterTable", &createComponent<NMParameterTable>},
