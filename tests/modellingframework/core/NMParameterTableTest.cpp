@@ -8,6 +8,7 @@
 
 #include "NMMfwException.h"
 #include "NMModelComponentFactory.h"
+#include "NMModelSerialiser.h"
 #include "NMParameterTable.h"
 #include "NMTableTestFixture.h"
 
@@ -195,6 +196,39 @@ TEST_F(NMParameterTableTest, WithoutTableCellsFallBackToProperties)
     EXPECT_EQ(cell("landuse:1"), QStringLiteral("ERROR - %1::getModelParameter(landuse:1) - ERROR - no parameter "
                                                  "table found!!")
                                      .arg(name));
+}
+
+TEST_F(NMParameterTableTest, ModelFileWhoseTableFileIsGoneLoadsWithALoggedError)
+{
+    writeText(path("params.csv"), "crop\nwheat\n");
+    table->setFileName(path("params.csv"));
+    auto* buffer = add(new NMDataComponent(), QStringLiteral("DataBuffer1"));
+    buffer->setInputs({{name}});
+
+    NMModelSerialiser serialiser;
+    serialiser.setModelController(&ctrl);
+    serialiser.setLogger(ctrl.getLogger());
+    const QString model = path("model.ovm");
+    serialiser.serialiseComponent(root, model, 4, false);
+    serialiser.serialiseComponent(table, model, 4, true);
+    serialiser.serialiseComponent(buffer, model, 4, true);
+    ASSERT_TRUE(QFile::remove(path("params.csv")));
+    ASSERT_TRUE(QFile::remove(path("params.ovd")));
+
+    NMModelController other;
+    QStringList otherLines;
+    QObject::connect(other.getLogger(), &NMLogger::sendLogMsg, [&otherLines](const QString& line) { otherLines << line; });
+    auto* otherRoot = new NMTestAggregate(QStringLiteral("root"));
+    other.addComponent(otherRoot);
+    serialiser.setModelController(&other);
+    serialiser.setLogger(other.getLogger());
+    const QMap<QString, QString> reg = serialiser.parseComponent(model, nullptr, &other);
+
+    EXPECT_EQ(reg.value(name), name) << otherLines.join(QString()).toStdString();
+    EXPECT_EQ(reg.value(QStringLiteral("DataBuffer1")), QStringLiteral("DataBuffer1"));
+    EXPECT_EQ(otherLines.filter(QStringLiteral("failed setting 'FileName'")).size(), 1)
+        << otherLines.join(QString()).toStdString();
+    EXPECT_EQ(otherLines.filter(QStringLiteral("failed opening")).size(), 1);
 }
 
 struct FactoryCase
