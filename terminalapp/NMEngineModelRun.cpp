@@ -1,0 +1,388 @@
+#include "NMEngineModelRun.h"
+
+#include <atomic>
+#include <exception>
+#include <string>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaProperty>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringList>
+
+#include <gdal.h>
+#include <sqlite3.h>
+
+#include "NMIterableComponent.h"
+#include "NMLogger.h"
+#include "NMLoggingProvider.h"
+#include "NMModelController.h"
+#include "NMModelSerialiser.h"
+#include "NMProcess.h"
+#include "NMSequentialIterComponent.h"
+#include "nmlog.h"
+
+namespace
+{
+const char* const ctx = "ORVANE_engine";
+
+QString yamlText(const YAML::Node& node)
+{
+    // never a null QString: an empty scalar is a valid, empty value
+    QString text = QString::fromStdString(node.as<std::string>());
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+/*! The text of an EngineConfig scalar; a key present with an empty or non-scalar value is an
+ *  error of the whole file. */
+QString engineConfigText(const YAML::Node& config, const char* key)
+{
+    const YAML::Node node = config[key];
+    if (!node.IsDefined())
+    {
+        return QString();
+    }
+    if (!node.IsScalar() || node.Scalar().empty())
+    {
+        throw YAML::TypedBadConversion<std::string>(node.Mark());
+    }
+    return yamlText(node);
+}
+
+QStringList yamlStringList(const YAML::Node& node)
+{
+    QStringList list;
+    if (isYamlSequence(node))
+    {
+        for (std::size_t i = 0; i < node.size(); ++i)
+        {
+            list << yamlText(node[i]);
+        }
+    }
+    return list;
+}
+
+QList<QStringList> yamlStringListList(const YAML::Node& node)
+{
+    QList<QStringList> list;
+    if (isYamlSequence(node))
+    {
+        for (std::size_t i = 0; i < node.size(); ++i)
+        {
+            list << yamlStringList(node[i]);
+        }
+    }
+    return list;
+}
+
+QList<QList<QStringList>> yamlStringListListList(const YAML::Node& node)
+{
+    QList<QList<QStringList>> list;
+    if (isYamlSequence(node))
+    {
+        for (std::size_t i = 0; i < node.size(); ++i)
+        {
+            list << yamlStringListList(node[i]);
+        }
+    }
+    return list;
+}
+
+/*! Makes \a workspace SQLite's folder for temporary files; SQLite keeps the pointer, so the
+ *  text lives for the rest of the process. */
+void setSqliteTempDirectory(const QString& workspace)
+{
+    static std::string folder;
+    folder = workspace.toStdString();
+    sqlite3_temp_directory = const_cast<char*>(folder.c_str());
+}
+
+/*! Configuration messages bypass the logger: no time stamp, no level filter. */
+void configMessage(const QString& msg, int& nErrors)
+{
+    ++nErrors;
+    NMLoggingProvider::This()->writeLogMsg(msg);
+}
+
+bool hasExtension(const QString& fileName, const QStringList& extensions)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+    {
+        return false;
+    }
+    const QString ext = fileName.mid(dot + 1);
+    for (const QString& e : extensions)
+    {
+        if (ext.compare(e, Qt::CaseInsensitive) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool isYamlSequence(const YAML::Node& node)
+{
+    return node.IsDefined() && node.IsSequence();
+}
+
+QVariant parseYamlSetting(const YAML::const_iterator& nit, const QObject* obj)
+{
+    const YAML::Node value = nit->second;
+    if (obj == nullptr)
+    {
+        if (isYamlSequence(value))
+        {
+            return yamlStringList(value).join(QLatin1Char(' '));
+        }
+        return yamlText(value);
+    }
+
+    const QString name = QString::fromStdString(nit->first.as<std::string>());
+    const QMetaObject* meta = obj->metaObject();
+    const int idx = meta->indexOfProperty(name.toUtf8().constData());
+    if (idx < 0)
+    {
+        return QVariant();
+    }
+
+    const QByteArray type = meta->property(idx).typeName();
+    if (type == "QString")
+    {
+        return yamlText(value);
+    }
+    if (type == "QStringList")
+    {
+        return yamlStringList(value);
+    }
+    if (type == "QList<QStringList>")
+    {
+        return QVariant::fromValue(yamlStringListList(value));
+    }
+    if (type == "QList<QList<QStringList> >")
+    {
+        return QVariant::fromValue(yamlStringListListList(value));
+    }
+    return QVariant();
+}
+
+bool configureModel(const YAML::Node& modelConfig, NMModelController* mController, int& nErrors)
+{
+    for (YAML::const_iterator it = modelConfig.begin(); it != modelConfig.end(); ++it)
+    {
+        if (!it->second.IsDefined() || it->second.IsNull())
+        {
+            continue;
+        }
+
+        const QString entryName = QString::fromStdString(it->first.as<std::string>());
+        if (entryName == QLatin1String("Settings"))
+        {
+            for (YAML::const_iterator sit = it->second.begin(); sit != it->second.end(); ++sit)
+            {
+                mController->updateSettings(QString::fromStdString(sit->first.as<std::string>()),
+                                            parseYamlSetting(sit, nullptr));
+            }
+            continue;
+        }
+
+        NMModelComponent* comp = mController->getComponent(entryName);
+        if (comp == nullptr)
+        {
+            configMessage(QStringLiteral("ERROR - Model Configuration: Couldn't find component '%1'!").arg(entryName),
+                          nErrors);
+            return true;
+        }
+
+        NMIterableComponent* aggregate = qobject_cast<NMIterableComponent*>(comp);
+        for (YAML::const_iterator pit = it->second.begin(); pit != it->second.end(); ++pit)
+        {
+            const QString propName = QString::fromStdString(pit->first.as<std::string>());
+            QObject* target = comp;
+            if (!mController->getPropertyList(comp).contains(propName) && aggregate != nullptr
+                && aggregate->getProcess() != nullptr
+                && mController->getPropertyList(aggregate->getProcess()).contains(propName))
+            {
+                target = aggregate->getProcess();
+            }
+
+            const QVariant value = parseYamlSetting(pit, target);
+            const QString fullName = entryName + QLatin1Char(':') + propName;
+            const bool bDeclared = target->metaObject()->indexOfProperty(propName.toUtf8().constData()) >= 0;
+            if (!value.isValid() || value.isNull())
+            {
+                configMessage(QStringLiteral("ERROR - Found invalid value for '%1'!").arg(fullName), nErrors);
+                // a declared property keeps its value rather than being reset to its type's default
+                if (bDeclared)
+                {
+                    continue;
+                }
+            }
+
+            if (!target->setProperty(propName.toUtf8().constData(), value))
+            {
+                configMessage(QStringLiteral("ERROR - Failed setting '%1'!").arg(fullName), nErrors);
+            }
+        }
+    }
+    return false;
+}
+
+bool doModel(const QString& userFile, QString& workspace, const QString& enginePath, bool bLogProv)
+{
+    const bool bYaml = hasExtension(userFile, {QStringLiteral("yaml"), QStringLiteral("yml")});
+    QString modelFile = bYaml ? QString() : userFile;
+    QString yamlModelFile;
+    QString yamlWorkspace;
+    QString yamlLogFile;
+    bool bYamlLogProv = false;
+    YAML::Node modelConfig;
+
+    if (bYaml)
+    {
+        try
+        {
+            const YAML::Node runFile = YAML::LoadFile(userFile.toStdString());
+            const YAML::Node engineConfig = runFile["EngineConfig"];
+            if (!engineConfig.IsDefined())
+            {
+                NMErr(ctx, << "No 'EngineConfig' found in YAML file!");
+                return false;
+            }
+            yamlModelFile = engineConfigText(engineConfig, "modelfile");
+            yamlWorkspace = engineConfigText(engineConfig, "workspace");
+            yamlLogFile = engineConfigText(engineConfig, "logfile");
+            if (engineConfig["logprovenance"].IsDefined())
+            {
+                bYamlLogProv = engineConfig["logprovenance"].as<bool>();
+            }
+            // assigning a missing key's node would throw, so only a present map is taken
+            const YAML::Node config = runFile["ModelConfig"];
+            if (config.IsDefined())
+            {
+                modelConfig = config;
+            }
+        }
+        catch (const std::exception& e)
+        {
+            NMErr(ctx, << "ERROR: " << e.what());
+            return false;
+        }
+    }
+
+    NMLoggingProvider* provider = NMLoggingProvider::This();
+    NMLogger* logger = provider->getLogger();
+
+    NMModelController* controller = new NMModelController();
+    controller->setLogger(logger);
+
+    // the logger forms lines only at or above its level; its error lines decide the outcome
+    static const QRegularExpression errorLine(QStringLiteral("^\\S* ERROR: "));
+    std::atomic<int> nLoggedErrors{0};
+    const QMetaObject::Connection errorWatch = QObject::connect(
+        logger, &NMLogger::sendLogMsg, controller,
+        [&nLoggedErrors](const QString& line)
+        {
+            if (errorLine.match(line).hasMatch())
+            {
+                ++nLoggedErrors;
+            }
+        },
+        Qt::DirectConnection);
+
+    controller->updateSettings(QStringLiteral("ORVANEPath"), enginePath);
+    controller->updateSettings(QStringLiteral("TimeFormat"), QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
+
+    if (bYaml)
+    {
+        controller->updateSettings(QStringLiteral("ConfigPath"), QFileInfo(userFile).canonicalPath());
+        modelFile = controller->processStringParameter(nullptr, yamlModelFile);
+        if (workspace.isEmpty())
+        {
+            workspace = controller->processStringParameter(nullptr, yamlWorkspace);
+        }
+        if (!provider->isLogFileOpen() && !yamlLogFile.isEmpty())
+        {
+            provider->setLogFileName(controller->processStringParameter(nullptr, yamlLogFile));
+            logger->setLogLevel(NMLogger::NM_LOG_INFO);
+            provider->writeStartLine();
+        }
+    }
+
+    if (!hasExtension(modelFile, {QStringLiteral("ovm")}))
+    {
+        NMErr(ctx, << "Invalid model specified!");
+        QObject::disconnect(errorWatch);
+        delete controller;
+        return false;
+    }
+
+    {
+        QSettings settings(QStringLiteral("ORVANE"), QStringLiteral("GUI"));
+        settings.setIniCodec("UTF-8");
+        settings.beginGroup(QStringLiteral("Directories"));
+        if (workspace.isEmpty() && settings.contains(QStringLiteral("Workspace")))
+        {
+            workspace = settings.value(QStringLiteral("Workspace")).toString();
+        }
+        // files that go into the workspace must never land in the file-system root
+        if (workspace.isEmpty())
+        {
+            workspace = QDir::currentPath();
+        }
+        controller->updateSettings(QStringLiteral("Workspace"), workspace);
+        setSqliteTempDirectory(workspace);
+        if (settings.contains(QStringLiteral("UserModels")))
+        {
+            controller->updateSettings(QStringLiteral("UserModels"), settings.value(QStringLiteral("UserModels")));
+        }
+        settings.endGroup();
+    }
+
+    logger->setHtmlMode(false);
+    provider->connectLogger();
+
+    NMModelSerialiser reader;
+    reader.setModelController(controller);
+    reader.setLogger(logger);
+
+    NMSequentialIterComponent* root = new NMSequentialIterComponent();
+    root->setObjectName(QStringLiteral("root"));
+    root->setDescription(QStringLiteral("Top level model component managed by the ModelController"));
+    controller->addComponent(root);
+
+    reader.parseComponent(modelFile, nullptr, controller);
+
+    int nConfigErrors = 0;
+    if (bYaml && modelConfig.IsDefined())
+    {
+        try
+        {
+            configureModel(modelConfig, controller, nConfigErrors);
+        }
+        catch (const std::exception& e)
+        {
+            ++nConfigErrors;
+            NMErr(ctx, << e.what());
+        }
+    }
+
+    GDALAllRegister();
+    setSqliteTempDirectory(workspace);
+
+    if (bYamlLogProv || bLogProv)
+    {
+        controller->setLogProvOn();
+    }
+
+    controller->executeModel(QStringLiteral("root"));
+
+    GDALDestroyDriverManager();
+    QObject::disconnect(errorWatch);
+    delete controller;
+
+    return nLoggedErrors == 0 && nConfigErrors == 0;
+}

@@ -1,0 +1,29 @@
+#ifndef NMENGINEMODELRUN_H
+#define NMENGINEMODELRUN_H
+
+#include <QString>
+#include <QVariant>
+
+#include <yaml-cpp/yaml.h>
+
+class NMModelController;
+class QObject;
+
+// Model runs of the command-line engine: an ovm model file, or a YAML run file that names
+// the model file, engine options and values applied to the model before it runs.
+
+/*! Runs the model of \a userFile (ovm or YAML run file); \a workspace may be replaced by the
+ *  run file's or the stored one. Returns false when the run could not start or logged an error. */
+bool doModel(const QString& userFile, QString& workspace, const QString& enginePath, bool bLogProv);
+
+/*! Applies the settings and property values of \a modelConfig; returns true when it stopped at
+ *  a component that \a mController does not hold. \a nErrors counts the messages written. */
+bool configureModel(const YAML::Node& modelConfig, NMModelController* mController, int& nErrors);
+
+/*! One value converted by the type of \a obj's property named by the entry, or, without
+ *  \a obj, as a setting text; invalid for a type it cannot take. */
+QVariant parseYamlSetting(const YAML::const_iterator& nit, const QObject* obj);
+
+bool isYamlSequence(const YAML::Node& node);
+
+#endif

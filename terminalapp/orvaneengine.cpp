@@ -1,0 +1,180 @@
+// Python's headers come before Qt's: Qt's 'slots' macro breaks Python's object.h.
+#include <pybind11/embed.h>
+
+#include <iostream>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QString>
+
+#include "NMEngineModelRun.h"
+#include "NMLogger.h"
+#include "NMLoggingProvider.h"
+#include "nmlog.h"
+
+namespace
+{
+const char* const ctx = "ORVANE_engine";
+
+// exit codes: usage errors are told apart from failed runs
+const int kExitOk = 0;
+const int kExitFailed = 1;
+const int kExitUsage = 2;
+
+enum class RunMode
+{
+    None,
+    Optimisation,
+    Model
+};
+
+void showHelp()
+{
+    std::cout << std::endl
+              << "ORVANE (orvaneengine) " << 0 << "." << 9 << "." << 66 << std::endl
+              << std::endl
+              << "Usage: orvaneengine --dudi <settings file (*.ovs)> | "
+              << "--model <ORVANE model file (*.ovm | *.yaml)> "
+              << "[--workspace <absolute directory path for '$[ORVANE:Workspace]$'>] "
+              << "[--logfile <file name>] [--logprov]" << std::endl
+              << std::endl;
+}
+
+bool isFileAccessible(const QString& fileName)
+{
+    if (fileName.isEmpty())
+    {
+        NMErr(ctx, << "No settings file has been specified!");
+        showHelp();
+        return false;
+    }
+    if (!QFileInfo(fileName).isReadable())
+    {
+        NMErr(ctx, << "Specified file '" << fileName.toStdString() << "' could not be read!");
+        return false;
+    }
+    return true;
+}
+
+bool doDUDI(const QString& /*fileName*/)
+{
+    NMErr(ctx, << "Optimisation is not available in this version of orvaneengine!");
+    return false;
+}
+
+void finalisePython()
+{
+    if (Py_IsInitialized() != 0)
+    {
+        pybind11::finalize_interpreter();
+    }
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+
+    if (argc < 2)
+    {
+        showHelp();
+        return kExitOk;
+    }
+
+    QString dudiFile;
+    QString modelFile;
+    QString workspace;
+    QString logFile;
+    bool bLogProv = false;
+    RunMode mode = RunMode::None;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const QString arg = QString::fromUtf8(argv[i]).toLower();
+        // the value is examined again as an argument of its own in the next round
+        const QString value = i + 1 < argc ? QString::fromUtf8(argv[i + 1]) : QString();
+
+        if (arg == QLatin1String("--dudi") || arg == QLatin1String("--model"))
+        {
+            if (!isFileAccessible(value))
+            {
+                return value.isEmpty() ? kExitUsage : kExitFailed;
+            }
+            if (arg == QLatin1String("--dudi"))
+            {
+                dudiFile = value;
+                mode = RunMode::Optimisation;
+            }
+            else
+            {
+                modelFile = value;
+                mode = RunMode::Model;
+            }
+        }
+        else if (arg == QLatin1String("--logfile"))
+        {
+            logFile = value;
+            const QFileInfo folder(QFileInfo(logFile).absolutePath());
+            if (!folder.isDir() || !folder.isWritable())
+            {
+                NMWarn(ctx, << "Log file directory is not writeable!");
+                logFile.clear();
+            }
+        }
+        else if (arg == QLatin1String("--workspace"))
+        {
+            workspace = value;
+            const QFileInfo folder(workspace);
+            if (!folder.isDir() || !folder.isWritable())
+            {
+                NMErr(ctx, << "Cannot write into workspace '" << workspace.toStdString() << "'!");
+            }
+        }
+        else if (arg == QLatin1String("--logprov"))
+        {
+            bLogProv = true;
+        }
+    }
+
+    if (!dudiFile.isEmpty() && !modelFile.isEmpty())
+    {
+        NMWarn(ctx, << "Please select either --dudi or --model!");
+        std::cerr << std::endl;
+        showHelp();
+        return kExitUsage;
+    }
+
+    NMLoggingProvider* provider = NMLoggingProvider::This();
+    if (!logFile.isEmpty())
+    {
+        provider->setLogFileName(logFile);
+        provider->writeStartLine();
+    }
+    else
+    {
+        // without a log file only errors are logged; they go to the terminal
+        provider->getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
+    }
+
+    int exitCode = kExitOk;
+    switch (mode)
+    {
+    case RunMode::Optimisation:
+        exitCode = doDUDI(dudiFile) ? kExitOk : kExitFailed;
+        break;
+    case RunMode::Model:
+        exitCode = doModel(modelFile, workspace, programFolder, bLogProv) ? kExitOk : kExitFailed;
+        break;
+    case RunMode::None:
+        NMWarn(ctx, << "Please specify either an optimisation "
+                    << " settings file or a model file!");
+        std::cerr << std::endl;
+        exitCode = kExitUsage;
+        break;
+    }
+
+    finalisePython();
+    // the application object's destruction waits for the tasks of the global thread pool
+    return exitCode;
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <yaml-cpp/yaml.h>
+
+#include "NMQStringPrinter.h"
+
+#include "NMEngineModelRun.h"
+#include "NMEngineTestProcess.h"
+#include "NMLoggingProvider.h"
+#include "NMModelController.h"
+#include "NMSequentialIterComponent.h"
+
+namespace
+{
+// A model of root, an aggregate "agg" holding a test process and an aggregate "plain"
+// without one; configuration messages go to a log file of the test's own.
+class NMEngineConfigureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mDir.isValid());
+        mLogFile = mDir.filePath(QStringLiteral("config.log"));
+        NMLoggingProvider::This()->setLogFileName(mLogFile);
+
+        auto* root = new NMSequentialIterComponent();
+        root->setObjectName(QStringLiteral("root"));
+        mController.addComponent(root);
+        mAgg = new NMSequentialIterComponent();
+        mAgg->setObjectName(QStringLiteral("agg"));
+        mController.addComponent(mAgg, root);
+        mProc = new NMEngineTestProcess();
+        mAgg->setProcess(mProc);
+        mPlain = new NMSequentialIterComponent();
+        mPlain->setObjectName(QStringLiteral("plain"));
+        mController.addComponent(mPlain, root);
+    }
+
+    bool configure(const char* yaml)
+    {
+        return configureModel(YAML::Load(yaml), &mController, mErrors);
+    }
+
+    QString log() const
+    {
+        QFile f(mLogFile);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir mDir;
+    QString mLogFile;
+    NMModelController mController;
+    NMSequentialIterComponent* mAgg = nullptr;
+    NMSequentialIterComponent* mPlain = nullptr;
+    NMEngineTestProcess* mProc = nullptr;
+    int mErrors = 0;
+};
+
+struct ConvertCase
+{
+    const char* property;
+    const char* yaml;
+    QVariant expected;
+};
+
+class NMYamlConversion : public ::testing::TestWithParam<ConvertCase>
+{
+};
+
+using SL = QStringList;
+using LSL = QList<QStringList>;
+using LLSL = QList<QList<QStringList>>;
+
+// QVariant cannot compare the list types it does not know, so they are compared as lists
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.userType() != b.userType())
+    {
+        return false;
+    }
+    if (a.userType() == qMetaTypeId<LSL>())
+    {
+        return a.value<LSL>() == b.value<LSL>();
+    }
+    if (a.userType() == qMetaTypeId<LLSL>())
+    {
+        return a.value<LLSL>() == b.value<LLSL>();
+    }
+    return a == b;
+}
+
+void PrintTo(const ConvertCase& c, std::ostream* os)
+{
+    *os << c.property << ": " << c.yaml;
+}
+} // namespace
+
+TEST_P(NMYamlConversion, ConvertsByPropertyType)
+{
+    const ConvertCase& c = GetParam();
+    NMEngineTestProcess proc;
+    const YAML::Node map = YAML::Load(std::string("{") + c.property + ": " + c.yaml + "}");
+    const QVariant v = parseYamlSetting(map.begin(), c.property[0] == '-' ? nullptr : &proc);
+    EXPECT_TRUE(sameValue(v, c.expected)) << c.property << ": " << c.yaml;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NMYamlConversion,
+    ::testing::Values(
+        ConvertCase{"Name", "some text", QVariant(QStringLiteral("some text"))},
+        ConvertCase{"Name", "''", QVariant(QStringLiteral(""))},
+        ConvertCase{"FileNames", "[a.tif, b.tif]", QVariant(SL{"a.tif", "b.tif"})},
+        ConvertCase{"FileNames", "a.tif", QVariant(SL{})},
+        ConvertCase{"Radius", "[[1, 1], [2]]", QVariant::fromValue(LSL{{"1", "1"}, {"2"}})},
+        ConvertCase{"Radius", "[x, [2]]", QVariant::fromValue(LSL{{}, {"2"}})},
+        ConvertCase{"Radius", "x", QVariant::fromValue(LSL{})},
+        ConvertCase{"Nested", "[[[a], [b, c]], d]", QVariant::fromValue(LLSL{{{"a"}, {"b", "c"}}, {}})},
+        ConvertCase{"OutputNumBands", "3", QVariant()},
+        ConvertCase{"Unknown", "3", QVariant()},
+        // a leading '-' marks a setting (no receiving object)
+        ConvertCase{"-s", "[a, b, c]", QVariant(QStringLiteral("a b c"))},
+        ConvertCase{"-s", "/data/x y", QVariant(QStringLiteral("/data/x y"))}));
+
+TEST_F(NMEngineConfigureTest, ProcessAndAggregatePropertiesLandOnTheirOwnObjects)
+{
+    EXPECT_FALSE(configure("agg: {FileNames: [in.tif], Description: smoothing}\n"
+                           "plain: {Description: holder}\n"
+                           "Settings: {Threshold: 500, Names: [low, mid, high]}"));
+    EXPECT_EQ(mProc->getFileNames(), SL{"in.tif"});
+    EXPECT_EQ(mAgg->getDescription(), QStringLiteral("smoothing"));
+    EXPECT_EQ(mPlain->getDescription(), QStringLiteral("holder"));
+    EXPECT_EQ(mController.getSetting(QStringLiteral("Threshold")).toString(), QStringLiteral("500"));
+    EXPECT_EQ(mController.getSetting(QStringLiteral("Names")).toString(), QStringLiteral("low mid high"));
+    EXPECT_EQ(log(), QString());
+    EXPECT_EQ(mErrors, 0);
+}
+
+TEST_F(NMEngineConfigureTest, UnknownComponentStopsTheConfigurationThere)
+{
+    EXPECT_TRUE(configure("agg: {Description: before}\n"
+                          "settings: {A: 1}\n"
+                          "plain: {Description: after}\n"
+                          "Settings: {B: 2}"));
+    EXPECT_EQ(mAgg->getDescription(), QStringLiteral("before"));
+    EXPECT_EQ(mPlain->getDescription(), QString());
+    EXPECT_FALSE(mController.getSetting(QStringLiteral("B")).isValid());
+    EXPECT_EQ(log(), QStringLiteral("ERROR - Model Configuration: Couldn't find component 'settings'!"));
+    EXPECT_EQ(mErrors, 1);
+}
+
+TEST_F(NMEngineConfigureTest, InvalidValuesAreReportedAndLeaveDeclaredPropertiesAlone)
+{
+    mAgg->setNumIterations(4);
+    EXPECT_FALSE(configure("nullentry: ~\n"
+                           "agg: {Bogus: 1, NumIterations: 7, Name: proc}"));
+    EXPECT_EQ(log(), QStringLiteral("ERROR - Found invalid value for 'agg:Bogus'!"
+                                    "ERROR - Failed setting 'agg:Bogus'!"
+                                    "ERROR - Found invalid value for 'agg:NumIterations'!"));
+    EXPECT_EQ(mAgg->getNumIterations(), 4u);
+    EXPECT_EQ(mProc->getName(), QStringLiteral("proc"));
+    EXPECT_FALSE(mAgg->property("Bogus").isValid());
+    EXPECT_EQ(mErrors, 3);
+}
+
+TEST_F(NMEngineConfigureTest, ASequenceForATextPropertyIsAConversionError)
+{
+    EXPECT_THROW(configure("agg: {Name: [a, b]}"), YAML::Exception);
+}

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "NMQStringPrinter.h"
+
+namespace
+{
+const char* const kHelp = "\n"
+                          "ORVANE (orvaneengine) 0.9.66\n"
+                          "\n"
+                          "Usage: orvaneengine --dudi <settings file (*.ovs)> | "
+                          "--model <ORVANE model file (*.ovm | *.yaml)> "
+                          "[--workspace <absolute directory path for '$[ORVANE:Workspace]$'>] "
+                          "[--logfile <file name>] [--logprov]\n"
+                          "\n";
+
+const char* const kRootModel = "<Model description=\"the one and only model element\">\n"
+                               "  <NMSequentialIterComponent name=\"root\">\n"
+                               "    <Property name=\"objectName\"><string>root</string></Property>\n"
+                               "    <Subcomponents></Subcomponents>\n"
+                               "  </NMSequentialIterComponent>\n"
+                               "</Model>\n";
+
+struct EngineResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+/*! Runs the engine in its own folder with a home of its own, so that no stored desktop
+ *  settings of the machine take part. */
+class NMEngineProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mDir.isValid());
+        QDir(mDir.path()).mkpath(QStringLiteral("home/.config"));
+        QDir(mDir.path()).mkpath(QStringLiteral("cwd"));
+        QDir(mDir.path()).mkpath(QStringLiteral("ws"));
+        write(QStringLiteral("m.ovm"), kRootModel);
+    }
+
+    QString path(const QString& name) const { return mDir.filePath(name); }
+
+    void write(const QString& name, const QString& text) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+
+    QString read(const QString& name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+    }
+
+    QStringList provFiles(const QString& folder) const
+    {
+        return QDir(path(folder)).entryList({QStringLiteral("*.provn")}, QDir::Files);
+    }
+
+    EngineResult run(const QStringList& args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(path(QStringLiteral("cwd")));
+        p.start(QStringLiteral(NM_ENGINE_PATH), args);
+        EngineResult r;
+        if (!p.waitForFinished(30000))
+        {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    /*! A stored desktop workspace in the isolated home. */
+    void storeWorkspace(const QString& folder) const
+    {
+        QDir(path(QStringLiteral("home/.config"))).mkpath(QStringLiteral("ORVANE"));
+        write(QStringLiteral("home/.config/ORVANE/GUI.conf"), QStringLiteral("[Directories]\nWorkspace=%1\n").arg(folder));
+    }
+
+    QTemporaryDir mDir;
+};
+
+QString lineForm(const char* severity, const char* function, const QString& text)
+{
+    return QStringLiteral("^%1 - ORVANE_engine::%2, l. \\d+: %3\n")
+        .arg(QLatin1String(severity), QLatin1String(function), QRegularExpression::escape(text));
+}
+
+bool matches(const QString& pattern, const QString& text)
+{
+    return QRegularExpression(pattern).match(text).hasMatch();
+}
+
+class NMEngineOptionCase : public NMEngineProgramTest, public ::testing::WithParamInterface<const char*>
+{
+};
+} // namespace
+
+TEST_F(NMEngineProgramTest, ProgramNameAlonePrintsTheHelpText)
+{
+    const EngineResult r = run({});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QString::fromLatin1(kHelp));
+    EXPECT_EQ(r.err, QString());
+}
+
+TEST_P(NMEngineOptionCase, OptionsAreRecognisedInAnyCaseAndValuesKeepTheirs)
+{
+    const EngineResult r = run({QString::fromLatin1(GetParam()), QStringLiteral("/Data/No/M.ovm")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(matches(lineForm("ERROR", "isFileAccessible", "Specified file '/Data/No/M.ovm' could not be read!") + "$",
+                        r.err))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, NMEngineOptionCase, ::testing::Values("--model", "--MODEL", "--Model", "--dUdI"));
+
+TEST_F(NMEngineProgramTest, MissingValueReportsNoFileAndShowsHelp)
+{
+    const EngineResult r = run({QStringLiteral("--logprov"), QStringLiteral("--model")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(matches(lineForm("ERROR", "isFileAccessible", "No settings file has been specified!") + "$", r.err))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out, QString::fromLatin1(kHelp));
+}
+
+TEST_F(NMEngineProgramTest, LogFileValueIsAlsoExaminedAsAnOption)
+{
+    const EngineResult r = run({QStringLiteral("--LOGFILE"), QStringLiteral("--logprov"), QStringLiteral("stray")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(matches(QStringLiteral("^orvaneengine - \\w{3} \\w{3} \\d{1,2} \\d{4}, \\d\\d:\\d\\d:\\d\\d$"),
+                        read(QStringLiteral("cwd/--logprov"))));
+    EXPECT_TRUE(matches(lineForm("WARNING", "main",
+                                 "Please specify either an optimisation  settings file or a model file!")
+                            + "\n$",
+                        r.err))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+}
+
+TEST_F(NMEngineProgramTest, BothRunKindsAreRefusedWithTheHelpText)
+{
+    write(QStringLiteral("s.ovs"), QStringLiteral("x"));
+    const EngineResult r = run({QStringLiteral("--dudi"), path(QStringLiteral("s.ovs")), QStringLiteral("--model"),
+                                path(QStringLiteral("m.ovm"))});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(matches(lineForm("WARNING", "main", "Please select either --dudi or --model!") + "\n$", r.err))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out, QString::fromLatin1(kHelp));
+
+    // the first unreadable file ends the walk before the second option is looked at
+    const EngineResult first =
+        run({QStringLiteral("--dudi"), path(QStringLiteral("none.ovs")), QStringLiteral("--model"), path(QStringLiteral("m.ovm"))});
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_TRUE(matches(lineForm("ERROR", "isFileAccessible",
+                                 QStringLiteral("Specified file '%1' could not be read!").arg(path(QStringLiteral("none.ovs"))))
+                            + "$",
+                        first.err))
+        << first.err.toStdString();
+}
+
+TEST_F(NMEngineProgramTest, OptimisationIsReportedAsNotAvailable)
+{
+    write(QStringLiteral("s.ovs"), QStringLiteral("x"));
+    const EngineResult r = run({QStringLiteral("--dudi"), path(QStringLiteral("s.ovs"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(matches(QStringLiteral("^ERROR - ORVANE_engine::doDUDI, l. \\d+: Optimisation is not available"), r.err))
+        << r.err.toStdString();
+}
+
+TEST_F(NMEngineProgramTest, LogFileGetsStartLineAndPlainLogLines)
+{
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"),
+                                path(QStringLiteral("run.log"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString log = read(QStringLiteral("run.log"));
+    EXPECT_TRUE(matches(QStringLiteral("^orvaneengine - \\w{3} \\w{3} \\d{1,2} \\d{4}, \\d\\d:\\d\\d:\\d\\d"
+                                       "\\d\\d:\\d\\d:\\d\\d INFO: "),
+                        log))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" INFO: Model Controller: Executing model root")));
+    EXPECT_FALSE(log.contains(QLatin1Char('<')));
+    EXPECT_TRUE(provFiles(QStringLiteral("cwd")).isEmpty());
+}
+
+TEST_F(NMEngineProgramTest, UnwritableLogFolderIsReportedAndTheRunGoesOn)
+{
+    const EngineResult r = run({QStringLiteral("--logfile"), path(QStringLiteral("nofolder/run.log")),
+                                QStringLiteral("--model"), path(QStringLiteral("m.ovm"))});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(matches(lineForm("WARNING", "main", "Log file directory is not writeable!") + "$", r.err))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("nofolder/run.log"))));
+}
+
+TEST_F(NMEngineProgramTest, WorkspaceTakesTheProvenanceFileAndStaysWhenNotWritable)
+{
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--workspace"),
+                                path(QStringLiteral("ws")), QStringLiteral("--LogProv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList prov = provFiles(QStringLiteral("ws"));
+    ASSERT_EQ(prov.size(), 1);
+    EXPECT_TRUE(read(QStringLiteral("ws/") + prov.first()).startsWith(QStringLiteral("document")));
+
+    const EngineResult bad = run({QStringLiteral("--workspace"), path(QStringLiteral("nows")), QStringLiteral("--model"),
+                                  path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"), path(QStringLiteral("bad.log"))});
+    EXPECT_TRUE(matches(lineForm("ERROR", "main", QStringLiteral("Cannot write into workspace '%1'!").arg(path(QStringLiteral("nows")))),
+                        bad.err))
+        << bad.err.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("bad.log")).contains(QStringLiteral("Executing model root")));
+}
+
+TEST_F(NMEngineProgramTest, ErrorsOfARunReachStandardErrorWithoutLogFile)
+{
+    write(QStringLiteral("broken.ovm"), QStringLiteral("<Model><unclosed"));
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("broken.ovm"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral(" ERROR: ")) && r.err.contains(QStringLiteral("broken.ovm")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral(" INFO: ")));
+}
+
+TEST_F(NMEngineProgramTest, ModelFileExtensionIsMatchedWithoutCase)
+{
+    write(QStringLiteral("M.OVM"), kRootModel);
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("M.OVM"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    write(QStringLiteral("m.xml"), kRootModel);
+    const EngineResult other = run({QStringLiteral("--model"), path(QStringLiteral("m.xml"))});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_TRUE(matches(lineForm("ERROR", "doModel", "Invalid model specified!") + "$", other.err)) << other.err.toStdString();
+}
+
+// ------------------------------------------------------------------ YAML run files
+
+struct RunFileCase
+{
+    const char* fileName;
+    const char* content;
+    int exitCode;
+    const char* errorPattern; // nullptr: no output on standard error
+};
+
+void PrintTo(const RunFileCase& c, std::ostream* os)
+{
+    *os << c.fileName << " with " << c.content;
+}
+
+class NMEngineRunFileCase : public NMEngineProgramTest, public ::testing::WithParamInterface<RunFileCase>
+{
+};
+
+TEST_P(NMEngineRunFileCase, RunFileIsReadAsGiven)
+{
+    const RunFileCase& c = GetParam();
+    write(QString::fromLatin1(c.fileName), QString::fromLatin1(c.content));
+    const EngineResult r = run({QStringLiteral("--model"), path(QString::fromLatin1(c.fileName))});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+    if (c.errorPattern == nullptr)
+    {
+        EXPECT_EQ(r.err, QString());
+    }
+    else
+    {
+        EXPECT_TRUE(matches(QString::fromLatin1(c.errorPattern), r.err)) << r.err.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NMEngineRunFileCase,
+    ::testing::Values(
+        RunFileCase{"a.YML", "EngineConfig:\n  modelfile: $[ORVANE:ConfigPath]$/m.ovm\n", 0, nullptr},
+        RunFileCase{"a.Yaml", "EngineConfig:\n  modelfile: $[ORVANE:ConfigPath]$/m.ovm\n  logprovenance: Off\n", 0, nullptr},
+        RunFileCase{"a.yaml", "ModelConfig:\n  root: {Description: x}\n", 1,
+                    "^ERROR - ORVANE_engine::doModel, l. \\d+: No 'EngineConfig' found in YAML file!\n$"},
+        RunFileCase{"a.yaml", "EngineConfig:\n  modelfile: $[ORVANE:ConfigPath]$/m.ovm\n  logprovenance: maybe\n", 1,
+                    "^ERROR - ORVANE_engine::doModel, l. \\d+: ERROR: \\S.*\n$"},
+        RunFileCase{"a.yaml", "EngineConfig:\n  modelfile: [a, b]\n", 1, "^ERROR - ORVANE_engine::doModel, l. \\d+: ERROR: \\S"},
+        RunFileCase{"a.yaml", "EngineConfig: {modelfile: x\n", 1, "^ERROR - ORVANE_engine::doModel, l. \\d+: ERROR: \\S"},
+        RunFileCase{"a.yaml", "EngineConfig:\n  workspace: /tmp\n", 1,
+                    "^ERROR - ORVANE_engine::doModel, l. \\d+: Invalid model specified!\n$"},
+        // a plain relative name is resolved against the current folder, not the run file's
+        RunFileCase{"a.yaml", "EngineConfig:\n  modelfile: m.ovm\n", 1, " ERROR: .*m\\.ovm"}));
+
+TEST_F(NMEngineProgramTest, RunFileOpensItsLogFileAndReportsUnknownComponents)
+{
+    write(QStringLiteral("run.yaml"), QStringLiteral("EngineConfig:\n"
+                                                     "  modelfile: $[ORVANE:ConfigPath]$/m.ovm\n"
+                                                     "  logfile: $[ORVANE:ConfigPath]$/yaml.log\n"
+                                                     "ModelConfig:\n"
+                                                     "  root: {Description: top}\n"
+                                                     "  nothere: {Description: x}\n"));
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("run.yaml"))});
+    EXPECT_EQ(r.exitCode, 1);
+    const QString log = read(QStringLiteral("yaml.log"));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("orvaneengine - "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ERROR - Model Configuration: Couldn't find component 'nothere'!")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" INFO: Model Controller: Executing model root")));
+
+    // a log file named on the command line wins over the run file's
+    const EngineResult cli = run({QStringLiteral("--logfile"), path(QStringLiteral("cli.log")), QStringLiteral("--model"),
+                                  path(QStringLiteral("run.yaml"))});
+    EXPECT_TRUE(read(QStringLiteral("cli.log")).contains(QStringLiteral("Couldn't find component 'nothere'!")));
+    EXPECT_EQ(read(QStringLiteral("yaml.log")), log);
+}
+
+TEST_F(NMEngineProgramTest, WorkspacePrecedenceCommandLineRunFileStoredCurrentFolder)
+{
+    QDir(mDir.path()).mkpath(QStringLiteral("yamlws"));
+    QDir(mDir.path()).mkpath(QStringLiteral("storedws"));
+    const QString runFile = QStringLiteral("EngineConfig:\n"
+                                           "  modelfile: $[ORVANE:ConfigPath]$/m.ovm\n"
+                                           "  logprovenance: yes\n");
+    write(QStringLiteral("with.yaml"), runFile + QStringLiteral("  workspace: $[ORVANE:ConfigPath]$/yamlws\n"));
+    write(QStringLiteral("without.yaml"), runFile);
+
+    EXPECT_EQ(run({QStringLiteral("--model"), path(QStringLiteral("without.yaml"))}).exitCode, 0);
+    EXPECT_EQ(provFiles(QStringLiteral("cwd")).size(), 1);
+
+    storeWorkspace(path(QStringLiteral("storedws")));
+    EXPECT_EQ(run({QStringLiteral("--model"), path(QStringLiteral("without.yaml"))}).exitCode, 0);
+    EXPECT_EQ(provFiles(QStringLiteral("storedws")).size(), 1);
+
+    EXPECT_EQ(run({QStringLiteral("--model"), path(QStringLiteral("with.yaml"))}).exitCode, 0);
+    EXPECT_EQ(provFiles(QStringLiteral("yamlws")).size(), 1);
+
+    EXPECT_EQ(run({QStringLiteral("--model"), path(QStringLiteral("with.yaml")), QStringLiteral("--workspace"),
+                   path(QStringLiteral("ws"))})
+                  .exitCode,
+              0);
+    EXPECT_EQ(provFiles(QStringLiteral("ws")).size(), 1);
+    EXPECT_EQ(provFiles(QStringLiteral("yamlws")).size(), 1);
+}
