@@ -7,7 +7,9 @@
 #include <QLibrary>
 #include <QRegularExpression>
 
+#include "NMImageReader.h"
 #include "NMProcess.h"
+#include "NMTableReader.h"
 #include "NMWrapperFactory.h"
 #include "nmlog.h"
 
@@ -23,7 +25,9 @@ struct NMBuiltInProcess
 // The processes libmodelcore provides itself; they are offered before any plug-in.
 const std::vector<NMBuiltInProcess>& builtInProcesses()
 {
-    static const std::vector<NMBuiltInProcess> processes{};
+    static const std::vector<NMBuiltInProcess> processes{
+        {"ImageReader", "NMImageReader", []() -> NMProcess* { return new NMImageReader(); }},
+        {"TableReader", "NMTableReader", []() -> NMProcess* { return new NMTableReader(); }}};
     return processes;
 }
 // Properties, variants and the model file carry the per-step lists by these names.

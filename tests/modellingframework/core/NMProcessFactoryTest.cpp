@@ -81,7 +81,8 @@ protected:
 TEST_F(NMProcessFactoryTest, RegistersPluginsByAliasAndReportsClashes)
 {
     const QStringList lines = load();
-    EXPECT_EQ(mRegistered, (QStringList{QStringLiteral("StubReader"), QStringLiteral("NMStubTwinWrapper"),
+    EXPECT_EQ(mRegistered, (QStringList{QStringLiteral("ImageReader"), QStringLiteral("TableReader"),
+                                        QStringLiteral("StubReader"), QStringLiteral("NMStubTwinWrapper"),
                                         QStringLiteral("StubWriter")}));
 
     ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
@@ -99,7 +100,7 @@ TEST_F(NMProcessFactoryTest, RegistersPluginsByAliasAndReportsClashes)
 
     // loaded once: later calls neither load again nor report again
     EXPECT_TRUE(load().isEmpty());
-    EXPECT_EQ(mRegistered.size(), 3);
+    EXPECT_EQ(mRegistered.size(), 5);
 }
 
 TEST_F(NMProcessFactoryTest, CreatesProcessesByClassNameAndAlias)
@@ -124,6 +125,23 @@ TEST_F(NMProcessFactoryTest, CreatesProcessesByClassNameAndAlias)
     EXPECT_EQ(mFactory.procNameFromAlias(QStringLiteral("StubWriter")), QStringLiteral("NMStubWriterWrapper"));
     EXPECT_EQ(mFactory.procNameFromAlias(QStringLiteral("Unknown")), QString());
     EXPECT_EQ(mFactory.createProcessFromAlias(QStringLiteral("Unknown")), nullptr);
+}
+
+TEST_F(NMProcessFactoryTest, CreatesTheBuiltInReaders)
+{
+    for (const char* alias : {"ImageReader", "TableReader"})
+    {
+        const QString className = mFactory.procNameFromAlias(QString::fromLatin1(alias));
+        EXPECT_EQ(className, QStringLiteral("NM") + QString::fromLatin1(alias));
+        std::unique_ptr<NMProcess> proc(mFactory.createProcessFromAlias(QString::fromLatin1(alias)));
+        ASSERT_NE(proc, nullptr) << alias;
+        EXPECT_EQ(proc->objectName(), className);
+        EXPECT_EQ(proc->metaObject()->className(), className);
+        EXPECT_FALSE(proc->isSink());
+        EXPECT_FALSE(mFactory.isSink(QString::fromLatin1(alias) + QStringLiteral("1")));
+        // by class name only
+        EXPECT_EQ(mFactory.createProcess(QString::fromLatin1(alias)), nullptr);
+    }
 }
 
 TEST_F(NMProcessFactoryTest, SinksAreKnownByTheStartOfComponentNames)
@@ -154,7 +172,9 @@ TEST_P(NMProcessFactoryFolderTest, LoadsNothingFromAnUnfitFolder)
     const QStringList registered = factory.getRegisteredComponents();
     const QStringList lines = diagnosticLines(::testing::internal::GetCapturedStderr());
 
-    EXPECT_TRUE(registered.isEmpty()) << registered.join(QLatin1Char(',')).toStdString();
+    // the built-in readers only
+    EXPECT_EQ(registered, (QStringList{QStringLiteral("ImageReader"), QStringLiteral("TableReader")}))
+        << registered.join(QLatin1Char(',')).toStdString();
     if (GetParam().error == nullptr)
     {
         EXPECT_TRUE(lines.isEmpty());
