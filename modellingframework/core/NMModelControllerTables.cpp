@@ -5,7 +5,11 @@
 #include "otbAttributeTable.h"
 
 #include "NMDataComponent.h"
+#include "NMImageReader.h"
 #include "NMItkDataObjectWrapper.h"
+#include "NMIterableComponent.h"
+#include "NMMfwException.h"
+#include "NMTableReader.h"
 
 itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(const NMModelComponent* comp)
 {
@@ -20,6 +24,28 @@ itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(cons
             data = buffer->getOutput(0u);
         }
         return data.isNull() ? nullptr : data->getOTBTab();
+    }
+
+    const auto* aggr = qobject_cast<const NMIterableComponent*>(comp);
+    NMProcess* proc = aggr != nullptr ? aggr->getProcess() : nullptr;
+    try
+    {
+        if (auto* imgReader = qobject_cast<NMImageReader*>(proc))
+        {
+            imgReader->instantiateObject();
+            return imgReader->getRasterAttributeTable(1);
+        }
+        if (qobject_cast<NMTableReader*>(proc) != nullptr)
+        {
+            executeModel(aggr->objectName());
+            // a run that failed or was refused leaves the reader without output; it throws then
+            const QSharedPointer<NMItkDataObjectWrapper> data = proc->getOutput(0u);
+            return data.isNull() ? nullptr : data->getOTBTab();
+        }
+    }
+    catch (const NMMfwException& e)
+    {
+        log(NMLogger::NM_LOG_ERROR, QStringLiteral("Model Controller: ") + QString::fromStdString(e.what()));
     }
     return nullptr;
 }

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "gdal_priv.h"
+#include "gdal_rat.h"
+
 #include "NMDataComponent.h"
+#include "NMImageReader.h"
 #include "NMStubProcess.h"
+#include "NMTableReader.h"
 #include "NMTableTestFixture.h"
 
 namespace
@@ -75,6 +83,70 @@ TEST_F(NMComponentTableQueryTest, NullComponentAndOtherTypesLogADebugLine)
     EXPECT_TRUE(ctrl.getDataComponentProperties(buffer, otherType).isEmpty());
     EXPECT_EQ(count(QStringLiteral("NMModelController::getDataComponentProperties() - unsupported property type!")), 1);
     EXPECT_TRUE(buffer->getOutput(0u).isNull());
+}
+
+/*! A 2 x 2 GeoTIFF whose band 1 has a table with the columns Value and Label. */
+bool writeClassImage(const QString& fileName)
+{
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    GDALDataset* ds = driver != nullptr ? driver->Create(fileName.toUtf8().constData(), 2, 2, 1, GDT_Byte, nullptr) : nullptr;
+    if (ds == nullptr)
+    {
+        return false;
+    }
+    GDALDefaultRasterAttributeTable rat;
+    rat.CreateColumn("Value", GFT_Integer, GFU_MinMax);
+    rat.CreateColumn("Label", GFT_String, GFU_Name);
+    for (int r = 0; r < 2; ++r)
+    {
+        rat.SetValue(r, 0, r);
+        rat.SetValue(r, 1, r == 0 ? "water" : "land");
+    }
+    const bool ok = ds->GetRasterBand(1)->SetDefaultRAT(&rat) == CE_None;
+    GDALClose(GDALDataset::ToHandle(ds));
+    return ok;
+}
+
+TEST_F(NMComponentTableQueryTest, AnImageReaderGivesTheTableOfBandOne)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("classes.tif"));
+    ASSERT_TRUE(writeClassImage(image));
+    auto* aggr = add(new NMSequentialIterComponent(), QStringLiteral("ImageReader1"));
+    auto* reader = new NMImageReader();
+    reader->setFileNames({image});
+    aggr->setProcess(reader);
+
+    const QStringList cols = columns(QStringLiteral("ImageReader1"));
+    EXPECT_TRUE(cols.contains(QStringLiteral("Value")) && cols.contains(QStringLiteral("Label")))
+        << cols.join(QLatin1Char(',')).toStdString() << log();
+    EXPECT_EQ(ctrl.evalFunc(QStringLiteral("hasAttribute"), {QStringLiteral("ImageReader1"), QStringLiteral("label")}, loop),
+              QStringLiteral("1"));
+
+    reader->setFileNames({dir.filePath(QStringLiteral("missing.tif"))});
+    EXPECT_TRUE(columns(QStringLiteral("ImageReader1")).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("ERROR")), 1) << log();
+    EXPECT_EQ(lines.filter(QStringLiteral("ERROR")).value(0).contains(QStringLiteral("Model Controller: ")), true) << log();
+}
+
+TEST_F(NMComponentTableQueryTest, ATableReaderIsRunForItsTable)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("crops.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("crop,yield\nwheat,7.5\n");
+    }
+    auto* aggr = add(new NMSequentialIterComponent(), QStringLiteral("TableReader1"));
+    auto* reader = new NMTableReader();
+    reader->setFileName({csv});
+    aggr->setProcess(reader);
+
+    const QStringList cols = columns(QStringLiteral("TableReader1"));
+    EXPECT_TRUE(cols.contains(QStringLiteral("crop")) && cols.contains(QStringLiteral("yield")))
+        << cols.join(QLatin1Char(',')).toStdString() << log();
 }
 
 struct HasAttributeCase
