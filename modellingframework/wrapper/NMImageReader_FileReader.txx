@@ -191,6 +191,8 @@ void NMImageReader::FileReader<TPixel, VDim>::getImageStatistics(itk::ProcessObj
     setUserRegion(reader, index, size);
 
     auto statsFilter = otb::PersistentStatisticsImageFilter<ImageType>::New();
+    // OTB's per-thread sums share cache lines; one thread is several times faster than many
+    statsFilter->SetNumberOfThreads(1);
     statsFilter->SetInput(reader->GetOutput());
     statsFilter->Reset();
     statsFilter->UpdateOutputInformation();
