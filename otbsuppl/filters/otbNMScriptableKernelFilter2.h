@@ -98,8 +98,10 @@ public:
     /** Ends the current run: drops parsers, variables and this filter's registry entries. */
     void Reset();
 
-    using Superclass::MakeOutput;
     itk::DataObject::Pointer MakeOutput(DataObjectPointerArraySizeType idx) override;
+    /** A blank table for "AuxTab" and indexed output 1, so that a table handed on and
+     *  disconnected from the pipeline is replaced by a table, not by an image. */
+    itk::DataObject::Pointer MakeOutput(const itk::ProcessObject::DataObjectIdentifierType& name) override;
 
     /** Starts a new run at every update, whatever the previous one left behind. */
     void UpdateOutputInformation() override;
@@ -150,8 +152,10 @@ private:
     void WriteAuxTable();
     void SetCoordinates(itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index);
     void WriteOutputValue(itk::ThreadIdType threadId, OutputPixelType& pixel);
-    [[noreturn]] void ThrowScriptError(const std::string& msg, const std::string& logText = "") const;
-    void SendLog(const std::string& msg, int type) const;
+    [[noreturn]] void ThrowScriptError(const std::string& msg, const std::string& logText = "");
+    /** Not const: observers registered with member callbacks (the process base's) hear
+     *  only events invoked on a non-const object. */
+    void SendLog(const std::string& msg, int type);
     static const ScriptBinding& CheckedBinding(const char* function, double filterKey);
 
     long long m_NumPixels;

@@ -541,6 +541,17 @@ itk::DataObject::Pointer NMScriptableKernelFilter2<TInputImage, TOutputImage>::M
 }
 
 template <class TInputImage, class TOutputImage>
+itk::DataObject::Pointer NMScriptableKernelFilter2<TInputImage, TOutputImage>::MakeOutput(
+    const itk::ProcessObject::DataObjectIdentifierType& name)
+{
+    if (name == "AuxTab" || (this->IsIndexedOutputName(name) && this->MakeIndexFromOutputName(name) == 1))
+    {
+        return MakeOutput(1);
+    }
+    return Superclass::MakeOutput(name);
+}
+
+template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::UpdateOutputInformation()
 {
     ResetRunState();
@@ -592,7 +603,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ResetRunState()
 }
 
 template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::string& msg, int type) const
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::string& msg, int type)
 {
     itk::NMLogEvent event(msg, static_cast<itk::NMLogEvent::LogEventType>(type));
     this->InvokeEvent(event);
@@ -600,7 +611,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::st
 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThrowScriptError(const std::string& msg,
-                                                                          const std::string& logText) const
+                                                                          const std::string& logText)
 {
     SendLog(logText.empty() ? "MapKernelScript2: " + msg : logText, itk::NMLogEvent::NM_LOG_ERROR);
     throw nmkernelscript::MakeError(msg);

@@ -77,7 +77,8 @@ struct LogRecorder
     void Observe(itk::Object* object)
     {
         mCommand->SetClientData(this);
-        mCommand->SetConstCallback([](const itk::Object*, const itk::EventObject& event, void* self) {
+        // the filter invokes its events on itself, non-const, as the process base hears them
+        mCommand->SetCallback([](itk::Object*, const itk::EventObject& event, void* self) {
             const itk::NMLogEvent* log = dynamic_cast<const itk::NMLogEvent*>(&event);
             if (log != nullptr)
             {
@@ -570,6 +571,25 @@ TEST_F(NMScriptableKernelFilter2Test, AuxTableSpansAllChunksOfOneUpdateAndEachUp
         EXPECT_DOUBLE_EQ(partAux->GetDblValue("n", 3), 3) << run;
     }
     EXPECT_EQ(AuxFiles().size(), 3u);
+}
+
+TEST_F(NMScriptableKernelFilter2Test, AuxTableHandedOnLeavesATableInItsPlaceForTheNextRun)
+{
+    FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(3, 2, Pattern)}, "out = a;", 1);
+    f->Update();
+    otb::AttributeTable::Pointer first = f->GetAuxOutput();
+    // a consumer takes the table out of the pipeline, as the process base does after a run
+    first->DisconnectPipeline();
+    ASSERT_NE(dynamic_cast<otb::AttributeTable*>(f->GetIndexedOutputs()[1].GetPointer()), nullptr);
+
+    f->Modified();
+    f->Update();
+    otb::AttributeTable::Pointer second = f->GetAuxOutput();
+    EXPECT_NE(second.GetPointer(), first.GetPointer());
+    EXPECT_EQ(second.GetPointer(), f->GetIndexedOutputs()[1].GetPointer());
+    EXPECT_EQ(second->GetNumRows(), 4);
+    EXPECT_EQ(first->GetNumRows(), 4);
+    EXPECT_EQ(AuxFiles().size(), 2u);
 }
 
 TEST_F(NMScriptableKernelFilter2Test, RegistriesKeepFiltersApartAndLoseTheirEntriesAfterARun)
