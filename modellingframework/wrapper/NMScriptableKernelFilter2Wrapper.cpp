@@ -1,0 +1,292 @@
+#include "NMScriptableKernelFilter2Wrapper.h"
+
+#include <utility>
+
+#include <QThread>
+
+#include "otbAttributeTable.h"
+
+#include "NMModelComponent.h"
+#include "NMModelController.h"
+#include "NMScriptableKernelFilter2Wrapper_Internal.h"
+#include "nmPixelTypes.h"
+
+namespace
+{
+QString componentTypeText(otb::ImageIOBase::IOComponentType type)
+{
+    return NMItkDataObjectWrapper::getComponentTypeString(NMItkDataObjectWrapper::mapItkToNMComponentType(type));
+}
+} // namespace
+
+NMScriptableKernelFilter2Wrapper::NMScriptableKernelFilter2Wrapper(QObject* parent) : NMProcess(nullptr)
+{
+    setParent(parent);
+    setObjectName(QStringLiteral("NMScriptableKernelFilter2Wrapper"));
+    mParameterHandling = NM_USE_UP;
+    mKernelShapeType = tr("RECTANGULAR");
+    mKernelShapeEnum = QStringList{QStringLiteral("RECTANGULAR"), QStringLiteral("CIRCULAR")};
+    const int ideal = QThread::idealThreadCount();
+    mNumThreads = ideal < 0 ? 1u : static_cast<unsigned int>(ideal);
+
+    mAuxDataIdx = 1;
+    mInputNumBands = mOutputNumBands = 1;
+    mOutputNumDimensions = 2;
+    mInputComponentType = mOutputComponentType = otb::ImageIOBase::FLOAT;
+
+    mUserProperties.clear();
+    mUserProperties.insert(QStringLiteral("NMInputComponentType"), QStringLiteral("InputPixelType"));
+    mUserProperties.insert(QStringLiteral("NMOutputComponentType"), QStringLiteral("OutputPixelType"));
+    mUserProperties.insert(QStringLiteral("OutputNumDimensions"), QStringLiteral("NumDimensions"));
+    mUserProperties.insert(QStringLiteral("Radius"), QStringLiteral("KernelRadius"));
+    mUserProperties.insert(QStringLiteral("KernelShapeType"), QStringLiteral("KernelShape"));
+    mUserProperties.insert(QStringLiteral("InitScript"), QStringLiteral("InitScript"));
+    mUserProperties.insert(QStringLiteral("KernelScript"), QStringLiteral("KernelScript"));
+    mUserProperties.insert(QStringLiteral("Nodata"), QStringLiteral("NodataValue"));
+    mUserProperties.insert(QStringLiteral("NumThreads"), QStringLiteral("NumThreads"));
+}
+
+NMScriptableKernelFilter2Wrapper::~NMScriptableKernelFilter2Wrapper() = default;
+
+void NMScriptableKernelFilter2Wrapper::setRadius(QList<QStringList> radius)
+{
+    mRadius = std::move(radius);
+    emit nmChanged();
+}
+
+void NMScriptableKernelFilter2Wrapper::setKernelScript(QStringList script)
+{
+    mKernelScript = std::move(script);
+    emit nmChanged();
+}
+
+void NMScriptableKernelFilter2Wrapper::setInitScript(QStringList script)
+{
+    mInitScript = std::move(script);
+    emit nmChanged();
+}
+
+void NMScriptableKernelFilter2Wrapper::setKernelShapeType(QString shape)
+{
+    mKernelShapeType = std::move(shape);
+    emit nmChanged();
+}
+
+void NMScriptableKernelFilter2Wrapper::setOutputVarName(QStringList name)
+{
+    mOutputVarName = std::move(name);
+    emit nmChanged();
+}
+
+void NMScriptableKernelFilter2Wrapper::setNodata(QStringList nodata)
+{
+    mNodata = std::move(nodata);
+    emit nmChanged();
+}
+
+void NMScriptableKernelFilter2Wrapper::setNumThreads(unsigned int numThreads)
+{
+    mNumThreads = numThreads;
+    emit nmChanged();
+}
+
+template <class TFunc>
+bool NMScriptableKernelFilter2Wrapper::dispatch(TFunc&& func)
+{
+    return NMDispatchPixelTypePair<NMScriptableKernelFilter2Wrapper_Internal>(
+        mInputComponentType, mOutputComponentType, mOutputNumDimensions, std::forward<TFunc>(func));
+}
+
+void NMScriptableKernelFilter2Wrapper::throwError(NMMfwException::ExceptionType type, const QString& description) const
+{
+    NMMfwException e(type);
+    e.setSource((parent() != nullptr ? parent()->objectName() : objectName()).toStdString());
+    e.setDescription(description.toStdString());
+    throw e;
+}
+
+void NMScriptableKernelFilter2Wrapper::instantiateObject()
+{
+    if (mbIsInitialised)
+    {
+        return;
+    }
+    // a step without a filter would only log at its update and hand out empty images
+    mOtbProcess = nullptr;
+    if (!dispatch([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
+    {
+        throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+                   QStringLiteral("MapKernelScript2 has no filter for %1 input pixels, %2 output pixels and "
+                                  "%3 dimension(s)!")
+                       .arg(componentTypeText(mInputComponentType), componentTypeText(mOutputComponentType))
+                       .arg(mOutputNumDimensions));
+    }
+    mbIsInitialised = true;
+}
+
+void NMScriptableKernelFilter2Wrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                                                   const QString& name)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
+    bool connected = false;
+    dispatch([&](auto typed) {
+        connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object, name);
+    });
+    if (!connected)
+    {
+        // the filter would drop it, and the script would then miss the name without a hint
+        throwError(NMMfwException::NMProcess_InvalidInput,
+                   QStringLiteral("Input %1 ('%2') is no %3-dimensional image of %4 pixels, which the kernel "
+                                  "script takes!")
+                       .arg(idx)
+                       .arg(name)
+                       .arg(mOutputNumDimensions)
+                       .arg(componentTypeText(mInputComponentType)));
+    }
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMScriptableKernelFilter2Wrapper::getOutput(unsigned int idx)
+{
+    if (static_cast<int>(idx) == mAuxDataIdx)
+    {
+        auto aux = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, nullptr, mOutputComponentType,
+                                                                  mOutputNumDimensions, mOutputNumBands);
+        aux->setOTBTab(mAuxTab);
+        return aux;
+    }
+    if (!mbIsInitialised || mOtbProcess.IsNull() || idx >= mOtbProcess->GetNumberOfIndexedOutputs())
+    {
+        return QSharedPointer<NMItkDataObjectWrapper>();
+    }
+    itk::DataObject* image = nullptr;
+    dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
+    return QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mOutputComponentType, mOutputNumDimensions,
+                                                          mOutputNumBands);
+}
+
+void NMScriptableKernelFilter2Wrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    itk::SmartPointer<otb::AttributeTable> table = input.isNull() ? nullptr : input->getOTBTab();
+    dispatch([&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, mInputNumBands, idx, table); });
+}
+
+void NMScriptableKernelFilter2Wrapper::linkParameters(unsigned int step, const Repository& repo)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    dispatch([&](auto typed) {
+        decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, this, step, repo);
+    });
+}
+
+bool NMScriptableKernelFilter2Wrapper::stepRadius(unsigned int numDims, std::vector<int>& radius)
+{
+    const QVariant value = getParameter(QStringLiteral("Radius"));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    const QStringList elements = value.toStringList();
+    radius.assign(numDims, 0);
+    for (int i = 0; i < elements.size(); ++i)
+    {
+        bool ok = false;
+        const int r = elements.at(i).toInt(&ok, 10);
+        // a negative radius would wrap round to a window of astronomic size
+        if (!ok || r < 0)
+        {
+            throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Radius'!"));
+        }
+        if (static_cast<unsigned int>(i) < numDims)
+        {
+            radius[static_cast<std::size_t>(i)] = r;
+        }
+    }
+    // no radius means no neighbourhood; a partial one is a mistake, not a shape
+    if (!elements.isEmpty() && static_cast<unsigned int>(elements.size()) < numDims)
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter,
+                   QStringLiteral("Invalid value for 'Radius'! It needs %1 values, one per dimension, but has %2.")
+                       .arg(numDims)
+                       .arg(elements.size()));
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:Radius=\"%1\"").arg(elements.join(QLatin1Char(' '))));
+    return true;
+}
+
+bool NMScriptableKernelFilter2Wrapper::stepText(const char* property, bool simplify, bool skipEmpty,
+                                                std::string& text)
+{
+    const QVariant value = getParameter(QLatin1String(property));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    const QString stepValue = simplify ? value.toString().simplified() : value.toString();
+    if (skipEmpty && stepValue.isEmpty())
+    {
+        return false;
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), stepValue));
+    text = stepValue.toStdString();
+    return true;
+}
+
+bool NMScriptableKernelFilter2Wrapper::stepNodata(double& nodata)
+{
+    const QVariant value = getParameter(QStringLiteral("Nodata"));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    bool ok = false;
+    nodata = value.toString().toDouble(&ok);
+    if (!ok)
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Nodata'!"));
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:Nodata=\"%1\"").arg(value.toString()));
+    return true;
+}
+
+std::vector<std::string> NMScriptableKernelFilter2Wrapper::stepInputNames(unsigned int step)
+{
+    QStringList names;
+    const unsigned short listIdx =
+        mapHostIndexToPolicyIndex(static_cast<unsigned short>(step), static_cast<unsigned short>(mInputComponents.size()));
+    if (listIdx < mInputComponents.size())
+    {
+        NMModelController* ctrl = getModelController();
+        const QStringList& specs = mInputComponents.at(listIdx);
+        for (int k = 0; k < specs.size(); ++k)
+        {
+            NMModelComponent* comp =
+                ctrl != nullptr ? ctrl->getComponent(ctrl->getComponentNameFromInputSpec(specs.at(k))) : nullptr;
+            names << (comp != nullptr && !comp->getUserID().isEmpty() ? comp->getUserID() : QStringLiteral("L%1").arg(k));
+        }
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:InputNames=\"%1\"").arg(names.join(QLatin1Char(' '))));
+
+    std::vector<std::string> result;
+    for (const QString& name : names)
+    {
+        result.push_back(name.toStdString());
+    }
+    return result;
+}
+
+std::string NMScriptableKernelFilter2Wrapper::workspacePath() const
+{
+    NMModelController* ctrl = getModelController();
+    return ctrl != nullptr ? ctrl->getSetting(QStringLiteral("Workspace")).toString().toStdString() : std::string();
+}

@@ -1,0 +1,106 @@
+#ifndef NMSCRIPTABLEKERNELFILTER2WRAPPER_INTERNAL_TXX
+#define NMSCRIPTABLEKERNELFILTER2WRAPPER_INTERNAL_TXX
+
+#include "NMScriptableKernelFilter2Wrapper_Internal.h"
+
+#include <string>
+#include <vector>
+
+#include "otbAttributeTable.h"
+#include "otbImage.h"
+#include "otbNMScriptableKernelFilter2.txx"
+
+#include "NMScriptableKernelFilter2Wrapper.h"
+
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+using NMKernelScriptFilter = otb::NMScriptableKernelFilter2<otb::Image<TInPixel, VDim>, otb::Image<TOutPixel, VDim>>;
+
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::createInstance(FilterPointer& filter,
+                                                                                         unsigned int /*numBands*/)
+{
+    filter = NMKernelScriptFilter<TInPixel, TOutPixel, VDim>::New().GetPointer();
+}
+
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+bool NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::setNthInput(FilterPointer& filter,
+                                                                                      unsigned int /*numBands*/,
+                                                                                      unsigned int idx,
+                                                                                      itk::DataObject* dataObj,
+                                                                                      const QString& /*name*/)
+{
+    auto* f = dynamic_cast<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer());
+    auto* image = dynamic_cast<otb::Image<TInPixel, VDim>*>(dataObj);
+    if (f == nullptr || image == nullptr)
+    {
+        return false;
+    }
+    f->SetNthInput(idx, image);
+    return true;
+}
+
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+itk::DataObject* NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::getOutput(FilterPointer& filter,
+                                                                                                 unsigned int /*numBands*/,
+                                                                                                 unsigned int idx)
+{
+    auto* f = dynamic_cast<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer());
+    return f != nullptr ? f->GetOutput(idx) : nullptr;
+}
+
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::setRAT(
+    FilterPointer& filter, unsigned int /*numBands*/, unsigned int idx, itk::SmartPointer<otb::AttributeTable>& table)
+{
+    if (auto* f = dynamic_cast<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer()))
+    {
+        f->setRAT(idx, table);
+    }
+}
+
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::internalLinkParameters(
+    FilterPointer& filter, unsigned int /*numBands*/, NMScriptableKernelFilter2Wrapper* proc, unsigned int step,
+    const QMap<QString, NMModelComponent*>& /*repo*/)
+{
+    auto* f = dynamic_cast<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer());
+    if (f == nullptr)
+    {
+        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
+    }
+
+    f->SetNumThreads(proc->mNumThreads);
+    std::vector<int> radius;
+    if (proc->stepRadius(VDim, radius))
+    {
+        f->SetRadius(radius.data());
+    }
+    std::string text;
+    if (proc->stepText("KernelScript", true, false, text))
+    {
+        f->SetKernelScript(text);
+    }
+    if (proc->stepText("InitScript", true, false, text))
+    {
+        f->SetInitScript(text);
+    }
+    if (proc->stepText("KernelShapeType", false, false, text))
+    {
+        f->SetKernelShape(text);
+    }
+    // without a name the filter keeps its own, "out"; an empty one could never be set
+    if (proc->stepText("OutputVarName", true, true, text))
+    {
+        f->SetOutputVarName(text);
+    }
+    double nodata = 0;
+    if (proc->stepNodata(nodata))
+    {
+        f->SetNodata(nodata);
+    }
+    f->SetInputNames(proc->stepInputNames(step));
+    f->SetWorkspacePath(proc->workspacePath());
+}
+
+#endif

@@ -1,0 +1,416 @@
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+
+#include <QLibrary>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "otbNMScriptableKernelFilter2.h"
+
+#include "NMKernelScriptTestSupport.h"
+#include "NMMfwException.h"
+#include "NMPixelTypeNames.h"
+#include "NMScriptableKernelFilter2WrapperFactory.h"
+
+namespace
+{
+using Code = otb::ImageIOBase::IOComponentType;
+using nmkerneltest::NMKernelScriptModel;
+using FloatFilter = otb::NMScriptableKernelFilter2<otb::Image<float, 2>, otb::Image<float, 2>>;
+
+std::string demangled(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 ? name.get() : type.name();
+}
+
+std::string filterTypeName(const std::string& in, const std::string& out, unsigned int dims)
+{
+    const std::string d = std::to_string(dims) + "u>";
+    return "otb::NMScriptableKernelFilter2<otb::Image<" + in + ", " + d + ", otb::Image<" + out + ", " + d + " >";
+}
+
+/** The C++ name of the pixel type of an IO code. */
+std::string pixelName(int code)
+{
+    std::string name;
+    NMDispatchPixel(static_cast<Code>(code),
+                    [&](auto pixel) { name = NMPixelTypeName<typename decltype(pixel)::Type>::name; });
+    return name;
+}
+
+/** The component type users speak for the IO code \a code (1 to 10). */
+NMItkDataObjectWrapper::NMComponentType nmType(int code)
+{
+    return NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<Code>(code));
+}
+
+// ------------------------------------------------------------------ plug-in
+
+TEST(NMKernelScriptPlugin, IsLoadedFromTheLibFolderAsMapKernelScript2)
+{
+    NMProcessFactory& factory = nmplugintest::processFactory();
+    EXPECT_TRUE(factory.getRegisteredComponents().contains(QStringLiteral("MapKernelScript2")));
+    EXPECT_EQ(factory.procNameFromAlias(QStringLiteral("MapKernelScript2")),
+              QStringLiteral("NMScriptableKernelFilter2Wrapper"));
+    EXPECT_FALSE(factory.isSink(QStringLiteral("MapKernelScript2")));
+
+    std::unique_ptr<NMProcess> proc(factory.createProcess(QStringLiteral("NMScriptableKernelFilter2Wrapper")));
+    ASSERT_NE(qobject_cast<NMScriptableKernelFilter2Wrapper*>(proc.get()), nullptr);
+    EXPECT_FALSE(proc->isSink());
+}
+
+TEST(NMKernelScriptPlugin, EntryPointReturnsANewFactoryWithoutParent)
+{
+    QLibrary lib(QStringLiteral(NM_PLUGIN_LIB_DIR "/libmapalgebraplugin.so"));
+    const auto create = reinterpret_cast<NM_CREATE_FACTORY_FUNC>(lib.resolve("createWrapperFactory"));
+    ASSERT_NE(create, nullptr) << lib.errorString().toStdString();
+    std::unique_ptr<NMWrapperFactory> factory(create());
+    std::unique_ptr<NMWrapperFactory> second(create());
+    ASSERT_NE(qobject_cast<NMScriptableKernelFilter2WrapperFactory*>(factory.get()), nullptr);
+    EXPECT_NE(factory.get(), second.get());
+    EXPECT_EQ(factory->parent(), nullptr);
+    EXPECT_EQ(factory->getWrapperClassName(), QStringLiteral("NMScriptableKernelFilter2Wrapper"));
+    EXPECT_EQ(factory->getComponentAlias(), QStringLiteral("MapKernelScript2"));
+    EXPECT_FALSE(factory->isSinkProcess());
+    EXPECT_TRUE(factory->getComponentInfo().isEmpty());
+    std::unique_ptr<NMProcess> proc(factory->createWrapper());
+    ASSERT_NE(qobject_cast<NMScriptableKernelFilter2Wrapper*>(proc.get()), nullptr);
+    EXPECT_EQ(proc->parent(), nullptr);
+}
+
+TEST(NMScriptableKernelFilter2Wrapper, FreshProcessHasTheDefaults)
+{
+    NMScriptableKernelFilter2Wrapper w;
+    EXPECT_EQ(w.objectName(), QStringLiteral("NMScriptableKernelFilter2Wrapper"));
+    EXPECT_EQ(w.getInputComponentType(), otb::ImageIOBase::FLOAT);
+    EXPECT_EQ(w.getOutputComponentType(), otb::ImageIOBase::FLOAT);
+    EXPECT_EQ(w.getOutputNumDimensions(), 2u);
+    EXPECT_EQ(w.getInputNumBands(), 1u);
+    EXPECT_EQ(w.getOutputNumBands(), 1u);
+    EXPECT_EQ(w.getParameterHandling(), NMProcess::NM_USE_UP);
+    EXPECT_EQ(w.getAuxDataIdx(), 1);
+    EXPECT_EQ(w.getKernelShapeType(), QStringLiteral("RECTANGULAR"));
+    EXPECT_EQ(w.getKernelShapeEnum(), (QStringList{"RECTANGULAR", "CIRCULAR"}));
+    EXPECT_EQ(w.getNumThreads(), static_cast<unsigned int>(std::max(1, QThread::idealThreadCount())));
+    EXPECT_TRUE(w.getRadius().isEmpty());
+    EXPECT_TRUE(w.getKernelScript().isEmpty());
+    EXPECT_FALSE(w.isInitialised());
+
+    const std::pair<const char*, const char*> shown[] = {
+        {"NMInputComponentType", "InputPixelType"}, {"NMOutputComponentType", "OutputPixelType"},
+        {"OutputNumDimensions", "NumDimensions"},   {"Radius", "KernelRadius"},
+        {"KernelShapeType", "KernelShape"},         {"InitScript", "InitScript"},
+        {"KernelScript", "KernelScript"},           {"Nodata", "NodataValue"},
+        {"NumThreads", "NumThreads"}};
+    for (const auto& entry : shown)
+    {
+        EXPECT_EQ(w.getUserProperty(QLatin1String(entry.first)), QLatin1String(entry.second)) << entry.first;
+    }
+    EXPECT_TRUE(w.getUserProperty(QStringLiteral("InputNumBands")).isEmpty());
+}
+
+TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryTime)
+{
+    NMScriptableKernelFilter2Wrapper w;
+    QSignalSpy changed(&w, &NMProcess::nmChanged);
+    w.setRadius({{"1", "2"}});
+    w.setKernelScript({"out = a;"});
+    w.setInitScript({"n = 0;"});
+    w.setKernelShapeType(QStringLiteral("CIRCULAR"));
+    w.setOutputVarName({"x"});
+    w.setNodata({"-1"});
+    w.setNumThreads(3);
+    w.setNumThreads(3);
+    EXPECT_EQ(changed.count(), 8);
+    EXPECT_EQ(w.property("Radius").value<QList<QStringList>>(), (QList<QStringList>{{"1", "2"}}));
+    EXPECT_EQ(w.property("KernelShapeType").toString(), QStringLiteral("CIRCULAR"));
+    EXPECT_EQ(w.property("OutputVarName").toStringList(), QStringList{"x"});
+    EXPECT_EQ(w.property("NumThreads").toUInt(), 3u);
+}
+
+// ------------------------------------------------------------------ dispatch
+
+// Each of the 300 cases makes its own filter instance.
+TEST(NMScriptableKernelFilter2Wrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
+{
+    std::set<std::string> made;
+    for (int in = otb::ImageIOBase::UCHAR; in <= otb::ImageIOBase::DOUBLE; ++in)
+    {
+        for (int out = otb::ImageIOBase::UCHAR; out <= otb::ImageIOBase::DOUBLE; ++out)
+        {
+            for (unsigned int dims = 1; dims <= 3; ++dims)
+            {
+                NMScriptableKernelFilter2Wrapper w;
+                w.setInputNMComponentType(nmType(in));
+                w.setOutputNMComponentType(nmType(out));
+                w.setOutputNumDimensions(dims);
+                w.instantiateObject();
+                ASSERT_TRUE(w.isInitialised());
+                ASSERT_NE(w.getInternalProc(), nullptr);
+                const std::string name = demangled(typeid(*w.getInternalProc()));
+                EXPECT_EQ(name, filterTypeName(pixelName(in), pixelName(out), dims));
+                made.insert(name);
+            }
+        }
+    }
+    EXPECT_EQ(made.size(), 300u);
+}
+
+struct OutsideCase
+{
+    const char* label;
+    NMItkDataObjectWrapper::NMComponentType in;
+    NMItkDataObjectWrapper::NMComponentType out;
+    unsigned int dims;
+};
+
+class NMKernelScriptOutside : public ::testing::TestWithParam<OutsideCase>
+{
+};
+
+TEST_P(NMKernelScriptOutside, FailsWithoutAFilter)
+{
+    const OutsideCase& c = GetParam();
+    NMScriptableKernelFilter2Wrapper w;
+    w.setInputNMComponentType(c.in);
+    w.setOutputNMComponentType(c.out);
+    w.setOutputNumDimensions(c.dims);
+    try
+    {
+        w.instantiateObject();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const NMMfwException& e)
+    {
+        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
+        EXPECT_EQ(e.getDescription().rfind("MapKernelScript2 has no filter for", 0), 0u) << e.getDescription();
+    }
+    EXPECT_FALSE(w.isInitialised());
+    EXPECT_EQ(w.getInternalProc(), nullptr);
+    EXPECT_TRUE(w.getOutput(0).isNull());
+    const QSharedPointer<NMItkDataObjectWrapper> aux = w.getOutput(1);
+    ASSERT_FALSE(aux.isNull());
+    EXPECT_EQ(aux->getDataObject(), nullptr);
+    EXPECT_TRUE(aux->getOTBTab().IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NMKernelScriptOutside,
+    ::testing::Values(
+        OutsideCase{"StringInput", NMItkDataObjectWrapper::NM_STRING, NMItkDataObjectWrapper::NM_FLOAT, 2},
+        OutsideCase{"UnknownOutput", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_UNKNOWN, 2},
+        OutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_FLOAT, 4},
+        OutsideCase{"NoDimension", NMItkDataObjectWrapper::NM_INT, NMItkDataObjectWrapper::NM_UCHAR, 0}),
+    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.label); });
+
+TEST(NMScriptableKernelFilter2Wrapper, AnInputOfAnotherPixelTypeIsRefused)
+{
+    NMScriptableKernelFilter2Wrapper w;
+    w.instantiateObject();
+    const auto image = nmkerneltest::typedImage(otb::ImageIOBase::INT, 2, 3, 2, [](int x, int) { return x; });
+    try
+    {
+        w.setNthInput(0, image, QStringLiteral("src"));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const NMMfwException& e)
+    {
+        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidInput);
+        EXPECT_EQ(e.getDescription(), "Input 0 ('src') is no 2-dimensional image of float pixels, which the kernel "
+                                      "script takes!");
+    }
+    EXPECT_TRUE(w.getOutput(2).isNull());
+    EXPECT_NE(w.getOutput(0)->getDataObject(), nullptr);
+}
+
+// ------------------------------------------------------------------ linking
+
+class NMKernelScriptLinking : public NMKernelScriptModel
+{
+protected:
+    void SetUp() override
+    {
+        NMKernelScriptModel::SetUp();
+        for (const char* name : {"first", "second", "third"})
+        {
+            addProcess(QLatin1String(name), new NMTestSourceProcess());
+        }
+        ctrl.getComponent(QStringLiteral("first"))->setUserID(QStringLiteral("first"));
+        ctrl.getComponent(QStringLiteral("third"))->setUserID(QStringLiteral("third"));
+        kernel = addKernel(QStringLiteral("MapKernelScript2"), {"first"}, QStringLiteral("out = first;"));
+    }
+
+    /*! Links the kernel for the root's current step; the provenance attributes it recorded. */
+    QStringList link()
+    {
+        kernel->linkInPipeline(0, ctrl.getRepository());
+        return kernel->getRunTimeParaProvN();
+    }
+
+    /*! The description of the NMMfwException linking throws, or "" when it throws none. */
+    std::string linkError()
+    {
+        try
+        {
+            link();
+        }
+        catch (const NMMfwException& e)
+        {
+            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
+            EXPECT_EQ(e.getSource(), "MapKernelScript2");
+            return e.getDescription();
+        }
+        return std::string();
+    }
+
+    QString attribute(const QString& key) const
+    {
+        for (const QString& attr : kernel->getRunTimeParaProvN())
+        {
+            if (attr.startsWith(QStringLiteral("nm:%1=").arg(key)))
+            {
+                return attr;
+            }
+        }
+        return QString();
+    }
+
+    FloatFilter* filter() const { return dynamic_cast<FloatFilter*>(kernel->getInternalProc()); }
+
+    void setInputs(const QList<QStringList>& inputs)
+    {
+        ctrl.getComponent(QStringLiteral("MapKernelScript2"))->setInputs(inputs);
+    }
+
+    NMScriptableKernelFilter2Wrapper* kernel = nullptr;
+};
+
+TEST_F(NMKernelScriptLinking, RecordsEveryAppliedSettingInOrder)
+{
+    kernel->setRadius({{"1 2"}});
+    kernel->setKernelScript({"s = 0;\n  for (i = 0; i < numPix; i = i + 1)\n  { s = s + 1; }\tout = s;"});
+    kernel->setInitScript({" n = 0; "});
+    kernel->setKernelShapeType(QStringLiteral("CIRCULAR"));
+    kernel->setOutputVarName({" out "});
+    kernel->setNodata({"-9999"});
+    EXPECT_EQ(link().mid(0, 7), (QStringList{"nm:Radius=\"1 2\"",
+                                   "nm:KernelScript=\"s = 0; for (i = 0; i < numPix; i = i + 1) { s = s + 1; } out = s;\"",
+                                   "nm:InitScript=\"n = 0;\"", "nm:KernelShapeType=\"CIRCULAR\"",
+                                   "nm:OutputVarName=\"out\"", "nm:Nodata=\"-9999\"", "nm:InputNames=\"first\""}));
+    ASSERT_NE(filter(), nullptr);
+    EXPECT_EQ(filter()->GetRadius()[0], 1u);
+    EXPECT_EQ(filter()->GetRadius()[1], 2u);
+}
+
+TEST_F(NMKernelScriptLinking, RadiusTakesOneValuePerDimensionAndRecordsAll)
+{
+    kernel->setRadius({{"2", "1", "7"}});
+    link();
+    EXPECT_EQ(attribute("Radius"), QStringLiteral("nm:Radius=\"2 1 7\""));
+    EXPECT_EQ(filter()->GetRadius()[0], 2u);
+    EXPECT_EQ(filter()->GetRadius()[1], 1u);
+}
+
+TEST_F(NMKernelScriptLinking, NoRadiusMeansNoNeighbourhood)
+{
+    link();
+    EXPECT_EQ(attribute("Radius"), QStringLiteral("nm:Radius=\"\""));
+    // the filter keeps its output variable "out"
+    EXPECT_TRUE(attribute("OutputVarName").isEmpty());
+    EXPECT_EQ(filter()->GetRadius()[0], 0u);
+    EXPECT_EQ(filter()->GetRadius()[1], 0u);
+}
+
+struct BadValueCase
+{
+    const char* label;
+    QList<QStringList> radius;
+    QStringList nodata;
+    const char* error;
+};
+
+class NMKernelScriptBadValues : public NMKernelScriptLinking, public ::testing::WithParamInterface<BadValueCase>
+{
+};
+
+TEST_P(NMKernelScriptBadValues, FailTheStep)
+{
+    const BadValueCase& c = GetParam();
+    kernel->setRadius(c.radius);
+    kernel->setNodata(c.nodata);
+    EXPECT_EQ(linkError(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NMKernelScriptBadValues,
+    ::testing::Values(BadValueCase{"FractionalRadius", {{"1.5", "1"}}, {"0"}, "Invalid value for 'Radius'!"},
+                      BadValueCase{"NegativeRadius", {{"-1", "1"}}, {"0"}, "Invalid value for 'Radius'!"},
+                      BadValueCase{"ShortRadius", {{"1"}}, {"0"},
+                                   "Invalid value for 'Radius'! It needs 2 values, one per dimension, but has 1."},
+                      BadValueCase{"TextNodata", {{"1", "1"}}, {"none"}, "Invalid value for 'Nodata'!"},
+                      BadValueCase{"EmptyNodataList", {{"1", "1"}}, {}, "Invalid value for 'Nodata'!"}),
+    [](const ::testing::TestParamInfo<BadValueCase>& info) { return std::string(info.param.label); });
+
+TEST_F(NMKernelScriptLinking, ValuesBeforeAFailureStayApplied)
+{
+    kernel->setRadius({{"3", "3"}});
+    kernel->setNodata({"x"});
+    EXPECT_EQ(linkError(), "Invalid value for 'Nodata'!");
+    EXPECT_EQ(filter()->GetRadius()[0], 3u);
+    EXPECT_EQ(attribute("Radius"), QStringLiteral("nm:Radius=\"3 3\""));
+    EXPECT_TRUE(attribute("InputNames").isEmpty());
+}
+
+TEST_F(NMKernelScriptLinking, ParameterThatFailsToEvaluateIsLeftOutAndFailsTheStep)
+{
+    kernel->setKernelShapeType(QStringLiteral("$[Nobody:Shape]$"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(link(), NMMfwException);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(attribute("KernelShapeType").isEmpty());
+    EXPECT_FALSE(attribute("KernelScript").isEmpty());
+    EXPECT_FALSE(attribute("Nodata").isEmpty());
+}
+
+TEST_F(NMKernelScriptLinking, InputsAreNamedByUserIDOrPosition)
+{
+    kernel->setNodata({"0"});
+    setInputs({{"first", "second:0", "third"}});
+    link();
+    EXPECT_EQ(attribute("InputNames"), QStringLiteral("nm:InputNames=\"first L1 third\""));
+}
+
+TEST_F(NMKernelScriptLinking, StepWithoutInputsHasNoNames)
+{
+    kernel->setNodata({"0"});
+    setInputs({});
+    link();
+    EXPECT_EQ(attribute("InputNames"), QStringLiteral("nm:InputNames=\"\""));
+}
+
+TEST_F(NMKernelScriptLinking, ThreadsAreCappedByTheFilter)
+{
+    kernel->setNodata({"0"});
+    kernel->setNumThreads(0);
+    link();
+    EXPECT_EQ(filter()->GetNumberOfThreads(), 1u);
+
+    NMScriptableKernelFilter2Wrapper* many =
+        addKernel(QStringLiteral("many"), {"first"}, QStringLiteral("out = 1;"), 64);
+    many->setNodata({"0"});
+    many->instantiateObject();
+    const itk::ThreadIdType had = many->getInternalProc()->GetNumberOfThreads();
+    many->linkInPipeline(0, ctrl.getRepository());
+    EXPECT_EQ(many->getInternalProc()->GetNumberOfThreads(), std::min<itk::ThreadIdType>(64, had));
+}
+
+} // namespace
