@@ -1,0 +1,205 @@
+// The kernel script process MapKernelScript2 in model runs (image reader -> kernel script ->
+// image writer) on a 10000 x 10000 float32 GeoTIFF with 8 threads: (a) "a * 2 + 1" per pixel
+// and (b) a 3 x 3 window mean, beside the field's tools doing the same file to file:
+// gdal_calc.py and otbcli_BandMath for (a), otbcli_BandMathX's neighbourhood for (b).
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "NMImageReader.h"
+#include "NMModelController.h"
+#include "NMProcessFactory.h"
+#include "NMScriptableKernelFilter2Wrapper.h"
+#include "NMSequentialIterComponent.h"
+#include "NMStreamingImageFileWriterWrapper.h"
+
+namespace
+{
+constexpr int size = 10000;
+constexpr double megapixels = size * 1e-6 * size;
+
+/** The input image (a gradient, so that no value repeats along a row) and a folder for the
+ *  outputs, made once by GDAL's own tools. */
+class NMBenchFiles
+{
+public:
+    NMBenchFiles() : mIn(file("in.tif"))
+    {
+        const std::string n = std::to_string(size);
+        const std::string cmd = "gdal_create -q -of GTiff -ot Float32 -bands 1 -outsize " + n + " " + n + " '" +
+                                file("zero.tif") + "' && gdal_calc.py --quiet --type Float32 -A '" + file("zero.tif") +
+                                "' --outfile '" + mIn + "' --calc 'A + arange(A.shape[1])' && cat '" + mIn +
+                                "' > /dev/null";
+        mbOk = std::system(cmd.c_str()) == 0;
+    }
+
+    std::string file(const char* name) const { return mDir.filePath(QLatin1String(name)).toStdString(); }
+    const std::string& in() const { return mIn; }
+    bool ok() const { return mbOk; }
+
+private:
+    QTemporaryDir mDir;
+    std::string mIn;
+    bool mbOk = false;
+};
+
+const NMBenchFiles& files()
+{
+    static const NMBenchFiles f;
+    return f;
+}
+
+void report(benchmark::State& state)
+{
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(megapixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void runModel(benchmark::State& state, const QString& script, bool window)
+{
+    if (!files().ok())
+    {
+        state.SkipWithError("making the input failed");
+        return;
+    }
+    NMProcessFactory& factory = NMProcessFactory::instance();
+    factory.setOrvanePath(QStringLiteral(NM_BENCH_BIN_DIR));
+    NMModelController ctrl;
+    ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
+    ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files().file("")));
+    auto* root = new NMSequentialIterComponent();
+    root->setObjectName(QStringLiteral("root"));
+    ctrl.addComponent(root);
+
+    const auto add = [&](const QString& name, NMProcess* proc, const QStringList& inputs) {
+        auto* comp = new NMSequentialIterComponent();
+        comp->setObjectName(name);
+        comp->setProcess(proc);
+        if (!inputs.isEmpty())
+        {
+            comp->setInputs({inputs});
+        }
+        ctrl.addComponent(comp, root);
+        return comp;
+    };
+    auto* reader = new NMImageReader();
+    reader->setFileNames({QString::fromStdString(files().in())});
+    reader->instantiateObject();
+    add(QStringLiteral("ImageReader1"), reader, {})->setUserID(QStringLiteral("a"));
+
+    auto* kernel = qobject_cast<NMScriptableKernelFilter2Wrapper*>(
+        factory.createProcess(QStringLiteral("NMScriptableKernelFilter2Wrapper")));
+    auto* writer = qobject_cast<NMStreamingImageFileWriterWrapper*>(
+        factory.createProcess(QStringLiteral("NMStreamingImageFileWriterWrapper")));
+    if (kernel == nullptr || writer == nullptr)
+    {
+        state.SkipWithError("plug-ins not found");
+        return;
+    }
+    kernel->setKernelScript({script});
+    kernel->setNodata({QStringLiteral("-9999")});
+    kernel->setNumThreads(8);
+    if (window)
+    {
+        kernel->setRadius({{QStringLiteral("1"), QStringLiteral("1")}});
+    }
+    add(QStringLiteral("MapKernelScript2"), kernel, {QStringLiteral("ImageReader1")});
+    writer->setFileNames({QString::fromStdString(files().file("model.tif"))});
+    writer->setPyramidResamplingType(QStringLiteral("NONE"));
+    add(QStringLiteral("ImageWriter1"), writer, {QStringLiteral("MapKernelScript2")});
+
+    QObject::connect(ctrl.getLogger(), &NMLogger::sendLogMsg, [&](const QString& msg) {
+        if (msg.contains(QLatin1String("ERROR")))
+        {
+            state.SkipWithError(msg.toStdString().c_str());
+        }
+    });
+    std::ostringstream runLines;
+    std::streambuf* out = std::cout.rdbuf(runLines.rdbuf());
+    for (auto _ : state)
+    {
+        ctrl.executeModel(QStringLiteral("root"));
+    }
+    std::cout.rdbuf(out);
+    report(state);
+}
+
+void runTool(benchmark::State& state, const std::string& cmd)
+{
+    if (!files().ok())
+    {
+        state.SkipWithError("making the input failed");
+        return;
+    }
+    for (auto _ : state)
+    {
+        if (std::system(cmd.c_str()) != 0)
+        {
+            state.SkipWithError(cmd.c_str());
+            break;
+        }
+    }
+    report(state);
+}
+
+void BM_A_ModelPixelFormula(benchmark::State& state)
+{
+    runModel(state, QStringLiteral("out = a * 2 + 1;"), false);
+}
+
+void BM_A_GdalCalc(benchmark::State& state)
+{
+    runTool(state, "gdal_calc.py --quiet --overwrite --type Float32 -A '" + files().in() + "' --outfile '" +
+                       files().file("calc.tif") + "' --calc 'A * 2 + 1'");
+}
+
+void BM_A_OtbBandMath(benchmark::State& state)
+{
+    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMath -il '" + files().in() + "' -out '" +
+                       files().file("bandmath.tif") + "' float -exp 'im1b1 * 2 + 1' > /dev/null");
+}
+
+void BM_B_ModelWindowMean(benchmark::State& state)
+{
+    runModel(state,
+             QStringLiteral("out = (kwinVal(a, 0, thid, addr) + kwinVal(a, 1, thid, addr) + kwinVal(a, 2, thid, addr) + "
+                            "kwinVal(a, 3, thid, addr) + kwinVal(a, 4, thid, addr) + kwinVal(a, 5, thid, addr) + "
+                            "kwinVal(a, 6, thid, addr) + kwinVal(a, 7, thid, addr) + kwinVal(a, 8, thid, addr)) / 9;"),
+             true);
+}
+
+void BM_B_ModelWindowMeanLoop(benchmark::State& state)
+{
+    runModel(state,
+             QStringLiteral("s = 0; for (i = 0; i < numPix; i = i + 1) { s = s + kwinVal(a, i, thid, addr); } "
+                            "out = s / numPix;"),
+             true);
+}
+
+void BM_B_OtbBandMathX(benchmark::State& state)
+{
+    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMathX -il '" + files().in() + "' -out '" +
+                       files().file("bandmathx.tif") + "' float -exp 'mean(im1b1N3x3)' > /dev/null");
+}
+
+BENCHMARK(BM_A_ModelPixelFormula)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_A_GdalCalc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_A_OtbBandMath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_B_ModelWindowMean)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_B_ModelWindowMeanLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_B_OtbBandMathX)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
