@@ -90,7 +90,6 @@ void runModel(benchmark::State& state, const QString& script, bool window)
     };
     auto* reader = new NMImageReader();
     reader->setFileNames({QString::fromStdString(files().in())});
-    reader->instantiateObject();
     add(QStringLiteral("ImageReader1"), reader, {})->setUserID(QStringLiteral("a"));
 
     auto* kernel = qobject_cast<NMScriptableKernelFilter2Wrapper*>(
