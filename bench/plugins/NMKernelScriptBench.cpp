@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <gdal.h>
+
 #include "NMImageReader.h"
 #include "NMModelController.h"
 #include "NMProcessFactory.h"
@@ -198,6 +200,8 @@ BENCHMARK(BM_B_OtbBandMathX)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // the program registers the drivers, as the engine does
+    GDALAllRegister();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
