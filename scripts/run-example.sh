@@ -23,6 +23,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 python3 "$src/examples/make_dem.py" "$tmp/dem.asc"
 gdal_translate -q -ot Float32 -a_srs EPSG:32632 "$tmp/dem.asc" "$ws/dem.tif"
+# the class table is imported into a table database beside it, so it goes into the workspace
+cp "$src/examples/terrain/terrain_classes.csv" "$ws/"
 
 "$engine" --model "$src/examples/terrain/terrain.yaml" --workspace "$ws" --logfile "$ws/terrain.log"
 "$engine" --model "$src/examples/flood/flood.yaml" --workspace "$ws" --logfile "$ws/flood.log"
