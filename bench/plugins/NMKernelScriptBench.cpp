@@ -10,10 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gdal.h>
 
+#include "NMBenchFiles.h"
 #include "NMImageReader.h"
 #include "NMModelController.h"
 #include "NMProcessFactory.h"
@@ -26,34 +26,9 @@ namespace
 constexpr int size = 10000;
 constexpr double megapixels = size * 1e-6 * size;
 
-/** The input image (a gradient, so that no value repeats along a row) and a folder for the
- *  outputs, made once by GDAL's own tools. */
-class NMBenchFiles
-{
-public:
-    NMBenchFiles() : mIn(file("in.tif"))
-    {
-        const std::string n = std::to_string(size);
-        const std::string cmd = "gdal_create -q -of GTiff -ot Float32 -bands 1 -outsize " + n + " " + n + " '" +
-                                file("zero.tif") + "' && gdal_calc.py --quiet --type Float32 -A '" + file("zero.tif") +
-                                "' --outfile '" + mIn + "' --calc 'A + arange(A.shape[1])' && cat '" + mIn +
-                                "' > /dev/null";
-        mbOk = std::system(cmd.c_str()) == 0;
-    }
-
-    std::string file(const char* name) const { return mDir.filePath(QLatin1String(name)).toStdString(); }
-    const std::string& in() const { return mIn; }
-    bool ok() const { return mbOk; }
-
-private:
-    QTemporaryDir mDir;
-    std::string mIn;
-    bool mbOk = false;
-};
-
 const NMBenchFiles& files()
 {
-    static const NMBenchFiles f;
+    static const NMBenchFiles f(size);
     return f;
 }
 

@@ -4,17 +4,15 @@
 // its peak resident memory is its own; the writer's time is also given relative to
 // gdal_translate's in the same run.
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "NMChildRun.h"
 #include "gdal_alg.h"
 #include "gdal_priv.h"
 #include "itkImageRegionIteratorWithIndex.h"
@@ -113,36 +111,6 @@ void makeSourceFile()
     GDALClose(GDALDataset::ToHandle(ds));
 }
 
-struct ChildRun
-{
-    double seconds = 0;
-    double peakMB = 0;
-    bool ok = false;
-};
-
-/** Runs \a work in a child process; its wall time and peak resident memory. */
-ChildRun runInChild(const std::function<void()>& work)
-{
-    ChildRun run;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        work();
-        _exit(0);
-    }
-    int status = 0;
-    struct rusage usage;
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-    {
-        return run;
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMB = usage.ru_maxrss / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
-
 void writeWithGdalTranslate(const std::string& out)
 {
     std::vector<std::string> args = {"gdal_translate", "-q"};
@@ -206,8 +174,8 @@ void BM_StreamingWriterBesideGdalTranslate(benchmark::State& state)
     const std::string writerOut = benchDir() + "/writer.tif";
     struct rusage self;
     getrusage(RUSAGE_SELF, &self);
-    ChildRun gdal;
-    ChildRun writer;
+    NMChildRun gdal;
+    NMChildRun writer;
     for (auto _ : state)
     {
         std::remove(gdalOut.c_str());
@@ -230,8 +198,8 @@ void BM_StreamingWriterBesideGdalTranslate(benchmark::State& state)
     state.counters["writer_MBps"] = megabytes / writer.seconds;
     state.counters["gdal_translate_MBps"] = megabytes / gdal.seconds;
     state.counters["time_ratio_writer_to_gdal"] = writer.seconds / gdal.seconds;
-    state.counters["writer_peak_RSS_MB"] = writer.peakMB;
-    state.counters["gdal_translate_peak_RSS_MB"] = gdal.peakMB;
+    state.counters["writer_peak_RSS_MB"] = writer.peakMiB;
+    state.counters["gdal_translate_peak_RSS_MB"] = gdal.peakMiB;
     state.counters["image_MB"] = megabytes;
     // a forked child starts with the parent's resident pages, which its peak includes
     state.counters["parent_RSS_MB_at_fork"] = self.ru_maxrss / 1024.0;

@@ -1,0 +1,246 @@
+// Whole processes computing "a * 2 + 1" file to file on a 10000 x 10000 float32 GeoTIFF: the
+// engine running a model file (image reader -> kernel script with 8 threads -> image writer)
+// beside otbcli_BandMath with 8 threads and gdal_calc.py, and the engine's start-up on the same
+// model over a 16 x 16 image. Each run is a child process, timed on the wall clock, and wait4
+// gives its peak resident memory; this program links no image library, so that its own pages,
+// which a forked child starts with, stay below every child's peak.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "NMBenchFiles.h"
+#include "NMChildRun.h"
+
+extern char** environ;
+
+namespace
+{
+constexpr int kSize = 10000;
+constexpr int kStartUpSize = 16;
+constexpr double kStartUpGoalSeconds = 0.2;
+
+// the run finds its ends by the components' names, so they are named after their kinds
+const char* const kModel = R"(<Model description="the one and only model element">
+    <NMSequentialIterComponent name="root">
+        <Property name="objectName"><string>root</string></Property>
+        <Property name="UserID"><string>bench</string></Property>
+        <Property name="Description"><string></string></Property>
+        <Subcomponents>ImageReader1 MapKernelScript21 ImageWriter1</Subcomponents>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageReader1">
+        <Property name="objectName"><string>ImageReader1</string></Property>
+        <Property name="UserID"><string>a</string></Property>
+        <Property name="Description"><string></string></Property>
+        <Process name="NMImageReader">
+            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/in.tif</string></stringlist></Property>
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumBands"><uint>1</uint></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="MapKernelScript21">
+        <Property name="objectName"><string>MapKernelScript21</string></Property>
+        <Property name="UserID"><string>out</string></Property>
+        <Property name="Description"><string></string></Property>
+        <Process name="NMScriptableKernelFilter2Wrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="InputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="Radius"><list_stringlist><stringlist><string>0</string><string>0</string></stringlist></list_stringlist></Property>
+            <Property name="KernelScript"><stringlist><string>out = a * 2 + 1;</string></stringlist></Property>
+            <Property name="OutputVarName"><stringlist><string>out</string></stringlist></Property>
+            <Property name="Nodata"><stringlist><string>-9999</string></stringlist></Property>
+            <Property name="KernelShapeType"><string>RECTANGULAR</string></Property>
+            <Property name="NumThreads"><uint>8</uint></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageWriter1">
+        <Property name="objectName"><string>ImageWriter1</string></Property>
+        <Property name="UserID"><string></string></Property>
+        <Property name="Description"><string></string></Property>
+        <Process name="NMStreamingImageFileWriterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>MapKernelScript21</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="InputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/engine.tif</string></stringlist></Property>
+            <Property name="PyramidResamplingType"><string>NONE</string></Property>
+        </Process>
+    </NMSequentialIterComponent>
+</Model>
+)";
+
+const NMBenchFiles& bigFiles()
+{
+    static const NMBenchFiles f(kSize);
+    return f;
+}
+
+const NMBenchFiles& startUpFiles()
+{
+    static const NMBenchFiles f(kStartUpSize);
+    return f;
+}
+
+struct NMToolFigures
+{
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// the tools' figures, for the engine's ratios (the engine runs after them)
+std::map<std::string, NMToolFigures> toolFigures;
+
+/** Runs \a args as a child process per iteration, with \a env added to the environment and its
+ *  standard output discarded, after removing \a out; fails when the child exits with other than
+ *  0 or leaves no \a out. Returns the mean wall time and the highest peak memory. */
+NMToolFigures measure(benchmark::State& state, const NMBenchFiles& files, std::vector<std::string> args,
+                      const std::vector<std::string>& env, const std::string& out)
+{
+    std::string cmd;
+    for (const std::string& a : args)
+    {
+        cmd += (cmd.empty() ? "" : " ") + a;
+    }
+    if (!files.ok())
+    {
+        state.SkipWithError("making the input failed");
+        return {};
+    }
+    // argument and environment vectors are built before fork: the child only calls exec
+    std::vector<char*> argv;
+    for (std::string& a : args)
+    {
+        argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore = env;
+    std::vector<char*> envp;
+    for (std::string& e : envStore)
+    {
+        envp.push_back(&e[0]);
+    }
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        envp.push_back(*e);
+    }
+    envp.push_back(nullptr);
+
+    NMToolFigures figures;
+    for (auto _ : state)
+    {
+        std::remove(out.c_str());
+        const NMChildRun run = runInChild([&] {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            execvpe(argv[0], argv.data(), envp.data());
+            _exit(127);
+        });
+        if (!run.ok || !QFileInfo::exists(QString::fromStdString(out)))
+        {
+            state.SkipWithError(((run.ok ? "no output file: " : "failed: ") + cmd).c_str());
+            return {};
+        }
+        state.SetIterationTime(run.seconds);
+        figures.seconds += run.seconds;
+        figures.peakMiB = std::max(figures.peakMiB, run.peakMiB);
+    }
+    figures.seconds /= static_cast<double>(state.iterations());
+    state.counters["peak MiB"] = figures.peakMiB;
+    return figures;
+}
+
+void reportRate(benchmark::State& state, const NMToolFigures& figures)
+{
+    if (figures.seconds > 0)
+    {
+        state.counters["Mpixel/s"] = kSize * 1e-6 * kSize / figures.seconds;
+    }
+}
+
+void measureTool(benchmark::State& state, const std::string& name, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env, const std::string& out)
+{
+    const NMToolFigures figures = measure(state, bigFiles(), args, env, out);
+    reportRate(state, figures);
+    if (figures.seconds > 0)
+    {
+        toolFigures[name] = figures;
+    }
+}
+
+NMToolFigures measureEngine(benchmark::State& state, const NMBenchFiles& files)
+{
+    const std::string model = files.file("model.ovm");
+    std::ofstream(model) << kModel;
+    return measure(state, files, {NM_BENCH_BIN_DIR "/orvaneengine", "--model", model, "--workspace", files.dir()}, {},
+                   files.file("engine.tif"));
+}
+
+void BM_OtbBandMath(benchmark::State& state)
+{
+    measureTool(state, "BandMath",
+                {"otbcli_BandMath", "-il", bigFiles().in(), "-out", bigFiles().file("bandmath.tif"), "float", "-exp",
+                 "im1b1 * 2 + 1"},
+                {"ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8"}, bigFiles().file("bandmath.tif"));
+}
+
+void BM_GdalCalc(benchmark::State& state)
+{
+    measureTool(state, "gdal_calc",
+                {"gdal_calc.py", "--quiet", "--overwrite", "--type", "Float32", "-A", bigFiles().in(), "--outfile",
+                 bigFiles().file("calc.tif"), "--calc", "A * 2 + 1"},
+                {}, bigFiles().file("calc.tif"));
+}
+
+void BM_Engine(benchmark::State& state)
+{
+    const NMToolFigures engine = measureEngine(state, bigFiles());
+    reportRate(state, engine);
+    if (engine.seconds <= 0)
+    {
+        return;
+    }
+    for (const auto& tool : toolFigures)
+    {
+        state.counters["time/" + tool.first] = engine.seconds / tool.second.seconds;
+        state.counters["MiB/" + tool.first] = engine.peakMiB / tool.second.peakMiB;
+    }
+}
+
+void BM_EngineStartUp(benchmark::State& state)
+{
+    const NMToolFigures engine = measureEngine(state, startUpFiles());
+    if (engine.seconds > 0)
+    {
+        state.SetLabel(engine.seconds <= kStartUpGoalSeconds ? "within the 0.2 s goal" : "over the 0.2 s goal");
+    }
+}
+
+BENCHMARK(BM_OtbBandMath)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_GdalCalc)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_Engine)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_EngineStartUp)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(10);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // QTemporaryDir takes its folder from the application's name
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
