@@ -1523,7 +1523,9 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
             options.SetNameValue("BLOCKYSIZE", std::to_string(block).c_str());
             if (m_UseCompression)
             {
+                // the tiles of a piece are compressed on all cores
                 options.SetNameValue("COMPRESS", "LZW");
+                options.SetNameValue("NUM_THREADS", "ALL_CPUS");
             }
         }
         else if (driverName == "HFA")

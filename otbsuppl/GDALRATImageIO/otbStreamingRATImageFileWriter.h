@@ -1,6 +1,7 @@
 #ifndef otbStreamingRATImageFileWriter_h
 #define otbStreamingRATImageFileWriter_h
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,11 @@ private:
     bool PrepareImageIOs();
     void WriteImageInformation(unsigned int idx);
     void WritePiece(const InputImageRegionType& piece);
+    /** True when input \a idx's file may be written on a thread of its own while the pipeline
+     *  computes the next piece. */
+    bool WritesBesidePipeline(unsigned int idx) const;
+    /** Waits for the write of the last piece and passes on its failure. */
+    void FinishPendingWrite();
     void WriteTables();
     /** A generation and an entity record for every file written by this update. */
     void ReportProvenance();
@@ -170,6 +176,10 @@ private:
     bool m_UpdateMode;
     bool m_WriteImage;
     std::vector<AttributeTable::Pointer> m_InputRATs;
+    /** The write of the last piece, running beside the computation of the next one, from a
+     *  copy of its pixels that the pipeline cannot overwrite. */
+    std::future<void> m_PendingWrite;
+    InputImagePointer m_PieceBuffer;
 };
 
 } // namespace otb

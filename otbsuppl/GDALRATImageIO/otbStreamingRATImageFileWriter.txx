@@ -4,16 +4,19 @@
 #include "otbStreamingRATImageFileWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <typeinfo>
 
 #include "itkCommand.h"
 #include "itkImageAlgorithm.h"
+#include "itksys/SystemTools.hxx"
 #include "otbGDALRATImageIO.h"
 #include "otbImageMetadata.h"
 #include "otbNetCDFIO.h"
 #include "otbNumberOfDivisionsStrippedStreamingManager.h"
+#include "otbNumberOfDivisionsTiledStreamingManager.h"
 #include "otbRAMDrivenStrippedStreamingManager.h"
 #include "otbRAMDrivenTiledStreamingManager.h"
 #include "otbSystem.h"
@@ -43,6 +46,13 @@ public:
 
     ~UpdateScope()
     {
+        // a write still running when the update fails elsewhere must end before its file closes
+        if (mWriter->m_PendingWrite.valid())
+        {
+            mWriter->m_PendingWrite.wait();
+            mWriter->m_PendingWrite = std::future<void>();
+        }
+        mWriter->m_PieceBuffer = nullptr;
         if (mSource.IsNotNull())
         {
             mSource->RemoveObserver(mObserverId);
@@ -413,7 +423,6 @@ void StreamingRATImageFileWriter<TInputImage>::WritePiece(const InputImageRegion
             m_IORegion = ioRegion;
             this->Modified();
         }
-        m_ImageIOs[i]->SetIORegion(m_IORegion);
         if (m_WriteImage)
         {
             this->GenerateData();
@@ -435,18 +444,54 @@ void StreamingRATImageFileWriter<TInputImage>::GenerateData()
         itkExceptionMacro(<< "Input " << m_CurrentWriteImage << " does not hold the region to be written: "
                           << reg.str());
     }
-    if (buffered == region)
+    // the IOs and the piece buffer are used by one write at a time
+    this->FinishPendingWrite();
+    io->SetIORegion(m_IORegion);
+
+    const bool beside = this->WritesBesidePipeline(m_CurrentWriteImage);
+    const void* pixels = input->GetBufferPointer();
+    if (beside || buffered != region)
     {
-        io->Write(input->GetBufferPointer());
-        return;
+        // the IO reads the region as one contiguous block, so a larger buffer is cut to the piece
+        if (m_PieceBuffer.IsNull())
+        {
+            m_PieceBuffer = InputImageType::New();
+        }
+        m_PieceBuffer->CopyInformation(input);
+        m_PieceBuffer->SetBufferedRegion(region);
+        m_PieceBuffer->Allocate();
+        itk::ImageAlgorithm::Copy(input, m_PieceBuffer.GetPointer(), region, region);
+        pixels = m_PieceBuffer->GetBufferPointer();
     }
-    // the IO reads the region as one contiguous block, so a larger buffer is cut to the piece
-    InputImagePointer piece = InputImageType::New();
-    piece->CopyInformation(input);
-    piece->SetBufferedRegion(region);
-    piece->Allocate();
-    itk::ImageAlgorithm::Copy(input, piece.GetPointer(), region, region);
-    io->Write(piece->GetBufferPointer());
+    if (beside)
+    {
+        m_PendingWrite = std::async(std::launch::async, [io, pixels]() { io->Write(pixels); });
+    }
+    else
+    {
+        io->Write(pixels);
+    }
+}
+
+template <class TInputImage>
+bool StreamingRATImageFileWriter<TInputImage>::WritesBesidePipeline(unsigned int idx) const
+{
+    // the NetCDF and HDF5 (KEA) libraries serve one thread at a time, and writes in update
+    // mode also store tables, which log; more than one piece is needed to gain anything
+    const bool kea =
+        itksys::SystemTools::LowerCase(itksys::SystemTools::GetFilenameLastExtension(m_FileNames[idx])) == ".kea";
+    return m_NumberOfDivisions > 1 && !m_UpdateMode && !kea &&
+           dynamic_cast<GDALRATImageIO*>(m_ImageIOs[idx].GetPointer()) != nullptr;
+}
+
+template <class TInputImage>
+void StreamingRATImageFileWriter<TInputImage>::FinishPendingWrite()
+{
+    if (m_PendingWrite.valid())
+    {
+        std::future<void> pending = std::move(m_PendingWrite);
+        pending.get();
+    }
 }
 
 template <class TInputImage>
@@ -634,6 +679,33 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
     {
         m_NumberOfDivisions = 1;
     }
+    bool besidePipeline = false;
+    for (unsigned int i = 0; i < m_NumberOfInputs && m_WriteImage; ++i)
+    {
+        besidePipeline = besidePipeline || (m_ImageIOs[i].IsNotNull() && this->WritesBesidePipeline(i));
+    }
+    if (besidePipeline)
+    {
+        // a piece being written is held once more beside the pipeline's n pieces, which take
+        // at most n budgets; so many more pieces keep both within the budget
+        const double bytes = static_cast<double>(outputRegion.GetNumberOfPixels()) *
+                             input0->GetNumberOfComponentsPerPixel() *
+                             sizeof(typename InputImageType::InternalPixelType);
+        const unsigned int pieces = m_NumberOfDivisions + static_cast<unsigned int>(std::ceil(bytes / (budget * 1048576.0)));
+        if (m_StreamingMethod == "STRIPPED")
+        {
+            this->SetNumberOfDivisionsStrippedStreaming(pieces);
+        }
+        else
+        {
+            typedef NumberOfDivisionsTiledStreamingManager<TInputImage> ManagerType;
+            typename ManagerType::Pointer manager = ManagerType::New();
+            manager->SetNumberOfDivisions(pieces);
+            m_StreamingManager = manager;
+        }
+        m_StreamingManager->PrepareStreaming(input0, outputRegion);
+        m_NumberOfDivisions = m_StreamingManager->GetNumberOfSplits();
+    }
 
     for (unsigned int i = 0; i < m_NumberOfInputs; ++i)
     {
@@ -660,6 +732,7 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
         ++m_CurrentDivision;
         this->UpdateProgress(m_CurrentDivision / static_cast<float>(m_NumberOfDivisions));
     }
+    this->FinishPendingWrite();
 
     if (this->GetAbortGenerateData())
     {

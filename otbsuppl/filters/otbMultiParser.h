@@ -65,6 +65,13 @@ public:
         m_InternalMultiParser.DefineFun(name, function, allowOptimisation);
     }
 
+    /** Registers a callback that gets \a userData (not null) as its first argument. */
+    template <typename TFunction>
+    void DefineFunUserData(const StringType& name, TFunction function, void* userData, bool allowOptimisation = true)
+    {
+        m_InternalMultiParser.DefineFunUserData(name, function, userData, allowOptimisation);
+    }
+
     const CharType* ValidNameChars() const;
 
     /** rand: an integer drawn uniformly from the bounds cut toward zero, in either order. */

@@ -123,16 +123,17 @@ protected:
                       std::vector<std::vector<ParserPointer>>& initParsers, std::vector<std::vector<double*>>& initSlots);
     void RunInitScript();
 
-    static double kwinVal(const char* imageName, double kernelIndex, double threadId, double filterKey);
-    static double tabVal(const char* tableName, double columnIndex, double rowIndex, double filterKey);
-    static double neigDist(double kernelIndex, double filterKey);
+    /** The script's callbacks; \a binding is the calling thread's, handed over by the parser. */
+    static double kwinVal(void* binding, const char* imageName, double kernelIndex, double threadId, double filterKey);
+    static double tabVal(void* binding, const char* tableName, double columnIndex, double rowIndex, double filterKey);
+    static double neigDist(void* binding, double kernelIndex, double filterKey);
 
 private:
     NMScriptableKernelFilter2(const Self&) = delete;
     void operator=(const Self&) = delete;
 
-    /** What the callbacks of one thread may read, bound to that thread while it evaluates;
-     *  names are looked up in short lists, which beats a tree for the few inputs a script has. */
+    /** What the callbacks of one thread's parsers may read; names are looked up in short
+     *  lists, which beats a tree for the few inputs a script has. */
     struct ScriptBinding
     {
         double key;
@@ -142,7 +143,6 @@ private:
         std::vector<std::pair<std::string, const TableColumns*>> tables;
         const std::vector<double>* distances;
     };
-    class BindingScope;
 
     void SetStringMember(std::string& member, const char* value);
     void ResetRunState();
@@ -156,7 +156,7 @@ private:
     /** Not const: observers registered with member callbacks (the process base's) hear
      *  only events invoked on a non-const object. */
     void SendLog(const std::string& msg, int type);
-    static const ScriptBinding& CheckedBinding(const char* function, double filterKey);
+    static const ScriptBinding& CheckedBinding(const char* function, const void* binding, double filterKey);
 
     long long m_NumPixels;
     long long m_PixelCounter;
@@ -227,7 +227,6 @@ private:
     static std::map<double, std::vector<std::map<std::string, NeighborhoodIteratorType, std::less<>>>> m_mapNameImgNeigValues;
     static std::map<double, std::vector<double>> m_mapNeighbourDistance;
     static std::shared_mutex m_RegistryMutex;
-    static thread_local const ScriptBinding* m_CurrentBinding;
 };
 
 } // namespace otb

@@ -69,16 +69,63 @@ inline std::string Report(const mu::ParserError& e, const std::string& expr)
     throw mu::ParserError(msg.c_str(), -1, token);
 }
 
-/** \a value cut toward zero, when that lies in [0, size). */
+inline std::string NumberText(double value)
+{
+    std::ostringstream s;
+    s << value;
+    return s.str();
+}
+
+// The callbacks run several times per pixel: their failures are built out of line.
+
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void KeyError(const char* function, double filterKey)
+{
+    CallbackError(std::string(function) + ": the filter key " + NumberText(filterKey) +
+                      " is not the calling filter's (addr)!",
+                  function);
+}
+
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void ThreadIdError(const char* function, double threadId)
+{
+    CallbackError(std::string(function) + ": thread id " + NumberText(threadId) + " is not the calling thread's (thid)!",
+                  function);
+}
+
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void NameError(const char* function, const char* what,
+                                                                    const char* name)
+{
+    CallbackError(std::string(function) + ": unknown " + what + " '" + name + "'!", name);
+}
+
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void IndexError(const char* function, const char* what,
+                                                                     double index, std::size_t size)
+{
+    CallbackError(std::string(function) + ": " + what + " " + NumberText(index) + " is out of range (0 to " +
+                      std::to_string(size) + " - 1)!",
+                  function);
+}
+
+/** \a value cut toward zero, when that lies in [0, size): \a value lies in (-1, size). */
 inline bool IndexInRange(double value, std::size_t size, std::size_t& index)
 {
-    const double cut = std::trunc(value);
-    if (!(cut >= 0.0 && cut < static_cast<double>(size)))
+    if (!(value > -1.0 && value < static_cast<double>(size)))
     {
         return false;
     }
-    index = static_cast<std::size_t>(cut);
+    index = value > 0.0 ? static_cast<std::size_t>(value) : 0;
     return true;
+}
+
+/** Compared here rather than by strcmp: callbacks look up short names several times per pixel. */
+inline bool SameName(const std::string& known, const char* name)
+{
+    const char* k = known.c_str();
+    while (*k != '\0' && *k == *name)
+    {
+        ++k;
+        ++name;
+    }
+    return *k == *name;
 }
 
 template <class T>
@@ -86,19 +133,12 @@ const T* FindByName(const std::vector<std::pair<std::string, const T*>>& list, c
 {
     for (const auto& entry : list)
     {
-        if (std::strcmp(entry.first.c_str(), name) == 0)
+        if (SameName(entry.first, name))
         {
             return entry.second;
         }
     }
     return nullptr;
-}
-
-inline std::string NumberText(double value)
-{
-    std::ostringstream s;
-    s << value;
-    return s.str();
 }
 
 inline std::string TrimBlanks(const std::string& s)
@@ -317,24 +357,6 @@ std::map<double, std::vector<double>> NMScriptableKernelFilter2<TInputImage, TOu
 
 template <class TInputImage, class TOutputImage>
 std::shared_mutex NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_RegistryMutex;
-
-template <class TInputImage, class TOutputImage>
-thread_local const typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::ScriptBinding*
-    NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_CurrentBinding = nullptr;
-
-/** Binds a thread's callbacks to one filter and thread while it evaluates that thread's scripts. */
-template <class TInputImage, class TOutputImage>
-class NMScriptableKernelFilter2<TInputImage, TOutputImage>::BindingScope
-{
-public:
-    explicit BindingScope(const ScriptBinding* binding) : mPrevious(m_CurrentBinding) { m_CurrentBinding = binding; }
-    ~BindingScope() { m_CurrentBinding = mPrevious; }
-    BindingScope(const BindingScope&) = delete;
-    BindingScope& operator=(const BindingScope&) = delete;
-
-private:
-    const ScriptBinding* mPrevious;
-};
 
 template <class TInputImage, class TOutputImage>
 NMScriptableKernelFilter2<TInputImage, TOutputImage>::NMScriptableKernelFilter2()
@@ -998,9 +1020,10 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseCommand(
         parser->DefineVar("xcoord", &m_ThreadSlots[t].xcoord);
         parser->DefineVar("ycoord", &m_ThreadSlots[t].ycoord);
         parser->DefineVar("zcoord", &m_ThreadSlots[t].zcoord);
-        parser->DefineFun("kwinVal", &Self::kwinVal);
-        parser->DefineFun("tabVal", &Self::tabVal);
-        parser->DefineFun("neigDist", &Self::neigDist);
+        ScriptBinding* binding = &m_Bindings[t];
+        parser->DefineFunUserData("kwinVal", &Self::kwinVal, binding);
+        parser->DefineFunUserData("tabVal", &Self::tabVal, binding);
+        parser->DefineFunUserData("neigDist", &Self::neigDist, binding);
 
         std::map<std::string, double>& vars = m_mapNameAuxValue[t];
         double* slot = &vars.emplace(name, nmkernelscript::kLowest).first->second;
@@ -1054,17 +1077,19 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunInitScript()
     for (std::size_t t = 0; t < numThreads; ++t)
     {
         // no pixel is current yet, so there is no neighbourhood to read
-        ScriptBinding binding = m_Bindings[t];
+        ScriptBinding& binding = m_Bindings[t];
+        const bool bNeighbourhood = binding.bNeighbourhood;
         binding.bNeighbourhood = false;
-        BindingScope scope(&binding);
         try
         {
             nmkernelscript::Run(nmkernelscript::StatementList{parsers[t], slots[t], blockLen}, *this, m_bStopThreads);
         }
         catch (const KernelScriptParserError& e)
         {
+            binding.bNeighbourhood = bNeighbourhood;
             ThrowScriptError(e.GetDescription());
         }
+        binding.bNeighbourhood = bNeighbourhood;
     }
 }
 
@@ -1117,7 +1142,6 @@ template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
     const OutputRegionType& outputRegionForThread, itk::ThreadIdType threadId)
 {
-    BindingScope scope(&m_Bindings[threadId]);
     const nmkernelscript::StatementList script{m_vecParsers[threadId], m_vecResultSlots[threadId], m_vecBlockLen};
     OutputImageType* output = this->GetOutput();
     const auto stopRequested = [this]() {
@@ -1359,29 +1383,28 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::WriteAuxTable()
 }
 
 template <class TInputImage, class TOutputImage>
-const typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::ScriptBinding&
-NMScriptableKernelFilter2<TInputImage, TOutputImage>::CheckedBinding(const char* function, double filterKey)
+inline const typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::ScriptBinding&
+NMScriptableKernelFilter2<TInputImage, TOutputImage>::CheckedBinding(const char* function, const void* data,
+                                                                     double filterKey)
 {
-    const ScriptBinding* binding = m_CurrentBinding;
-    if (binding == nullptr || binding->key != filterKey)
+    const ScriptBinding* binding = static_cast<const ScriptBinding*>(data);
+    if (binding->key != filterKey)
     {
-        nmkernelscript::CallbackError(std::string(function) + ": the filter key " + nmkernelscript::NumberText(filterKey) +
-                                          " is not the calling filter's (addr)!",
-                                      function);
+        nmkernelscript::KeyError(function, filterKey);
     }
     return *binding;
 }
 
 template <class TInputImage, class TOutputImage>
-double NMScriptableKernelFilter2<TInputImage, TOutputImage>::kwinVal(const char* imageName, double kernelIndex,
-                                                                   double threadId, double filterKey)
+double NMScriptableKernelFilter2<TInputImage, TOutputImage>::kwinVal(void* data, const char* imageName,
+                                                                   double kernelIndex, double threadId,
+                                                                   double filterKey)
 {
-    const ScriptBinding& binding = CheckedBinding("kwinVal", filterKey);
-    if (std::trunc(threadId) != static_cast<double>(binding.thid))
+    const ScriptBinding& binding = CheckedBinding("kwinVal", data, filterKey);
+    const double thid = static_cast<double>(binding.thid);
+    if (threadId != thid && std::trunc(threadId) != thid)
     {
-        nmkernelscript::CallbackError("kwinVal: thread id " + nmkernelscript::NumberText(threadId) +
-                                          " is not the calling thread's (thid)!",
-                                      "kwinVal");
+        nmkernelscript::ThreadIdError("kwinVal", threadId);
     }
     if (!binding.bNeighbourhood)
     {
@@ -1390,59 +1413,49 @@ double NMScriptableKernelFilter2<TInputImage, TOutputImage>::kwinVal(const char*
     const NeighborhoodIteratorType* found = nmkernelscript::FindByName(binding.images, imageName);
     if (found == nullptr)
     {
-        nmkernelscript::CallbackError("kwinVal: unknown image '" + std::string(imageName) + "'!", imageName);
+        nmkernelscript::NameError("kwinVal", "image", imageName);
     }
-    const NeighborhoodIteratorType& it = *found;
     std::size_t k = 0;
-    if (!nmkernelscript::IndexInRange(kernelIndex, it.GetActiveIndexListSize(), k))
+    if (!nmkernelscript::IndexInRange(kernelIndex, found->GetActiveIndexListSize(), k))
     {
-        nmkernelscript::CallbackError("kwinVal: kernel index " + nmkernelscript::NumberText(kernelIndex) +
-                                          " is out of range (0 to " + std::to_string(it.GetActiveIndexListSize()) +
-                                          " - 1)!",
-                                      "kwinVal");
+        nmkernelscript::IndexError("kwinVal", "kernel index", kernelIndex, found->GetActiveIndexListSize());
     }
-    return static_cast<double>(it.GetPixel(it.GetActiveIndexList()[k]));
+    return static_cast<double>(found->GetPixel(found->GetActiveIndexList()[k]));
 }
 
 template <class TInputImage, class TOutputImage>
-double NMScriptableKernelFilter2<TInputImage, TOutputImage>::tabVal(const char* tableName, double columnIndex,
-                                                                  double rowIndex, double filterKey)
+double NMScriptableKernelFilter2<TInputImage, TOutputImage>::tabVal(void* data, const char* tableName,
+                                                                  double columnIndex, double rowIndex,
+                                                                  double filterKey)
 {
-    const ScriptBinding& binding = CheckedBinding("tabVal", filterKey);
+    const ScriptBinding& binding = CheckedBinding("tabVal", data, filterKey);
     const TableColumns* found = nmkernelscript::FindByName(binding.tables, tableName);
     if (found == nullptr)
     {
-        nmkernelscript::CallbackError("tabVal: unknown table '" + std::string(tableName) + "'!", tableName);
+        nmkernelscript::NameError("tabVal", "table", tableName);
     }
     const TableColumns& columns = *found;
     std::size_t c = 0;
     if (!nmkernelscript::IndexInRange(columnIndex, columns.size(), c))
     {
-        nmkernelscript::CallbackError("tabVal: column index " + nmkernelscript::NumberText(columnIndex) +
-                                          " is out of range (0 to " + std::to_string(columns.size()) + " - 1)!",
-                                      "tabVal");
+        nmkernelscript::IndexError("tabVal", "column index", columnIndex, columns.size());
     }
     std::size_t r = 0;
     if (!nmkernelscript::IndexInRange(rowIndex, columns[c].size(), r))
     {
-        nmkernelscript::CallbackError("tabVal: row index " + nmkernelscript::NumberText(rowIndex) +
-                                          " is out of range (0 to " + std::to_string(columns[c].size()) + " - 1)!",
-                                      "tabVal");
+        nmkernelscript::IndexError("tabVal", "row index", rowIndex, columns[c].size());
     }
     return columns[c][r];
 }
 
 template <class TInputImage, class TOutputImage>
-double NMScriptableKernelFilter2<TInputImage, TOutputImage>::neigDist(double kernelIndex, double filterKey)
+double NMScriptableKernelFilter2<TInputImage, TOutputImage>::neigDist(void* data, double kernelIndex, double filterKey)
 {
-    const ScriptBinding& binding = CheckedBinding("neigDist", filterKey);
+    const ScriptBinding& binding = CheckedBinding("neigDist", data, filterKey);
     std::size_t k = 0;
     if (!nmkernelscript::IndexInRange(kernelIndex, binding.distances->size(), k))
     {
-        nmkernelscript::CallbackError("neigDist: kernel index " + nmkernelscript::NumberText(kernelIndex) +
-                                          " is out of range (0 to " + std::to_string(binding.distances->size()) +
-                                          " - 1)!",
-                                      "neigDist");
+        nmkernelscript::IndexError("neigDist", "kernel index", kernelIndex, binding.distances->size());
     }
     return (*binding.distances)[k];
 }

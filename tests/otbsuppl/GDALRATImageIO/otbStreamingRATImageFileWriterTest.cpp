@@ -485,7 +485,8 @@ TEST_P(StreamingRATImageFileWriterPieces, PiecesStayWithinTheBudgetAndCoverTheIm
     {
         if (!c.onePiece)
         {
-            EXPECT_LE(piece.GetNumberOfPixels() * sizeof(float), c.megabytes * 1024ul * 1024ul);
+            // the piece in the pipeline and the copy of the last one, still being written
+            EXPECT_LE(2 * piece.GetNumberOfPixels() * sizeof(float), c.megabytes * 1024ul * 1024ul);
         }
         EXPECT_EQ(piece.GetSize(0) == cols, c.fullWidthPieces) << piece;
         for (long y = piece.GetIndex(1); y < piece.GetIndex(1) + static_cast<long>(piece.GetSize(1)); ++y)
