@@ -2,6 +2,12 @@
 function(orvane_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_include_directories(${target} SYSTEM PRIVATE ${ORVANE_ITK_INCLUDES})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    # calls into a library's own code bind when it is linked: the loader is spared most of its
+    # symbol lookups when the engine starts and loads the plug-ins
+    target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
+  endif()
 endfunction()
 
 # A GoogleTest executable for one test folder, registered with CTest.
