@@ -1,11 +1,14 @@
 // The kernel script process MapKernelScript2 in model runs (image reader -> kernel script ->
-// image writer) on a 10000 x 10000 float32 GeoTIFF with 8 threads: (a) "a * 2 + 1" per pixel
-// and (b) a 3 x 3 window mean, beside the field's tools doing the same file to file:
-// gdal_calc.py and otbcli_BandMath for (a), otbcli_BandMathX's neighbourhood for (b).
+// image writer) on a 10000 x 10000 float32 GeoTIFF with 8 threads (the window mean also on all
+// cores): (a) "a * 2 + 1" per pixel and (b) a 3 x 3 window mean, beside the field's tools doing
+// the same: gdal_calc.py and otbcli_BandMath for (a), otbcli_BandMathX's neighbourhood and
+// GRASS's r.neighbors (its defaults: one thread, on the raster imported into a GRASS database
+// once) for (b).
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +41,7 @@ void report(benchmark::State& state)
         benchmark::Counter(megapixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void runModel(benchmark::State& state, const QString& script, bool window)
+void runModel(benchmark::State& state, const QString& script, bool window, unsigned int threads = 8)
 {
     if (!files().ok())
     {
@@ -80,7 +83,7 @@ void runModel(benchmark::State& state, const QString& script, bool window)
     }
     kernel->setKernelScript({script});
     kernel->setNodata({QStringLiteral("-9999")});
-    kernel->setNumThreads(8);
+    kernel->setNumThreads(threads);
     if (window)
     {
         kernel->setRadius({{QStringLiteral("1"), QStringLiteral("1")}});
@@ -106,11 +109,16 @@ void runModel(benchmark::State& state, const QString& script, bool window)
     report(state);
 }
 
-void runTool(benchmark::State& state, const std::string& cmd)
+void runTool(benchmark::State& state, const std::string& cmd, const std::string& setUp = "")
 {
     if (!files().ok())
     {
         state.SkipWithError("making the input failed");
+        return;
+    }
+    if (!setUp.empty() && std::system(setUp.c_str()) != 0)
+    {
+        state.SkipWithError(setUp.c_str());
         return;
     }
     for (auto _ : state)
@@ -141,13 +149,19 @@ void BM_A_OtbBandMath(benchmark::State& state)
                        files().file("bandmath.tif") + "' float -exp 'im1b1 * 2 + 1' > /dev/null");
 }
 
+const QString windowMeanScript =
+    QStringLiteral("out = (kwinVal(a, 0, thid, addr) + kwinVal(a, 1, thid, addr) + kwinVal(a, 2, thid, addr) + "
+                   "kwinVal(a, 3, thid, addr) + kwinVal(a, 4, thid, addr) + kwinVal(a, 5, thid, addr) + "
+                   "kwinVal(a, 6, thid, addr) + kwinVal(a, 7, thid, addr) + kwinVal(a, 8, thid, addr)) / 9;");
+
 void BM_B_ModelWindowMean(benchmark::State& state)
 {
-    runModel(state,
-             QStringLiteral("out = (kwinVal(a, 0, thid, addr) + kwinVal(a, 1, thid, addr) + kwinVal(a, 2, thid, addr) + "
-                            "kwinVal(a, 3, thid, addr) + kwinVal(a, 4, thid, addr) + kwinVal(a, 5, thid, addr) + "
-                            "kwinVal(a, 6, thid, addr) + kwinVal(a, 7, thid, addr) + kwinVal(a, 8, thid, addr)) / 9;"),
-             true);
+    runModel(state, windowMeanScript, true);
+}
+
+void BM_B_ModelWindowMeanAllCores(benchmark::State& state)
+{
+    runModel(state, windowMeanScript, true, std::thread::hardware_concurrency());
 }
 
 void BM_B_ModelWindowMeanLoop(benchmark::State& state)
@@ -164,12 +178,25 @@ void BM_B_OtbBandMathX(benchmark::State& state)
                        files().file("bandmathx.tif") + "' float -exp 'mean(im1b1N3x3)' > /dev/null");
 }
 
+void BM_B_GrassNeighbors(benchmark::State& state)
+{
+    const std::string mapset = files().file("grassdb/xy/PERMANENT");
+    runTool(state,
+            "grass '" + mapset + "' --exec r.neighbors input=a output=mean method=average size=3 --overwrite --quiet "
+            "> /dev/null 2>&1",
+            "grass -c XY '" + files().file("grassdb/xy") + "' -e > /dev/null 2>&1 && grass '" + mapset +
+                "' --exec r.in.gdal -o input='" + files().in() + "' output=a --quiet > /dev/null 2>&1 && grass '" +
+                mapset + "' --exec g.region raster=a > /dev/null 2>&1");
+}
+
 BENCHMARK(BM_A_ModelPixelFormula)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_A_GdalCalc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_A_OtbBandMath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_B_ModelWindowMean)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_B_ModelWindowMeanAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_B_ModelWindowMeanLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_B_OtbBandMathX)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_B_GrassNeighbors)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv)
