@@ -1710,7 +1710,13 @@ void GDALRATImageIO::Write(const void* buffer)
     }
     else
     {
+        // the pixels reach the file here; a full disk shows only as an error of this call
         m_Dataset->FlushCache();
+        if (CPLGetLastErrorType() == CE_Failure)
+        {
+            ThrowGDALError("Failed writing " + std::to_string(columns) + " x " + std::to_string(lines) +
+                           " pixels into '" + m_FileName + "':");
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include <cmath>
 #include <functional>
+#include <csignal>
 #include <set>
+
+#include <sys/resource.h>
 
 #include "itkImageRegionIteratorWithIndex.h"
 #include "itkImageSource.h"
@@ -854,6 +857,63 @@ INSTANTIATE_TEST_SUITE_P(
                     "specified location and have installed any potentially required GDAL plugins, e.g.  KEA!"},
         FailureCase{{"/tmp/noextension"}, "GDAL cannot write the specified file '/tmp/noextension!"},
         FailureCase{{"/no/such/folder/x.nc"}, "Failed to create image file '/no/such/folder/x.nc'!"}));
+
+/** Lets files of this process grow to \a bytes only, as a full disk would, while it lives. */
+class NMFileSizeLimit
+{
+public:
+    explicit NMFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        mbSet = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~NMFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    bool isSet() const { return mbSet; }
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int) = nullptr;
+    bool mbSet = false;
+};
+
+class StreamingRATImageFileWriterFullDisk : public StreamingRATImageFileWriterTest,
+                                           public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(StreamingRATImageFileWriterFullDisk, FailsTheUpdate)
+{
+    // in one piece nothing is read back that could fail later; in several, the pieces are
+    // written on a thread of their own
+    FloatSource::Pointer src = makeSource<FloatSource>(1000, 800);
+    nmtest::LogCollector log;
+    FloatWriter::Pointer writer = makeWriter({src.GetPointer()}, {path("full.tif")}, log);
+    writer->SetStreamingSize(GetParam());
+    {
+        NMFileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.isSet());
+        try
+        {
+            writer->Update();
+            ADD_FAILURE() << "writing beyond the disk's space succeeded";
+        }
+        catch (const itk::ExceptionObject& e)
+        {
+            EXPECT_NE(std::string(e.GetDescription()).find("Failed writing"), std::string::npos)
+                << e.GetDescription();
+        }
+    }
+    EXPECT_TRUE(provenance(log).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, StreamingRATImageFileWriterFullDisk, ::testing::Values(512, 1));
 
 TEST_F(StreamingRATImageFileWriterTest, AbortStopsBeforeTheNextPieceAndRaises)
 {
