@@ -691,7 +691,8 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
         const double bytes = static_cast<double>(outputRegion.GetNumberOfPixels()) *
                              input0->GetNumberOfComponentsPerPixel() *
                              sizeof(typename InputImageType::InternalPixelType);
-        const unsigned int pieces = m_NumberOfDivisions + static_cast<unsigned int>(std::ceil(bytes / (budget * 1048576.0)));
+        const unsigned int pieces =
+            m_NumberOfDivisions + static_cast<unsigned int>(std::ceil(bytes / (budget * 1048576.0)));
         if (m_StreamingMethod == "STRIPPED")
         {
             this->SetNumberOfDivisionsStrippedStreaming(pieces);

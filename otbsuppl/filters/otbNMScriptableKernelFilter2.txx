@@ -87,7 +87,8 @@ inline std::string NumberText(double value)
 
 [[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void ThreadIdError(const char* function, double threadId)
 {
-    CallbackError(std::string(function) + ": thread id " + NumberText(threadId) + " is not the calling thread's (thid)!",
+    CallbackError(std::string(function) + ": thread id " + NumberText(threadId) +
+                      " is not the calling thread's (thid)!",
                   function);
 }
 
