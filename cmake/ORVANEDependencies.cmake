@@ -34,6 +34,19 @@ set(PYTHON_EXECUTABLE ${Python3_EXECUTABLE})
 find_package(Python3 REQUIRED COMPONENTS Interpreter Development NumPy)
 find_package(pybind11 CONFIG REQUIRED)
 
+# Debian's VTK exports an MPI target, so MPI's C side is found before it.
+find_package(MPI REQUIRED COMPONENTS C)
+find_package(VTK 9.1 REQUIRED COMPONENTS
+  CommonCore CommonDataModel CommonExecutionModel CommonColor CommonTransforms
+  FiltersCore FiltersGeneral FiltersExtraction FiltersGeometry FiltersSources
+  IOCore IOLegacy IOXML IOImage IOInfovis
+  ImagingCore ImagingStatistics
+  InteractionStyle
+  RenderingCore RenderingOpenGL2 RenderingAnnotation RenderingImage RenderingFreeType
+  RenderingContext2D RenderingContextOpenGL2
+  ChartsCore ViewsContext2D
+  GUISupportQt)
+
 find_path(LPSOLVE_INCLUDE_DIR lpsolve/lp_lib.h REQUIRED)
 find_library(LPSOLVE_LIBRARY NAMES liblpsolve55_pic.a lpsolve55_pic REQUIRED)
 
