@@ -290,6 +290,21 @@ TEST_F(QtFactoryRegistry, ADestroyedBrowserEndsItsBindings)
     EXPECT_EQ(factory.servedCount(), 0);
 }
 
+TEST_F(QtFactoryRegistry, ADestroyedFactoryIsForgotten)
+{
+    RecordingBrowser browser;
+    auto factory = std::make_unique<SpinBoxTestFactory>();
+    browser.setFactoryForManager(&ints, factory.get());
+    factory.reset();
+    // the browser must not reach the freed factory
+    EXPECT_EQ(browser.createEditor(property, &browser), nullptr);
+
+    SpinBoxTestFactory next;
+    browser.setFactoryForManager(&ints, &next);
+    EXPECT_EQ(next.connects, 1);
+    EXPECT_NE(browser.createEditor(property, &browser), nullptr);
+}
+
 // Browsers, managers and factories of property sheets come and go, and new objects take the
 // addresses of old ones. Every round must get its editors, whatever died first.
 TEST_F(QtFactoryRegistry, ObjectsAtReusedAddressesStartAfresh)
