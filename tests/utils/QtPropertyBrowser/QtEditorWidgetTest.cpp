@@ -3,7 +3,9 @@
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -194,6 +196,72 @@ TEST(QtCharEdit, TakesOnePrintableCharacterOnce)
     edit->setValue(QChar());
     EXPECT_TRUE(edit->findChild<QLineEdit*>()->text().isEmpty());
     EXPECT_EQ(changed.count(), 1);
+}
+
+struct ClearMenu
+{
+    QString firstText;
+    bool firstEnabled = false;
+    bool standardActionsPlain = true;
+};
+
+//! Opens the context menu of the editor's line edit and, from its event loop, reads the menu
+//! and triggers its first action when asked to.
+ClearMenu openClearMenu(QWidget* edit, bool trigger)
+{
+    ClearMenu seen;
+    QTimer::singleShot(0, [&seen, trigger] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+        {
+            return;
+        }
+        const QList<QAction*> actions = menu->actions();
+        seen.firstText = actions.value(0)->text();
+        seen.firstEnabled = actions.value(0)->isEnabled();
+        for (const QAction* action : actions)
+        {
+            seen.standardActionsPlain &= action->shortcut().isEmpty() && !action->text().contains('\t');
+        }
+        if (trigger)
+        {
+            actions.value(0)->trigger();
+        }
+        menu->close();
+    });
+    auto* lineEdit = edit->findChild<QLineEdit*>();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), lineEdit->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(lineEdit, &event);
+    return seen;
+}
+
+TEST(QtKeyCaptureEdits, TheContextMenuClearsOnlyASetValue)
+{
+    QtCharEdit charEdit;
+    QtKeySequenceEdit keyEdit;
+    charEdit.show();
+    keyEdit.show();
+    QSignalSpy charChanged(&charEdit, &QtCharEdit::valueChanged);
+    QSignalSpy keyChanged(&keyEdit, &QtKeySequenceEdit::keySequenceChanged);
+
+    ClearMenu empty = openClearMenu(&charEdit, true);
+    EXPECT_EQ(empty.firstText, "Clear Char");
+    EXPECT_FALSE(empty.firstEnabled);
+    EXPECT_TRUE(empty.standardActionsPlain);
+    empty = openClearMenu(&keyEdit, true);
+    EXPECT_EQ(empty.firstText, "Clear Shortcut");
+    EXPECT_FALSE(empty.firstEnabled);
+    EXPECT_EQ(charChanged.count() + keyChanged.count(), 0);
+
+    charEdit.setValue(QChar('x'));
+    keyEdit.setKeySequence(QKeySequence(Qt::Key_F2));
+    EXPECT_TRUE(openClearMenu(&charEdit, true).firstEnabled);
+    EXPECT_TRUE(openClearMenu(&keyEdit, true).firstEnabled);
+    ASSERT_EQ(charChanged.count(), 1);
+    EXPECT_TRUE(charChanged.at(0).at(0).value<QChar>().isNull());
+    ASSERT_EQ(keyChanged.count(), 1);
+    EXPECT_TRUE(keyChanged.at(0).at(0).value<QKeySequence>().isEmpty());
+    EXPECT_TRUE(charEdit.findChild<QLineEdit*>()->text().isEmpty());
 }
 
 TEST(QtButtonEditWidgets, EscapeAndReturnNeverReachTheButton)
