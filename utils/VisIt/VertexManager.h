@@ -1,8 +1,9 @@
 #ifndef VERTEXMANAGER_H
 #define VERTEXMANAGER_H
 
-#include <map>
-#include <string>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 class vtkPoints;
 
@@ -20,8 +21,27 @@ public:
     int GetVertexId(const double* v);
 
 private:
+    // The printed form of each coordinate packed into 64 bits (sign, exponent, the 13 digits),
+    // so that a key is three integers rather than some 60 characters.
+    using Key = std::array<std::uint64_t, 3>;
+    struct Entry
+    {
+        Key key;
+        int id;
+        std::uint32_t hash;
+    };
+
+    void place(std::uint32_t hash, std::uint32_t entry);
+    void grow();
+
     vtkPoints* points;
-    std::map<std::string, int> vertexNamesToIndex;
+    // Open addressing with linear probing, at most half full, over one byte per slot (0 empty,
+    // else 7 bits of the key's hash) beside the slot's entry number: a new vertex, the common
+    // case, is told apart by a byte array that stays in the cache, where a tree or a chained
+    // map follows several pointers into memory. Entries are kept in the order they were found.
+    std::vector<std::uint8_t> tags;
+    std::vector<std::uint32_t> slots;
+    std::vector<Entry> vertexNamesToIndex;
 };
 
 #endif

@@ -55,11 +55,12 @@ void avtPolygonToTrianglesTesselator::SetNormal(const double* n)
 void avtPolygonToTrianglesTesselator::BeginContour()
 {
     verts.clear();
+    ringIds.clear();
 }
 
 void avtPolygonToTrianglesTesselator::AddContourVertex(const double* p)
 {
-    vertexManager->GetVertexId(p);
+    ringIds.push_back(vertexManager->GetVertexId(p));
     verts.insert(verts.end(), p, p + 3);
 }
 
@@ -72,6 +73,7 @@ void avtPolygonToTrianglesTesselator::AddContourVertex(double x, double y, doubl
 void avtPolygonToTrianglesTesselator::EndContour()
 {
     tessAddContour(tessObj, 3, verts.data(), 3 * sizeof(double), static_cast<int>(verts.size()) / 3);
+    pendingIds.insert(pendingIds.end(), ringIds.begin(), ringIds.end());
 }
 
 int avtPolygonToTrianglesTesselator::GetVertexId(const double* p)
@@ -81,6 +83,9 @@ int avtPolygonToTrianglesTesselator::GetVertexId(const double* p)
 
 int avtPolygonToTrianglesTesselator::Tessellate()
 {
+    // the kit consumes the pending rings whatever the outcome
+    outputIds.swap(pendingIds);
+    pendingIds.clear();
     if (tessTesselate(tessObj, TESS_WINDING_ODD, TESS_POLYGONS, 3, 3, tessNorm) != 1)
     {
         return 0;
@@ -110,7 +115,21 @@ void avtPolygonToTrianglesTesselator::GetTriangleIndices(int i, int& a, int& b, 
 {
     const TESSreal* vertices = tessGetVertices(tessObj);
     const TESSindex* corners = tessGetElements(tessObj) + 3 * i;
-    a = vertexManager->GetVertexId(vertices + 3 * corners[0]);
-    b = vertexManager->GetVertexId(vertices + 3 * corners[1]);
-    c = vertexManager->GetVertexId(vertices + 3 * corners[2]);
+    a = GetOutputVertexId(vertices, corners[0]);
+    b = GetOutputVertexId(vertices, corners[1]);
+    c = GetOutputVertexId(vertices, corners[2]);
+}
+
+int avtPolygonToTrianglesTesselator::GetOutputVertexId(const TESSreal* vertices, TESSindex index) const
+{
+    const std::size_t k = static_cast<std::size_t>(index);
+    if (k >= outputIds.size())
+    {
+        outputIds.resize(k + 1, -1);
+    }
+    if (outputIds[k] < 0)
+    {
+        outputIds[k] = vertexManager->GetVertexId(vertices + 3 * k);
+    }
+    return outputIds[k];
 }

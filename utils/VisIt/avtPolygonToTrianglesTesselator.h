@@ -59,8 +59,18 @@ public:
     void GetTriangleIndices(int i, int& a, int& b, int& c) const;
 
 private:
+    /*! The point id of output vertex \a index of the last tessellation. */
+    int GetOutputVertexId(const TESSreal* vertices, TESSindex index) const;
+
     double tessNorm[3];
     std::vector<double> verts;
+    // The point ids of the ring being built, of the rings handed to the kit since the last
+    // tessellation, and of the last tessellation's output vertices (-1 until looked up): the
+    // kit's output starts with the ring vertices in the order they were added, so their
+    // corners need no second lookup.
+    std::vector<int> ringIds;
+    std::vector<int> pendingIds;
+    mutable std::vector<int> outputIds;
     std::int64_t tessMemAllocated = 0;
     std::unique_ptr<TESSalloc> tessMemAllocator;
     TESStesselator* tessObj = nullptr;

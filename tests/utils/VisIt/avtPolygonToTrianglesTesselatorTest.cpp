@@ -2,7 +2,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -245,6 +248,40 @@ INSTANTIATE_TEST_SUITE_P(Keys, VertexKeyCases,
                                            KeyCase{"OtherZ", {1.0, 2, 3}, {1.0, 2, 3.5}, false},
                                            KeyCase{"ExtremeExponents", {1e300, -1e-300, 7}, {1e300, -1e-300, 7}, true}),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Neighbouring values around the 13th significant digit, over the magnitudes of map
+// coordinates and beyond, are one point exactly when "%12.12e" prints them alike.
+TEST(avtPolygonToTrianglesTesselator, VertexIdentityFollowsThePrintedDigits)
+{
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToDouble();
+    avtPolygonToTrianglesTesselator tess(points);
+    std::mt19937_64 random(20240601);
+    std::uniform_real_distribution<double> unit(1.0, 10.0);
+    std::uniform_real_distribution<double> nearby(-2e-13, 2e-13);
+    const auto printed = [](double x) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%12.12e", x);
+        return std::string(text);
+    };
+    int differing = 0;
+    for (int magnitude = -12; magnitude <= 22; ++magnitude)
+    {
+        for (int i = 0; i < 400; ++i)
+        {
+            const double a = (i % 2 ? -1 : 1) * unit(random) * std::pow(10.0, magnitude);
+            const double b = i % 3 ? a * (1 + nearby(random)) : std::nextafter(a, 0.0);
+            const double va[3] = {a, 0, 0};
+            const double vb[3] = {b, 0, 0};
+            const bool same = tess.GetVertexId(va) == tess.GetVertexId(vb);
+            ASSERT_EQ(printed(a) == printed(b), same) << printed(a) << " and " << printed(b);
+            differing += same ? 0 : 1;
+        }
+    }
+    // both outcomes occur often enough for the comparison to mean something
+    EXPECT_GT(differing, 1000);
+    EXPECT_LT(differing, 13000);
+}
 
 TEST(avtPolygonToTrianglesTesselator, AllocationTotalDoesNotWrapAt32Bits)
 {
