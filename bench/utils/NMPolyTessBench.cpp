@@ -1,9 +1,7 @@
-// 100 000 polygons with one hole each (a square cell of a 400 x 250 grid with three vertices
-// per side, shared with its neighbours, around an octagonal hole) triangulated by libpolytess
+// 100 000 polygons with one hole each (NMPolygonGrid.h) triangulated by libpolytess
 // into one poly data, beside the same rings through the GLU tessellator alone (triangle corner
 // indices collected, no point set), in one run. Peak memory of each is measured in a child
 // process of its own, less the peak of an idle child.
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include <GL/glu.h>
 
 #include "NMChildRun.h"
+#include "NMPolygonGrid.h"
 #include "avtPolygonToTrianglesTesselator.h"
 #include "vtkNew.h"
 #include "vtkPoints.h"
@@ -19,27 +18,8 @@
 
 namespace
 {
-constexpr int columns = 400;
-constexpr int rows = 250;
-constexpr int numPolygons = columns * rows;
-
-/*! The outer ring (8 vertices) and the hole (8 vertices) of cell \a k, x y z each. */
-void cellRings(int k, double outer[24], double hole[24])
-{
-    const double x0 = 10.0 * (k % columns) + 500000.0;
-    const double y0 = 10.0 * (k / columns) + 5000000.0;
-    const double corner[8][2] = {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}};
-    for (int i = 0; i < 8; ++i)
-    {
-        outer[3 * i] = x0 + corner[i][0];
-        outer[3 * i + 1] = y0 + corner[i][1];
-        outer[3 * i + 2] = 0.0;
-        const double a = 2.0 * M_PI * i / 8;
-        hole[3 * i] = x0 + 5.0 + 2.5 * std::cos(a);
-        hole[3 * i + 1] = y0 + 5.0 + 2.5 * std::sin(a);
-        hole[3 * i + 2] = 0.0;
-    }
-}
+using nmbench::cellRings;
+using nmbench::numPolygons;
 
 std::int64_t tessellateAll()
 {
