@@ -131,6 +131,11 @@ struct TypeCase
     int vtkType;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os)
+{
+    *os << "component type " << c.code;
+}
+
 class NMItk2VtkConnectorTypes : public ::testing::TestWithParam<TypeCase>
 {
 };
