@@ -61,6 +61,11 @@ find_package(VTK 9.1 REQUIRED COMPONENTS
   RenderingContext2D RenderingContextOpenGL2
   ChartsCore ViewsContext2D
   GUISupportQt)
+# The GLU tessellator triangulates the map's polygons with holes.
+find_package(OpenGL REQUIRED)
+if(NOT TARGET OpenGL::GLU)
+  message(FATAL_ERROR "The GLU library (libglu1-mesa-dev) was not found")
+endif()
 
 find_path(LPSOLVE_INCLUDE_DIR lpsolve/lp_lib.h REQUIRED)
 find_library(LPSOLVE_LIBRARY NAMES liblpsolve55_pic.a lpsolve55_pic REQUIRED)
