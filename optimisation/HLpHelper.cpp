@@ -240,7 +240,9 @@ bool HLpHelper::WriteLp(std::string sFileName)
 
 bool HLpHelper::WriteMps(std::string sFileName)
 {
-    return m_pLp != nullptr && write_mps(m_pLp, sFileName.data());
+    // free MPS: fixed MPS cuts names to 8 characters, and the engine's row and column names
+    // ("Feature_12a", "X_1024_3") would collide there
+    return m_pLp != nullptr && write_freemps(m_pLp, sFileName.data());
 }
 
 void HLpHelper::SetPresolve(int presolveFlags, int maxloops)

@@ -78,6 +78,7 @@ public:
     bool SetRowName(int row, std::string new_name);
     bool SetLpName(std::string sLpName);
     bool WriteLp(std::string sFileName);
+    /*! Free MPS, which keeps names longer than 8 characters. */
     bool WriteMps(std::string sFileName);
 
     // ---------------------------------------------------------------- more than a forward

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HLpHelper.h"
-#include "nmTableTestSupport.h"
+#include "nmOptTestSupport.h"
 
 namespace
 {
@@ -187,6 +187,17 @@ TEST(HLpHelper, SetsColumnTypesAndSolverOptions)
     EXPECT_NE(text.str().find("int x"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("z <= 1"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("c2: "), std::string::npos) << text.str();
+
+    // names of more than 8 characters survive the MPS file
+    ASSERT_TRUE(lp.SetColName(2, "X_1024_3"));
+    ASSERT_TRUE(lp.SetRowName(1, "Feature_1024a"));
+    ASSERT_TRUE(lp.WriteMps(mpsFile));
+    std::ifstream mps(mpsFile);
+    std::stringstream mpsText;
+    mpsText << mps.rdbuf();
+    EXPECT_NE(mpsText.str().find(" Feature_1024a"), std::string::npos) << mpsText.str();
+    EXPECT_NE(mpsText.str().find(" X_1024_3 "), std::string::npos) << mpsText.str();
+    EXPECT_DOUBLE_EQ(nmopt::lpSolveObjective(mpsFile, "-fmps"), 3 * 1234 + 2 * 766);
 
     // integer x: x = 1234, y = 766, z = 0
     lp.SetBreakAtFirst(false);

@@ -429,11 +429,11 @@ inline LpFile readLp(const std::string& file)
     return lp;
 }
 
-/*! The objective value that lp_solve's own program finds for an LP file; NaN when it
- *  reports none. */
-inline double lpSolveObjective(const std::string& file)
+/*! The objective value that lp_solve's own program finds for an LP file (or, with \a format
+ *  "-fmps", a free MPS file); NaN when it reports none. */
+inline double lpSolveObjective(const std::string& file, const std::string& format = "")
 {
-    FILE* p = popen(("lp_solve -S1 '" + file + "'").c_str(), "r");
+    FILE* p = popen(("lp_solve " + format + " -S1 '" + file + "'").c_str(), "r");
     double value = std::nan("");
     char line[512];
     while (p != nullptr && std::fgets(line, sizeof(line), p) != nullptr)
