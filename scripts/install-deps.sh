@@ -16,7 +16,7 @@ packages=(
   pybind11-dev python3-dev python3-numpy
   libglu1-mesa-dev xvfb xauth libgtest-dev libbenchmark-dev
   # the tools the benchmarks measure the system against
-  python3-gdal grass-core
+  python3-gdal grass-core lp-solve glpk-utils coinor-cbc
 )
 
 missing=()
