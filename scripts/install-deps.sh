@@ -15,8 +15,8 @@ packages=(
   libmuparser-dev libyaml-cpp-dev
   pybind11-dev python3-dev python3-numpy
   libglu1-mesa-dev xvfb xauth libgtest-dev libbenchmark-dev
-  # the tools the benchmarks measure the system against
-  python3-gdal grass-core
+  # the tools the benchmarks measure the system against (lp_solve also checks the engine's programmes in the tests)
+  python3-gdal grass-core lp-solve glpk-utils coinor-cbc
 )
 
 missing=()
