@@ -12,7 +12,10 @@
 #include <QSqlRecord>
 #include <QTime>
 
+#include <sqlite3.h>
+
 #include "NMMainWindowHooks.h"
+#include "NMQSQLiteResult.h"
 #include "NMSqlTableModel.h"
 
 namespace
@@ -750,27 +753,38 @@ bool NMSelSortSqlTableProxyModel::updateSelection(QItemSelection& selection, boo
     const int lastColumn = columnCount() - 1;
     QItemSelection ranges;
     qint64 count = 0;
-    qint64 badKey = 0;
-    bool rowsValid = true;
-    const auto read = [&](QSqlQuery& query) {
-        int top = -1;
-        int bottom = -1;
-        const auto closeRun = [&]() {
-            if (top >= 0 && bottom >= 0)
-            {
-                ranges.append(QItemSelectionRange(index(top, 0), index(bottom, lastColumn)));
-                count += bottom - top + 1;
-            }
-        };
-        while (query.next())
+    int top = -1;
+    int bottom = -1;
+    const auto closeRun = [&]() {
+        if (top >= 0 && bottom >= 0)
         {
-            const qint64 id = query.value(0).toLongLong();
+            ranges.append(QItemSelectionRange(index(top, 0), index(bottom, lastColumn)));
+            count += bottom - top + 1;
+        }
+    };
+    // A large selection brings hundreds of thousands of keys: the driver compiles the statement
+    // (one statement only), and its rows are stepped through on the SQLite statement itself,
+    // without a QVariant per key.
+    const auto read = [&](QSqlQuery& query, QString& err) {
+        sqlite3_stmt* statement = nullptr;
+        if (query.prepare(sql))
+        {
+            statement = qvariant_cast<sqlite3_stmt*>(query.result()->handle());
+        }
+        if (statement == nullptr)
+        {
+            err = query.lastError().text();
+            return false;
+        }
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        {
+            const qint64 id = sqlite3_column_int64(statement, 0);
             const qint64 row = id + offset;
             if (row < 0 || row > std::numeric_limits<int>::max())
             {
-                badKey = id;
-                rowsValid = false;
-                return;
+                err = QStringLiteral("key %1 gives no table row").arg(id);
+                return false;
             }
             if (top >= 0 && row == bottom + 1)
             {
@@ -780,17 +794,18 @@ bool NMSelSortSqlTableProxyModel::updateSelection(QItemSelection& selection, boo
             closeRun();
             top = bottom = int(row);
         }
+        if (rc != SQLITE_DONE)
+        {
+            err = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+            return false;
+        }
         closeRun();
+        return true;
     };
     QString error;
-    if (!runTransaction({sql}, error, nullptr, read))
+    if (!runTransaction(read, error))
     {
         logError("updateSelection", QStringLiteral(" : ") + error);
-        return false;
-    }
-    if (!rowsValid)
-    {
-        logError("updateSelection", QStringLiteral(" : key %1 gives no table row").arg(badKey));
         return false;
     }
     selection = ranges;
