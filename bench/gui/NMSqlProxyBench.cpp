@@ -7,7 +7,8 @@
 //  (b) selectRows("area > 5") and both selection getters (about half the records, in runs of a
 //      few rows) beside the shell running the two selects;
 //  (c) the median time of toggling one row of a fast-track selection that holds 10,000 ranges.
-// Each measurement runs five times, interleaved with the shell, and its fastest run counts.
+// Each measurement runs several times (sorts 5, selections 15), interleaved with the shell, and
+// its fastest run counts.
 // Goals: (a) and (b) within 1.3 times the shell, (c) below 1 ms.
 #include <algorithm>
 #include <cstdlib>
@@ -34,7 +35,9 @@ namespace
 {
 
 const long long kRecords = 1000000;
-const int kRuns = 5;
+const int kSortRuns = 5;
+// selections are short and the machine's load varies: more runs find the fastest
+const int kSelectionRuns = 15;
 const int kAreaColumn = 1;
 const char* const kColumns = "id INTEGER PRIMARY KEY, area REAL, name TEXT, class INTEGER, value REAL";
 
@@ -172,7 +175,7 @@ void BM_SortRebuildsMappingTable(benchmark::State& state)
     {
         NMBest best;
         NMFastest select;
-        for (int run = 0; run < kRuns; ++run)
+        for (int run = 0; run < kSortRuns; ++run)
         {
             // every sort changes the order, so every sort rebuilds the mapping table
             const Qt::SortOrder order = run % 2 == 0 ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -211,7 +214,7 @@ void BM_SelectRowsAndBothSelections(benchmark::State& state)
         NMBest best;
         long long ranges = 0;
         long long count = 0;
-        for (int run = 0; run < kRuns; ++run)
+        for (int run = 0; run < kSelectionRuns; ++run)
         {
             best.ours.add(seconds([&] {
                          if (!window.proxy->selectRows(QStringLiteral("area > 5"), false))
