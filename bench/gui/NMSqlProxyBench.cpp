@@ -1,9 +1,10 @@
 // The SQL selection and sort proxy on a table of one million records of five columns in an ovd,
 // beside the sqlite3 shell running the same statements on an identical copy of the file, in the
 // same run:
-//  (a) sort() by a real column, which rebuilds the mapping table and selects the table model in
-//      the new order, beside the shell's DROP, CREATE and INSERT ... SELECT ... ORDER BY; the
-//      model's select alone is timed as well, since it sorts the whole table a second time;
+//  (a) sort() by a real column, which rebuilds the mapping table (the last sort's is dropped) and
+//      selects the table model in the new order, beside the shell's DROP, CREATE and INSERT ...
+//      SELECT ... ORDER BY; the model's select alone is timed as well, since it sorts the whole
+//      table a second time;
 //  (b) selectRows("area > 5") and both selection getters (about half the records, in runs of a
 //      few rows) beside the shell running the two selects;
 //  (c) the median time of toggling one row of a fast-track selection that holds 10,000 ranges.
@@ -171,6 +172,10 @@ void BM_SortRebuildsMappingTable(benchmark::State& state)
         state.SkipWithError("benchmark table or connection not made");
         return;
     }
+    // Every measured sort rebuilds a mapping table that exists: dropping the old one is part of
+    // the work (SQLite as Debian builds it overwrites deleted pages with zeros).
+    window.proxy->sort(kAreaColumn, Qt::AscendingOrder);
+    shellMapping("m", Qt::AscendingOrder);
     for (auto _ : state)
     {
         NMBest best;
