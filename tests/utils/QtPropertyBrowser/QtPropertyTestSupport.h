@@ -77,11 +77,42 @@ inline QString toText(const QSizePolicy& value)
         .arg(value.horizontalStretch())
         .arg(value.verticalStretch());
 }
-//! The type id and the value's own text; an invalid variant reads "invalid".
+//! The type id and the value's text; an invalid variant reads "invalid".
 inline QString toText(const QVariant& value)
 {
-    return value.isValid() ? QString::number(value.userType()) + QLatin1Char(':') + value.toString()
-                           : QStringLiteral("invalid");
+    if (!value.isValid())
+    {
+        return QStringLiteral("invalid");
+    }
+    QString text;
+    switch (value.userType())
+    {
+    case QMetaType::QStringList:
+        text = toText(value.toStringList());
+        break;
+    case QMetaType::QRegularExpression:
+        text = value.toRegularExpression().pattern();
+        break;
+    case QMetaType::QPoint:
+        text = toText(value.toPoint());
+        break;
+    case QMetaType::QSize:
+        text = toText(value.toSize());
+        break;
+    case QMetaType::QSizeF:
+        text = toText(value.toSizeF());
+        break;
+    case QMetaType::QRect:
+        text = toText(value.toRect());
+        break;
+    case QMetaType::QRectF:
+        text = toText(value.toRectF());
+        break;
+    default:
+        text = value.toString();
+        break;
+    }
+    return QString::number(value.userType()) + QLatin1Char(':') + text;
 }
 inline QString toText(const QtBrowserItem* item) { return item != nullptr ? toText(item->property()) : QStringLiteral("null"); }
 
