@@ -32,6 +32,7 @@
 
 // QSignalSpy keeps signal arguments as variants
 Q_DECLARE_METATYPE(QtBrowserItem*)
+Q_DECLARE_METATYPE(QtProperty*)
 
 // readable failure messages
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
