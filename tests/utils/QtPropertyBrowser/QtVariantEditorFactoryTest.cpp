@@ -206,9 +206,16 @@ TEST(QtVariantEditorFactory, ServesEachTypedManagerOnceAndForgetsADestroyedManag
     // size policy and font managers
     EXPECT_EQ(ServedCount<QtIntPropertyManager>::of(ints), 7);
 
+    // the end of the service detaches every typed manager; a new start attaches them again
     QtTreePropertyBrowser browser;
     browser.setFactoryForManager(manager, static_cast<QtVariantEditorFactory*>(&factory));
+    browser.unsetFactoryForManager(manager);
+    EXPECT_EQ(ServedCount<QtVariantPropertyManager>::of(&factory), 0);
+    EXPECT_EQ(ServedCount<QtIntPropertyManager>::of(ints), 0);
+    EXPECT_EQ(ConnectionCount::of(pointInts, valueSignal), pointBefore);
+    browser.setFactoryForManager(manager, static_cast<QtVariantEditorFactory*>(&factory));
     EXPECT_EQ(ServedCount<QtVariantPropertyManager>::of(&factory), 1);
+    EXPECT_EQ(ServedCount<QtIntPropertyManager>::of(ints), 7);
     delete manager;
     EXPECT_EQ(ServedCount<QtVariantPropertyManager>::of(&factory), 0);
     EXPECT_EQ(ServedCount<QtIntPropertyManager>::of(ints), 0);
@@ -287,5 +294,12 @@ TEST(QtVariantTreeSheet, EditsARowAndAsksForTheLargerEditorOfAList)
     spin->stepUp();
     EXPECT_EQ(point->value(), QVariant(QPoint(1, 0)));
     EXPECT_EQ(browser.findChild<QTreeWidget*>()->findItems("point", Qt::MatchExactly).first()->text(1), "(1, 0)");
+
+    // deleting a shown compound row takes its mirror rows along
+    delete point;
+    settle();
+    EXPECT_EQ(browser.topLevelItems().count(), 2);
+    EXPECT_EQ(browser.findChild<QTreeWidget*>()->topLevelItemCount(), 2);
+    EXPECT_TRUE(browser.findChild<QTreeWidget*>()->findItems("X", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 }
 } // namespace
