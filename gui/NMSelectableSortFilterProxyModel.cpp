@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include <QCollatorSortKey>
 #include <QDateTime>
 #include <QTime>
+#include <private/qcollator_p.h>
 
 #include "NMGuiLog.h"
 #include "NMLogger.h"
@@ -48,6 +51,73 @@ void sortRowsByKey(QList<int>& rows, Qt::SortOrder order, TRead read, TLess less
         rows[i] = keyed[static_cast<std::size_t>(i)].second;
     }
 }
+
+/*! The bytes of a collation sort key, which QCollatorSortKey keeps behind a protected member.
+ *  Compared byte by byte they order texts as the key objects and localeAwareCompare do; sorting
+ *  by the key objects themselves spends most of its time on their two heap blocks per key. */
+class NMSortKeyBytes : public QCollatorSortKey
+{
+public:
+    static const QByteArray& of(const QCollatorSortKey& key) { return (key.*(&NMSortKeyBytes::d))->m_key; }
+};
+static_assert(std::is_same<CollatorKeyType, QByteArray>::value,
+              "texts sort by the bytes of the collation keys of a Qt built with ICU");
+
+/*! A text's sort key in an arena shared by all rows; its first sixteen bytes, as two numbers,
+ *  decide most comparisons without touching the arena. */
+struct NMTextKey
+{
+    quint64 prefix[2];
+    std::size_t offset;
+    std::size_t length;
+};
+
+/*! The collation keys of the texts of one sort, kept together in one arena. */
+class NMTextKeys
+{
+public:
+    NMTextKey make(const QString& text)
+    {
+        const QCollatorSortKey key = mCollator.sortKey(text);
+        const QByteArray& bytes = NMSortKeyBytes::of(key);
+        NMTextKey k{{0, 0}, mArena.size(), static_cast<std::size_t>(bytes.size())};
+        for (int b = 0; b < kPrefixBytes; ++b)
+        {
+            quint64& p = k.prefix[b / 8];
+            p = (p << 8) | (b < bytes.size() ? static_cast<uchar>(bytes.at(b)) : 0u);
+        }
+        mArena.insert(mArena.end(), bytes.constData(), bytes.constData() + bytes.size());
+        return k;
+    }
+
+    bool less(const NMTextKey& a, const NMTextKey& b) const
+    {
+        if (a.prefix[0] != b.prefix[0])
+        {
+            return a.prefix[0] < b.prefix[0];
+        }
+        if (a.prefix[1] != b.prefix[1])
+        {
+            return a.prefix[1] < b.prefix[1];
+        }
+        const std::size_t common = std::min(a.length, b.length);
+        if (common > kPrefixBytes)
+        {
+            const int c = std::memcmp(mArena.data() + a.offset + kPrefixBytes, mArena.data() + b.offset + kPrefixBytes,
+                                      common - kPrefixBytes);
+            if (c != 0)
+            {
+                return c < 0;
+            }
+        }
+        return a.length < b.length;
+    }
+
+private:
+    static constexpr int kPrefixBytes = 16;
+    const QCollator mCollator;
+    std::vector<char> mArena;
+};
 
 /*! NaN compares with nothing; placing it above every number keeps the order strict. */
 bool doubleLess(double a, double b)
@@ -445,11 +515,10 @@ void NMSelectableSortFilterProxyModel::sortProxyRows(int column, Qt::SortOrder o
         break;
     default:
     {
-        // one sort key per text instead of a locale-aware comparison per pair
-        const QCollator collator;
-        sortRowsByKey<QCollatorSortKey>(
-            mProxy2Source, order, [&](int s) { return collator.sortKey(value(s).toString()); },
-            [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+        NMTextKeys keys;
+        sortRowsByKey<NMTextKey>(
+            mProxy2Source, order, [&](int s) { return keys.make(value(s).toString()); },
+            [&keys](const NMTextKey& a, const NMTextKey& b) { return keys.less(a, b); });
         break;
     }
     }

@@ -272,6 +272,47 @@ TYPED_TEST(NMSortProxyTest, TextsFollowTheLocaleAwareComparison)
     }
 }
 
+TEST(NMSortProxyTexts, LongAndSimilarTextsFollowTheLocaleAwareComparison)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // long common beginnings, prefixes of each other, case, accents, punctuation, digits, empty
+    const QStringList texts = {
+        QStringLiteral("Forest compartment 0012 north"), QStringLiteral("Forest compartment 0012 North"),
+        QStringLiteral("Forest compartment 0012"),       QStringLiteral("forest compartment 0012 south"),
+        QStringLiteral("Forest compartment 0012 n"),     QString::fromUtf8("Forest compartment 0012 nÃ¶rd"),
+        QStringLiteral("Forest-compartment"),            QStringLiteral("Forest compartment 12"),
+        QString(),                                       QString::fromUtf8("Ãpfel"),
+        QStringLiteral("Apfel"),                         QStringLiteral("apfel"),
+        QStringLiteral("Zebra"),                         QStringLiteral("10"),
+        QStringLiteral("9"),                             QStringLiteral("Forest compartment 0012 north"),
+    };
+    QStandardItemModel model(texts.size(), 1);
+    for (int r = 0; r < texts.size(); ++r)
+    {
+        model.setData(model.index(r, 0), texts[r]);
+    }
+    NMSelectableSortFilterProxyModel p;
+    p.setSourceModel(&model);
+    // the proxy starts as sorted by column 0 ascending, so it goes the other way first
+    for (Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder})
+    {
+        p.sort(0, order);
+        QStringList sorted;
+        for (int r = 0; r < p.rowCount(); ++r)
+        {
+            sorted << p.data(p.index(r, 0)).toString();
+        }
+        QStringList expected = texts;
+        std::stable_sort(expected.begin(), expected.end(), [order](const QString& a, const QString& b) {
+            const int c = QString::localeAwareCompare(a, b);
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+        EXPECT_TRUE(sorted == expected) << sorted.join('|').toStdString() << "\n" << expected.join('|').toStdString();
+    }
+    QLocale::setDefault(previous);
+}
+
 TYPED_TEST(NMSortProxyTest, RealsWithNaNSortAroundThem)
 {
     // SQLite keeps NaN as NULL, which reads as the nodata value: both leave the numbers in order
