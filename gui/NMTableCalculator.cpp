@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTime>
 
 #include "itkExceptionObject.h"
@@ -115,12 +116,19 @@ struct NMParserVarsGuard
  *  them through the addresses bound once before the first row. */
 struct NMNumericRun
 {
+    /*! The results a comparison term keeps, enough for the categories of a column. */
+    static constexpr int kMaxKnown = 4096;
+
     /*! A string comparison (column -1), or a text column used as a number. */
     struct TermValue
     {
         int term;
         int column;
         QString text;
+        /*! The operand side that is a column while the other is a fixed text, else -1. */
+        int varying;
+        /*! The comparison's result by the varying side's text. */
+        QHash<QString, int> known;
     };
 
     std::vector<int> varColumns;
@@ -463,13 +471,40 @@ QString NMTableCalculator::strOperand(int term, int side, int row) const
     {
         return mLstStrLeftRight.at(term).at(side);
     }
-    return mModel->data(mModel->index(row, col), Qt::DisplayRole).toString().trimmed();
+    // most cells have nothing to trim
+    QString text = mModel->data(mModel->index(row, col), Qt::DisplayRole).toString();
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+    {
+        return text;
+    }
+    return text.trimmed();
 }
 
-int NMTableCalculator::strComparison(int term, int row) const
+int NMTableCalculator::comparisonAt(std::size_t slot, int row, NMNumericRun& run) const
 {
-    const QString l = strOperand(term, 0, row);
-    const QString r = strOperand(term, 1, row);
+    NMNumericRun::TermValue& term = run.terms[slot];
+    if (term.varying < 0)
+    {
+        return strComparison(term.term, strOperand(term.term, 0, row), strOperand(term.term, 1, row));
+    }
+    // a column compared with a fixed text: each distinct cell text is compared once
+    const QString text = strOperand(term.term, term.varying, row);
+    const auto known = term.known.constFind(text);
+    if (known != term.known.constEnd())
+    {
+        return known.value();
+    }
+    const QString fixed = mLstStrLeftRight.at(term.term).at(1 - term.varying);
+    const int holds = term.varying == 0 ? strComparison(term.term, text, fixed) : strComparison(term.term, fixed, text);
+    if (term.known.size() < NMNumericRun::kMaxKnown)
+    {
+        term.known.insert(text, holds);
+    }
+    return holds;
+}
+
+int NMTableCalculator::strComparison(int term, const QString& l, const QString& r) const
+{
     const NMStrOperator op = mLstNMStrOperator.at(term);
     switch (op)
     {
@@ -529,20 +564,10 @@ bool NMTableCalculator::calculate()
     return true;
 }
 
-void NMTableCalculator::doNumericCalcSelection()
+void NMTableCalculator::bindNumericRun(NMNumericRun& run)
 {
-    if (mSelectionModeOn)
-    {
-        mbCanceled = false;
-        mOutputSelection.clear();
-        mNumSel = 0;
-    }
-    QElapsedTimer timer;
-    timer.start();
-
     // The expression is parsed once: the string terms become variables that hold each row's
     // value, as the numeric variables do. Their names must not occur in the function.
-    NMNumericRun run;
     QString expression = mFunction;
     QString prefix = QStringLiteral("_nm_term_");
     while (mFunction.contains(prefix, Qt::CaseInsensitive))
@@ -556,12 +581,19 @@ void NMTableCalculator::doNumericCalcSelection()
             column < 0 ? QString(expression).replace(text, name, Qt::CaseInsensitive)
                        : replaceLiterally(expression, wholeWordPattern(text, Qt::CaseInsensitive), name);
         // a term whose text an earlier one took over is not part of the expression
-        if (replaced != expression)
+        if (replaced == expression)
         {
-            expression = replaced;
-            run.terms.push_back({term, column, text});
-            termNames << name;
+            return;
         }
+        expression = replaced;
+        const QList<int>& fields = mLstLstStrFields.at(term);
+        int varying = -1;
+        if (column < 0 && (fields.at(0) < 0) != (fields.at(1) < 0))
+        {
+            varying = fields.at(0) >= 0 ? 0 : 1;
+        }
+        run.terms.push_back({term, column, text, varying, {}});
+        termNames << name;
     };
     for (int t = 0; t < mslStrTerms.size(); ++t)
     {
@@ -599,7 +631,6 @@ void NMTableCalculator::doNumericCalcSelection()
     run.vars.assign(run.varColumns.size(), 0.0);
     run.termValues.assign(run.terms.size(), 0.0);
 
-    const NMParserVarsGuard guard{mParser.GetPointer()};
     try
     {
         for (std::size_t v = 0; v < run.vars.size(); ++v)
@@ -624,6 +655,22 @@ void NMTableCalculator::doNumericCalcSelection()
         logMsg(QStringLiteral(": Invalid expression detected!"), NMLogger::NM_LOG_ERROR);
         throwError(QString::fromStdString(e.GetMsg()));
     }
+}
+
+void NMTableCalculator::doNumericCalcSelection()
+{
+    if (mSelectionModeOn)
+    {
+        mbCanceled = false;
+        mOutputSelection.clear();
+        mNumSel = 0;
+    }
+    QElapsedTimer timer;
+    timer.start();
+
+    NMNumericRun run;
+    const NMParserVarsGuard guard{mParser.GetPointer()};
+    bindNumericRun(run);
 
     // the open range of selected rows
     int first = -1;
@@ -685,7 +732,7 @@ bool NMTableCalculator::processNumericCalcSelection(int row, NMNumericRun& run)
         const NMNumericRun::TermValue& term = run.terms[t];
         if (term.column < 0)
         {
-            run.termValues[t] = strComparison(term.term, row);
+            run.termValues[t] = comparisonAt(t, row, run);
         }
         else if (!readNumber(row, term.column, run.termValues[t]))
         {

@@ -99,6 +99,8 @@ protected:
     bool isNumericColumn(int col);
     bool isStringColumn(int col);
 
+    /*! Puts the run's value holders into the function and binds them to the parser. */
+    void bindNumericRun(NMNumericRun& run);
     void doNumericCalcSelection();
     /*! Binds the row's values and evaluates the function; true when the row is selected. */
     bool processNumericCalcSelection(int row, NMNumericRun& run);
@@ -108,8 +110,10 @@ protected:
 private:
     /*! The text of one operand of a string term at \a row. */
     QString strOperand(int term, int side, int row) const;
-    /*! 1 when string term \a term holds at \a row, else 0. */
-    int strComparison(int term, int row) const;
+    /*! The comparison of the run's term value \a slot at \a row. */
+    int comparisonAt(std::size_t slot, int row, NMNumericRun& run) const;
+    /*! 1 when string term \a term holds for the operand texts \a l and \a r, else 0. */
+    int strComparison(int term, const QString& l, const QString& r) const;
     /*! The numeric variables and single-operand string terms named in \a text. */
     void parseOperands(const QString& text);
     /*! The first match of an operand, an operator and an operand in a sub-piece. */
