@@ -440,6 +440,27 @@ TEST_F(NMCalcProgressTest, RunsReportEveryThousandRowsAndACancelKeepsTheRowsDone
     }
 }
 
+TEST_F(NMCalcTest, AComparisonHoldsAlikeForRepeatedAndForThousandsOfDistinctTexts)
+{
+    // 5000 distinct names, then each of them again
+    QVariantList names;
+    for (int r = 0; r < 10000; ++r)
+    {
+        names << QStringLiteral("n%1").arg(r % 5000);
+    }
+    open({{"name", AttributeTable::ATTYPE_STRING, names}});
+    NMTableCalculator calc(mModel.get());
+    calc.setFunction(QStringLiteral("name startsWith 'N49' || 'n4999' == name"));
+    calc.setSelectionMode(true);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(calc.calculate());
+    testing::internal::GetCapturedStdout();
+    // n49, n490 to n499 and n4900 to n4999, twice
+    EXPECT_EQ(rangesOf(*calc.getSelection()),
+              Ranges({{49, 49}, {490, 499}, {4900, 4999}, {5049, 5049}, {5490, 5499}, {9900, 9999}}));
+    EXPECT_EQ(calc.getSelectionCount(), 222);
+}
+
 TEST_F(NMCalcSqlTest, ARowWhoseNumberDoesNotConvertIsLoggedAndNeitherSelectedNorWritten)
 {
     // the first cell is NULL, the third a text that SQLite keeps in the real column
