@@ -358,6 +358,11 @@ void NMProcess::setOutputNames(const QStringList& /*names*/)
 {
 }
 
+itk::SmartPointer<otb::AttributeTable> NMProcess::getQueryTable(NMModelController& /*controller*/)
+{
+    return nullptr;
+}
+
 void NMProcess::abortExecution()
 {
     mbAbortExecution = true;

@@ -370,6 +370,12 @@ itk::SmartPointer<otb::AttributeTable> NMImageReader::getRasterAttributeTable(in
     return table;
 }
 
+itk::SmartPointer<otb::AttributeTable> NMImageReader::getQueryTable(NMModelController& /*controller*/)
+{
+    instantiateObject();
+    return getRasterAttributeTable(1);
+}
+
 void NMImageReader::setRequestedRegion(const itk::ImageIORegion& region)
 {
     const bool rgb = mRGBMode;

@@ -3,6 +3,7 @@
 #include "otbNMTableReader.h"
 
 #include "NMMfwException.h"
+#include "NMModelController.h"
 
 NMTableReader::NMTableReader(QObject* parent) : NMProcess(nullptr)
 {
@@ -92,4 +93,12 @@ QSharedPointer<NMItkDataObjectWrapper> NMTableReader::getOutput(unsigned int idx
     wrapper->setOTBTab(static_cast<otb::AttributeTable*>(
         static_cast<otb::NMTableReader*>(mOtbProcess.GetPointer())->GetOutput(0)));
     return wrapper;
+}
+
+itk::SmartPointer<otb::AttributeTable> NMTableReader::getQueryTable(NMModelController& controller)
+{
+    controller.executeModel(parent() != nullptr ? parent()->objectName() : objectName());
+    // a run that failed or was refused leaves the reader without output; it throws then
+    const QSharedPointer<NMItkDataObjectWrapper> data = getOutput(0u);
+    return data.isNull() ? nullptr : data->getOTBTab();
 }
