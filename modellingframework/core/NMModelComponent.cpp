@@ -14,6 +14,7 @@
 #include "NMModelController.h"
 #include "NMProcess.h"
 #include "NMSequentialIterComponent.h"
+#include "nmLogBridge.h"
 
 NMModelComponent::NMModelComponent(QObject* parent) : QObject(nullptr)
 {
@@ -176,7 +177,7 @@ void NMModelComponent::ProcessLogEvent(itk::Object* /*obj*/, const itk::EventObj
     const auto& logEvent = static_cast<const itk::NMLogEvent&>(event);
     const QString name = mUserID.isEmpty() ? objectName() : mUserID;
     mLogger->processLogMsg(QString::fromStdString(logEvent.getLogTime()),
-                           static_cast<NMLogger::LogEventType>(logEvent.getLogType()),
+                           NMLogLevelOf(logEvent.getLogType()),
                            QStringLiteral("%1: %2").arg(name, QString::fromStdString(logEvent.getLogMsg())));
 }
 

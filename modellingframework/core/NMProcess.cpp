@@ -13,6 +13,7 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMSequentialIterComponent.h"
+#include "nmLogBridge.h"
 
 namespace
 {
@@ -694,7 +695,7 @@ void NMProcess::logEvent(const itk::NMLogEvent& event, const QString& userName)
     if (event.getLogType() != itk::NMLogEvent::NM_LOG_PROVN)
     {
         mLogger->processLogMsg(QString::fromStdString(event.getLogTime()),
-                               static_cast<NMLogger::LogEventType>(event.getLogType()),
+                               NMLogLevelOf(event.getLogType()),
                                QStringLiteral("%1: %2").arg(userName, QString::fromStdString(event.getLogMsg())));
         return;
     }
@@ -709,7 +710,6 @@ void NMProcess::logEvent(const itk::NMLogEvent& event, const QString& userName)
     const QStringList eventArgs = toQStringList(event.getProvNArgs());
     QStringList attrs = toQStringList(event.getProvNAttrs());
     QStringList args;
-    NMLogger::NMProvConcept concept = static_cast<NMLogger::NMProvConcept>(event.getProvNType());
     switch (event.getProvNType())
     {
     case itk::NMLogEvent::NM_PROV_GENERATION: args << eventArgs << activity << time; break;
@@ -719,5 +719,5 @@ void NMProcess::logEvent(const itk::NMLogEvent& event, const QString& userName)
         break;
     default: args = eventArgs; break;
     }
-    mLogger->logProvN(concept, args, attrs);
+    mLogger->logProvN(NMProvConceptOf(event.getProvNType()), args, attrs);
 }
