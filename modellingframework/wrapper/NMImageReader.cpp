@@ -238,7 +238,8 @@ QString NMImageReader::hostName() const
 QString NMImageReader::stepFileName(const QVariant& value) const
 {
     const QString fileName = value.isValid() ? value.toString() : QString();
-    if (fileName.isEmpty() || fileName.contains(QLatin1String(".nc:")))
+    const std::string container = otb::NetCDFIO::GetContainerName(fileName.toStdString());
+    if (fileName.isEmpty() || (!container.empty() && container != fileName.toStdString()))
     {
         return fileName;
     }

@@ -12,6 +12,7 @@
 
 #include "itkImageIORegion.h"
 #include "otbAttributeTable.h"
+#include "otbNetCDFIO.h"
 
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
@@ -277,13 +278,9 @@ void NMStreamingImageFileWriterWrapper::setInternalInputTables(QStringList tabel
 
 bool NMStreamingImageFileWriterWrapper::isOutputFileNameWriteable(const QString& fileName)
 {
-    QString name = fileName;
-    // "file.nc:/group/var" names a variable inside the file; "C:" or "/vsi..." prefixes stay
-    const int colon = name.lastIndexOf(QLatin1Char(':'));
-    if (colon > 5)
-    {
-        name.truncate(colon);
-    }
+    // "file.nc:/group/var" names a variable inside the file
+    const std::string container = otb::NetCDFIO::GetContainerName(fileName.toStdString());
+    const QString name = container.empty() ? fileName : QString::fromStdString(container);
     if (name.isEmpty())
     {
         return false;

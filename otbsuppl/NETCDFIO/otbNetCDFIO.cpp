@@ -172,10 +172,19 @@ void NetCDFIO::logMessage(const std::string& msg, itk::NMLogEvent::LogEventType 
     this->InvokeEvent(itk::NMLogEvent(msg, type));
 }
 
-bool NetCDFIO::IsNetCDFImageSpec(const std::string& name)
+std::string NetCDFIO::GetContainerName(const std::string& name)
 {
     const size_t colon = name.rfind(':');
-    return endsWithNc(name) || (colon != std::string::npos && endsWithNc(name.substr(0, colon)));
+    if (colon != std::string::npos && endsWithNc(name.substr(0, colon)))
+    {
+        return name.substr(0, colon);
+    }
+    return endsWithNc(name) ? name : std::string();
+}
+
+bool NetCDFIO::IsNetCDFImageSpec(const std::string& name)
+{
+    return !GetContainerName(name).empty();
 }
 
 void NetCDFIO::SetFileName(const char* filename)
@@ -218,11 +227,15 @@ bool NetCDFIO::parseImageSpec(std::string imagespec)
     m_FileContainerName.clear();
     m_bImageSpecParsed = false;
 
-    const size_t colon = imagespec.rfind(':');
-    if (colon != std::string::npos && endsWithNc(imagespec.substr(0, colon)))
+    const std::string container = GetContainerName(imagespec);
+    if (container.empty())
     {
-        m_FileContainerName = imagespec.substr(0, colon);
-        std::string path = imagespec.substr(colon + 1);
+        return false;
+    }
+    m_FileContainerName = container;
+    if (container.size() < imagespec.size())
+    {
+        std::string path = imagespec.substr(container.size() + 1);
         const size_t first = path.find('/');
         if (first != std::string::npos)
         {
@@ -238,16 +251,11 @@ bool NetCDFIO::parseImageSpec(std::string imagespec)
         }
         m_NcVarName = path;
     }
-    else if (endsWithNc(imagespec))
+    else
     {
-        m_FileContainerName = imagespec;
         const size_t slash = imagespec.rfind('/');
         const std::string base = slash == std::string::npos ? imagespec : imagespec.substr(slash + 1);
         m_NcVarName = base.substr(0, base.size() - kNcExt.size());
-    }
-    else
-    {
-        return false;
     }
 
     m_bImageSpecParsed = true;

@@ -117,14 +117,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NetCDFNames, ContainerPartDecidesWhetherANameIsNetCDF)
 {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"/data/img.nc", true},          {"/data/f.nc:/a/b/v", true},   {"/data/f.nc:v", true},
-        {"/data/a.nc.d/img.nc", true},   {"/data/a:b/img.nc", true},    {"/data/x.nc_old/img.tif", false},
-        {"/data/x.ncdump/img.tif", false}, {"/data/a.NC", false},       {"/data/img.tif", false},
-        {"/data/img.tif:/g/v", false}};
+    // name and its container file; names without one are no NetCDF names
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/data/img.nc", "/data/img.nc"},
+        {"/data/f.nc:/a/b/v", "/data/f.nc"},
+        {"/data/f.nc:v", "/data/f.nc"},
+        {"/data/a.nc.d/img.nc", "/data/a.nc.d/img.nc"},
+        {"/data/a:b/img.nc", "/data/a:b/img.nc"},
+        {"/data/x.nc_old/img.tif", ""},
+        {"/data/x.ncdump/img.tif", ""},
+        {"/data/a.NC", ""},
+        {"/data/img.tif", ""},
+        {"/data/img.tif:/g/v", ""}};
     for (const auto& c : cases)
     {
-        EXPECT_EQ(c.second, NetCDFIO::IsNetCDFImageSpec(c.first)) << c.first;
+        EXPECT_EQ(NetCDFIO::GetContainerName(c.first), c.second) << c.first;
+        EXPECT_EQ(!c.second.empty(), NetCDFIO::IsNetCDFImageSpec(c.first)) << c.first;
     }
 }
 
