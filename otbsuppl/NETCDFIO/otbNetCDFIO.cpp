@@ -7,6 +7,7 @@
 
 #include <netcdf>
 
+#include "nmPixelTypes.h"
 #include "nmlog.h"
 #include "otbAttributeTable.h"
 
@@ -31,33 +32,40 @@ bool endsWithNc(const std::string& s)
     return s.size() >= kNcExt.size() && s.compare(s.size() - kNcExt.size(), kNcExt.size(), kNcExt) == 0;
 }
 
+/** The C type of the netcdf-cxx4 overload that reads and writes pixels of type T: plain char
+ *  would go through the text overload, and the 64-bit integers take the long long ones. */
 template <class T>
-struct TypeTag
+struct NcValue
 {
     typedef T Type;
+};
+template <>
+struct NcValue<char>
+{
+    typedef signed char Type;
+};
+template <>
+struct NcValue<unsigned long>
+{
+    typedef unsigned long long Type;
+};
+template <>
+struct NcValue<long>
+{
+    typedef long long Type;
 };
 
 static_assert(sizeof(unsigned long) == sizeof(unsigned long long) && sizeof(long) == sizeof(long long),
               "ULONG and LONG pixels are stored as 64-bit NetCDF integers");
 
-/** Calls \a f with the C type of \a type; false for a component type without one. */
+/** Calls \a f with NMTypeTag<NcValue<T>::Type> for the pixel type T of \a type; false for a
+ *  component type without one. */
 template <class F>
 bool withComponentType(ImageIOBase::IOComponentType type, F&& f)
 {
-    switch (type)
-    {
-    case ImageIOBase::UCHAR: f(TypeTag<unsigned char>()); return true;
-    case ImageIOBase::CHAR: f(TypeTag<signed char>()); return true;
-    case ImageIOBase::USHORT: f(TypeTag<unsigned short>()); return true;
-    case ImageIOBase::SHORT: f(TypeTag<short>()); return true;
-    case ImageIOBase::UINT: f(TypeTag<unsigned int>()); return true;
-    case ImageIOBase::INT: f(TypeTag<int>()); return true;
-    case ImageIOBase::ULONG: f(TypeTag<unsigned long long>()); return true;
-    case ImageIOBase::LONG: f(TypeTag<long long>()); return true;
-    case ImageIOBase::FLOAT: f(TypeTag<float>()); return true;
-    case ImageIOBase::DOUBLE: f(TypeTag<double>()); return true;
-    default: return false;
-    }
+    return NMDispatchPixel(type, [&](auto pixel) {
+        f(NMTypeTag<typename NcValue<typename decltype(pixel)::Type>::Type>());
+    });
 }
 
 double coordinateAt(const NcVar& var, size_t index)
