@@ -177,6 +177,9 @@ public slots:
 protected:
     /*! Applies the parameters of the 0-based \a step to the filter; the base applies none. */
     virtual void linkParameters(unsigned int step, const Repository& repo);
+    /*! \a text of \a property with its parameter expressions evaluated, or the evaluator's
+     *  error text with \a ok false; the failure is kept for getLastParameterError. */
+    QString evaluateParameter(const QString& property, const QString& text, bool& ok);
 
     bool mbIsInitialised = false;
     std::atomic<bool> mbAbortExecution{false};
@@ -209,8 +212,6 @@ protected:
 private:
     void changeComponentType(otb::ImageIOBase::IOComponentType& stored, NMItkDataObjectWrapper::NMComponentType type);
     void addObserverOnce(itk::Object* obj, std::initializer_list<const itk::EventObject*> events);
-    /*! The evaluated \a text, or its error text (kept for getLastParameterError) with \a ok false. */
-    QString evaluateParameter(const QString& property, const QString& text, bool& ok);
     /*! The end of a filter's run: stopped signal, progress 0, abort request cleared. */
     void stopRun(itk::ProcessObject* filter, const QString& compName, bool resetPipeline);
     void takeAuxTable(itk::ProcessObject* filter);

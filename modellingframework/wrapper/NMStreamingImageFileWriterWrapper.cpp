@@ -16,7 +16,6 @@
 
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
-#include "NMModelController.h"
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "nmPixelTypes.h"
 #include "nmlog.h"
@@ -299,8 +298,9 @@ bool NMStreamingImageFileWriterWrapper::isOutputFileNameWriteable(const QString&
 QString NMStreamingImageFileWriterWrapper::evaluateEntry(const QString& property, const QString& entry,
                                                          QString& error)
 {
-    const QString result = mController != nullptr ? mController->processStringParameter(this, entry) : entry;
-    if (result.startsWith(QLatin1String("ERROR")))
+    bool ok = true;
+    const QString result = evaluateParameter(property, entry, ok);
+    if (!ok)
     {
         error = QStringLiteral("Parameter '%1' could not be evaluated: %2").arg(property, result);
     }
