@@ -15,10 +15,10 @@
 #include "NMProcess.h"
 #include "NMSequentialIterComponent.h"
 #include "nmLogBridge.h"
+#include "nmSetIfChanged.h"
 
-NMModelComponent::NMModelComponent(QObject* parent) : QObject(nullptr)
+NMModelComponent::NMModelComponent(QObject* parent) : QObject(parent)
 {
-    setParent(parent);
     NMModelComponent::initAttributes();
 }
 
@@ -36,13 +36,11 @@ void NMModelComponent::initAttributes()
 
 void NMModelComponent::setUserID(const QString& userID)
 {
-    if (userID == mUserID)
+    const QString oldID = mUserID;
+    if (!NMSetIfChanged(mUserID, userID.simplified()))
     {
         return;
     }
-
-    const QString oldID = mUserID;
-    mUserID = userID.simplified();
     emit NMModelComponentChanged();
     emit nmChanged();
     emit ComponentUserIDChanged(oldID, mUserID);
@@ -50,9 +48,11 @@ void NMModelComponent::setUserID(const QString& userID)
 
 void NMModelComponent::setDescription(QString descr)
 {
-    mDescription = descr;
-    emit nmChanged();
-    emit ComponentDescriptionChanged(descr);
+    if (NMSetIfChanged(mDescription, descr))
+    {
+        emit nmChanged();
+        emit ComponentDescriptionChanged(descr);
+    }
 }
 
 void NMModelComponent::setTimeLevel(short level)
@@ -73,9 +73,11 @@ void NMModelComponent::changeTimeLevel(int diff)
     {
         level = 0;
     }
-    mTimeLevel = level;
-    emit TimeLevelChanged(mTimeLevel);
-    emit nmChanged();
+    if (NMSetIfChanged(mTimeLevel, level))
+    {
+        emit TimeLevelChanged(mTimeLevel);
+        emit nmChanged();
+    }
 }
 
 QVariant NMModelComponent::getModelParameter(const QString& spec)

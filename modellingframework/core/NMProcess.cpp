@@ -14,6 +14,7 @@
 #include "NMModelController.h"
 #include "NMSequentialIterComponent.h"
 #include "nmLogBridge.h"
+#include "nmSetIfChanged.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ unsigned int hostStepOf(const NMModelComponent* comp)
 }
 } // namespace
 
-NMProcess::NMProcess(QObject* /*parent*/) : QObject(nullptr)
+NMProcess::NMProcess(QObject* parent) : QObject(parent)
 {
     mMTime = QDateTime::fromMSecsSinceEpoch(0);
 
@@ -118,32 +119,42 @@ void NMProcess::changeComponentType(otb::ImageIOBase::IOComponentType& stored,
 
 void NMProcess::setInputNumDimensions(unsigned int numDims)
 {
-    mInputNumDimensions = numDims;
-    emit nmChanged();
+    if (NMSetIfChanged(mInputNumDimensions, numDims))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setOutputNumDimensions(unsigned int numDims)
 {
-    mOutputNumDimensions = numDims;
-    emit nmChanged();
+    if (NMSetIfChanged(mOutputNumDimensions, numDims))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setInputNumBands(unsigned int numBands)
 {
-    mInputNumBands = numBands;
-    emit nmChanged();
+    if (NMSetIfChanged(mInputNumBands, numBands))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setOutputNumBands(unsigned int numBands)
 {
-    mOutputNumBands = numBands;
-    emit nmChanged();
+    if (NMSetIfChanged(mOutputNumBands, numBands))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setParameterHandling(AdvanceParameter policy)
 {
-    mParameterHandling = policy;
-    emit nmChanged();
+    if (NMSetIfChanged(mParameterHandling, policy))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setInputImgTypeSpec(QSharedPointer<NMItkDataObjectWrapper> wrapper)
@@ -176,9 +187,11 @@ void NMProcess::setImgTypeSpec(QSharedPointer<NMItkDataObjectWrapper> wrapper)
 
 void NMProcess::setInputComponents(QList<QStringList> inputComponents)
 {
-    mInputComponents = inputComponents;
-    emit nmChanged();
-    emit signalInputChanged(inputComponents);
+    if (NMSetIfChanged(mInputComponents, inputComponents))
+    {
+        emit nmChanged();
+        emit signalInputChanged(inputComponents);
+    }
 }
 
 void NMProcess::removeInputComponent(const QString& input)

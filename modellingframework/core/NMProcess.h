@@ -44,17 +44,17 @@ class NMProcess : public QObject, public NMModelObject
     Q_OBJECT
     Q_PROPERTY(QList<QStringList> InputComponents READ getInputComponents WRITE setInputComponents)
     Q_PROPERTY(NMProcess::AdvanceParameter ParameterHandling READ getParameterHandling WRITE setParameterHandling
-                   NOTIFY NMProcessChanged)
+                   NOTIFY nmChanged)
     Q_PROPERTY(NMItkDataObjectWrapper::NMComponentType NMInputComponentType READ getInputNMComponentType WRITE
                    setInputNMComponentType NOTIFY NMProcessChanged)
     Q_PROPERTY(NMItkDataObjectWrapper::NMComponentType NMOutputComponentType READ getOutputNMComponentType WRITE
                    setOutputNMComponentType NOTIFY NMProcessChanged)
     Q_PROPERTY(unsigned int InputNumDimensions READ getInputNumDimensions WRITE setInputNumDimensions
-                   NOTIFY NMProcessChanged)
+                   NOTIFY nmChanged)
     Q_PROPERTY(unsigned int OutputNumDimensions READ getOutputNumDimensions WRITE setOutputNumDimensions
-                   NOTIFY NMProcessChanged)
-    Q_PROPERTY(unsigned int InputNumBands READ getInputNumBands WRITE setInputNumBands NOTIFY NMProcessChanged)
-    Q_PROPERTY(unsigned int OutputNumBands READ getOutputNumBands WRITE setOutputNumBands NOTIFY NMProcessChanged)
+                   NOTIFY nmChanged)
+    Q_PROPERTY(unsigned int InputNumBands READ getInputNumBands WRITE setInputNumBands NOTIFY nmChanged)
+    Q_PROPERTY(unsigned int OutputNumBands READ getOutputNumBands WRITE setOutputNumBands NOTIFY nmChanged)
 
 public:
     /*! How a per-step parameter list is advanced when the steps outnumber its entries. */
@@ -68,7 +68,7 @@ public:
 
     using Repository = QMap<QString, NMModelComponent*>;
 
-    // The parent argument is ignored: the aggregate that takes the process becomes its parent.
+    /*! The aggregate that takes the process (NMIterableComponent::setProcess) becomes its parent. */
     explicit NMProcess(QObject* parent = nullptr);
     ~NMProcess() override;
 

@@ -18,6 +18,7 @@
 #include "NMModelComponent.h"
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "nmPixelTypes.h"
+#include "nmSetIfChanged.h"
 #include "nmlog.h"
 
 namespace
@@ -44,18 +45,16 @@ QString boolText(bool value)
 }
 } // namespace
 
-NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent) : NMProcess(nullptr)
+NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent) : NMProcess(parent)
 {
-    setParent(parent);
     initialise(otb::ImageIOBase::FLOAT, 2, 1);
 }
 
 NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent,
                                                                      otb::ImageIOBase::IOComponentType componentType,
                                                                      unsigned int numDims, unsigned int numBands)
-    : NMProcess(nullptr)
+    : NMProcess(parent)
 {
-    setParent(parent);
     initialise(componentType, numDims, numBands);
 }
 
@@ -102,56 +101,74 @@ void NMStreamingImageFileWriterWrapper::initialise(otb::ImageIOBase::IOComponent
 
 void NMStreamingImageFileWriterWrapper::setFileNames(QStringList fileNames)
 {
-    mFileNames = std::move(fileNames);
-    emit nmChanged();
+    if (NMSetIfChanged(mFileNames, std::move(fileNames)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setInputTables(QStringList tables)
 {
-    mInputTables = std::move(tables);
-    emit nmChanged();
+    if (NMSetIfChanged(mInputTables, std::move(tables)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setWriteImage(bool write)
 {
-    mWriteImage = write;
-    emit nmChanged();
+    if (NMSetIfChanged(mWriteImage, write))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setWriteTable(bool write)
 {
-    mWriteTable = write;
-    emit nmChanged();
+    if (NMSetIfChanged(mWriteTable, write))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setUpdateMode(bool update)
 {
-    mUpdateMode = update;
-    emit nmChanged();
+    if (NMSetIfChanged(mUpdateMode, update))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setStreamingMethodType(QString method)
 {
-    mStreamingMethodType = std::move(method);
-    emit nmChanged();
+    if (NMSetIfChanged(mStreamingMethodType, std::move(method)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setStreamingSize(int sizeMB)
 {
-    mStreamingSize = sizeMB;
-    emit nmChanged();
+    if (NMSetIfChanged(mStreamingSize, sizeMB))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setPyramidResamplingType(QString type)
 {
-    mPyramidResamplingType = std::move(type);
-    emit nmChanged();
+    if (NMSetIfChanged(mPyramidResamplingType, std::move(type)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setRGBMode(bool rgb)
 {
-    mRGBMode = rgb;
-    emit nmChanged();
+    if (NMSetIfChanged(mRGBMode, rgb))
+    {
+        emit nmChanged();
+    }
 }
 
 template <class TFunc>
@@ -241,15 +258,15 @@ void NMStreamingImageFileWriterWrapper::setRAT(unsigned int idx, QSharedPointer<
     dispatch([&](auto t) { decltype(t)::Type::setNthAttributeTable(mOtbProcess, mOutputNumBands, idx, table, mRGBMode); });
 }
 
-void NMStreamingImageFileWriterWrapper::setInternalInputTables(QStringList tabelSpecList, const Repository& repo)
+void NMStreamingImageFileWriterWrapper::setInternalInputTables(QStringList tableSpecs, const Repository& repo)
 {
-    if (!mbIsInitialised || tabelSpecList.isEmpty())
+    if (!mbIsInitialised || tableSpecs.isEmpty())
     {
         return;
     }
-    for (int k = 0; k < tabelSpecList.size(); ++k)
+    for (int k = 0; k < tableSpecs.size(); ++k)
     {
-        const QStringList parts = tabelSpecList.at(k).split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        const QStringList parts = tableSpecs.at(k).split(QLatin1Char(':'), Qt::KeepEmptyParts);
         NMModelComponent* comp = repo.value(parts.first(), nullptr);
         if (comp == nullptr)
         {

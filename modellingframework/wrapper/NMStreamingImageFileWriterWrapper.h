@@ -79,9 +79,6 @@ public:
     void setForcedLargestPossibleRegion(std::array<int, 6> region);
     void setUpdateRegion(std::array<int, 6> region);
 
-signals:
-    void FileNamesChanged(QStringList);
-
 protected:
     void linkParameters(unsigned int step, const Repository& repository) override;
 
@@ -96,9 +93,9 @@ protected:
     void setInternalStreamingSize();
     void setInternalForcedLargestPossibleRegion(itk::ImageIORegion& region);
     void setInternalUpdateRegion(itk::ImageIORegion& region);
-    /*! Table k of the components named in \a tabelSpecList ("name" or "name:output") becomes
+    /*! Table k of the components named in \a tableSpecs ("name" or "name:output") becomes
      *  the table of input k; unknown components and outputs without a table are skipped. */
-    void setInternalInputTables(QStringList tabelSpecList, const Repository& repo);
+    void setInternalInputTables(QStringList tableSpecs, const Repository& repo);
 
     QString mPyramidResamplingType;
     QStringList mPyramidResamplingEnum;

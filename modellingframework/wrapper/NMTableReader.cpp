@@ -4,10 +4,10 @@
 
 #include "NMMfwException.h"
 #include "NMModelController.h"
+#include "nmSetIfChanged.h"
 
-NMTableReader::NMTableReader(QObject* parent) : NMProcess(nullptr)
+NMTableReader::NMTableReader(QObject* parent) : NMProcess(parent)
 {
-    setParent(parent);
     setObjectName(QStringLiteral("NMTableReader"));
     mParameterHandling = NM_USE_UP;
     mInputComponentType = otb::ImageIOBase::INT;
@@ -24,20 +24,26 @@ NMTableReader::NMTableReader(QObject* parent) : NMProcess(nullptr)
 
 void NMTableReader::setCreateTable(bool create)
 {
-    mCreateTable = create;
-    emit nmChanged();
+    if (NMSetIfChanged(mCreateTable, create))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMTableReader::setFileName(const QStringList& fileName)
 {
-    mFileName = fileName;
-    emit nmChanged();
+    if (NMSetIfChanged(mFileName, fileName))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMTableReader::setTableName(const QStringList& tableName)
 {
-    mTableName = tableName;
-    emit nmChanged();
+    if (NMSetIfChanged(mTableName, tableName))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMTableReader::setNthInput(unsigned int /*idx*/, QSharedPointer<NMItkDataObjectWrapper> /*input*/,
