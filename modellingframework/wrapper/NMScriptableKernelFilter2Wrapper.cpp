@@ -304,3 +304,5 @@ std::string NMScriptableKernelFilter2Wrapper::workspacePath() const
     NMModelController* ctrl = getModelController();
     return ctrl != nullptr ? ctrl->getSetting(QStringLiteral("Workspace")).toString().toStdString() : std::string();
 }
+
+NM_EXPORT_WRAPPER_FACTORY(NMScriptableKernelFilter2WrapperFactory)

@@ -534,3 +534,5 @@ void NMStreamingImageFileWriterWrapper::setInternalUpdateRegion(itk::ImageIORegi
 {
     dispatch([&](auto t) { decltype(t)::Type::setUpdateRegion(mOtbProcess, mOutputNumBands, region, mRGBMode); });
 }
+
+NM_EXPORT_WRAPPER_FACTORY(NMStreamingImageFileWriterWrapperFactory)

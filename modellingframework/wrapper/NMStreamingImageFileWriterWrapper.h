@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "NMProcess.h"
+#include "NMWrapperFactory.h"
 
 namespace itk
 {
@@ -132,5 +133,8 @@ private:
 
     Q_DISABLE_COPY(NMStreamingImageFileWriterWrapper)
 };
+
+NM_DEFINE_WRAPPER_FACTORY(NMStreamingImageFileWriterWrapperFactory, NMStreamingImageFileWriterWrapper,
+                          "ImageWriter", true)
 
 #endif

@@ -16,7 +16,6 @@
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
 #include "NMPluginTestSupport.h"
-#include "NMStreamingImageFileWriterWrapperFactory.h"
 #include "NMTestSourceProcess.h"
 
 namespace

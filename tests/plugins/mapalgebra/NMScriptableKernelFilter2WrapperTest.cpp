@@ -17,7 +17,6 @@
 #include "NMKernelScriptTestSupport.h"
 #include "NMMfwException.h"
 #include "NMPixelTypeNames.h"
-#include "NMScriptableKernelFilter2WrapperFactory.h"
 
 namespace
 {
