@@ -350,7 +350,7 @@ TEST_F(GDALRATImageIOWrite, OverviewFailuresAreWarnings)
     EXPECT_EQ(nmtest::open(f)->GetRasterBand(1)->GetOverviewCount(), 0);
 
     io->BuildOverviews("NO_SUCH_METHOD");
-    EXPECT_TRUE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN, "NO_SUCH_METHOD")) << log.mMsgs.size();
+    EXPECT_TRUE(log.has("NO_SUCH_METHOD", itk::NMLogEvent::NM_LOG_WARN)) << log.mMsgs.size();
 
     GDALRATImageIO::Pointer missing = GDALRATImageIO::New();
     missing->SetFileName(path("missing.tif"));

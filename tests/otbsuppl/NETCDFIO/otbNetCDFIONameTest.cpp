@@ -2,7 +2,7 @@
 
 #include "NetCDFTestSupport.h"
 
-using nctest::LogCollector;
+using nmtest::LogCollector;
 using otb::NetCDFIO;
 
 namespace
@@ -145,7 +145,7 @@ TEST(NetCDFNames, OtherNamesAreRefusedWithoutTouchingTheDisk)
     io->SetFileName(name);
     EXPECT_FALSE(io->CanReadFile(name.c_str()));
     EXPECT_FALSE(io->CanWriteFile(name.c_str()));
-    EXPECT_TRUE(log.mMessages.empty());
+    EXPECT_TRUE(log.mMsgs.empty());
     EXPECT_EQ("", nctest::run("ls -A '" + dir + "'"));
 }
 
@@ -163,9 +163,9 @@ TEST(NetCDFNames, MissingFileIsLoggedWithTheLibraryText)
     auto io = NetCDFIO::New();
     LogCollector log(io);
     EXPECT_FALSE(io->CanReadFile(spec.c_str()));
-    ASSERT_EQ(1u, log.mMessages.size());
-    EXPECT_EQ(0u, log.mMessages[0].first.find("ERROR reading file '" + spec + "': "));
-    EXPECT_GT(log.mMessages[0].first.size(), ("ERROR reading file '" + spec + "': ").size());
+    ASSERT_EQ(1u, log.mMsgs.size());
+    EXPECT_EQ(0u, log.mMsgs[0].find("ERROR reading file '" + spec + "': "));
+    EXPECT_GT(log.mMsgs[0].size(), ("ERROR reading file '" + spec + "': ").size());
 }
 
 TEST(NetCDFNames, FileNameWithoutFolderNamesItsBaseVariable)
