@@ -1,6 +1,5 @@
 #include "NMModelController.h"
 
-#include <iostream>
 
 #include <QDir>
 #include <QMetaProperty>
@@ -360,7 +359,6 @@ void NMModelController::executeModel(const QString& compName)
     mModelStopped = QDateTime::currentDateTime();
 
     const QString duration = formatRunDuration(mModelStarted.msecsTo(mModelStopped));
-    std::cout << "Model run took (min:sec): " << duration.toStdString() << std::endl << std::endl;
     log(NMLogger::NM_LOG_INFO, QStringLiteral("Model Controller: Model completed in (min:sec): ") + duration);
 
     mbAbortionRequested = false;

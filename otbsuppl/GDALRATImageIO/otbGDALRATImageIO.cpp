@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -389,7 +388,7 @@ void GDALRATImageIO::ReadImageInformation()
                               (bandType != nullptr && std::string(bandType) == "SIGNEDBYTE");
         if (isSigned)
         {
-            std::cout << "Got a hidden SIGNEDBYTE!" << std::endl;
+            NMLog("Got a hidden SIGNEDBYTE!", itk::NMLogEvent::NM_LOG_DEBUG);
         }
         m_ComponentType = isSigned ? CHAR : UCHAR;
         break;
@@ -1202,7 +1201,7 @@ void GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
     NMDatasetCloser closer(this, EnsureDataset(true));
     if (m_Dataset == nullptr)
     {
-        std::cout << "Sorry, couldn't open raster layer for RAT update!" << std::endl;
+        NMLog("Sorry, couldn't open raster layer for RAT update!", itk::NMLogEvent::NM_LOG_DEBUG);
         NMLog("Failed opening '" + m_FileName + "' for writing the attribute table: " + gdalMessage(),
               itk::NMLogEvent::NM_LOG_WARN);
         return;
@@ -1637,7 +1636,7 @@ void GDALRATImageIO::Write(const void* buffer)
     if (!m_CanStreamWrite)
     {
         GDALDataset* copy = CreateCopy();
-        std::cout << "raw DS::copy" << std::endl;
+        NMLog("raw DS::copy", itk::NMLogEvent::NM_LOG_DEBUG);
         // the view points into the caller's buffer and must not outlive this call
         CloseDataset();
         if (copy == nullptr)
@@ -1645,7 +1644,7 @@ void GDALRATImageIO::Write(const void* buffer)
             ThrowGDALError("GDAL Writing failed : could not copy the image into '" + m_FileName + "':");
         }
         GDALClose(GDALDataset::ToHandle(copy));
-        std::cout << "raw DS::close" << std::endl;
+        NMLog("raw DS::close", itk::NMLogEvent::NM_LOG_DEBUG);
         return;
     }
 
