@@ -924,7 +924,7 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
     }
 
     SQLiteTable::Pointer tab = SQLiteTable::New();
-    tab->SetRowIDColName(idCol >= 0 ? rat->GetNameOfCol(idCol) : "");
+    tab->SetRowIdColName(idCol >= 0 ? rat->GetNameOfCol(idCol) : "");
     tab->SetOpenReadOnly(m_DbRATReadOnly);
     switch (tab->CreateTable(db, std::to_string(band)))
     {

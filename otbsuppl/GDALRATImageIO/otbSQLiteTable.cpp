@@ -257,7 +257,7 @@ bool SQLiteTable::SetDbFileName(const std::string& dbFileName)
     return true;
 }
 
-bool SQLiteTable::SetRowIDColName(const std::string& name)
+bool SQLiteTable::SetRowIdColName(const std::string& name)
 {
     if (m_db != nullptr)
     {

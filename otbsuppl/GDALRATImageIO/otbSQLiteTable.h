@@ -49,7 +49,8 @@ public:
     void SetOpenReadOnly(bool readOnly) { m_bOpenReadOnly = readOnly; }
     bool GetOpenReadOnlyFlag() const { return m_bOpenReadOnly; }
     void SetRowIdColNameIsPersistent(bool persistent) { m_bPersistentRowIdColName = persistent; }
-    bool SetRowIDColName(const std::string& name);
+    /** Stores the row-id column's name; false, and nothing changes, while a connection is open. */
+    bool SetRowIdColName(const std::string& name) override;
     sqlite3* GetDbConnection() const { return m_db; }
     std::string getLastLogMsg() const { return m_lastLogMsg; }
 
