@@ -310,9 +310,10 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ResetRunState()
 }
 
 template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::string& msg, int type)
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::string& msg,
+                                                                  itk::NMLogEvent::LogEventType type)
 {
-    itk::NMLogEvent event(msg, static_cast<itk::NMLogEvent::LogEventType>(type));
+    itk::NMLogEvent event(msg, type);
     this->InvokeEvent(event);
 }
 
