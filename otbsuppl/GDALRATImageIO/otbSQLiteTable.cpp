@@ -28,6 +28,18 @@ namespace
 // Long enough to ride out another connection's commit, short enough not to hang a model run.
 const int kBusyTimeoutMs = 5000;
 
+/** The text of an SQLite failure: "SQLite3 ERROR #<code>: <message>". */
+std::string errorText(int rc, const char* msg)
+{
+    return "SQLite3 ERROR #" + std::to_string(rc) + ": " + (msg != nullptr ? msg : "");
+}
+
+/** The same with the message of connection \a db, or of the code alone without a connection. */
+std::string errorText(int rc, sqlite3* db)
+{
+    return errorText(rc, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
 std::string quoteId(const std::string& name)
 {
     std::string q = "\"";
@@ -277,8 +289,7 @@ bool SQLiteTable::openConnection()
     int rc = sqlite3_open_v2(sqliteName(m_dbFileName, flags).c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK)
     {
-        m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " +
-                       (m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        m_lastLogMsg = errorText(rc, m_db);
         m_dbFileName.clear();
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -387,8 +398,7 @@ bool SQLiteTable::sqliteError(const int& rc, sqlite3_stmt** stmt)
     {
         return false;
     }
-    m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " +
-                   (m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+    m_lastLogMsg = errorText(rc, m_db);
     if (stmt != nullptr && *stmt != nullptr)
     {
         sqlite3_clear_bindings(*stmt);
@@ -733,8 +743,7 @@ SQLiteTable::TableCreateStatus SQLiteTable::CreateTable(std::string filename, st
         const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &errmsg);
         if (rc != SQLITE_OK)
         {
-            NMLog("SQLite3 ERROR #" + std::to_string(rc) + ": " + (errmsg != nullptr ? errmsg : ""),
-                  itk::NMLogEvent::NM_LOG_WARN);
+            NMLog(errorText(rc, errmsg), itk::NMLogEvent::NM_LOG_WARN);
             NMLog("Failed creating the table!", itk::NMLogEvent::NM_LOG_WARN);
             sqlite3_free(errmsg);
             m_dbFileName.clear();
@@ -2115,7 +2124,7 @@ bool SQLiteTable::openAsInMemDb(const std::string& dbName, const std::string& ta
     int rc = sqlite3_open_v2(sqliteName(source, flags).c_str(), &srcDb, flags, nullptr);
     if (rc != SQLITE_OK)
     {
-        m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " + sqlite3_errmsg(srcDb);
+        m_lastLogMsg = errorText(rc, srcDb);
         sqlite3_close(srcDb);
         return false;
     }
@@ -2124,7 +2133,7 @@ bool SQLiteTable::openAsInMemDb(const std::string& dbName, const std::string& ta
     rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
     {
-        m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " + sqlite3_errmsg(m_db);
+        m_lastLogMsg = errorText(rc, m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
         sqlite3_close(srcDb);
@@ -2142,7 +2151,7 @@ bool SQLiteTable::openAsInMemDb(const std::string& dbName, const std::string& ta
     sqlite3_close(srcDb);
     if (rc != SQLITE_DONE)
     {
-        m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " + sqlite3_errmsg(m_db);
+        m_lastLogMsg = errorText(rc, m_db);
         m_dbFileName.clear();
         sqlite3_close(m_db);
         m_db = nullptr;
