@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -239,14 +240,7 @@ SQLiteTable::SQLiteTable()
       m_bLoadSpatialite(true),
       m_bPersistentRowIdColName(false),
       m_db(nullptr),
-      m_StmtBulkSet(nullptr),
-      m_StmtBulkGet(nullptr),
       m_iStmtBulkGetNumParam(0),
-      m_StmtColIter(nullptr),
-      m_StmtRowCount(nullptr),
-      m_StmtBegin(nullptr),
-      m_StmtEnd(nullptr),
-      m_StmtRollback(nullptr),
       m_CurPrepStmt(nullptr),
       m_SpatialiteCache(nullptr),
       m_bNumRowsStale(false)
@@ -332,10 +326,9 @@ void SQLiteTable::disconnectDB()
     m_SpatialiteCache = nullptr;
 }
 
-void SQLiteTable::finalize(sqlite3_stmt*& stmt)
+void SQLiteTable::StatementFinalizer::operator()(sqlite3_stmt* stmt) const
 {
     sqlite3_finalize(stmt);
-    stmt = nullptr;
 }
 
 void SQLiteTable::resetTableAdmin()
@@ -344,17 +337,13 @@ void SQLiteTable::resetTableAdmin()
     {
         return;
     }
-    for (sqlite3_stmt** s : {&m_StmtBegin, &m_StmtEnd, &m_StmtRollback, &m_StmtBulkSet, &m_StmtBulkGet,
-                             &m_StmtColIter, &m_StmtRowCount})
+    for (Statement* s : {&m_StmtBegin, &m_StmtEnd, &m_StmtRollback, &m_StmtBulkSet, &m_StmtBulkGet, &m_StmtColIter,
+                         &m_StmtRowCount})
     {
-        finalize(*s);
+        s->reset();
     }
     for (auto* list : {&m_vStmtUpdate, &m_vStmtSelect, &m_vStmtGetRowidx})
     {
-        for (sqlite3_stmt* s : *list)
-        {
-            sqlite3_finalize(s);
-        }
         list->clear();
     }
     m_vNames.clear();
@@ -392,17 +381,17 @@ bool SQLiteTable::DeleteDatabase()
 
 // ====================================================================== error reporting
 
-bool SQLiteTable::sqliteError(const int& rc, sqlite3_stmt** stmt)
+bool SQLiteTable::sqliteError(const int& rc, sqlite3_stmt* stmt)
 {
     if (rc == SQLITE_OK)
     {
         return false;
     }
     m_lastLogMsg = errorText(rc, m_db);
-    if (stmt != nullptr && *stmt != nullptr)
+    if (stmt != nullptr)
     {
-        sqlite3_clear_bindings(*stmt);
-        sqlite3_reset(*stmt);
+        sqlite3_clear_bindings(stmt);
+        sqlite3_reset(stmt);
     }
     return true;
 }
@@ -416,25 +405,26 @@ bool SQLiteTable::sqliteStepCheck(const int& rc)
     sqliteError(rc, nullptr);
     if (rc == SQLITE_BUSY && m_StmtRollback != nullptr)
     {
-        sqlite3_step(m_StmtRollback);
-        sqlite3_reset(m_StmtRollback);
+        sqlite3_step(m_StmtRollback.get());
+        sqlite3_reset(m_StmtRollback.get());
     }
     return false;
 }
 
-sqlite3_stmt* SQLiteTable::prepare(const std::string& sql)
+SQLiteTable::Statement SQLiteTable::prepare(const std::string& sql)
 {
-    sqlite3_stmt* stmt = nullptr;
     if (m_db == nullptr)
     {
         return nullptr;
     }
+    sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr);
+    Statement owned(stmt);
     if (sqliteError(rc, nullptr))
     {
-        finalize(stmt);
+        owned.reset();
     }
-    return stmt;
+    return owned;
 }
 
 bool SQLiteTable::SqlExec(const std::string& sqlstr)
@@ -505,20 +495,18 @@ bool SQLiteTable::EndTransaction()
 
 bool SQLiteTable::FindTable(const std::string& tableName)
 {
-    sqlite3_stmt* stmt =
-        prepare("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = ?1;");
+    Statement stmt = prepare("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = ?1;");
     if (stmt == nullptr)
     {
         return false;
     }
     bool found = false;
-    if (!sqliteError(sqlite3_bind_text(stmt, 1, tableName.c_str(), -1, SQLITE_TRANSIENT), nullptr))
+    if (!sqliteError(sqlite3_bind_text(stmt.get(), 1, tableName.c_str(), -1, SQLITE_TRANSIENT), nullptr))
     {
-        const int rc = sqlite3_step(stmt);
-        found = rc == SQLITE_ROW && sqlite3_column_int64(stmt, 0) != 0;
+        const int rc = sqlite3_step(stmt.get());
+        found = rc == SQLITE_ROW && sqlite3_column_int64(stmt.get(), 0) != 0;
         sqliteStepCheck(rc);
     }
-    finalize(stmt);
     return found;
 }
 
@@ -535,18 +523,17 @@ bool SQLiteTable::SetTableName(const std::string& tableName)
 std::vector<std::string> SQLiteTable::GetTableList()
 {
     std::vector<std::string> list;
-    sqlite3_stmt* stmt = prepare("SELECT name FROM sqlite_master WHERE type = 'table';");
+    Statement stmt = prepare("SELECT name FROM sqlite_master WHERE type = 'table';");
     if (stmt == nullptr)
     {
         return list;
     }
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
     {
-        list.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        list.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
     }
     sqliteStepCheck(rc);
-    finalize(stmt);
     return list;
 }
 
@@ -567,11 +554,10 @@ bool SQLiteTable::PopulateTableAdmin()
         m_idColName = idColName;
     }
 
-    sqlite3_stmt* stmt = prepare("SELECT name, type, pk FROM pragma_table_info(?1, 'main');");
+    Statement stmt = prepare("SELECT name, type, pk FROM pragma_table_info(?1, 'main');");
     if (stmt == nullptr ||
-        sqliteError(sqlite3_bind_text(stmt, 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT), &stmt))
+        sqliteError(sqlite3_bind_text(stmt.get(), 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT), stmt.get()))
     {
-        finalize(stmt);
         m_dbFileName.clear();
         return false;
     }
@@ -579,11 +565,11 @@ bool SQLiteTable::PopulateTableAdmin()
     bool hasRowidx = false;
     std::string firstIntCol;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
     {
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        const int pk = sqlite3_column_int(stmt, 2);
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+        const int pk = sqlite3_column_int(stmt.get(), 2);
         const std::string colName = name != nullptr ? name : "";
         if (colName == "rowidx")
         {
@@ -602,7 +588,7 @@ bool SQLiteTable::PopulateTableAdmin()
         m_vTypes.push_back(ctype);
     }
     sqliteStepCheck(rc);
-    finalize(stmt);
+    stmt.reset();
 
     if (m_idColName.empty())
     {
@@ -642,13 +628,12 @@ bool SQLiteTable::PopulateTableAdmin()
         m_dbFileName.clear();
         return false;
     }
-    rc = sqlite3_step(stmt);
+    rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW)
     {
-        m_iNumRows = sqlite3_column_int64(stmt, 0);
+        m_iNumRows = sqlite3_column_int64(stmt.get(), 0);
     }
     sqliteStepCheck(rc);
-    finalize(stmt);
     return true;
 }
 
@@ -774,8 +759,8 @@ bool SQLiteTable::DropTable(const std::string& tablename)
         return false;
     }
     // an unfinished read on the table would lock it against the drop
-    sqlite3_reset(m_StmtColIter);
-    sqlite3_reset(m_StmtBulkGet);
+    sqlite3_reset(m_StmtColIter.get());
+    sqlite3_reset(m_StmtBulkGet.get());
     char* errmsg = nullptr;
     const int rc =
         sqlite3_exec(m_db, ("DROP TABLE main." + quoteId(name) + ";").c_str(), nullptr, nullptr, &errmsg);
@@ -810,14 +795,14 @@ void SQLiteTable::refreshNumRows()
             return;
         }
     }
-    const int rc = sqlite3_step(m_StmtRowCount);
+    const int rc = sqlite3_step(m_StmtRowCount.get());
     if (rc == SQLITE_ROW)
     {
-        m_iNumRows = sqlite3_column_int64(m_StmtRowCount, 0);
+        m_iNumRows = sqlite3_column_int64(m_StmtRowCount.get(), 0);
         m_bNumRowsStale = false;
     }
     sqliteStepCheck(rc);
-    sqlite3_reset(m_StmtRowCount);
+    sqlite3_reset(m_StmtRowCount.get());
 }
 
 long long SQLiteTable::GetNumRows()
@@ -837,19 +822,18 @@ long long SQLiteTable::GetMinMaxPKValue(bool bmax)
     {
         return value;
     }
-    sqlite3_stmt* stmt = prepare(std::string("SELECT ") + (bmax ? "max(" : "min(") + quoteId(m_idColName) +
+    Statement stmt = prepare(std::string("SELECT ") + (bmax ? "max(" : "min(") + quoteId(m_idColName) +
                                  ") FROM " + quoteId(m_tableName) + ";");
     if (stmt == nullptr)
     {
         return value;
     }
-    const int rc = sqlite3_step(stmt);
+    const int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW)
     {
-        value = sqlite3_column_int64(stmt, 0);
+        value = sqlite3_column_int64(stmt.get(), 0);
     }
     sqliteStepCheck(rc);
-    finalize(stmt);
     return value;
 }
 
@@ -927,8 +911,8 @@ bool SQLiteTable::RemoveColumn(const std::string& name)
         return false;
     }
 
-    sqlite3_reset(m_StmtColIter);
-    sqlite3_reset(m_StmtBulkGet);
+    sqlite3_reset(m_StmtColIter.get());
+    sqlite3_reset(m_StmtBulkGet.get());
 
     // A savepoint works inside and outside a caller's transaction and undoes only this removal.
     // Indexes over the column would make DROP COLUMN fail; they cannot outlive it anyway.
@@ -936,21 +920,21 @@ bool SQLiteTable::RemoveColumn(const std::string& name)
     bool ok = SqlExec("SAVEPOINT nm_remove_column;");
     if (ok)
     {
-        sqlite3_stmt* stmt = prepare(
+        Statement stmt = prepare(
             "SELECT DISTINCT il.name FROM pragma_index_list(?1, 'main') AS il, "
             "pragma_index_info(il.name, 'main') AS ii WHERE il.origin = 'c' AND ii.name = ?2;");
         ok = stmt != nullptr;
         if (ok)
         {
-            sqlite3_bind_text(stmt, 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt.get(), 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
             int rc;
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
             {
-                droppedIndexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                droppedIndexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
             }
             ok = sqliteStepCheck(rc);
-            finalize(stmt);
+            stmt.reset();
         }
         for (std::size_t i = 0; ok && i < droppedIndexes.size(); ++i)
         {
@@ -980,7 +964,6 @@ bool SQLiteTable::RemoveColumn(const std::string& name)
     }
     for (auto* list : {&m_vStmtUpdate, &m_vStmtSelect, &m_vStmtGetRowidx})
     {
-        sqlite3_finalize((*list)[col]);
         list->erase(list->begin() + col);
     }
     m_vNames.erase(m_vNames.begin() + col);
@@ -1168,7 +1151,7 @@ void SQLiteTable::setCellById(int col, long long row, const ColumnValue& value)
     {
         return;
     }
-    sqlite3_stmt* stmt = m_vStmtUpdate.at(col);
+    sqlite3_stmt* stmt = m_vStmtUpdate.at(col).get();
     if (stmt == nullptr)
     {
         m_lastLogMsg = "No update statement for column '" + m_vNames[col] + "'!";
@@ -1191,13 +1174,13 @@ bool SQLiteTable::readCellById(int col, long long row, ColumnValue& value)
     {
         return false;
     }
-    sqlite3_stmt* stmt = m_vStmtSelect.at(col);
+    sqlite3_stmt* stmt = m_vStmtSelect.at(col).get();
     if (stmt == nullptr)
     {
         m_lastLogMsg = "No read statement for column '" + m_vNames[col] + "'!";
         return false;
     }
-    if (sqliteError(sqlite3_bind_int64(stmt, 1, row), &stmt))
+    if (sqliteError(sqlite3_bind_int64(stmt, 1, row), stmt))
     {
         return false;
     }
@@ -1292,17 +1275,16 @@ void SQLiteTable::setCellWhere(const std::string& sColName, const std::string& w
     {
         return;
     }
-    sqlite3_stmt* stmt = prepare("UPDATE main." + quoteId(m_tableName) + " SET " + quoteId(sColName) +
+    Statement stmt = prepare("UPDATE main." + quoteId(m_tableName) + " SET " + quoteId(sColName) +
                                  " = ?1 WHERE " + whereClause + ";");
     if (stmt == nullptr)
     {
         return;
     }
-    if (bindValue(stmt, 1, value, value.type) && bindParams(stmt, 2, whereParams))
+    if (bindValue(stmt.get(), 1, value, value.type) && bindParams(stmt.get(), 2, whereParams))
     {
-        sqliteStepCheck(sqlite3_step(stmt));
+        sqliteStepCheck(sqlite3_step(stmt.get()));
     }
-    finalize(stmt);
 }
 
 bool SQLiteTable::readCellWhere(const std::string& sColName, const std::string& whereClause, ColumnValue& value,
@@ -1312,14 +1294,13 @@ bool SQLiteTable::readCellWhere(const std::string& sColName, const std::string& 
     {
         return false;
     }
-    sqlite3_stmt* stmt = prepare("SELECT " + quoteId(sColName) + " FROM main." + quoteId(m_tableName) +
+    Statement stmt = prepare("SELECT " + quoteId(sColName) + " FROM main." + quoteId(m_tableName) +
                                  " WHERE " + whereClause + ";");
     if (stmt == nullptr)
     {
         return false;
     }
-    const bool found = bindParams(stmt, 1, whereParams) && stepAndRead(stmt, value);
-    finalize(stmt);
+    const bool found = bindParams(stmt.get(), 1, whereParams) && stepAndRead(stmt.get(), value);
     return found;
 }
 
@@ -1370,7 +1351,7 @@ long long SQLiteTable::GetRowIdx(const std::string& column, void* value)
     {
         return m_iNodata;
     }
-    sqlite3_stmt* stmt = m_vStmtGetRowidx.at(col);
+    sqlite3_stmt* stmt = m_vStmtGetRowidx.at(col).get();
     if (stmt == nullptr)
     {
         return m_iNodata;
@@ -1390,7 +1371,7 @@ long long SQLiteTable::GetRowIdx(const std::string& column, void* value)
     default:
         return m_iNodata;
     }
-    if (sqliteError(rc, &stmt))
+    if (sqliteError(rc, stmt))
     {
         return m_iNodata;
     }
@@ -1410,7 +1391,7 @@ long long SQLiteTable::GetRowIdx(const std::string& column, void* value)
 
 bool SQLiteTable::PrepareColumnByIndex(const std::string& colname)
 {
-    finalize(m_StmtColIter);
+    m_StmtColIter.reset();
     if (m_db == nullptr)
     {
         return false;
@@ -1423,15 +1404,15 @@ bool SQLiteTable::PrepareColumnByIndex(const std::string& colname)
 bool SQLiteTable::PrepareColumnIterator(const std::string& colname, const std::string& whereClause,
                                         const std::vector<ColumnValue>& whereParams)
 {
-    finalize(m_StmtColIter);
+    m_StmtColIter.reset();
     if (m_db == nullptr)
     {
         return false;
     }
     m_StmtColIter = prepare("SELECT " + quoteId(colname) + " FROM main." + quoteId(m_tableName) + whereClause);
-    if (m_StmtColIter != nullptr && !bindParams(m_StmtColIter, 1, whereParams))
+    if (m_StmtColIter != nullptr && !bindParams(m_StmtColIter.get(), 1, whereParams))
     {
-        finalize(m_StmtColIter);
+        m_StmtColIter.reset();
     }
     return m_StmtColIter != nullptr;
 }
@@ -1440,14 +1421,14 @@ bool SQLiteTable::stepIterator(bool& ok)
 {
     if (m_StmtColIter != nullptr)
     {
-        const int rc = sqlite3_step(m_StmtColIter);
+        const int rc = sqlite3_step(m_StmtColIter.get());
         if (rc == SQLITE_ROW)
         {
             return true;
         }
         sqliteStepCheck(rc);
         // the bindings stay, so the next call starts the same selection again
-        sqlite3_reset(m_StmtColIter);
+        sqlite3_reset(m_StmtColIter.get());
     }
     ok = false;
     return false;
@@ -1459,12 +1440,12 @@ bool SQLiteTable::stepIterator(const long long& row)
     {
         return false;
     }
-    sqlite3_reset(m_StmtColIter);
-    if (sqliteError(sqlite3_bind_int64(m_StmtColIter, 1, row), nullptr))
+    sqlite3_reset(m_StmtColIter.get());
+    if (sqliteError(sqlite3_bind_int64(m_StmtColIter.get(), 1, row), nullptr))
     {
         return false;
     }
-    const int rc = sqlite3_step(m_StmtColIter);
+    const int rc = sqlite3_step(m_StmtColIter.get());
     sqliteStepCheck(rc);
     return rc == SQLITE_ROW;
 }
@@ -1473,7 +1454,7 @@ const char* SQLiteTable::NextTextValue(bool& ok)
 {
     if (stepIterator(ok))
     {
-        const unsigned char* text = sqlite3_column_text(m_StmtColIter, 0);
+        const unsigned char* text = sqlite3_column_text(m_StmtColIter.get(), 0);
         return text != nullptr ? reinterpret_cast<const char*>(text) : m_sNodata.c_str();
     }
     return m_sNodata.c_str();
@@ -1483,7 +1464,7 @@ const char* SQLiteTable::NextTextValue(const long long& row)
 {
     if (stepIterator(row))
     {
-        const unsigned char* text = sqlite3_column_text(m_StmtColIter, 0);
+        const unsigned char* text = sqlite3_column_text(m_StmtColIter.get(), 0);
         return text != nullptr ? reinterpret_cast<const char*>(text) : m_sNodata.c_str();
     }
     return m_sNodata.c_str();
@@ -1491,22 +1472,22 @@ const char* SQLiteTable::NextTextValue(const long long& row)
 
 double SQLiteTable::NextDoubleValue(bool& ok)
 {
-    return stepIterator(ok) ? sqlite3_column_double(m_StmtColIter, 0) : m_dNodata;
+    return stepIterator(ok) ? sqlite3_column_double(m_StmtColIter.get(), 0) : m_dNodata;
 }
 
 double SQLiteTable::NextDoubleValue(const long long& row)
 {
-    return stepIterator(row) ? sqlite3_column_double(m_StmtColIter, 0) : m_dNodata;
+    return stepIterator(row) ? sqlite3_column_double(m_StmtColIter.get(), 0) : m_dNodata;
 }
 
 long long SQLiteTable::NextIntValue(bool& ok)
 {
-    return stepIterator(ok) ? sqlite3_column_int64(m_StmtColIter, 0) : m_iNodata;
+    return stepIterator(ok) ? sqlite3_column_int64(m_StmtColIter.get(), 0) : m_iNodata;
 }
 
 long long SQLiteTable::NextIntValue(const long long& row)
 {
-    return stepIterator(row) ? sqlite3_column_int64(m_StmtColIter, 0) : m_iNodata;
+    return stepIterator(row) ? sqlite3_column_int64(m_StmtColIter.get(), 0) : m_iNodata;
 }
 
 // ====================================================================== bulk transfer
@@ -1531,7 +1512,7 @@ bool SQLiteTable::PrepareBulkGet(const std::vector<std::string>& colNames, const
         }
         else
         {
-            finalize(m_StmtBulkGet);
+            m_StmtBulkGet.reset();
             m_vTypesBulkGet.clear();
             return false;
         }
@@ -1542,7 +1523,7 @@ bool SQLiteTable::PrepareBulkGet(const std::vector<std::string>& colNames, const
     {
         sql += " " + whereClause;
     }
-    finalize(m_StmtBulkGet);
+    m_StmtBulkGet.reset();
     m_StmtBulkGet = prepare(sql + ";");
     if (m_StmtBulkGet == nullptr)
     {
@@ -1550,7 +1531,7 @@ bool SQLiteTable::PrepareBulkGet(const std::vector<std::string>& colNames, const
         return false;
     }
     // SQLite's own count: a '?' inside a literal is no parameter
-    m_iStmtBulkGetNumParam = sqlite3_bind_parameter_count(m_StmtBulkGet);
+    m_iStmtBulkGetNumParam = sqlite3_bind_parameter_count(m_StmtBulkGet.get());
     return true;
 }
 
@@ -1570,15 +1551,15 @@ bool SQLiteTable::DoBulkGet(std::vector<ColumnValue>& values)
     for (int k = 1; k <= p; ++k)
     {
         const ColumnValue& v = values[n - p + k - 1];
-        if (!bindValue(m_StmtBulkGet, k, v, v.type))
+        if (!bindValue(m_StmtBulkGet.get(), k, v, v.type))
         {
-            sqlite3_clear_bindings(m_StmtBulkGet);
-            sqlite3_reset(m_StmtBulkGet);
+            sqlite3_clear_bindings(m_StmtBulkGet.get());
+            sqlite3_reset(m_StmtBulkGet.get());
             return false;
         }
     }
 
-    const int rc = sqlite3_step(m_StmtBulkGet);
+    const int rc = sqlite3_step(m_StmtBulkGet.get());
     if (rc == SQLITE_ROW)
     {
         const int ncols = std::min(n, static_cast<int>(m_vTypesBulkGet.size()));
@@ -1586,7 +1567,7 @@ bool SQLiteTable::DoBulkGet(std::vector<ColumnValue>& values)
         {
             if (m_vTypesBulkGet[c] != ATTYPE_UNKNOWN)
             {
-                readValue(m_StmtBulkGet, c, m_vTypesBulkGet[c], values[c]);
+                readValue(m_StmtBulkGet.get(), c, m_vTypesBulkGet[c], values[c]);
             }
         }
     }
@@ -1596,15 +1577,15 @@ bool SQLiteTable::DoBulkGet(std::vector<ColumnValue>& values)
     }
     if (p > 0)
     {
-        sqlite3_clear_bindings(m_StmtBulkGet);
-        sqlite3_reset(m_StmtBulkGet);
+        sqlite3_clear_bindings(m_StmtBulkGet.get());
+        sqlite3_reset(m_StmtBulkGet.get());
     }
     return rc == SQLITE_ROW;
 }
 
 bool SQLiteTable::prepareBulkSetStatement(const std::string& sql)
 {
-    finalize(m_StmtBulkSet);
+    m_StmtBulkSet.reset();
     m_StmtBulkSet = prepare(sql);
     if (m_StmtBulkSet == nullptr)
     {
@@ -1622,7 +1603,7 @@ bool SQLiteTable::appendBulkSetTypes(const std::vector<std::string>& colNames)
         if (col < 0)
         {
             // no later write may run on the statement of an earlier preparation
-            finalize(m_StmtBulkSet);
+            m_StmtBulkSet.reset();
             m_vTypesBulkSet.clear();
             return false;
         }
@@ -1702,7 +1683,7 @@ bool SQLiteTable::PrepareAutoBulkSet(const std::vector<std::string>& colNames,
     {
         return false;
     }
-    finalize(m_StmtBulkSet);
+    m_StmtBulkSet.reset();
     m_vTypesBulkSet.clear();
 
     std::vector<std::string> contributions;
@@ -1770,9 +1751,9 @@ bool SQLiteTable::PrepareAutoBulkSet(const std::vector<std::string>& colNames,
 
 bool SQLiteTable::stepBulkSet()
 {
-    const bool ok = sqliteStepCheck(sqlite3_step(m_StmtBulkSet));
-    sqlite3_clear_bindings(m_StmtBulkSet);
-    sqlite3_reset(m_StmtBulkSet);
+    const bool ok = sqliteStepCheck(sqlite3_step(m_StmtBulkSet.get()));
+    sqlite3_clear_bindings(m_StmtBulkSet.get());
+    sqlite3_reset(m_StmtBulkSet.get());
     return ok;
 }
 
@@ -1785,9 +1766,9 @@ bool SQLiteTable::DoBulkSet(std::vector<ColumnValue>& values, const long long& r
     const int n = static_cast<int>(values.size());
     for (int i = 0; i < n; ++i)
     {
-        if (!bindValue(m_StmtBulkSet, i + 1, values[i], m_vTypesBulkSet[i]))
+        if (!bindValue(m_StmtBulkSet.get(), i + 1, values[i], m_vTypesBulkSet[i]))
         {
-            sqlite3_clear_bindings(m_StmtBulkSet);
+            sqlite3_clear_bindings(m_StmtBulkSet.get());
             return false;
         }
     }
@@ -1795,9 +1776,9 @@ bool SQLiteTable::DoBulkSet(std::vector<ColumnValue>& values, const long long& r
     {
         m_bNumRowsStale = true;
     }
-    else if (sqlite3_bind_parameter_count(m_StmtBulkSet) > n)
+    else if (sqlite3_bind_parameter_count(m_StmtBulkSet.get()) > n)
     {
-        sqlite3_bind_int64(m_StmtBulkSet, n + 1, row);
+        sqlite3_bind_int64(m_StmtBulkSet.get(), n + 1, row);
     }
     return stepBulkSet();
 }
@@ -1813,9 +1794,9 @@ bool SQLiteTable::DoBulkSet(std::vector<ColumnValue>& values, std::vector<Column
     for (std::size_t i = 0; i < m_vTypesBulkSet.size(); ++i)
     {
         const ColumnValue& v = i < n ? values[i] : keyValues[i - n];
-        if (!bindValue(m_StmtBulkSet, static_cast<int>(i) + 1, v, m_vTypesBulkSet[i]))
+        if (!bindValue(m_StmtBulkSet.get(), static_cast<int>(i) + 1, v, m_vTypesBulkSet[i]))
         {
-            sqlite3_clear_bindings(m_StmtBulkSet);
+            sqlite3_clear_bindings(m_StmtBulkSet.get());
             return false;
         }
     }
@@ -1838,22 +1819,22 @@ bool SQLiteTable::DoPtrBulkSet(std::vector<int*>& intVals, std::vector<double*>&
         switch (m_vTypesBulkSet[i])
         {
         case ATTYPE_INT:
-            rc = sqlite3_bind_int(m_StmtBulkSet, i + 1, intVals.at(j)[chunkrow]);
+            rc = sqlite3_bind_int(m_StmtBulkSet.get(), i + 1, intVals.at(j)[chunkrow]);
             break;
         case ATTYPE_DOUBLE:
-            rc = sqlite3_bind_double(m_StmtBulkSet, i + 1, dblVals.at(j)[chunkrow]);
+            rc = sqlite3_bind_double(m_StmtBulkSet.get(), i + 1, dblVals.at(j)[chunkrow]);
             break;
         case ATTYPE_STRING:
-            rc = sqlite3_bind_text(m_StmtBulkSet, i + 1, chrVals.at(j)[chunkrow], -1, SQLITE_STATIC);
+            rc = sqlite3_bind_text(m_StmtBulkSet.get(), i + 1, chrVals.at(j)[chunkrow], -1, SQLITE_STATIC);
             break;
         default:
             m_lastLogMsg = "UNKNOWN data type!";
-            sqlite3_clear_bindings(m_StmtBulkSet);
+            sqlite3_clear_bindings(m_StmtBulkSet.get());
             return false;
         }
         if (sqliteError(rc, nullptr))
         {
-            sqlite3_clear_bindings(m_StmtBulkSet);
+            sqlite3_clear_bindings(m_StmtBulkSet.get());
             return false;
         }
     }
@@ -1863,7 +1844,7 @@ bool SQLiteTable::DoPtrBulkSet(std::vector<int*>& intVals, std::vector<double*>&
     }
     else
     {
-        sqlite3_bind_int64(m_StmtBulkSet, n + 1, row);
+        sqlite3_bind_int64(m_StmtBulkSet.get(), n + 1, row);
     }
     return stepBulkSet();
 }
@@ -1882,16 +1863,15 @@ bool SQLiteTable::greedyFetch(const std::vector<std::string>& columns,
         const int idx = ColumnExists(c);
         isText.push_back(idx >= 0 && m_vTypes[idx] == ATTYPE_STRING);
     }
-    sqlite3_stmt* stmt =
-        prepare("SELECT " + joinQuoted(columns, "", ", ") + " FROM main." + quoteId(m_tableName) + ";");
+    Statement stmt = prepare("SELECT " + joinQuoted(columns, "", ", ") + " FROM main." + quoteId(m_tableName) + ";");
     if (stmt == nullptr)
     {
         return false;
     }
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
     {
-        const long long id = sqlite3_column_int64(stmt, 0);
+        const long long id = sqlite3_column_int64(stmt.get(), 0);
         if (columns.size() < 2)
         {
             continue;
@@ -1900,11 +1880,10 @@ bool SQLiteTable::greedyFetch(const std::vector<std::string>& columns,
         for (std::size_t c = 1; c < columns.size() && entry != valstore.end(); ++c, ++entry)
         {
             // the first value stored for an id stays
-            entry->second.emplace(id, read(stmt, static_cast<int>(c), id, isText[c]));
+            entry->second.emplace(id, read(stmt.get(), static_cast<int>(c), id, isText[c]));
         }
     }
     const bool ok = sqliteStepCheck(rc);
-    finalize(stmt);
     return ok;
 }
 
@@ -1947,23 +1926,22 @@ bool SQLiteTable::TableDataFetch(std::vector<std::vector<ColumnValue>>& restab,
         m_lastLogMsg = "No valid SQL query provided!";
         return false;
     }
-    sqlite3_stmt* stmt = prepare(query);
+    Statement stmt = prepare(query);
     if (stmt == nullptr)
     {
         return false;
     }
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
     {
         std::vector<ColumnValue> row(coltypes.size());
         for (std::size_t c = 0; c < coltypes.size(); ++c)
         {
-            readValue(stmt, static_cast<int>(c), coltypes[c], row[c]);
+            readValue(stmt.get(), static_cast<int>(c), coltypes[c], row[c]);
         }
         restab.push_back(std::move(row));
     }
     const bool ok = sqliteStepCheck(rc);
-    finalize(stmt);
     return ok;
 }
 
@@ -2071,23 +2049,21 @@ bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::stri
     }
     if (ok)
     {
-        sqlite3_stmt* count = prepare("SELECT count(*) FROM main." + quoteId(vt) + ";");
+        Statement count = prepare("SELECT count(*) FROM main." + quoteId(vt) + ";");
         if (count == nullptr)
         {
             m_lastLogMsg = "Failed querying the number of records in the VT!";
             ok = false;
         }
-        finalize(count);
     }
     // SpatiaLite answers a source it cannot read with an empty table holding only its own
     // row-number and geometry columns; that is a failed import, not an empty table
     if (ok)
     {
-        sqlite3_stmt* cols = prepare("SELECT count(*) FROM pragma_table_info(?1, 'main') WHERE lower(name) NOT IN "
-                                     "('rowno', 'pkuid', 'geometry');");
-        ok = cols != nullptr && sqlite3_bind_text(cols, 1, vt.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-             sqlite3_step(cols) == SQLITE_ROW && sqlite3_column_int64(cols, 0) > 0;
-        finalize(cols);
+        Statement cols = prepare("SELECT count(*) FROM pragma_table_info(?1, 'main') WHERE lower(name) NOT IN "
+                                 "('rowno', 'pkuid', 'geometry');");
+        ok = cols != nullptr && sqlite3_bind_text(cols.get(), 1, vt.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_step(cols.get()) == SQLITE_ROW && sqlite3_column_int64(cols.get(), 0) > 0;
         if (!ok)
         {
             m_lastLogMsg = "Creating virtual table from " + base + ext + " failed!";
@@ -2119,16 +2095,17 @@ bool SQLiteTable::openAsInMemDb(const std::string& dbName, const std::string& ta
     }
     const std::string wanted = tablename.empty() ? m_tableName : tablename;
 
-    sqlite3* srcDb = nullptr;
+    sqlite3* srcHandle = nullptr;
     int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_PRIVATECACHE;
-    int rc = sqlite3_open_v2(sqliteName(source, flags).c_str(), &srcDb, flags, nullptr);
+    int rc = sqlite3_open_v2(sqliteName(source, flags).c_str(), &srcHandle, flags, nullptr);
+    // the source connection closes on every path
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> srcDb(srcHandle, &sqlite3_close);
     if (rc != SQLITE_OK)
     {
-        m_lastLogMsg = errorText(rc, srcDb);
-        sqlite3_close(srcDb);
+        m_lastLogMsg = errorText(rc, srcDb.get());
         return false;
     }
-    sqlite3_busy_timeout(srcDb, kBusyTimeoutMs);
+    sqlite3_busy_timeout(srcDb.get(), kBusyTimeoutMs);
 
     rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
@@ -2136,19 +2113,18 @@ bool SQLiteTable::openAsInMemDb(const std::string& dbName, const std::string& ta
         m_lastLogMsg = errorText(rc, m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
-        sqlite3_close(srcDb);
         return false;
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
 
-    sqlite3_backup* backup = sqlite3_backup_init(m_db, "main", srcDb, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(m_db, "main", srcDb.get(), "main");
     rc = 0;
     if (backup != nullptr)
     {
         rc = sqlite3_backup_step(backup, -1);
         sqlite3_backup_finish(backup);
     }
-    sqlite3_close(srcDb);
+    srcDb.reset();
     if (rc != SQLITE_DONE)
     {
         m_lastLogMsg = errorText(rc, m_db);
@@ -2189,16 +2165,15 @@ bool SQLiteTable::openAsInMemDb(const std::string& dbName, const std::string& ta
 
 bool SQLiteTable::AttachDatabase(const std::string& fileName, const std::string& dbName)
 {
-    sqlite3_stmt* stmt = prepare("ATTACH DATABASE ?1 AS " + quoteId(dbName) + ";");
+    Statement stmt = prepare("ATTACH DATABASE ?1 AS " + quoteId(dbName) + ";");
     if (stmt == nullptr)
     {
         return false;
     }
     int flags = 0;
     const std::string name = sqliteName(fileName, flags);
-    bool ok = !sqliteError(sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT), nullptr) &&
-              sqliteStepCheck(sqlite3_step(stmt));
-    finalize(stmt);
+    bool ok = !sqliteError(sqlite3_bind_text(stmt.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT), nullptr) &&
+              sqliteStepCheck(sqlite3_step(stmt.get()));
     if (!ok)
     {
         NMLog("SQLite3 ERROR: " + m_lastLogMsg, itk::NMLogEvent::NM_LOG_WARN);
@@ -2270,8 +2245,8 @@ bool SQLiteTable::JoinAttributes(const std::string& targetTable, const std::stri
     else
     {
         // the target is replaced in one savepoint, so a failed creation keeps the old table
-        sqlite3_reset(m_StmtColIter);
-        sqlite3_reset(m_StmtBulkGet);
+        sqlite3_reset(m_StmtColIter.get());
+        sqlite3_reset(m_StmtBulkGet.get());
         ok = SqlExec("SAVEPOINT nm_join; DROP TABLE " + target + "; CREATE TABLE " + target + " AS SELECT " +
                      joinQuoted(finalFields, jt + ".", ", ") + " FROM " + jt + "; RELEASE nm_join;");
         if (!ok)
