@@ -163,7 +163,6 @@ GDALRATImageIO::GDALRATImageIO()
     , m_ImageUpdateMode(false)
     , m_UseForcedLPR(false)
     , m_ImgInfoHasBeenRead(false)
-    , m_Dataset(nullptr)
     , m_GDALComponentType(GDT_Byte)
     , m_BytePerPixel(1)
     , m_CreatedNotWritten(false)
@@ -215,13 +214,14 @@ void GDALRATImageIO::ThrowGDALError(const std::string& msg) const
     itkExceptionMacro(<< msg << " " << gdalMessage());
 }
 
+void GDALRATImageIO::DatasetCloser::operator()(GDALDataset* ds) const
+{
+    GDALClose(GDALDataset::ToHandle(ds));
+}
+
 void GDALRATImageIO::CloseDataset()
 {
-    if (m_Dataset != nullptr)
-    {
-        GDALClose(GDALDataset::ToHandle(m_Dataset));
-        m_Dataset = nullptr;
-    }
+    m_Dataset.reset();
 }
 
 bool GDALRATImageIO::GDALPixelTypeIsComplex() const
@@ -256,10 +256,10 @@ std::string GDALRATImageIO::GetGdalWriteImageFileName(const std::string& driverN
     return driverName == "ENVI" ? System::GetRootName(fileName) : fileName;
 }
 
-GDALDataset* GDALRATImageIO::OpenDataset(bool update) const
+GDALRATImageIO::DatasetPointer GDALRATImageIO::OpenDataset(bool update) const
 {
     const std::string driver = FilenameToGdalDriverShortName(m_FileName);
-    return openWithDriver(GetGdalWriteImageFileName(driver, m_FileName), driver, update);
+    return DatasetPointer(openWithDriver(GetGdalWriteImageFileName(driver, m_FileName), driver, update));
 }
 
 bool GDALRATImageIO::EnsureDataset(bool update)
@@ -284,13 +284,7 @@ bool GDALRATImageIO::CanReadFile(const char* fileName)
         return false;
     }
     NMGDALErrorScope quiet;
-    GDALDataset* ds = openWithDriver(GetGdalWriteImageFileName(driver, fileName), driver, false);
-    if (ds == nullptr)
-    {
-        return false;
-    }
-    GDALClose(GDALDataset::ToHandle(ds));
-    return true;
+    return DatasetPointer(openWithDriver(GetGdalWriteImageFileName(driver, fileName), driver, false)) != nullptr;
 }
 
 bool GDALRATImageIO::GDALInfoReportCorner(const char*, double x, double y, double& geoX, double& geoY) const
@@ -351,7 +345,7 @@ void GDALRATImageIO::ReadImageInformation()
     {
         ThrowGDALError("Failed opening '" + m_FileName + "':");
     }
-    GDALDataset* ds = m_Dataset;
+    GDALDataset* ds = m_Dataset.get();
     if (ds->GetRasterCount() < 1)
     {
         itkExceptionMacro(<< "'" << m_FileName << "' holds no raster band!");
@@ -1547,7 +1541,8 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
         }
         if (driver != nullptr)
         {
-            m_Dataset = driver->Create(gdalName.c_str(), columns, rows, m_NbBands, m_GDALComponentType, options.List());
+            m_Dataset.reset(
+                driver->Create(gdalName.c_str(), columns, rows, m_NbBands, m_GDALComponentType, options.List()));
             m_CreatedNotWritten = true;
             created = m_Dataset != nullptr;
         }
@@ -1569,7 +1564,7 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
              << ",PIXELOFFSET=" << m_BytePerPixel * m_NbBands
              << ",LINEOFFSET=" << static_cast<unsigned long>(m_BytePerPixel) * m_NbBands * m_Dimensions[0]
              << ",BANDOFFSET=" << m_BytePerPixel;
-        m_Dataset = openWithDriver(name.str(), "MEM", false);
+        m_Dataset.reset(openWithDriver(name.str(), "MEM", false));
     }
 
     if (m_Dataset == nullptr)
@@ -1578,12 +1573,12 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
     }
     if (created && driverName == "HFA")
     {
-        SetThematic(m_Dataset);
+        SetThematic(m_Dataset.get());
     }
     WriteGeoReferencing();
 }
 
-GDALDataset* GDALRATImageIO::CreateCopy()
+GDALRATImageIO::DatasetPointer GDALRATImageIO::CreateCopy()
 {
     const std::string driverName = FilenameToGdalDriverShortName(m_FileName);
     GDALDriver* driver = registeredDriver(driverName);
@@ -1609,11 +1604,11 @@ GDALDataset* GDALRATImageIO::CreateCopy()
     {
         options.SetNameValue("COMPRESS", "LZW");
     }
-    GDALDataset* copy = driver->CreateCopy(GetGdalWriteImageFileName(driverName, m_FileName).c_str(), m_Dataset, FALSE,
-                                           options.List(), nullptr, nullptr);
+    DatasetPointer copy(driver->CreateCopy(GetGdalWriteImageFileName(driverName, m_FileName).c_str(), m_Dataset.get(),
+                                           FALSE, options.List(), nullptr, nullptr));
     if (copy != nullptr && driverName == "HFA")
     {
-        SetThematic(copy);
+        SetThematic(copy.get());
     }
     return copy;
 }
@@ -1635,7 +1630,7 @@ void GDALRATImageIO::Write(const void* buffer)
 
     if (!m_CanStreamWrite)
     {
-        GDALDataset* copy = CreateCopy();
+        DatasetPointer copy = CreateCopy();
         NMLog("raw DS::copy", itk::NMLogEvent::NM_LOG_DEBUG);
         // the view points into the caller's buffer and must not outlive this call
         CloseDataset();
@@ -1643,7 +1638,7 @@ void GDALRATImageIO::Write(const void* buffer)
         {
             ThrowGDALError("GDAL Writing failed : could not copy the image into '" + m_FileName + "':");
         }
-        GDALClose(GDALDataset::ToHandle(copy));
+        copy.reset();
         NMLog("raw DS::close", itk::NMLogEvent::NM_LOG_DEBUG);
         return;
     }
