@@ -136,6 +136,7 @@ bool NMModelController::removeComponent(const QString& name)
     NMIterableComponent* host = comp->getHostComponent();
     if (host == nullptr)
     {
+        // stored text, kept as it is although misspelt
         log(NMLogger::NM_LOG_ERROR, QStringLiteral("You cannot remove the root model componet!"));
         return false;
     }

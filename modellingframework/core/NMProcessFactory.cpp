@@ -16,6 +16,7 @@ const int stepListMetaTypeId = qRegisterMetaType<QList<QStringList>>("QList<QStr
 const int stepListsMetaTypeId = qRegisterMetaType<QList<QList<QStringList>>>("QList<QList<QStringList> >");
 } // namespace
 
+// stored text, kept as it is although misspelt
 const char* const NMProcessFactory::ctx = "NMProcessFactory::initializePrcessLibrary()";
 
 NMProcessFactory& NMProcessFactory::instance()

@@ -280,6 +280,7 @@ bool SQLiteTable::EndTransaction()
 {
     if (m_db == nullptr)
     {
+        // stored text, kept as it is although misspelt
         m_lastLogMsg = "No datbase connection!";
         return false;
     }
