@@ -81,11 +81,12 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetRadius(InputSizeTy
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetRadius(const int* radius)
 {
+    InputSizeType size;
     for (unsigned int d = 0; d < ImageDimension; ++d)
     {
-        m_Radius[d] = static_cast<typename InputSizeType::SizeValueType>(radius[d]);
+        size[d] = static_cast<typename InputSizeType::SizeValueType>(radius[d]);
     }
-    this->Modified();
+    SetRadius(size);
 }
 
 template <class TInputImage, class TOutputImage>
@@ -162,8 +163,12 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetWorkspacePath(cons
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetNodata(const double& nodata)
 {
-    m_Nodata = static_cast<OutputPixelType>(nodata);
-    this->Modified();
+    const OutputPixelType value = static_cast<OutputPixelType>(nodata);
+    if (value != m_Nodata)
+    {
+        m_Nodata = value;
+        this->Modified();
+    }
 }
 
 template <class TInputImage, class TOutputImage>
@@ -176,8 +181,11 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetNumThreads(unsigne
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetInputNames(const std::vector<std::string>& names)
 {
-    m_DataNames = names;
-    this->Modified();
+    if (names != m_DataNames)
+    {
+        m_DataNames = names;
+        this->Modified();
+    }
 }
 
 template <class TInputImage, class TOutputImage>

@@ -396,6 +396,17 @@ TEST_F(NMKernelScriptLinking, StepWithoutInputsHasNoNames)
     EXPECT_EQ(attribute("InputNames"), QStringLiteral("nm:InputNames=\"\""));
 }
 
+TEST_F(NMKernelScriptLinking, EveryStepRunsTheScriptAgainWithTheSameSettings)
+{
+    kernel->setNodata({"0"});
+    link();
+    kernel->update();
+    const itk::ModifiedTimeType ran = filter()->GetMTime();
+    // the next step brings nothing new, yet a script may draw random numbers
+    link();
+    EXPECT_GT(filter()->GetMTime(), ran);
+}
+
 TEST_F(NMKernelScriptLinking, ThreadsAreCappedByTheFilter)
 {
     kernel->setNodata({"0"});
