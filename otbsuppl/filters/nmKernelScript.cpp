@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "itkProcessObject.h"
+#include "itkMacro.h"
 #include "otbSQLiteTable.h"
 
 namespace otb
@@ -27,7 +27,9 @@ std::string NumberText(double value)
     return s.str();
 }
 
-double Evaluate(const StatementList& list, std::size_t i)
+// Evaluate runs for every statement of every pixel: inlined into the runners, as when the runners
+// were part of the filter's source.
+inline double Evaluate(const StatementList& list, std::size_t i)
 {
     try
     {
@@ -39,29 +41,28 @@ double Evaluate(const StatementList& list, std::size_t i)
     }
 }
 
-void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const itk::ProcessObject& process,
+void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const bool& abortRequested,
               const std::atomic<bool>& stop);
 
 /** The loop whose init statement \a i has just been evaluated; a test that is NaN counts as
  *  true. An abort request, or a failure in another thread, ends it at the next round. */
-void RunLoop(const StatementList& list, std::size_t i, const itk::ProcessObject& process,
-             const std::atomic<bool>& stop)
+void RunLoop(const StatementList& list, std::size_t i, const bool& abortRequested, const std::atomic<bool>& stop)
 {
     const std::size_t end = i + static_cast<std::size_t>(list.blockLen[i]);
     while (Evaluate(list, i + 1) != 0.0)
     {
-        if (process.GetAbortGenerateData() || stop.load(std::memory_order_relaxed))
+        if (abortRequested || stop.load(std::memory_order_relaxed))
         {
             itk::ProcessAborted e(__FILE__, __LINE__);
             e.SetDescription("Kernel script loop aborted");
             throw e;
         }
-        RunRange(list, i + 3, end, process, stop);
+        RunRange(list, i + 3, end, abortRequested, stop);
         Evaluate(list, i + 2);
     }
 }
 
-void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const itk::ProcessObject& process,
+void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const bool& abortRequested,
               const std::atomic<bool>& stop)
 {
     std::size_t i = begin;
@@ -70,7 +71,7 @@ void RunRange(const StatementList& list, std::size_t begin, std::size_t end, con
         Evaluate(list, i);
         if (list.blockLen[i] > 1)
         {
-            RunLoop(list, i, process, stop);
+            RunLoop(list, i, abortRequested, stop);
             i += static_cast<std::size_t>(list.blockLen[i]);
         }
         else
@@ -241,9 +242,9 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
     }
 }
 
-void Run(const StatementList& list, const itk::ProcessObject& process, const std::atomic<bool>& stop)
+void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    RunRange(list, 0, list.parsers.size(), process, stop);
+    RunRange(list, 0, list.parsers.size(), abortRequested, stop);
 }
 
 std::string ClaimAuxFile(const std::string& folder, std::string& msg)

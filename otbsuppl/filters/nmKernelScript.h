@@ -12,11 +12,6 @@
 #include "otbKernelScriptParserError.h"
 #include "otbMultiParser.h"
 
-namespace itk
-{
-class ProcessObject;
-}
-
 namespace otb
 {
 
@@ -97,10 +92,11 @@ struct StatementList
     const std::vector<int>& blockLen;
 };
 
-/** Runs the statements once, loops included; a loop ends at the next round when \a process is
- *  asked to abort or \a stop is set (a failure in another thread). A failed statement throws
- *  KernelScriptParserError with muParser's report. */
-void Run(const StatementList& list, const itk::ProcessObject& process, const std::atomic<bool>& stop);
+/** Runs the statements once, loops included; a loop ends at the next round when
+ *  \a abortRequested (the filter's own flag, GetAbortGenerateData) or \a stop (a failure in
+ *  another thread) is set. A failed statement throws KernelScriptParserError with muParser's
+ *  report. */
+void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop);
 
 /** Claims a new "aux_XXXXX.ovd" in \a folder with exclusive creation; empty on failure, with
  *  the reason in \a msg. */

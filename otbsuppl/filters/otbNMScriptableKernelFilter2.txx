@@ -776,7 +776,8 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunInitScript()
         binding.bNeighbourhood = false;
         try
         {
-            nmkernelscript::Run(nmkernelscript::StatementList{parsers[t], slots[t], blockLen}, *this, m_bStopThreads);
+            nmkernelscript::Run(nmkernelscript::StatementList{parsers[t], slots[t], blockLen},
+                                this->GetAbortGenerateData(), m_bStopThreads);
         }
         catch (const KernelScriptParserError& e)
         {
@@ -837,6 +838,8 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
     const OutputRegionType& outputRegionForThread, itk::ThreadIdType threadId)
 {
     const nmkernelscript::StatementList script{m_vecParsers[threadId], m_vecResultSlots[threadId], m_vecBlockLen};
+    // the flag itself, read by the loop runner at every round without a virtual call
+    const bool& abortRequested = this->GetAbortGenerateData();
     OutputImageType* output = this->GetOutput();
     const auto stopRequested = [this]() {
         return this->GetAbortGenerateData() || m_bStopThreads.load(std::memory_order_relaxed);
@@ -883,7 +886,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                         break;
                     }
                     SetCoordinates(threadId, out.GetIndex());
-                    nmkernelscript::Run(script, *this, m_bStopThreads);
+                    nmkernelscript::Run(script, abortRequested, m_bStopThreads);
                     finishPixel(out);
                     for (auto& image : images)
                     {
@@ -917,7 +920,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                     *slots[i].second = v;
                     ++inputs[i];
                 }
-                nmkernelscript::Run(script, *this, m_bStopThreads);
+                nmkernelscript::Run(script, abortRequested, m_bStopThreads);
                 finishPixel(out);
             }
         }
