@@ -37,3 +37,14 @@ function(orvane_add_test)
     PROPERTIES LABELS "${T_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Adds each named subfolder of the current folder that holds a CMakeLists.txt, in the order given:
+# a folder joins the build once it holds code, and is named once in the list that the source tree
+# and its mirror under tests/ both pass here.
+function(orvane_add_folders)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
