@@ -3,10 +3,14 @@
 #include <QVBoxLayout>
 
 #include "QVTKOpenGLNativeWidget.h"
+#include "vtkAutoInit.h"
 #include "vtkContextView.h"
 #include "vtkEventQtSlotConnect.h"
 #include "vtkGenericOpenGLRenderWindow.h"
 #include "vtkRenderWindowInteractor.h"
+
+// the charts draw through the OpenGL context device, which its module registers
+VTK_MODULE_INIT(vtkRenderingContextOpenGL2);
 
 NMChartView::NMChartView(QWidget* parent) : QWidget(parent)
 {

@@ -305,7 +305,7 @@ QColor NMGlobalHelper::getColour(const QColor& initial, QWidget* parent, const Q
 {
     QColorDialog dialog(initial, parent);
     dialog.setWindowTitle(title);
-    return execDialog(&dialog) == QDialog::Accepted ? dialog.selectedColor() : QColor();
+    return execDialog(&dialog) == QDialog::Accepted ? dialog.currentColor() : QColor();
 }
 
 QString NMGlobalHelper::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)

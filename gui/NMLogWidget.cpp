@@ -25,7 +25,8 @@ NMLogWidget::NMLogWidget(QWidget* parent) : QTextBrowser(parent)
 
 QVariant NMLogWidget::loadResource(int /*type*/, const QUrl& /*name*/)
 {
-    return QVariant();
+    // empty but not null: for a null answer the document would read the file itself
+    return QVariant(QByteArray(""));
 }
 
 void NMLogWidget::insertHtml(const QString& text)
