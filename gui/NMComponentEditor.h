@@ -22,8 +22,6 @@ public:
 
     explicit NMComponentEditor(QWidget* parent = nullptr, NMCompEditorMode mode = NM_COMPEDITOR_TREE);
 
-    NMCompEditorMode getEditorMode() const { return mEditorMode; }
-
 public slots:
     /*! Refreshes the preview of parameter expressions after the model configuration changed. */
     void signalModelConfigChanged();

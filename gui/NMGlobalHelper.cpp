@@ -120,6 +120,11 @@ void NMGlobalHelper::registerMainWindow(ORVANEMainWin* win)
     gRegisteredMainWindow = win;
 }
 
+void NMGlobalHelper::unregisterMainWindow(ORVANEMainWin* win)
+{
+    gRegisteredMainWindow.compare_exchange_strong(win, nullptr);
+}
+
 ORVANEMainWin* NMGlobalHelper::getMainWindow()
 {
     if (qApp == nullptr)

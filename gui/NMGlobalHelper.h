@@ -124,6 +124,8 @@ private:
     friend class ORVANEMainWin;
     /*! Kept for the workers that read the user settings outside the GUI thread. */
     static void registerMainWindow(ORVANEMainWin* win);
+    /*! Forgets \a win when it is the registered window. */
+    static void unregisterMainWindow(ORVANEMainWin* win);
     static void logError(const QString& msg);
 };
 

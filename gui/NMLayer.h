@@ -75,7 +75,6 @@ public:
     ~NMLayer() override;
 
     vtkRenderer* getRenderer() const;
-    vtkRenderWindow* getRenderWindow() const { return mRenWin; }
     NMLayerType getLayerType() const { return mLayerType; }
     bool isVisible() const { return mbVisible; }
     bool isIn3DMode() const { return mbIn3DMode; }

@@ -17,7 +17,6 @@ public:
     explicit NMListWidget(QWidget* parent = nullptr);
 
     void setDragSourceName(const QString& name) { mDragSourceName = name; }
-    QString getDragSourceName() const { return mDragSourceName; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

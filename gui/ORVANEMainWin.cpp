@@ -396,7 +396,7 @@ void ORVANEMainWin::buildCentralLayout()
 
 ORVANEMainWin::~ORVANEMainWin()
 {
-    NMGlobalHelper::registerMainWindow(nullptr);
+    NMGlobalHelper::unregisterMainWindow(this);
     removeAllObjects();
     emit isAboutToClose();
 

@@ -34,6 +34,24 @@ public:
 const QString kMainWinGroup = QStringLiteral("ORVANEMainWin");
 const QString kDirectoriesGroup = QStringLiteral("Directories");
 const QString kToolBarsGroup = QStringLiteral("UserToolBars");
+
+/*! Removes the value of \a key but not the entries below it: the store would drop a tool's
+ *  group of the same name with it. */
+void removeValueOnly(QSettings& settings, const QString& key)
+{
+    QMap<QString, QVariant> below;
+    settings.beginGroup(key);
+    for (const QString& sub : settings.allKeys())
+    {
+        below.insert(sub, settings.value(sub));
+    }
+    settings.endGroup();
+    settings.remove(key);
+    for (auto it = below.constBegin(); it != below.constEnd(); ++it)
+    {
+        settings.setValue(QStringLiteral("%1/%2").arg(key, it.key()), it.value());
+    }
+}
 } // namespace
 
 void ORVANEMainWin::writeSettings()
@@ -196,7 +214,7 @@ void ORVANEMainWin::readSettings()
             }
             else
             {
-                settings.remove(key);
+                removeValueOnly(settings, key);
                 logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("removed old UserTool name key: %1").arg(key));
             }
         }

@@ -489,6 +489,49 @@ TEST_F(NMMainWinTest, SettingsComeBackAtTheNextStart)
     EXPECT_EQ(updated.at(1).at(0).toString(), "UserModels");
 }
 
+TEST_F(NMMainWinTest, UserToolEntriesOfTheOlderLayoutAreTidiedAndLostToolsReported)
+{
+    {
+        QSettings store(QStringLiteral("ORVANE"), QStringLiteral("GUI"));
+        store.setValue(QStringLiteral("UserToolBars/Bar/geometry"), QByteArray("bar"));
+        // the older layout named the model under the tool's own name
+        store.setValue(QStringLiteral("UserToolBars/Bar/T"), QStringLiteral("M"));
+        store.setValue(QStringLiteral("UserToolBars/Bar/T/ModelName"), QStringLiteral("M"));
+        store.setValue(QStringLiteral("UserToolBars/Bar/T/ModelPath"), QStringLiteral("/models/M"));
+        store.setValue(QStringLiteral("UserToolBars/Bar/Old"), QStringLiteral("OldModel"));
+        // a model without folder that is no user model either
+        store.setValue(QStringLiteral("UserToolBars/Bar/U/ModelName"), QStringLiteral("N"));
+        // a folder without model name is neither loaded nor reported
+        store.setValue(QStringLiteral("UserToolBars/Bar/V/ModelPath"), QStringLiteral("/models/V"));
+        store.sync();
+    }
+    auto win = makeWindow();
+    logger(*win)->setLogLevel(NMLogger::NM_LOG_DEBUG);
+    QSignalSpy lines(logger(*win), &NMLogger::sendLogMsg);
+    showWindow(*win);
+
+    QStringList logged;
+    for (const QList<QVariant>& line : lines)
+    {
+        logged << line.at(0).toString();
+    }
+    const QString all = logged.join(QLatin1Char('\n'));
+    EXPECT_EQ(logged.filter(QStringLiteral("DEBUG: removed old UserTool name key: T <br>")).size(), 1) << all.toStdString();
+    EXPECT_EQ(logged.filter(QStringLiteral("The referenced user tool 'N'  could not be found at the previously specified "
+                                           "location! Please double check your settings and add the tool manually agin."))
+                  .size(),
+              1)
+        << all.toStdString();
+    EXPECT_EQ(logged.filter(QStringLiteral("'OldModel'")).size(), 1) << "an older entry alone still names its model";
+    EXPECT_TRUE(logged.filter(QStringLiteral("'M'")).isEmpty());
+    EXPECT_TRUE(logged.filter(QStringLiteral("V")).filter(QStringLiteral("user tool")).isEmpty());
+
+    QSettings store(QStringLiteral("ORVANE"), QStringLiteral("GUI"));
+    EXPECT_FALSE(store.contains(QStringLiteral("UserToolBars/Bar/T")));
+    EXPECT_TRUE(store.contains(QStringLiteral("UserToolBars/Bar/T/ModelName")));
+    EXPECT_TRUE(store.contains(QStringLiteral("UserToolBars/Bar/Old"))) << "only duplicates are removed";
+}
+
 TEST_F(NMMainWinTest, AnEmptyStoreKeepsTheBuiltLayout)
 {
     auto win = makeWindow();
