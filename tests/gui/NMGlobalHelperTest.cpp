@@ -163,6 +163,11 @@ struct SearchCase
     QStringList found;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << '"' << c.term << '"';
+}
+
 class NMSearchPropertyValues : public ::testing::TestWithParam<SearchCase>
 {
 };
