@@ -876,6 +876,14 @@ TEST_F(NMMainWinDbTest, ProxyUpdatesAttachTheDatabasesOfOtherTables)
     ASSERT_TRUE(query.exec(QStringLiteral("select sum(v) from t")));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 93);
+    query.finish();
+
+    // the proxy reports to the notifications
+    ASSERT_TRUE(proxy.selectRows(QStringLiteral("nosuchcolumn > 1"), false));
+    EXPECT_TRUE(proxy.getSourceSelection().isEmpty());
+    EXPECT_TRUE(NMGlobalHelper::getLogWidget()->toPlainText().contains(
+        QLatin1String("NMSelSortSqlTableProxyModel::updateSelection() : no such column: nosuchcolumn")))
+        << NMGlobalHelper::getLogWidget()->toPlainText().toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------
