@@ -50,7 +50,8 @@
 #include "otbSQLiteTable.h"
 #include "ui_ORVANEMainWin.h"
 
-ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new Ui_ORVANEMainWin)
+// the form's pointers start null: the helpers look at them while the form is being built
+ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new Ui_ORVANEMainWin())
 {
     // the icons live in this static library: the linker keeps them only when they are named
     Q_INIT_RESOURCE(orvanegui);
