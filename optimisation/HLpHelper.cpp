@@ -169,6 +169,16 @@ bool HLpHelper::SetAddRowmode(bool turnon)
     return m_pLp != nullptr && set_add_rowmode(m_pLp, turnon);
 }
 
+bool HLpHelper::SetConstrType(int row, int con_type)
+{
+    return m_pLp != nullptr && set_constr_type(m_pLp, row, con_type);
+}
+
+bool HLpHelper::SetRh(int row, double value)
+{
+    return m_pLp != nullptr && set_rh(m_pLp, row, value);
+}
+
 bool HLpHelper::SetInt(int column, bool must_be_int)
 {
     return m_pLp != nullptr && set_int(m_pLp, column, must_be_int);

@@ -66,6 +66,8 @@ public:
     bool SetRowEx(int row_no, int count, double* row, int* colno);
     bool SetObjFnEx(int count, double* row, int* colno);
     bool SetAddRowmode(bool turnon);
+    bool SetConstrType(int row, int con_type);
+    bool SetRh(int row, double value);
     bool SetInt(int column, bool must_be_int);
     bool SetBinary(int column, bool must_be_bin);
     void SetScaling(int scalemode);
