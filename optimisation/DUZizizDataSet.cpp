@@ -696,8 +696,10 @@ bool DUZizizDataSet::getRowValues(QVariantList& values, const int& row)
                 continue;
             }
             vtkDataArray* da = vtkDataArray::SafeDownCast(a);
+            // numbers come in whatever numeric array the layer made: areas and zone fields of
+            // integers, flags such as "nm_hole" of unsigned chars
             const bool fits = a != nullptr && inRange(a, row) &&
-                              (v.type() == QVariant::Double   ? vtkDoubleArray::SafeDownCast(a) != nullptr
+                              (v.type() == QVariant::Double   ? da != nullptr
                                : v.type() == QVariant::String ? vtkStringArray::SafeDownCast(a) != nullptr
                                                               : true);
             if (!fits)
@@ -715,7 +717,6 @@ bool DUZizizDataSet::getRowValues(QVariantList& values, const int& row)
             }
             else if (da != nullptr)
             {
-                // flags such as "nm_hole" come in whatever integer array the layer made
                 const double d = da->GetComponent(row, 0);
                 v = a->GetDataType() == VTK_INT ? QVariant(static_cast<int>(d)) : QVariant(static_cast<qlonglong>(d));
             }

@@ -103,6 +103,8 @@ public:
     std::string GetReport();
 
 private:
+    friend class HLpHelperTestAccess;
+
     lprec* m_pLp;
     int m_iLastReturnFromSolve;
 };

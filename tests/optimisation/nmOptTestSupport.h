@@ -1,6 +1,7 @@
 #ifndef NMOPTTESTSUPPORT_H
 #define NMOPTTESTSUPPORT_H
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 
 #include "DUZiziz.h"
 #include "DUZizizDataSet.h"
+#include "HLpHelper.h"
 #include "itkProcessObject.h"
 #include "nmTableTestSupport.h"
 #include "otbRAMTable.h"
@@ -81,9 +83,18 @@ public:
     }
     double convertAreaUnits(double v, DUZiziz::AreaUnitType unit) { return e.convertAreaUnits(v, unit); }
     void forwardLpLog(const char* text) { e.forwardLpLog(text); }
+    QStringList areaConsLabels() const { return e.mmslAreaConsLabel; }
+    void createReport() { e.createReport(); }
 
 private:
     DUZiziz& e;
+};
+
+/*! Sets what the wrapper remembers of the last solve, for the tests only. */
+class HLpHelperTestAccess
+{
+public:
+    static void setLastReturnFromSolve(HLpHelper& lp, int code) { lp.m_iLastReturnFromSolve = code; }
 };
 
 namespace nmopt
@@ -337,8 +348,23 @@ struct LpFile
     std::string sense;
     std::map<std::string, double> objective;
     std::map<std::string, Row> rows;
+    // the rows in file order, also those that share a name
+    std::vector<std::pair<std::string, Row>> ordered;
     std::set<std::string> ints;
     std::string text;
+
+    std::vector<std::string> namesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (const auto& r : ordered)
+        {
+            if (r.first.rfind(prefix, 0) == 0)
+            {
+                names.push_back(r.first);
+            }
+        }
+        return names;
+    }
 };
 
 /*! The terms "+2 x", "-y" and "+1e+06 z" of one side of a statement. */
@@ -388,7 +414,12 @@ inline LpFile readLp(const std::string& file)
     while (std::getline(statements, st, ';'))
     {
         st.erase(0, st.find_first_not_of(" \n\t"));
-        const std::size_t colon = st.find(':');
+        // row names hold ':' as in "cost_crop:zone_upper"; the label ends at a ':' before blank
+        std::size_t colon = st.find(':');
+        while (colon != std::string::npos && colon + 1 < st.size() && !std::isspace(static_cast<unsigned char>(st[colon + 1])))
+        {
+            colon = st.find(':', colon + 1);
+        }
         if (st.rfind("int ", 0) == 0)
         {
             std::stringstream names(st.substr(4));
@@ -401,12 +432,9 @@ inline LpFile readLp(const std::string& file)
             }
             continue;
         }
-        if (colon == std::string::npos)
-        {
-            continue;
-        }
-        const std::string name = st.substr(0, colon);
-        const std::string body = st.substr(colon + 1);
+        // a row without name (lp_solve names only one row of a name) keeps an empty one
+        const std::string name = colon == std::string::npos ? std::string() : st.substr(0, colon);
+        const std::string body = colon == std::string::npos ? st : st.substr(colon + 1);
         if (name == "min" || name == "max")
         {
             lp.sense = name;
@@ -418,16 +446,72 @@ inline LpFile readLp(const std::string& file)
             const std::size_t at = body.find(op);
             if (at != std::string::npos)
             {
-                LpFile::Row& row = lp.rows[name];
+                LpFile::Row row;
                 row.coef = lpTerms(body.substr(0, at));
                 row.op = op;
                 row.rhs = std::strtod(body.c_str() + at + std::strlen(op), nullptr);
+                if (!name.empty())
+                {
+                    lp.rows[name] = row;
+                }
+                lp.ordered.emplace_back(name, row);
                 break;
             }
         }
     }
     return lp;
 }
+
+/*! An engine over a feature table, configured from a settings text; the programme it built is
+ *  read back from the LP file it writes. */
+class EngineTest : public nmtest::TempDirTest
+{
+protected:
+    void TearDown() override
+    {
+        mTable.reset();
+        nmtest::TempDirTest::TearDown();
+    }
+
+    int configure(const std::string& settings, const Table& table, Backend backend = Backend::Sqlite)
+    {
+        mTable = std::make_unique<BoundTable>(backend, mDir, table);
+        mEngine.setItkProcessObject(mLog.proc);
+        mEngine.parseStringSettings(QString::fromStdString(settings));
+        mTable->bind(mEngine);
+        return mEngine.configureProblem();
+    }
+
+    /*! Parses \a settings into the engine and configures it over the table bound before. */
+    int reconfigure(const std::string& settings)
+    {
+        mEngine.parseStringSettings(QString::fromStdString(settings));
+        mTable->bind(mEngine);
+        return mEngine.configureProblem();
+    }
+
+    LpFile written()
+    {
+        const std::string file = path("programme.lp");
+        EXPECT_TRUE(mEngine.getLp()->WriteLp(file));
+        return readLp(file);
+    }
+
+    /*! The numbers of the programme's rows of these names, as the solver's name index has them. */
+    std::vector<int> rowNumbers(const std::vector<std::string>& names)
+    {
+        std::vector<int> rows;
+        for (const std::string& n : names)
+        {
+            rows.push_back(mEngine.getLp()->GetNameIndex(n, true));
+        }
+        return rows;
+    }
+
+    Log mLog;
+    DUZiziz mEngine;
+    std::unique_ptr<BoundTable> mTable;
+};
 
 /*! The objective value that lp_solve's own program finds for an LP file (or, with \a format
  *  "-fmps", a free MPS file); NaN when it reports none. */
