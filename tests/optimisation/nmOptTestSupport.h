@@ -175,6 +175,18 @@ inline const char* backendName(Backend b)
     return b == Backend::Vtk ? "Vtk" : b == Backend::Sqlite ? "Sqlite" : "QtSql";
 }
 
+/*! A column name for SQL in grave accents: a missing column then fails, where in double
+ *  quotes it would read as a text. */
+inline std::string ident(const std::string& name)
+{
+    std::string q = "`";
+    for (const char c : name)
+    {
+        q += c == '`' ? std::string("``") : std::string(1, c);
+    }
+    return q + "`";
+}
+
 inline std::string quoted(const std::string& text)
 {
     std::string q = "'";
@@ -308,21 +320,53 @@ public:
             vtkDataArray* a = vtkDataArray::SafeDownCast(mVtk->GetCellData()->GetAbstractArray(col.c_str()));
             return a != nullptr ? a->GetComponent(row, 0) : std::nan("");
         }
-        sqlite3* db = nullptr;
         double v = std::nan("");
+        sqliteCell(col, row, [&](sqlite3_stmt* stmt) { v = sqlite3_column_double(stmt, 0); });
+        return v;
+    }
+
+    /*! The text of \a col in row \a row; "<null>" for a missing cell or NULL. */
+    std::string text(const std::string& col, int row) const
+    {
+        if (mBackend == Backend::Vtk)
+        {
+            vtkStringArray* a = vtkStringArray::SafeDownCast(mVtk->GetCellData()->GetAbstractArray(col.c_str()));
+            return a != nullptr ? a->GetValue(row) : "<null>";
+        }
+        std::string v = "<null>";
+        sqliteCell(col, row, [&](sqlite3_stmt* stmt) { v = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)); });
+        return v;
+    }
+
+    /*! Whether the table has the column \a col. */
+    bool hasColumn(const std::string& col) const
+    {
+        if (mBackend == Backend::Vtk)
+        {
+            return mVtk->GetCellData()->GetAbstractArray(col.c_str()) != nullptr;
+        }
+        return sqliteCell(col, -1, [](sqlite3_stmt*) {});
+    }
+
+    /*! Hands a cell of the SQLite file that is not NULL to \a read; whether the column exists. */
+    template <class Read>
+    bool sqliteCell(const std::string& col, int row, Read read) const
+    {
+        sqlite3* db = nullptr;
+        bool exists = false;
         if (sqlite3_open_v2(mFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
         {
             sqlite3_stmt* stmt = nullptr;
-            const std::string sql = "SELECT \"" + col + "\" FROM \"" + mBase + "\" WHERE rowidx = " + std::to_string(row);
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW &&
-                sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+            const std::string sql = "SELECT " + ident(col) + " FROM \"" + mBase + "\" WHERE rowidx = " + std::to_string(row);
+            exists = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK;
+            if (exists && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
             {
-                v = sqlite3_column_double(stmt, 0);
+                read(stmt);
             }
             sqlite3_finalize(stmt);
         }
         sqlite3_close(db);
-        return v;
+        return exists;
     }
 
     Backend mBackend;
