@@ -612,10 +612,12 @@ QVariant DUZizizDataSet::getQSqlTableValue(const QString& column, int row) const
     {
         return QVariant();
     }
+    // the names taken when the model was bound: inside a transaction the model is cleared
+    // and knows neither its table nor its key
     QSqlQuery q(mSqlMod->database());
     QVariant value;
     if (q.exec(QStringLiteral("SELECT %1 from %2 where %3 = %4")
-                   .arg(quoteIdentifier(column), quoteIdentifier(mSqlMod->tableName()), quoteIdentifier(getNMPrimaryKey()))
+                   .arg(quoteIdentifier(column), sqlTable(), quoteIdentifier(mPrimaryKey))
                    .arg(row)) &&
         q.next())
     {

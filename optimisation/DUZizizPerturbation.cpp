@@ -47,7 +47,21 @@ bool DUZiziz::perturbCriterion(const QString& items, const QList<float>& levels)
 
     const int n = mDataSet->getNumRecs();
     const bool incentives = kind.startsWith(QLatin1String("INC"));
-    const int optCol = msOptFeatures.isEmpty() ? -1 : mDataSet->getColumnIndex(msOptFeatures);
+    // below -1 percent the draw's modulus would not be positive: criterion values change by
+    // a whole percentage of 0 or more, up or down
+    for (int i = 0; !incentives && i < list.size(); ++i)
+    {
+        if (level(i) < 0)
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Invalid uncertainty level %1 for '%2': criteria are perturbed "
+                                                          "by 0 percent or more!")
+                                               .arg(level(i))
+                                               .arg(list.at(i).trimmed()));
+            return false;
+        }
+    }
+    // columns by name: inside a transaction a Qt SQL table model has no columns to count
+    const bool selection = !msOptFeatures.isEmpty() && mDataSet->hasColumn(msOptFeatures);
     const auto fail = [this](const QString& msg) {
         logMsg(NMLogger::NM_LOG_ERROR, msg);
         mDataSet->rollBack();
@@ -90,19 +104,11 @@ bool DUZiziz::perturbCriterion(const QString& items, const QList<float>& levels)
         {
             return fail(QStringLiteral("Invalid criterion identifier: '%1'!").arg(item));
         }
-        // below -1 percent the draw's modulus would not be positive, and values only become
-        // smaller or larger by a whole percentage of 0 or more
-        if (L < 0)
-        {
-            return fail(QStringLiteral("Invalid uncertainty level %1 for '%2': criteria are perturbed by 0 percent or more!")
-                            .arg(L)
-                            .arg(item));
-        }
         const QString field = fields.value(option);
         const quint64 m = static_cast<quint64>(L) + 1;
         for (int r = 0; r < n; ++r)
         {
-            if (optCol >= 0 && mDataSet->getIntValue(optCol, r) == 0)
+            if (selection && mDataSet->getIntValue(msOptFeatures, r) == 0)
             {
                 continue;
             }
