@@ -45,6 +45,11 @@ bool HLpHelper::MakeLp(int rows, int columns)
     return m_pLp != nullptr;
 }
 
+bool HLpHelper::ResizeLp(int rows, int columns)
+{
+    return m_pLp != nullptr && resize_lp(m_pLp, rows, columns);
+}
+
 bool HLpHelper::ReadLP(std::string sLpFilePath, int verbose, std::string sLpName)
 {
     if (sLpFilePath.empty())

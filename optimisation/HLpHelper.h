@@ -42,6 +42,8 @@ public:
     bool CheckLp() const { return m_pLp != nullptr; }
     bool DeleteLp();
     bool MakeLp(int rows, int columns);
+    /*! Makes room for \a rows rows and \a columns columns; adds none. */
+    bool ResizeLp(int rows, int columns);
     bool ReadLP(std::string sLpFilePath, int verbose, std::string sLpName);
     int Solve();
     int GetLastReturnFromSolve() const { return m_iLastReturnFromSolve; }

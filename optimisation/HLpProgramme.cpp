@@ -75,7 +75,8 @@ bool HLpProgramme::commit(HLpHelper& lp) const
 {
     const int nrows = rows();
     const int ncols = columns();
-    if (!lp.MakeLp(nrows, 0))
+    // room for all columns at once: lp_solve clears its pricing arrays whenever it grows
+    if (!lp.MakeLp(nrows, 0) || !lp.ResizeLp(nrows, ncols))
     {
         return false;
     }
