@@ -355,6 +355,14 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     controller->addComponent(root);
 
     reader.parseComponent(modelFile, nullptr, controller);
+    // a model that did not read as written is not run: parts of it would be missing, or run with
+    // values it never asked for
+    if (nLoggedErrors > 0)
+    {
+        QObject::disconnect(errorWatch);
+        delete controller;
+        return false;
+    }
 
     int nConfigErrors = 0;
     if (bYaml && modelConfig.IsDefined())

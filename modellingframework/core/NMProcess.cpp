@@ -13,6 +13,7 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMSequentialIterComponent.h"
+#include "nmCheckedEnum.h"
 #include "nmLogBridge.h"
 #include "nmSetIfChanged.h"
 
@@ -151,7 +152,7 @@ void NMProcess::setOutputNumBands(unsigned int numBands)
 
 void NMProcess::setParameterHandling(AdvanceParameter policy)
 {
-    if (NMSetIfChanged(mParameterHandling, policy))
+    if (NMSetIfChanged(mParameterHandling, NMCheckedEnum<AdvanceParameter>(policy, QStringLiteral("ParameterHandling"))))
     {
         emit nmChanged();
     }
