@@ -11,10 +11,15 @@ function(orvane_target_defaults target)
 endfunction()
 
 # A GoogleTest executable for one test folder, registered with CTest.
-# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>])
+# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB])
+# XVFB runs the executable (discovery and every case) under "xvfb-run -a", for OpenGL views.
 function(orvane_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  if(T_XVFB)
+    # gtest_discover_tests reads the emulator when it is called
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+  endif()
   orvane_target_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Qt5::Core Qt5::Test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
