@@ -3,14 +3,10 @@
 // done): on the system's driver, beside Qt's own QSQLITE driver on the same file and the sqlite3
 // shell printing the same select to /dev/null, in the same run. Each tool runs seven times,
 // interleaved, and its fastest run counts. Goal: at least 0.9 times QSQLITE's rows per second.
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -19,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "NMQSQLiteDriver.h"
+#include "NMSqlBench.h"
 #include "NMSqlTableModel.h"
 
 namespace
@@ -36,17 +33,11 @@ class NMBenchTable
 public:
     NMBenchTable() : mFile(mDir.filePath("bench.ovd"))
     {
-        sqlite3* db = nullptr;
-        mbOk = sqlite3_open_v2(mFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-               SQLITE_OK;
-        const std::string sql = "CREATE TABLE rows (id INTEGER PRIMARY KEY, i INTEGER, d REAL, r REAL, s TEXT, t TEXT);"
-                                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
-                                std::to_string(kRows) +
-                                ") INSERT INTO rows SELECT x, x * 7, x * 0.25, x / 3.0, 'name ' || x, "
-                                "'class ' || (x % 97) FROM c;";
-        mbOk = mbOk && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        mbOk = mbOk && std::system(("cat '" + file() + "' > /dev/null").c_str()) == 0;
+        mbOk = makeSqliteFile(mFile, "CREATE TABLE rows (id INTEGER PRIMARY KEY, i INTEGER, d REAL, r REAL, s TEXT, t TEXT);"
+                                     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                                         std::to_string(kRows) +
+                                         ") INSERT INTO rows SELECT x, x * 7, x * 0.25, x / 3.0, 'name ' || x, "
+                                         "'class ' || (x % 97) FROM c;");
     }
 
     std::string file() const { return mFile.toStdString(); }
@@ -99,14 +90,6 @@ private:
     bool mbOk = true;
 };
 
-double seconds(const std::function<bool()>& work)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = work();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return ok ? s : -1.0;
-}
-
 /** Every value of every row through a forward-only query; the checksum shows that both drivers
  *  read the same values. */
 bool readForwardOnly(QSqlDatabase db, long long& checksum)
@@ -155,33 +138,29 @@ bool sqliteShell()
 
 struct NMBest
 {
-    double ours = 1e300;
-    double qt = 1e300;
-    double shell = 1e300;
-    bool ok = true;
-
-    void add(double& best, double s)
-    {
-        ok = ok && s > 0;
-        best = std::min(best, s);
-    }
+    NMFastest ours;
+    NMFastest qt;
+    NMFastest shell;
+    bool ok = true; // both drivers read the same values
 };
 
 void report(benchmark::State& state, const NMBest& best)
 {
-    state.SetIterationTime(best.ours);
-    state.counters["rows_per_s"] = kRows / best.ours;
-    state.counters["qsqlite_rows_per_s"] = kRows / best.qt;
-    state.counters["sqlite3_rows_per_s"] = kRows / best.shell;
-    state.counters["ratio_to_qsqlite"] = best.qt / best.ours;
-    state.counters["ratio_to_sqlite3"] = best.shell / best.ours;
-    if (!best.ok)
+    const double ours = best.ours.seconds;
+    const double qt = best.qt.seconds;
+    state.SetIterationTime(ours);
+    state.counters["rows_per_s"] = kRows / ours;
+    state.counters["qsqlite_rows_per_s"] = kRows / qt;
+    state.counters["sqlite3_rows_per_s"] = kRows / best.shell.seconds;
+    state.counters["ratio_to_qsqlite"] = qt / ours;
+    state.counters["ratio_to_sqlite3"] = best.shell.seconds / ours;
+    if (!best.ours.ok || !best.qt.ok || !best.shell.ok || !best.ok)
     {
         state.SkipWithError("a run failed");
     }
     else
     {
-        state.SetLabel(best.qt / best.ours >= 0.9 ? "within the 0.9 x QSQLITE goal" : "below the 0.9 x QSQLITE goal");
+        state.SetLabel(qt / ours >= 0.9 ? "within the 0.9 x QSQLITE goal" : "below the 0.9 x QSQLITE goal");
     }
 }
 
@@ -202,9 +181,9 @@ void measureBeside(benchmark::State& state, bool (*read)(QSqlDatabase, long long
         long long qtSum = 0;
         for (int run = 0; run < kRuns; ++run)
         {
-            best.add(best.ours, seconds([&] { return read(con.ours, oursSum); }));
-            best.add(best.qt, seconds([&] { return read(con.qt, qtSum); }));
-            best.add(best.shell, seconds(sqliteShell));
+            best.ours.add(seconds([&] { return read(con.ours, oursSum); }));
+            best.qt.add(seconds([&] { return read(con.qt, qtSum); }));
+            best.shell.add(seconds(sqliteShell));
         }
         best.ok = best.ok && oursSum == qtSum;
         report(state, best);

@@ -9,7 +9,7 @@
 #include "itkImageRegionIteratorWithIndex.h"
 #include "itkStreamingImageFilter.h"
 #include "nmStreamingROIImageFilter.txx"
-#include "nmTableTestSupport.h"
+#include "nmLogCollector.h"
 #include "otbImage.h"
 
 namespace
