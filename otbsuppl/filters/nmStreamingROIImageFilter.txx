@@ -252,10 +252,10 @@ void StreamingROIImageFilter<TInputImage, TOutputImage>::GenerateInputRequestedR
     {
         inputRequested.SetIndex(d, requested.GetIndex(d) + m_InputStart[d]);
     }
+    // The input is not marked modified here: the setters mark the filter modified when a
+    // region value changes, which runs the output information again, and a modified input would
+    // repeat the cropping warnings for every piece a writer streams.
     input->SetRequestedRegion(inputRequested);
-    // the next update takes the output information again, so that a region changed between
-    // two updates is cut, and not the last one
-    input->Modified();
 }
 
 template <class TInputImage, class TOutputImage>

@@ -1,9 +1,13 @@
 #ifndef NMPLUGINTESTSUPPORT_H
 #define NMPLUGINTESTSUPPORT_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QLibrary>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStringList>
 
@@ -87,6 +91,72 @@ inline NMProcessFactory& processFactory()
     }
     return factory;
 }
+
+/** The plug-in \a library of <build>/lib offers \a TWrapper as \a alias (a sink when \a sink)
+ *  to the process factory, and its entry point returns a new \a TFactory without parent whose
+ *  processes have no parent either. */
+template <class TWrapper, class TFactory>
+void expectPlugin(const char* library, const char* className, const char* alias, bool sink)
+{
+    NMProcessFactory& factory = processFactory();
+    EXPECT_TRUE(factory.getRegisteredComponents().contains(QLatin1String(alias)));
+    EXPECT_EQ(factory.procNameFromAlias(QLatin1String(alias)), QLatin1String(className));
+    EXPECT_EQ(factory.isSink(QLatin1String(alias)), sink);
+    std::unique_ptr<NMProcess> made(factory.createProcess(QLatin1String(className)));
+    ASSERT_NE(qobject_cast<TWrapper*>(made.get()), nullptr);
+    EXPECT_EQ(made->isSink(), sink);
+
+    QLibrary lib(QStringLiteral(NM_PLUGIN_LIB_DIR "/%1").arg(QLatin1String(library)));
+    const auto create = reinterpret_cast<NM_CREATE_FACTORY_FUNC>(lib.resolve("createWrapperFactory"));
+    ASSERT_NE(create, nullptr) << lib.errorString().toStdString();
+    std::unique_ptr<NMWrapperFactory> first(create());
+    std::unique_ptr<NMWrapperFactory> second(create());
+    ASSERT_NE(qobject_cast<TFactory*>(first.get()), nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->parent(), nullptr);
+    EXPECT_EQ(first->getWrapperClassName(), QLatin1String(className));
+    EXPECT_EQ(first->getComponentAlias(), QLatin1String(alias));
+    EXPECT_EQ(first->isSinkProcess(), sink);
+    EXPECT_TRUE(first->getComponentInfo().isEmpty());
+    std::unique_ptr<NMProcess> proc(first->createWrapper());
+    ASSERT_NE(qobject_cast<TWrapper*>(proc.get()), nullptr);
+    EXPECT_EQ(proc->parent(), nullptr);
+}
+
+// for the test folders that run models through the engine program
+#ifdef NM_ENGINE_PATH
+/** The outcome of one run of the engine program. */
+struct NMEngineRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+/** Runs the engine (NM_ENGINE_PATH) with \a args, its settings kept in \a home; a run that takes
+ *  longer than a minute is killed and reported with exit code -1. */
+inline NMEngineRun runEngine(const QStringList& args, const QString& home)
+{
+    QDir(home).mkpath(QStringLiteral(".config"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(NM_ENGINE_PATH), args);
+    NMEngineRun run;
+    if (!p.waitForFinished(60000))
+    {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+#endif
 
 /** A model in a fresh folder: the aggregate "root" holding the components the test adds; the
  *  writers come from the plug-in through the process factory. */
