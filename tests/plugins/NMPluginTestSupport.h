@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QLibrary>
 #include <QProcess>
 #include <QSignalSpy>
@@ -81,6 +82,49 @@ inline double firstPixel(const std::string& file)
     return ds != nullptr ? nmtest::pixels(ds.get(), 1).at(0) : -1.0;
 }
 
+/** The pixel values of a file with their grid, as GDAL reads them. */
+struct Grid
+{
+    int cols = 0;
+    int rows = 0;
+    double gt[6] = {0, 0, 0, 0, 0, 0};
+    std::vector<double> values;
+};
+
+inline Grid readGrid(const std::string& file)
+{
+    Grid g;
+    nmtest::DatasetPtr ds = nmtest::open(file);
+    EXPECT_NE(ds, nullptr) << file;
+    if (ds != nullptr)
+    {
+        g.cols = ds->GetRasterXSize();
+        g.rows = ds->GetRasterYSize();
+        EXPECT_EQ(ds->GetGeoTransform(g.gt), CE_None);
+        g.values = nmtest::pixels(ds.get(), 1);
+    }
+    return g;
+}
+
+/** Same size, grid and pixels. */
+inline void expectSameGrid(const Grid& actual, const Grid& expected)
+{
+    ASSERT_EQ(actual.cols, expected.cols);
+    ASSERT_EQ(actual.rows, expected.rows);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_DOUBLE_EQ(actual.gt[i], expected.gt[i]) << "geo-transform entry " << i;
+    }
+    EXPECT_EQ(actual.values, expected.values);
+}
+
+/** The text of \a file (a log the engine wrote), or "<missing>". */
+inline QString fileText(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
 /** The process factory of the program, loading the plug-ins of the build's lib folder. */
 inline NMProcessFactory& processFactory()
 {
@@ -133,13 +177,18 @@ struct NMEngineRun
     QString err;
 };
 
-/** Runs the engine (NM_ENGINE_PATH) with \a args, its settings kept in \a home; a run that takes
- *  longer than a minute is killed and reported with exit code -1. */
-inline NMEngineRun runEngine(const QStringList& args, const QString& home)
+/** Runs the engine (NM_ENGINE_PATH) with \a args and the environment entries \a extraEnv
+ *  (name=value), its settings kept in \a home; a run that takes longer than a minute is killed
+ *  and reported with exit code -1. */
+inline NMEngineRun runEngine(const QStringList& args, const QString& home, const QStringList& extraEnv = {})
 {
     QDir(home).mkpath(QStringLiteral(".config"));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : extraEnv)
+    {
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    }
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
     p.setProcessEnvironment(env);

@@ -1,8 +1,6 @@
 #include <string>
 #include <vector>
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include "NMImageReader.h"
@@ -11,46 +9,13 @@
 
 namespace
 {
+using nmplugintest::expectSameGrid;
 using nmplugintest::geoTransform;
+using nmplugintest::Grid;
+using nmplugintest::readGrid;
 
 constexpr int cols = 30;
 constexpr int rows = 20;
-
-/** The pixel values of a file with their grid, as GDAL reads them. */
-struct Grid
-{
-    int cols = 0;
-    int rows = 0;
-    double gt[6] = {0, 0, 0, 0, 0, 0};
-    std::vector<double> values;
-};
-
-Grid readGrid(const std::string& file)
-{
-    Grid g;
-    nmtest::DatasetPtr ds = nmtest::open(file);
-    EXPECT_NE(ds, nullptr) << file;
-    if (ds != nullptr)
-    {
-        g.cols = ds->GetRasterXSize();
-        g.rows = ds->GetRasterYSize();
-        EXPECT_EQ(ds->GetGeoTransform(g.gt), CE_None);
-        g.values = nmtest::pixels(ds.get(), 1);
-    }
-    return g;
-}
-
-/** Same size, grid and pixels. */
-void expectSameGrid(const Grid& actual, const Grid& expected)
-{
-    ASSERT_EQ(actual.cols, expected.cols);
-    ASSERT_EQ(actual.rows, expected.rows);
-    for (int i = 0; i < 6; ++i)
-    {
-        EXPECT_DOUBLE_EQ(actual.gt[i], expected.gt[i]) << "geo-transform entry " << i;
-    }
-    EXPECT_EQ(actual.values, expected.values);
-}
 
 /** A model over a 30 x 20 Int16 GeoTIFF whose pixel (x, y) holds x + 100 y: the reader
  *  "ImageReader1", the cut and writers added by the tests. */
@@ -207,9 +172,7 @@ TEST_F(NMROIModel, TheEngineRunsAModelFileOfTwoCuts)
          qpath("cut.log")},
         qpath("home"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    QFile log(qpath("cut.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
+    const QString text = nmplugintest::fileText(qpath("cut.log"));
     EXPECT_FALSE(text.contains(QStringLiteral(" ERROR: "))) << text.toStdString();
     // the second cut reaches ten cells beyond the east edge
     EXPECT_TRUE(text.contains(QStringLiteral("Cropped requested input region size (0: 10)"))) << text.toStdString();
