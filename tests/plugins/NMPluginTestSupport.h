@@ -1,8 +1,12 @@
 #ifndef NMPLUGINTESTSUPPORT_H
 #define NMPLUGINTESTSUPPORT_H
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <QDir>
@@ -18,10 +22,13 @@
 #include "ogr_spatialref.h"
 
 #include "NMLogger.h"
+#include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
+#include "NMPixelTypeNames.h"
 #include "NMStreamingImageFileWriterWrapper.h"
+#include "nmPixelTypes.h"
 
 namespace nmplugintest
 {
@@ -123,6 +130,49 @@ inline QString fileText(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+/** The C++ name of \a type as the compiler spells it, to tell which typed filter a dispatch made. */
+inline std::string demangled(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 ? name.get() : type.name();
+}
+
+/** The C++ name of the pixel type of the IO code \a code. */
+inline std::string pixelName(int code)
+{
+    std::string name;
+    NMDispatchPixel(static_cast<otb::ImageIOBase::IOComponentType>(code),
+                    [&](auto pixel) { name = NMPixelTypeName<typename decltype(pixel)::Type>::name; });
+    return name;
+}
+
+/** The component type users speak for the IO code \a code (1 to 10). */
+inline NMItkDataObjectWrapper::NMComponentType nmType(int code)
+{
+    return NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<otb::ImageIOBase::IOComponentType>(code));
+}
+
+/** \a proc makes no filter for its pixel type and dimension count: instantiating it fails with
+ *  NMProcess_UninitialisedProcessObject and a description that starts with \a description, and
+ *  leaves it uninitialised, without filter and output. */
+inline void expectNoFilter(NMProcess& proc, const std::string& description)
+{
+    try
+    {
+        proc.instantiateObject();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const NMMfwException& e)
+    {
+        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
+        EXPECT_EQ(e.getDescription().rfind(description, 0), 0u) << e.getDescription();
+    }
+    EXPECT_FALSE(proc.isInitialised());
+    EXPECT_EQ(proc.getInternalProc(), nullptr);
+    EXPECT_TRUE(proc.getOutput(0).isNull());
 }
 
 /** The process factory of the program, loading the plug-ins of the build's lib folder. */

@@ -1,11 +1,7 @@
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <limits>
-#include <memory>
 #include <set>
 #include <string>
-#include <typeinfo>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +11,6 @@
 #include "otbImage.h"
 
 #include "NMMfwException.h"
-#include "NMPixelTypeNames.h"
 #include "NMPluginTestSupport.h"
 #include "NMRandomImageSourceWrapper.h"
 
@@ -23,21 +18,9 @@ namespace
 {
 using Code = otb::ImageIOBase::IOComponentType;
 using FloatSource = itk::RandomImageSource<otb::Image<float, 2>>;
-
-std::string demangled(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 ? name.get() : type.name();
-}
-
-std::string pixelName(int code)
-{
-    std::string name;
-    NMDispatchPixel(static_cast<Code>(code),
-                    [&](auto pixel) { name = NMPixelTypeName<typename decltype(pixel)::Type>::name; });
-    return name;
-}
+using nmplugintest::demangled;
+using nmplugintest::nmType;
+using nmplugintest::pixelName;
 
 /** The values of the image \a data wraps, of pixel type \a code and two dimensions. */
 std::vector<double> pixels(const QSharedPointer<NMItkDataObjectWrapper>& data, Code code)
@@ -115,7 +98,7 @@ TEST(NMRandomImageSourceWrapper, EveryPixelTypeAndDimensionMakesTheSystemsSource
         for (unsigned int dims = 1; dims <= 3; ++dims)
         {
             NMRandomImageSourceWrapper w;
-            w.setOutputNMComponentType(NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<Code>(code)));
+            w.setOutputNMComponentType(nmType(code));
             w.setOutputNumDimensions(dims);
             w.instantiateObject();
             ASSERT_TRUE(w.isInitialised());
@@ -156,23 +139,10 @@ class NMRandomImageOutside : public ::testing::TestWithParam<OutsideCase>
 
 TEST_P(NMRandomImageOutside, FailsWithoutASource)
 {
-    const OutsideCase& c = GetParam();
     NMRandomImageSourceWrapper w;
-    w.setOutputNMComponentType(c.type);
-    w.setOutputNumDimensions(c.dims);
-    try
-    {
-        w.instantiateObject();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const NMMfwException& e)
-    {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-        EXPECT_EQ(e.getSource(), "NMRandomImageSourceWrapper");
-        EXPECT_EQ(e.getDescription().rfind("RandomImage has no source for", 0), 0u) << e.getDescription();
-    }
-    EXPECT_FALSE(w.isInitialised());
-    EXPECT_TRUE(w.getOutput(0).isNull());
+    w.setOutputNMComponentType(GetParam().type);
+    w.setOutputNumDimensions(GetParam().dims);
+    nmplugintest::expectNoFilter(w, "RandomImage has no source for");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -358,7 +328,7 @@ TEST_F(NMRandomImageLinking, OneThreadGivesTheKnownFirstValuesOfEveryPixelType)
     source->setMinValue({"0"});
     for (int code = otb::ImageIOBase::UCHAR; code <= otb::ImageIOBase::DOUBLE; ++code)
     {
-        source->setOutputNMComponentType(NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<Code>(code)));
+        source->setOutputNMComponentType(nmType(code));
         link();
         source->update();
         const std::vector<double> values = pixels(source->getOutput(0), static_cast<Code>(code));

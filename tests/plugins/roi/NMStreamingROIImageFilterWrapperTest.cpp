@@ -1,20 +1,13 @@
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <regex>
 #include <set>
 #include <string>
-#include <typeinfo>
 
 #include <gtest/gtest.h>
 
-#include "nmPixelTypes.h"
 #include "nmStreamingROIImageFilter.h"
 #include "otbImage.h"
 
 #include "NMMfwException.h"
-#include "NMPixelTypeNames.h"
 #include "NMPluginTestSupport.h"
 #include "NMStreamingROIImageFilterWrapper.h"
 #include "NMTestSourceProcess.h"
@@ -23,26 +16,9 @@ namespace
 {
 using Code = otb::ImageIOBase::IOComponentType;
 using FloatROI = nm::StreamingROIImageFilter<otb::Image<float, 2>>;
-
-std::string demangled(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 ? name.get() : type.name();
-}
-
-std::string pixelName(int code)
-{
-    std::string name;
-    NMDispatchPixel(static_cast<Code>(code),
-                    [&](auto pixel) { name = NMPixelTypeName<typename decltype(pixel)::Type>::name; });
-    return name;
-}
-
-NMItkDataObjectWrapper::NMComponentType nmType(int code)
-{
-    return NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<Code>(code));
-}
+using nmplugintest::demangled;
+using nmplugintest::nmType;
+using nmplugintest::pixelName;
 
 // ------------------------------------------------------------------ plug-in and construction
 
@@ -145,23 +121,10 @@ class NMROIOutside : public ::testing::TestWithParam<OutsideCase>
 
 TEST_P(NMROIOutside, FailsWithoutAFilter)
 {
-    const OutsideCase& c = GetParam();
     NMStreamingROIImageFilterWrapper w;
-    w.setInputNMComponentType(c.type);
-    w.setInputNumDimensions(c.dims);
-    try
-    {
-        w.instantiateObject();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const NMMfwException& e)
-    {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-        EXPECT_EQ(e.getDescription().rfind("ExtractImageRegion has no filter for", 0), 0u) << e.getDescription();
-    }
-    EXPECT_FALSE(w.isInitialised());
-    EXPECT_EQ(w.getInternalProc(), nullptr);
-    EXPECT_TRUE(w.getOutput(0).isNull());
+    w.setInputNMComponentType(GetParam().type);
+    w.setInputNumDimensions(GetParam().dims);
+    nmplugintest::expectNoFilter(w, "ExtractImageRegion has no filter for");
 }
 
 INSTANTIATE_TEST_SUITE_P(
