@@ -16,7 +16,8 @@ namespace nm
  * origin and length is derived anew at every update, so that per-step values take effect. Only
  * the input part matching the requested output part is requested, so the filter streams.
  * A start outside the input and a non-positive length throw; a region that reaches beyond the
- * input is cropped with a warning event; a derived size of 0 gives an error event.
+ * input is cropped with a warning event; a derived size of 0 gives an error event and an empty
+ * output.
  */
 template <class TInputImage, class TOutputImage = TInputImage>
 class ITK_EXPORT StreamingROIImageFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>

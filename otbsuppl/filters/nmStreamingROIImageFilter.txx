@@ -194,6 +194,8 @@ void StreamingROIImageFilter<TInputImage, TOutputImage>::GenerateOutputInformati
     RegionType region;
     if (!WorkingRegion(input, region))
     {
+        // an empty output, so that no writer takes an earlier step's cut for this one
+        output->SetLargestPossibleRegion(RegionType());
         return;
     }
 

@@ -329,6 +329,21 @@ TEST_F(NMStreamingROIImageFilterTest, EachUpdateDerivesTheRegionFromTheCurrentOr
     ExpectGrid(3, 4, 1010, 2020);
 }
 
+TEST_F(NMStreamingROIImageFilterTest, AnInvalidRegionAfterAValidOneLeavesTheOutputEmpty)
+{
+    filter->SetROIOrigin({1054, 2049});
+    filter->SetROILength({300, 251});
+    Run();
+    ExpectGrid(30, 25, 1050, 2050);
+
+    // less than half a pixel: the next step must not hand on the previous step's cut
+    filter->SetROILength({4, 251});
+    filter->UpdateOutputInformation();
+    ASSERT_EQ(log.mMsgs.size(), 1u);
+    EXPECT_EQ(log.mMsgs[0], invalidROI);
+    EXPECT_EQ(filter->GetOutput()->GetLargestPossibleRegion().GetNumberOfPixels(), 0u);
+}
+
 TEST_F(NMStreamingROIImageFilterTest, StreamedPiecesRequestOnlyTheirPartOfTheInput)
 {
     filter->SetROIIndex({10, 20});

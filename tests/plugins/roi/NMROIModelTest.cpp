@@ -124,6 +124,23 @@ TEST_F(NMROIModel, EachStepCutsItsOwnRegion)
     expectSameGrid(readGrid(path("step3.tif")), translated("-srcwin 25 18 3 2", "gdal3.tif"));
 }
 
+TEST_F(NMROIModel, AStepWhoseRegionHasNoCellWritesNothing)
+{
+    root->setNumIterations(2);
+    NMStreamingROIImageFilterWrapper* roi = addCut(QStringLiteral("ExtractImageRegion1"));
+    roi->setROIOrigin({{"350015", "5799985"}});
+    // the second step's length covers less than half a cell
+    roi->setROILength({{"60", "90"}, {"10", "90"}});
+    addShortWriter(QStringLiteral("ImageWriter1"), QStringLiteral("ExtractImageRegion1"),
+                   {qpath("step1.tif"), qpath("step2.tif")});
+    ::testing::internal::CaptureStderr();
+    const QString errors = run().join(QLatin1Char('\n'));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(errors.contains(QStringLiteral("ExtractImageRegion1: The specified ROI is invalid!"))) << errors.toStdString();
+    EXPECT_NE(nmtest::open(path("step1.tif")), nullptr);
+    EXPECT_EQ(nmtest::open(path("step2.tif")), nullptr);
+}
+
 TEST_F(NMROIModel, ARegionBeyondTheEdgeIsCroppedWithAWarningPerDimension)
 {
     NMStreamingROIImageFilterWrapper* roi = addCut(QStringLiteral("ExtractImageRegion1"));
@@ -145,7 +162,9 @@ TEST_F(NMROIModel, AnOriginOutsideTheImageFailsTheRunWithTheFiltersMessage)
     roi->setROIOrigin({{"349000", "5799985"}});
     roi->setROILength({{"60", "60"}});
     addShortWriter(QStringLiteral("ImageWriter1"), QStringLiteral("ExtractImageRegion1"), {qpath("none.tif")});
+    ::testing::internal::CaptureStderr();
     const QString errors = run().join(QLatin1Char('\n'));
+    ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(errors.contains(QStringLiteral("Input origin is outside the input image region!"))) << errors.toStdString();
     EXPECT_EQ(nmtest::open(path("none.tif")), nullptr);
 }
