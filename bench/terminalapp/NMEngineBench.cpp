@@ -3,9 +3,11 @@
 // beside otbcli_BandMath with 8 threads and gdal_calc.py, and the engine's start-up on the same
 // model over a 16 x 16 image. Then a 1000 x 1000 cut out of the middle of the same GeoTIFF: the
 // engine running image reader -> ExtractImageRegion -> image writer beside gdal_translate -srcwin
-// and otbcli_ExtractROI. Each run is a child process, timed on the wall clock, and wait4
-// gives its peak resident memory; this program links no image library, so that its own pages,
-// which a forked child starts with, stay below every child's peak.
+// and otbcli_ExtractROI; and a 10000 x 10000 float32 GeoTIFF of uniform random values in [0, 1):
+// the engine running RandomImage -> image writer beside gdal_calc.py drawing numpy's uniform
+// values. Each run is a child process, timed on the wall clock, and wait4 gives its peak resident
+// memory; this program links no image library, so that its own pages, which a forked child starts
+// with, stay below every child's peak.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -32,11 +34,24 @@ constexpr int kStartUpSize = 16;
 constexpr int kCutSize = 1000;
 constexpr double kStartUpGoalSeconds = 0.2;
 
-/** A model file image reader -> \a middle -> image writer into \a out in the workspace; \a middle
- *  is the middle component's name and \a process its process element. The run finds its ends by
- *  the components' names, so they are named after their kinds. */
-std::string modelText(const std::string& id, const std::string& middle, const std::string& process,
-                      const std::string& out)
+/** The model component \a name with the user id \a userId around its \a process element. The runs
+ *  find their ends by the components' names, so they are named after their kinds. */
+std::string component(const std::string& name, const std::string& userId, const std::string& process)
+{
+    return R"(    <NMSequentialIterComponent name=")" + name + R"(">
+        <Property name="objectName"><string>)" +
+           name + R"(</string></Property>
+        <Property name="UserID"><string>)" +
+           userId + R"(</string></Property>
+        <Property name="Description"><string></string></Property>
+        )" + process +
+           R"(
+    </NMSequentialIterComponent>
+)";
+}
+
+/** A model file whose root \a id runs \a names (blank-separated, in this order) of \a components. */
+std::string modelText(const std::string& id, const std::string& names, const std::string& components)
 {
     return R"(<Model description="the one and only model element">
     <NMSequentialIterComponent name="root">
@@ -44,50 +59,38 @@ std::string modelText(const std::string& id, const std::string& middle, const st
         <Property name="UserID"><string>)" +
            id + R"(</string></Property>
         <Property name="Description"><string></string></Property>
-        <Subcomponents>ImageReader1 )" +
-           middle + R"( ImageWriter1</Subcomponents>
+        <Subcomponents>)" +
+           names + R"(</Subcomponents>
     </NMSequentialIterComponent>
-    <NMSequentialIterComponent name="ImageReader1">
-        <Property name="objectName"><string>ImageReader1</string></Property>
-        <Property name="UserID"><string>a</string></Property>
-        <Property name="Description"><string></string></Property>
-        <Process name="NMImageReader">
+)" + components +
+           "</Model>\n";
+}
+
+const std::string kReader = component("ImageReader1", "a", R"(<Process name="NMImageReader">
             <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/in.tif</string></stringlist></Property>
             <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
             <Property name="OutputNumDimensions"><uint>2</uint></Property>
             <Property name="OutputNumBands"><uint>1</uint></Property>
-        </Process>
-    </NMSequentialIterComponent>
-    <NMSequentialIterComponent name=")" +
-           middle + R"(">
-        <Property name="objectName"><string>)" +
-           middle + R"(</string></Property>
-        <Property name="Description"><string></string></Property>
-        )" + process +
-           R"(
-    </NMSequentialIterComponent>
-    <NMSequentialIterComponent name="ImageWriter1">
-        <Property name="objectName"><string>ImageWriter1</string></Property>
-        <Property name="UserID"><string></string></Property>
-        <Property name="Description"><string></string></Property>
-        <Process name="NMStreamingImageFileWriterWrapper">
+        </Process>)");
+
+/** The float image writer of \a input's output into \a out in the workspace. */
+std::string writer(const std::string& input, const std::string& out)
+{
+    return component("ImageWriter1", "", R"(<Process name="NMStreamingImageFileWriterWrapper">
             <Property name="InputComponents"><list_stringlist><stringlist><string>)" +
-           middle + R"(</string></stringlist></list_stringlist></Property>
+                                             input + R"(</string></stringlist></list_stringlist></Property>
             <Property name="NMInputComponentType"><component_type>float</component_type></Property>
             <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
             <Property name="InputNumDimensions"><uint>2</uint></Property>
             <Property name="OutputNumDimensions"><uint>2</uint></Property>
             <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/)" +
-           out + R"(</string></stringlist></Property>
+                                             out + R"(</string></stringlist></Property>
             <Property name="PyramidResamplingType"><string>NONE</string></Property>
-        </Process>
-    </NMSequentialIterComponent>
-</Model>
-)";
+        </Process>)");
 }
 
-const std::string kModel = modelText("bench", "MapKernelScript21", R"(<Property name="UserID"><string>out</string></Property>
-        <Process name="NMScriptableKernelFilter2Wrapper">
+const std::string kModel = modelText("bench", "ImageReader1 MapKernelScript21 ImageWriter1",
+                                     kReader + component("MapKernelScript21", "out", R"(<Process name="NMScriptableKernelFilter2Wrapper">
             <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string></stringlist></list_stringlist></Property>
             <Property name="NMInputComponentType"><component_type>float</component_type></Property>
             <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
@@ -99,19 +102,28 @@ const std::string kModel = modelText("bench", "MapKernelScript21", R"(<Property 
             <Property name="Nodata"><stringlist><string>-9999</string></stringlist></Property>
             <Property name="KernelShapeType"><string>RECTANGULAR</string></Property>
             <Property name="NumThreads"><uint>8</uint></Property>
-        </Process>)",
-                                     "engine.tif");
+        </Process>)") + writer("MapKernelScript21", "engine.tif"));
 
 // the cut: 1000 x 1000 cells from (4500, 4500)
-const std::string kRoiModel = modelText("cut", "ExtractImageRegion1", R"(<Property name="UserID"><string></string></Property>
-        <Process name="NMStreamingROIImageFilterWrapper">
+const std::string kRoiModel = modelText("cut", "ImageReader1 ExtractImageRegion1 ImageWriter1",
+                                        kReader + component("ExtractImageRegion1", "", R"(<Process name="NMStreamingROIImageFilterWrapper">
             <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string></stringlist></list_stringlist></Property>
             <Property name="NMInputComponentType"><component_type>float</component_type></Property>
             <Property name="InputNumDimensions"><uint>2</uint></Property>
             <Property name="ROIIndex"><list_stringlist><stringlist><string>4500 4500</string></stringlist></list_stringlist></Property>
             <Property name="ROISize"><list_stringlist><stringlist><string>1000 1000</string></stringlist></list_stringlist></Property>
-        </Process>)",
-                                        "engine_cut.tif");
+        </Process>)") + writer("ExtractImageRegion1", "engine_cut.tif"));
+
+// uniform float values in [0, 1) over the size of the input
+const std::string kRandomModel = modelText("noise", "RandomImage1 ImageWriter1",
+                                           component("RandomImage1", "", R"(<Process name="NMRandomImageSourceWrapper">
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="ImageSize"><list_stringlist><stringlist><string>)" + std::to_string(kSize) + " " +
+                                                                                     std::to_string(kSize) + R"(</string></stringlist></list_stringlist></Property>
+            <Property name="MaxValue"><stringlist><string>1</string></stringlist></Property>
+            <Property name="MinValue"><stringlist><string>0</string></stringlist></Property>
+        </Process>)") + writer("RandomImage1", "engine_noise.tif"));
 
 const NMBenchFiles& bigFiles()
 {
@@ -131,7 +143,7 @@ struct NMToolFigures
     double peakMiB = 0;
 };
 
-// the tools' figures by task ("formula", "cut"), for the engine's ratios (the engine runs after them)
+// the tools' figures by task ("formula", "cut", "noise"), for the engine's ratios (the engine runs after them)
 std::map<std::string, std::map<std::string, NMToolFigures>> toolFigures;
 
 /** Runs \a args as a child process per iteration, with \a env added to the environment and its
@@ -298,6 +310,22 @@ void BM_EngineCut(benchmark::State& state)
 BENCHMARK(BM_GdalTranslateCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_OtbExtractROI)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_EngineCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_GdalCalcNoise(benchmark::State& state)
+{
+    measureTool(state, "noise", "gdal_calc",
+                {"gdal_calc.py", "--quiet", "--overwrite", "--type", "Float32", "-A", bigFiles().file("zero.tif"),
+                 "--outfile", bigFiles().file("calc_noise.tif"), "--calc", "random.uniform(0, 1, A.shape)"},
+                {}, bigFiles().file("calc_noise.tif"));
+}
+
+void BM_EngineNoise(benchmark::State& state)
+{
+    measureEngineTask(state, "noise", kRandomModel, "engine_noise.tif");
+}
+
+BENCHMARK(BM_GdalCalcNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_EngineNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv)
