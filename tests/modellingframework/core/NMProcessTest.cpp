@@ -389,17 +389,22 @@ TEST_F(NMProcessEvents, LogEventsBecomeLogLinesAndAnErrorStopsTheDisplay)
     EXPECT_FALSE(filter->GetAbortGenerateData());
 }
 
-TEST_F(NMProcessEvents, UpdateWithoutFilterLogsAndReturns)
+TEST_F(NMProcessEvents, UpdateWithoutFilterLogsWhichPropertyAndValueLeftItWithout)
 {
     proc->setInputNMComponentType(NMItkDataObjectWrapper::NM_STRING);
     proc->linkInPipeline(0, repo());
     EXPECT_FALSE(proc->isInitialised());
     EXPECT_NO_THROW(proc->update());
-    EXPECT_EQ(logLines(QStringLiteral("AggrComp: Update failed! Either the process object is not initialised or "
-                                      "itk::ProcessObject is NULL and ::update() is not re-implemented!"))
+    EXPECT_EQ(logLines(QStringLiteral("AggrComp: Update failed! 'NMInputComponentType' is unknown; it needs a pixel type!"))
                   .size(),
               1);
     EXPECT_FALSE(proc->isLinked());
+
+    proc->setOutputNumDimensions(4);
+    EXPECT_NO_THROW(proc->update());
+    EXPECT_EQ(logLines(QStringLiteral("AggrComp: Update failed! 'OutputNumDimensions' is 4; images have 1 to 3 dimensions!"))
+                  .size(),
+              1);
 }
 
 TEST_F(NMProcessEvents, TablesHandedOutReportThroughTheProcessOnceAndOutliveIt)
