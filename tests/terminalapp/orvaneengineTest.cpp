@@ -248,16 +248,42 @@ TEST_F(NMEngineProgramTest, WorkspaceTakesTheProvenanceFileAndStaysWhenNotWritab
     EXPECT_EQ(bad.exitCode, 1);
 }
 
+// a writer that takes itself as input
+const char* const kSelfWriterModel =
+    "<Model description=\"the one and only model element\">\n"
+    "  <NMSequentialIterComponent name=\"root\">\n"
+    "    <Property name=\"objectName\"><string>root</string></Property>\n"
+    "    <Subcomponents>ImageWriter1</Subcomponents>\n"
+    "  </NMSequentialIterComponent>\n"
+    "  <NMSequentialIterComponent name=\"ImageWriter1\">\n"
+    "    <Property name=\"objectName\"><string>ImageWriter1</string></Property>\n"
+    "    <Process name=\"NMStreamingImageFileWriterWrapper\">\n"
+    "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>ImageWriter1</string>"
+    "</stringlist></list_stringlist></Property>\n"
+    "      <Property name=\"NMInputComponentType\"><component_type>float</component_type></Property>\n"
+    "      <Property name=\"NMOutputComponentType\"><component_type>float</component_type></Property>\n"
+    "      <Property name=\"FileNames\"><stringlist><string>$[ORVANE:Workspace]$/out.tif</string></stringlist>"
+    "</Property>\n"
+    "    </Process>\n"
+    "  </NMSequentialIterComponent>\n"
+    "</Model>\n";
+
 TEST_F(NMEngineProgramTest, AModelThatExecutesNothingFails)
 {
-    write(QStringLiteral("empty.ovm"), kRootModel);
-    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("empty.ovm"))});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(matches(lineForm("ERROR", "doModel",
-                                 QStringLiteral("The model '%1' executed no process!").arg(path(QStringLiteral("empty.ovm"))))
-                            + "$",
-                        r.err))
-        << r.err.toStdString();
+    for (const char* model : {kRootModel, kSelfWriterModel})
+    {
+        write(QStringLiteral("nothing.ovm"), QString::fromLatin1(model));
+        const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("nothing.ovm")),
+                                    QStringLiteral("--workspace"), path(QStringLiteral("ws"))});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(matches(lineForm("ERROR", "doModel",
+                                     QStringLiteral("The model '%1' executed no process!")
+                                         .arg(path(QStringLiteral("nothing.ovm"))))
+                                + "$",
+                            r.err))
+            << r.err.toStdString();
+        EXPECT_TRUE(QDir(path(QStringLiteral("ws"))).isEmpty());
+    }
 }
 
 TEST_F(NMEngineProgramTest, ALogFileThatIsAFileOfTheRunIsRefusedAndLeftAlone)
