@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTextLine>
+#include <QTextOption>
 
 #include "NMAggregateComponentItem.h"
 #include "NMComponentLinkItem.h"
@@ -85,6 +86,7 @@ void NMProcessComponentItem::initRectsNSizes()
     mTimeLevelRect = QRectF(mClockRect.x() + mClockRect.width() + 2, mIconBnd.y() + 1.5, w, h);
     mIDRect = QRectF(mIconBnd.x() + mIconBnd.width() - w - 5, mIconBnd.y() + 1.5, w, h);
     clockHands(mClockRect, mPointer1, mPointer2);
+    updateShape();
 }
 
 void NMProcessComponentItem::setIcon(const QString& name)
@@ -113,10 +115,12 @@ QRectF NMProcessComponentItem::boundingRect() const
     return mIconBnd.united(mTextRect);
 }
 
-QPolygonF NMProcessComponentItem::getShapeAsPolygon() const
+void NMProcessComponentItem::updateShape()
 {
+    // every link asks for both its ends' outlines at every repaint: uniting polygons then cost
+    // more than painting the whole item
     const QPolygonF strip(QRectF(mIconBnd.x(), mIconBnd.bottom(), mIconBnd.width(), mSingleLineHeight));
-    return QPolygonF(mIconBnd).united(strip).united(QPolygonF(mTextRect));
+    mShape = QPolygonF(mIconBnd).united(strip).united(QPolygonF(mTextRect));
 }
 
 void NMProcessComponentItem::setTitle(const QString& title)
@@ -168,6 +172,9 @@ void NMProcessComponentItem::updateDescription()
     const qreal lineWidth = qMin<qreal>(mMaxTextWidth, fm.horizontalAdvance(mDescription) + 5);
     mTextLayout.setFont(mFont);
     mTextLayout.setText(mDescription);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    mTextLayout.setTextOption(option);
     mTextLayout.beginLayout();
     qreal y = 0;
     for (QTextLine line = mTextLayout.createLine(); line.isValid(); line = mTextLayout.createLine())
@@ -182,6 +189,7 @@ void NMProcessComponentItem::updateDescription()
     const QRectF laidOut = mTextLayout.boundingRect();
     mTextRect = QRectF(-(laidOut.width() / 2) - 4, mIconBnd.y() + mIconBnd.height() + mSingleLineHeight / 2.0,
                        laidOut.width(), laidOut.height());
+    updateShape();
 }
 
 void NMProcessComponentItem::updateProgress(float progr)
@@ -351,6 +359,8 @@ void NMProcessComponentItem::paint(QPainter* painter, const QStyleOptionGraphics
     }
 
     paintTimeLevel(painter, mFont, 0.5, mClockRect, mPointer1, mPointer2, mTimeLevelRect, mTimeLevel);
+    // the description was laid out when it was set; shaping it anew at every repaint would cost
+    // more than all the rest of the item
     painter->setFont(mFont);
-    painter->drawText(mTextRect, Qt::TextWordWrap | Qt::AlignTop | Qt::AlignHCenter | Qt::AlignLeft, mDescription);
+    mTextLayout.draw(painter, mTextRect.topLeft());
 }

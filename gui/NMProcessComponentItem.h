@@ -40,7 +40,7 @@ public:
 
     /*! The outline that links clip their arrows at: the icon frame, the strip below it and the
      *  description's box. */
-    QPolygonF getShapeAsPolygon() const;
+    QPolygonF getShapeAsPolygon() const { return mShape; }
 
     /*! A non-empty \a title replaces the title; either way the icon follows \a title. */
     void setTitle(const QString& title);
@@ -92,6 +92,8 @@ public slots:
 private:
     void initRectsNSizes();
     void updateDescription();
+    /*! The outline of getShapeAsPolygon from the current boxes. */
+    void updateShape();
     /*! The icon of the resource \a name at 64 pixels times the screen's pixel ratio. */
     void setIcon(const QString& name);
 
@@ -119,6 +121,7 @@ private:
     NMAggregateComponentItem* mModelParent = nullptr;
     short mTimeLevel = 0;
     QFont mFont;
+    QPolygonF mShape;
 
     Q_DISABLE_COPY(NMProcessComponentItem)
 };
