@@ -189,8 +189,14 @@ NMModelViewWidget::~NMModelViewWidget()
     else
     {
         const QString msg = QStringLiteral("%1: The model run of '%2' did not stop within 10 s!").arg(ctx, mRunRequest);
-        logError(msg);
-        NMErr(ctx, << msg.toStdString());
+        if (mLogger != nullptr)
+        {
+            logError(msg);
+        }
+        else
+        {
+            NMErr(ctx, << msg.toStdString());
+        }
         // a thread that still runs must outlive its parent, which would otherwise end the
         // program; the controller stays with it
         mModelRunThread->setParent(nullptr);
@@ -434,7 +440,9 @@ bool NMModelViewWidget::eventFilter(QObject* obj, QEvent* event)
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint pos = wheel->position().toPoint();
         const QPointF scenePos = mModelView->mapToScene(pos);
-        zoom(wheel->angleDelta().y());
+        // the delta of the wheel that turned, as a single-wheel mouse reports it
+        const QPoint angle = wheel->angleDelta();
+        zoom(angle.y() != 0 ? angle.y() : angle.x());
         const QPoint moved = mModelView->mapFromScene(scenePos) - pos;
         mModelView->horizontalScrollBar()->setValue(mModelView->horizontalScrollBar()->value() + moved.x());
         mModelView->verticalScrollBar()->setValue(mModelView->verticalScrollBar()->value() + moved.y());

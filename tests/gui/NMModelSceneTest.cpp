@@ -433,16 +433,17 @@ TEST_F(NMCanvasTest, TheWheelZoomsAroundTheMouse)
 {
     addProcessItem(scene, QStringLiteral("A"), QPointF(0, 0));
     const QPoint pos = at(QPointF(150, 100));
-    for (int delta : {120, 120, -120, 360})
+    // the last turn is of a horizontal wheel, which zooms as the vertical one does
+    for (const QPoint& delta : {QPoint(0, 120), QPoint(0, 120), QPoint(0, -120), QPoint(0, 360), QPoint(120, 0)})
     {
         const QPointF under = view->mapToScene(pos);
-        QWheelEvent wheel(pos, viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+        QWheelEvent wheel(pos, viewport()->mapToGlobal(pos), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport(), &wheel);
         EXPECT_NEAR(view->mapToScene(pos).x(), under.x(), 1.5 / view->transform().m11());
         EXPECT_NEAR(view->mapToScene(pos).y(), under.y(), 1.5 / view->transform().m22());
     }
-    EXPECT_NEAR(view->transform().m11(), 1.075 * 1.075, 1e-9);
+    EXPECT_NEAR(view->transform().m11(), 1.075 * 1.075 * 1.075, 1e-9);
 }
 
 // ---------------------------------------------------------------------------------------------
