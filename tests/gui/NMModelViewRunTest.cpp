@@ -217,6 +217,8 @@ TEST_F(NMCanvasRunTest, RequestsWhileAModelRunsShowABoxAndQueueNothing)
     QSignalSpy resets(widget.get(), &NMModelViewWidget::requestModelReset);
     play();
     ASSERT_TRUE(waitForRun(true, 10000));
+    // the abort below reaches the process that started last: let the long one be running
+    ASSERT_TRUE(QTest::qWaitFor([this] { return items.at(1)->isExecuting(); }, 20000));
 
     play();
     widget->executeModel();
