@@ -47,6 +47,7 @@ protected:
     {
         return "\n\n" + kRule + "\n\tMy Optimisation Scenario -- <when>\n" + kRule + "\n\n\n" +
                "\tProblem setting details\n\t-----------------------\n\n" + DUZizizTestAccess(mEngine).settingsReport() +
+               "\nRandom generator seed: " + QString::number(mEngine.getRandomSeed()) +
                "\n\n\n\tResults from lp_solve 5.5\n\t-------------------------\n\nPlease read the lp_solve documentation "
                "for\nfurther information about optimisation results!\n\nSolver returned: " +
                solver;
@@ -129,6 +130,18 @@ TEST_F(DUZizizReport, WritesTheReportAsItIs)
     mEngine.writeReport(QString::fromStdString(missing));
     EXPECT_TRUE(mLog.has(kError, "failed writing file '" + missing + "'!"));
     EXPECT_FALSE(nmtest::fileExists(missing));
+}
+
+TEST_F(DUZizizReport, NamesItsSeedAndLeavesNothingOfAnEarlierRunAfterANewParse)
+{
+    mEngine.setRandomSeed(987654321);
+    ASSERT_EQ(configure(twoScenario("WSUM"), kTwo), 1);
+    mEngine.solveProblem();
+    EXPECT_TRUE(mEngine.getReport().contains("\nRandom generator seed: 987654321\n")) << mEngine.getReport().toStdString();
+
+    // a run whose programme cannot be built has no report yet, not the last run's solution
+    EXPECT_EQ(reconfigure(twoScenario("WSUM", "a >= 10 map", "cost total c_a c_b =< 1000")), 0);
+    EXPECT_EQ(mEngine.getReport(), QString());
 }
 
 struct ProblemFileCase
