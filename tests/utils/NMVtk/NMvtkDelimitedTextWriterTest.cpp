@@ -220,5 +220,10 @@ TEST(NMvtkDelimitedTextWriter, WritesAFileAndReportsOneItCannotOpen)
     EXPECT_NE(writer->GetErrorCode(), 0ul);
     EXPECT_FALSE(std::ifstream(missing).good());
     EXPECT_GT(capture->text().size(), 0u);
+
+    // a failure is the last file's only: the next file that opens clears it
+    writer->SetFileName(file.c_str());
+    writer->Update();
+    EXPECT_EQ(writer->GetErrorCode(), 0ul);
 }
 } // namespace
