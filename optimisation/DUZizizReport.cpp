@@ -173,16 +173,16 @@ void DUZiziz::createReport()
     msReport = text;
 }
 
-void DUZiziz::writeReport(QString fileName)
+bool DUZiziz::writeReport(QString fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray text = msReport.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("failed writing file '%1'!").arg(fileName));
-        return;
+        return false;
     }
-    file.write(msReport.toUtf8());
-    file.close();
+    return true;
 }
 
 void DUZiziz::writeProblem(QString filename, NMDudiExportType type)

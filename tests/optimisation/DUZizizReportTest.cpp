@@ -120,16 +120,19 @@ TEST_F(DUZizizReport, WritesTheReportAsItIs)
     mEngine.setScenarioName(QString::fromUtf8("Wälder \xe2\x80\x93 Szenario 1"));
     mEngine.solveProblem();
     const std::string file = path("report.txt");
-    mEngine.writeReport(QString::fromStdString(file));
+    EXPECT_TRUE(mEngine.writeReport(QString::fromStdString(file)));
     std::ifstream in(file, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, mEngine.getReport().toUtf8().toStdString());
     EXPECT_NE(written.find("Wälder \xe2\x80\x93 Szenario 1 -- "), std::string::npos);
 
     const std::string missing = path("nowhere/report.txt");
-    mEngine.writeReport(QString::fromStdString(missing));
+    EXPECT_FALSE(mEngine.writeReport(QString::fromStdString(missing)));
     EXPECT_TRUE(mLog.has(kError, "failed writing file '" + missing + "'!"));
     EXPECT_FALSE(nmtest::fileExists(missing));
+    // a file that opens but takes nothing: a full disk
+    EXPECT_FALSE(mEngine.writeReport(QStringLiteral("/dev/full")));
+    EXPECT_TRUE(mLog.has(kError, "failed writing file '/dev/full'!"));
 }
 
 TEST_F(DUZizizReport, NamesItsSeedAndLeavesNothingOfAnEarlierRunAfterANewParse)
