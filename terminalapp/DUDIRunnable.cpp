@@ -93,6 +93,8 @@ vtkSmartPointer<vtkTable> featureTable(vtkTable* table)
         vtkSmartPointer<vtkAbstractArray> copy = vtkSmartPointer<vtkAbstractArray>::Take(column->NewInstance());
         copy->SetName(column->GetName());
         copy->SetNumberOfComponents(column->GetNumberOfComponents());
+        // GetTuples fills, it does not allocate
+        copy->SetNumberOfTuples(kept->GetNumberOfIds());
         column->GetTuples(kept, copy);
         out->GetRowData()->AddArray(copy);
     }
@@ -183,6 +185,32 @@ DUDIOutputNames DUDIRunnable::singleNames(const QString& dsFileName, const QStri
                             QLatin1String(kOutputs[k].extension));
     }
     return names;
+}
+
+void DUDIRunnable::summaryColumns(vtkIdType columns, std::vector<vtkIdType>& total,
+                                  std::vector<vtkIdType>& relative)
+{
+    // the summary: "Resource", then per area field and criterion its CUR, OPT, DIFF and REL
+    const vtkIdType groups = (columns - 1) / 4;
+    total.assign(1, 0);
+    relative.clear();
+    for (vtkIdType k = 0; k < columns; ++k)
+    {
+        relative.push_back(k);
+    }
+    if (columns <= 4)
+    {
+        return;
+    }
+    for (vtkIdType k = 0; k < groups; ++k)
+    {
+        total.push_back(4 * k + 2);
+    }
+    // what stays when each group's first three columns go
+    for (vtkIdType k = 1; k <= groups; ++k)
+    {
+        relative.erase(relative.begin() + k, relative.begin() + k + 3);
+    }
 }
 
 void DUDIRunnable::logError(const QString& msg) const
@@ -350,27 +378,9 @@ bool DUDIRunnable::writeTables(DUZiziz& engine, const DUDIOutputNames& names)
         return false;
     }
 
-    // the summary: "Resource", then per area field and criterion its CUR, OPT, DIFF and REL
-    const vtkIdType c = summary->GetNumberOfColumns();
-    const vtkIdType groups = (c - 1) / 4;
-    std::vector<vtkIdType> total = {0};
+    std::vector<vtkIdType> total;
     std::vector<vtkIdType> relative;
-    for (vtkIdType k = 0; k < c; ++k)
-    {
-        relative.push_back(k);
-    }
-    if (c > 4)
-    {
-        for (vtkIdType k = 0; k < groups; ++k)
-        {
-            total.push_back(4 * k + 2);
-        }
-        // what stays when each group's first three columns go
-        for (vtkIdType k = 1; k <= groups; ++k)
-        {
-            relative.erase(relative.begin() + k, relative.begin() + k + 3);
-        }
-    }
+    summaryColumns(summary->GetNumberOfColumns(), total, relative);
 
     vtkNew<NMvtkDelimitedTextWriter> writer;
     writer->SetFieldDelimiter(",");

@@ -3,12 +3,14 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 #include <QList>
 #include <QRunnable>
 #include <QString>
 
 #include <vtkSmartPointer.h>
+#include <vtkType.h>
 
 class DUZiziz;
 class NMLogger;
@@ -78,6 +80,12 @@ public:
     /*! The single run's files in the results folders beside the data set, named after the
      *  settings file: "opt_report/report_<settings>.txt" and so on. */
     static DUDIOutputNames singleNames(const QString& dsFileName, const QString& ovsFileName);
+
+    /*! The columns of a summary of \a columns columns that the total file (\a total: the first
+     *  and each group's "OPT") and the relative file (\a relative: the first and each group's
+     *  "REL", and any columns after the last whole group) take; with four columns or fewer, the
+     *  first column and all of them. */
+    static void summaryColumns(vtkIdType columns, std::vector<vtkIdType>& total, std::vector<vtkIdType>& relative);
 
 private:
     /*! One run; false when it wrote no complete set of results. */
