@@ -3,6 +3,7 @@
 // the engine. The marking convention is described in the README (For developers).
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <string>
@@ -39,6 +40,8 @@ struct NMGuideExample
     int exitCode = 0;
     QStringList creates;
     QStringList outputLines;
+    // image file name to the rows of its first band as the guide prints them
+    std::map<QString, QStringList> pixels;
 };
 
 void PrintTo(const NMGuideExample& example, std::ostream* os)
@@ -121,6 +124,7 @@ NMGuide readGuide()
     }
 
     std::map<QString, QStringList> outputs;
+    std::map<QString, std::map<QString, QStringList>> pixels;
     for (const QString& name : files)
     {
         for (const NMFencedBlock& block : fencedBlocks(docs.filePath(name), guide.faults))
@@ -133,7 +137,7 @@ NMGuide readGuide()
                 const QString suffix = lang == QLatin1String("xml") ? QStringLiteral(".ovm") : QStringLiteral(".yaml");
                 if (!target.endsWith(suffix) || target.contains(QLatin1Char('/')))
                 {
-                    guide.faults << QStringLiteral("%1: a %2 block needs a file name ending in %3").arg(where, lang, suffix);
+                    guide.faults << QStringLiteral("%1: an example block (%2) needs a file name ending in %3").arg(where, lang, suffix);
                     continue;
                 }
                 if (guide.files.count(target) != 0)
@@ -162,19 +166,42 @@ NMGuide readGuide()
             {
                 outputs[target.mid(7)] << block.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             }
+            else if (lang == QLatin1String("text") && target.startsWith(QLatin1String("pixels=")))
+            {
+                const QStringList parts = target.mid(7).split(QLatin1Char(':'));
+                if (parts.size() != 2)
+                {
+                    guide.faults << QStringLiteral("%1: pixels= needs <example>:<image>").arg(where);
+                    continue;
+                }
+                pixels[parts.at(0)][parts.at(1)] = block.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            }
         }
     }
 
-    for (auto& output : outputs)
-    {
+    const auto exampleNamed = [&guide](const QString& name, const char* key) -> NMGuideExample* {
         auto example = std::find_if(guide.examples.begin(), guide.examples.end(),
-                                    [&output](const NMGuideExample& e) { return e.fileName == output.first; });
+                                    [&name](const NMGuideExample& e) { return e.fileName == name; });
         if (example == guide.examples.end())
         {
-            guide.faults << QStringLiteral("output=%1 names no example").arg(output.first);
-            continue;
+            guide.faults << QStringLiteral("%1=%2 names no example").arg(QLatin1String(key), name);
+            return nullptr;
         }
-        example->outputLines << output.second;
+        return &*example;
+    };
+    for (const auto& output : outputs)
+    {
+        if (NMGuideExample* example = exampleNamed(output.first, "output"))
+        {
+            example->outputLines << output.second;
+        }
+    }
+    for (const auto& images : pixels)
+    {
+        if (NMGuideExample* example = exampleNamed(images.first, "pixels"))
+        {
+            example->pixels = images.second;
+        }
     }
     if (guide.sampleData.isEmpty())
     {
@@ -224,6 +251,52 @@ bool writeFile(const QString& fileName, const QString& text)
 {
     QFile f(fileName);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
+}
+
+/*! Whether \a image's first band holds the printed rows: each value within half a unit of the
+ *  printed value's last decimal. \a why tells the first difference. */
+bool holdsPixels(const QString& folder, const QString& image, const QStringList& rows, QString& why)
+{
+    const NMRunResult grid =
+        runIn(folder, QStringLiteral("gdal_translate"),
+              {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("AAIGrid"), image, QStringLiteral("/vsistdout/")});
+    if (grid.exitCode != 0)
+    {
+        why = grid.output;
+        return false;
+    }
+    // the grid's header lines begin with their keywords, its rows with numbers
+    QStringList actual;
+    for (const QString& line : grid.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    {
+        if (!line.trimmed().isEmpty() && !line.trimmed().at(0).isLetter())
+        {
+            actual << line;
+        }
+    }
+    if (actual.size() != rows.size())
+    {
+        why = QStringLiteral("%1 rows instead of %2").arg(actual.size()).arg(rows.size());
+        return false;
+    }
+    for (int r = 0; r < rows.size(); ++r)
+    {
+        const QStringList want = rows.at(r).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList got = actual.at(r).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool same = want.size() == got.size();
+        for (int c = 0; same && c < want.size(); ++c)
+        {
+            const int point = want.at(c).indexOf(QLatin1Char('.'));
+            const int decimals = point < 0 ? 0 : want.at(c).size() - point - 1;
+            same = std::abs(got.at(c).toDouble() - want.at(c).toDouble()) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
+        }
+        if (!same)
+        {
+            why = QStringLiteral("row %1 is '%2'").arg(r + 1).arg(actual.at(r).simplified());
+            return false;
+        }
+    }
+    return true;
 }
 
 TEST(NMGuideTest, EveryModelAndRunFileIsAMarkedExample)
@@ -279,6 +352,12 @@ TEST_P(NMGuideExampleTest, RunsAsPrinted)
     for (const QString& line : example.outputLines)
     {
         EXPECT_TRUE(shown.contains(line)) << "'" << line.toStdString() << "' was not shown; " << context;
+    }
+    for (const auto& image : example.pixels)
+    {
+        QString why;
+        EXPECT_TRUE(holdsPixels(ws, image.first, image.second, why))
+            << image.first.toStdString() << " differs from the guide: " << why.toStdString() << "; " << context;
     }
 }
 
