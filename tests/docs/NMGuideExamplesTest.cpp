@@ -137,8 +137,18 @@ NMGuide readGuide()
                 const QString suffix = lang == QLatin1String("xml") ? QStringLiteral(".ovm") : QStringLiteral(".yaml");
                 if (!target.endsWith(suffix) || target.contains(QLatin1Char('/')))
                 {
-                    guide.faults << QStringLiteral("%1: an example block (%2) needs a file name ending in %3").arg(where, lang, suffix);
+                    guide.faults << QStringLiteral("%1: an example block (%2) needs a file name ending in %3")
+                                        .arg(where, lang, suffix);
                     continue;
+                }
+                // a misspelt option would otherwise check nothing
+                for (int i = 2; i < block.info.size(); ++i)
+                {
+                    const QString& word = block.info.at(i);
+                    if (!word.startsWith(QLatin1String("exit=")) && !word.startsWith(QLatin1String("creates=")))
+                    {
+                        guide.faults << QStringLiteral("%1: unknown option '%2'").arg(where, word);
+                    }
                 }
                 if (guide.files.count(target) != 0)
                 {
