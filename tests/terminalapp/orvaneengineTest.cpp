@@ -226,6 +226,21 @@ TEST_F(NMEngineProgramTest, RunFileOpensItsLogFileAndReportsUnknownComponents)
     EXPECT_EQ(read(QStringLiteral("yaml.log")), log);
 }
 
+TEST_F(NMEngineProgramTest, RunFileNamesModelAndLogFileInTheWorkspace)
+{
+    write(QStringLiteral("ws/m.ovm"), kRootModel);
+    write(QStringLiteral("inws.yaml"), QStringLiteral("EngineConfig:\n"
+                                                      "  modelfile: $[ORVANE:Workspace]$/m.ovm\n"
+                                                      "  logfile: $[ORVANE:Workspace]$/run.log\n"));
+    const EngineResult r =
+        run({QStringLiteral("--model"), path(QStringLiteral("inws.yaml")), QStringLiteral("--workspace"),
+             path(QStringLiteral("ws"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString log = read(QStringLiteral("ws/run.log"));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("orvaneengine - "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" INFO: Model Controller: Executing model root")));
+}
+
 TEST_F(NMEngineProgramTest, WorkspacePrecedenceCommandLineRunFileStoredCurrentFolder)
 {
     QDir(mDir.path()).mkpath(QStringLiteral("yamlws"));
