@@ -8,6 +8,8 @@ packages=(
   libinsighttoolkit4-dev libotb-dev otb-bin otb-qgis otb-testdriver libtinyxml-dev libfftw3-dev
   libboost-filesystem-dev libboost-serialization-dev
   qtbase5-dev qtbase5-private-dev qtdeclarative5-dev libqt5svg5-dev libqt5opengl5-dev
+  # Qt's private collator header includes ICU's
+  libicu-dev
   libvtk9-dev libvtk9-qt-dev libopenmpi-dev
   libgdal-dev gdal-bin libsqlite3-dev libspatialite-dev sqlite3
   libnetcdf-dev libnetcdf-c++4-dev netcdf-bin

@@ -1,13 +1,12 @@
 #include <memory>
 
-#include <QAbstractItemModelTester>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QSqlError>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
+#include "NMModelTesterRun.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTestSupport.h"
 
@@ -17,22 +16,6 @@ using nmsqltest::NMSqlConnectionTest;
 
 namespace
 {
-
-// icons and the model tester need a GUI application
-class NMGuiTestApplication : public ::testing::Environment
-{
-public:
-    void SetUp() override { mApp = std::make_unique<QGuiApplication>(mArgc, mArgv); }
-    void TearDown() override { mApp.reset(); }
-
-private:
-    int mArgc = 1;
-    char mName[24] = "gui_sqlmodel_test";
-    char* mArgv[2] = {mName, nullptr};
-    std::unique_ptr<QGuiApplication> mApp;
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new NMGuiTestApplication);
 
 /** Models made as the main window makes them: on a read-only table connection, the table name
  *  escaped by the driver, then selected. */
@@ -171,16 +154,6 @@ TEST_F(NMSqlTableModelTest, InvalidIndexGetsTheTableModelsAnswer)
     }
 }
 
-QStringList gModelTestMessages;
-
-void collectModelTestMessages(QtMsgType, const QMessageLogContext& context, const QString& msg)
-{
-    if (context.category != nullptr && QLatin1String(context.category) == QLatin1String("qt.modeltest"))
-    {
-        gModelTestMessages << msg;
-    }
-}
-
 TEST_F(NMSqlTableModelTest, ModelTesterFindsNoFaultWhileRowsAreFetched)
 {
     const auto model =
@@ -188,10 +161,8 @@ TEST_F(NMSqlTableModelTest, ModelTesterFindsNoFaultWhileRowsAreFetched)
                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
                   "INSERT INTO big SELECT x, x * 0.5, 'row ' || x, CASE WHEN x % 2 THEN x'00' END FROM c;",
                   "big");
-    gModelTestMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectModelTestMessages);
     {
-        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        NMModelTesterRun tester(model.get());
         ASSERT_TRUE(model->select());
         EXPECT_LT(model->rowCount(), 1000);
         while (model->canFetchMore())
@@ -201,8 +172,7 @@ TEST_F(NMSqlTableModelTest, ModelTesterFindsNoFaultWhileRowsAreFetched)
         EXPECT_EQ(model->rowCount(), 1000);
         EXPECT_EQ(model->data(model->index(999, 2)).toString(), "row 1000");
     }
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(gModelTestMessages.isEmpty()) << gModelTestMessages.join('\n').toStdString();
+    EXPECT_TRUE(NMModelTesterRun::faults().isEmpty()) << NMModelTesterRun::faults().join('\n').toStdString();
 }
 
 } // namespace

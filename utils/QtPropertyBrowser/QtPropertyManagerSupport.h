@@ -2,6 +2,8 @@
 #define QTPROPERTYMANAGERSUPPORT_H
 
 #include <QMap>
+#include <QSize>
+#include <QSizeF>
 #include <QtGlobal>
 
 class QtProperty;
@@ -19,6 +21,40 @@ struct QtValueMapPrivate
     QMap<const QtProperty*, Value> m_values;
 };
 
+//! \a value raised to \a bound where it lies below; sizes compare width and height each on its
+//! own.
+template <class Value>
+Value qtRaisedTo(const Value& value, const Value& bound)
+{
+    return value < bound ? bound : value;
+}
+inline QSize qtRaisedTo(const QSize& value, const QSize& bound) { return value.expandedTo(bound); }
+inline QSizeF qtRaisedTo(const QSizeF& value, const QSizeF& bound) { return value.expandedTo(bound); }
+
+//! \a value lowered to \a bound where it lies above.
+template <class Value>
+Value qtLoweredTo(const Value& value, const Value& bound)
+{
+    return bound < value ? bound : value;
+}
+inline QSize qtLoweredTo(const QSize& value, const QSize& bound) { return value.boundedTo(bound); }
+inline QSizeF qtLoweredTo(const QSizeF& value, const QSizeF& bound) { return value.boundedTo(bound); }
+
+//! \a value bounded into \a minimum .. \a maximum.
+template <class Value>
+Value qtBounded(const Value& value, const Value& minimum, const Value& maximum)
+{
+    return qMax(minimum, qMin(value, maximum));
+}
+inline QSize qtBounded(const QSize& value, const QSize& minimum, const QSize& maximum)
+{
+    return value.expandedTo(minimum).boundedTo(maximum);
+}
+inline QSizeF qtBounded(const QSizeF& value, const QSizeF& minimum, const QSizeF& maximum)
+{
+    return value.expandedTo(minimum).boundedTo(maximum);
+}
+
 //! The value and the two borders of a bounded record, kept as minVal <= val <= maxVal.
 template <class Value>
 struct QtBoundedData
@@ -31,28 +67,25 @@ struct QtBoundedData
     void setMinimumValue(const Value& value)
     {
         minVal = value;
-        if (maxVal < minVal)
-        {
-            maxVal = minVal;
-        }
-        if (val < minVal)
-        {
-            val = minVal;
-        }
+        maxVal = qtRaisedTo(maxVal, minVal);
+        val = qtRaisedTo(val, minVal);
     }
 
     //! Sets the upper border; the lower border and the value follow when they would rise above.
     void setMaximumValue(const Value& value)
     {
         maxVal = value;
-        if (minVal > maxVal)
-        {
-            minVal = maxVal;
-        }
-        if (val > maxVal)
-        {
-            val = maxVal;
-        }
+        minVal = qtLoweredTo(minVal, maxVal);
+        val = qtLoweredTo(val, maxVal);
+    }
+};
+
+//! The default step between storing a changed value or range and announcing the value: none.
+struct QtNoAction
+{
+    template <class... Args>
+    void operator()(const Args&...) const
+    {
     }
 };
 
@@ -81,10 +114,11 @@ void qtSetSimpleValue(Manager* manager, QMap<const QtProperty*, Value>& values, 
 }
 
 //! Stores a value bounded into the property's range; a request outside the range that leaves
-//! the value on its border emits nothing.
-template <class Manager, class Data, class Value>
+//! the value on its border emits nothing. \a stored runs with the property and its record once
+//! the new value is stored, before it is announced.
+template <class Manager, class Data, class Value, class Stored = QtNoAction>
 void qtSetValueInRange(Manager* manager, QMap<const QtProperty*, Data>& values, QtProperty* property,
-                       const Value& value)
+                       const Value& value, Stored stored = Stored())
 {
     const auto it = values.find(property);
     if (it == values.end() || it.value().val == value)
@@ -93,41 +127,45 @@ void qtSetValueInRange(Manager* manager, QMap<const QtProperty*, Data>& values, 
     }
     Data& data = it.value();
     const Value oldValue = data.val;
-    data.val = qMax(data.minVal, qMin(value, data.maxVal));
+    data.val = qtBounded(value, data.minVal, data.maxVal);
     if (data.val == oldValue)
     {
         return;
     }
+    const Data changed = data;
+    stored(property, changed);
     emit manager->propertyChanged(property);
-    emit manager->valueChanged(property, data.val);
+    emit manager->valueChanged(property, changed.val);
 }
 
-//! Announces a changed range and, when the range moved the value, the new value.
-template <class Manager, class Data, class Value>
-void qtEmitRangeChange(Manager* manager, QtProperty* property, const Data& data, const Value& oldValue)
+//! Announces a changed range and, when the range moved the value, the new value; \a stored runs
+//! in between.
+template <class Manager, class Data, class Value, class Stored>
+void qtEmitRangeChange(Manager* manager, QtProperty* property, const Data& data, const Value& oldValue, Stored stored)
 {
-    emit manager->rangeChanged(property, data.minVal, data.maxVal);
-    if (data.val != oldValue)
+    const Data changed = data;
+    emit manager->rangeChanged(property, changed.minVal, changed.maxVal);
+    stored(property, changed);
+    if (changed.val != oldValue)
     {
         emit manager->propertyChanged(property);
-        emit manager->valueChanged(property, data.val);
+        emit manager->valueChanged(property, changed.val);
     }
 }
 
-//! Sets both borders, ordered so that the smaller one is the minimum.
-template <class Manager, class Data, class Value>
+//! Sets both borders, ordered so that the smaller one is the minimum (for sizes the smaller
+//! width and the smaller height).
+template <class Manager, class Data, class Value, class Stored = QtNoAction>
 void qtSetBorderValues(Manager* manager, QMap<const QtProperty*, Data>& values, QtProperty* property,
-                       Value minVal, Value maxVal)
+                       const Value& minimum, const Value& maximum, Stored stored = Stored())
 {
     const auto it = values.find(property);
     if (it == values.end())
     {
         return;
     }
-    if (minVal > maxVal)
-    {
-        qSwap(minVal, maxVal);
-    }
+    const Value minVal = qtLoweredTo(minimum, maximum);
+    const Value maxVal = qtRaisedTo(minimum, maximum);
     Data& data = it.value();
     if (data.minVal == minVal && data.maxVal == maxVal)
     {
@@ -136,7 +174,7 @@ void qtSetBorderValues(Manager* manager, QMap<const QtProperty*, Data>& values, 
     const Value oldValue = data.val;
     data.setMinimumValue(minVal);
     data.setMaximumValue(maxVal);
-    qtEmitRangeChange(manager, property, data, oldValue);
+    qtEmitRangeChange(manager, property, data, oldValue, stored);
 }
 
 enum class QtBorder
@@ -146,9 +184,9 @@ enum class QtBorder
 };
 
 //! Sets one border; the other border and the value follow it.
-template <class Manager, class Data, class Value>
+template <class Manager, class Data, class Value, class Stored = QtNoAction>
 void qtSetBorderValue(Manager* manager, QMap<const QtProperty*, Data>& values, QtProperty* property,
-                      QtBorder border, const Value& value)
+                      QtBorder border, const Value& value, Stored stored = Stored())
 {
     const auto it = values.find(property);
     if (it == values.end())
@@ -169,7 +207,7 @@ void qtSetBorderValue(Manager* manager, QMap<const QtProperty*, Data>& values, Q
     {
         data.setMaximumValue(value);
     }
-    qtEmitRangeChange(manager, property, data, oldValue);
+    qtEmitRangeChange(manager, property, data, oldValue, stored);
 }
 
 //! Stores the editors' single step; a negative step is stored as 0.

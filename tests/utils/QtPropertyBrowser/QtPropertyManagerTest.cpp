@@ -1,5 +1,3 @@
-#include <functional>
-
 #include <QBitmap>
 
 #include <gtest/gtest.h>
@@ -20,17 +18,6 @@
 
 namespace
 {
-// One case runs a few operations on a fresh manager and returns the signals they emitted,
-// interleaved with lines of the state it reads back.
-struct ManagerCase
-{
-    const char* name;
-    std::function<QStringList()> run;
-    QStringList expected;
-};
-
-void PrintTo(const ManagerCase& c, std::ostream* os) { *os << c.name; }
-
 template <class Manager>
 QString integerState(const Manager& manager, const QtProperty* p)
 {
@@ -306,11 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         ManagerCase{"properties of other managers",
                     propertiesOfOthers,
                     {"value 0 in 0..0 step 0", "-1", "[]", "true", "\"\"", "false", "\"\"", "true", ""}}),
-    [](const ::testing::TestParamInfo<ManagerCase>& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+    managerCaseName);
 
 TEST(QtBoolPropertyManager, ShowsACheckBoxImageOfTheState)
 {

@@ -18,6 +18,7 @@ public:
         mApp = std::make_unique<QApplication>(mArgc, mArgv);
         QApplication::setStyle(QStringLiteral("Fusion"));
         qRegisterMetaType<QtBrowserItem*>();
+        qRegisterMetaType<QtProperty*>();
     }
     void TearDown() override { mApp.reset(); }
 
