@@ -13,6 +13,7 @@
 #include "ogr_spatialref.h"
 
 #include "NMLogger.h"
+#include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
@@ -123,6 +124,43 @@ protected:
         }
         EXPECT_EQ(ctrl.addComponent(comp, root), name);
         return proc;
+    }
+
+    /** Links \a proc for the root's current step; the provenance attributes it recorded. */
+    QStringList linkStep(NMProcess* proc)
+    {
+        proc->linkInPipeline(0, ctrl.getRepository());
+        return proc->getRunTimeParaProvN();
+    }
+
+    /** The description of the parameter error that linking \a proc throws, or "" when it throws
+     *  none; the error names the component that holds the process. */
+    std::string linkParameterError(NMProcess* proc)
+    {
+        try
+        {
+            linkStep(proc);
+        }
+        catch (const NMMfwException& e)
+        {
+            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
+            EXPECT_EQ(e.getSource(), proc->parent()->objectName().toStdString());
+            return e.getDescription();
+        }
+        return std::string();
+    }
+
+    /** The provenance attribute "nm:<key>=..." that \a proc recorded last, or "". */
+    static QString provenanceAttribute(const NMProcess* proc, const QString& key)
+    {
+        for (const QString& attr : proc->getRunTimeParaProvN())
+        {
+            if (attr.startsWith(QStringLiteral("nm:%1=").arg(key)))
+            {
+                return attr;
+            }
+        }
+        return QString();
     }
 
     /** Runs the model; the error lines it logged. */
