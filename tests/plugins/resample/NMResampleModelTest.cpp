@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "otbImage.h"
+#include "otbNMImageReader.txx"
+
 #include "NMPluginTestSupport.h"
 #include "NMResampleImageFilterWrapper.h"
 #include "NMTestSourceProcess.h"
@@ -150,6 +153,47 @@ TEST_F(NMResampleModel, AStepThatChangesOnlyThePaddingValuePadsWithIt)
         EXPECT_EQ(values[4], -step) << "step " << step;
         EXPECT_EQ(values[23], -step) << "step " << step;
         EXPECT_EQ(values[0], 0.0) << "step " << step;
+    }
+}
+
+// The image writer builds the levels of a NetCDF image it has written, and the image reader
+// offers them: a 30 m image resampled to 15 m (1200 x 1040) gets levels at 30 m and 60 m.
+TEST_F(NMResampleModel, AnImageWrittenToNetCDFGetsLevelsThatTheReaderOffers)
+{
+    const std::vector<double> in = addInput(600, 520);
+    NMResampleImageFilterWrapper* resample =
+        addResample(QStringLiteral("NearestNeighbour"), qpath("out.nc") + QStringLiteral(":/run1/img"));
+    resample->setOutputSpacing({{"15", "15"}});
+    resample->setOutputOrigin({{"350007.5", "5799992.5"}});
+    resample->setSize({{"1200", "1040"}});
+    ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+
+    using Image = otb::Image<float, 2>;
+    auto reader = otb::NMImageReader<Image>::New();
+    reader->SetFileName(path("out.nc") + ":/run1/img");
+    reader->SetOverviewIdx(1);
+    reader->Update();
+    const Image* level = reader->GetOutput();
+    ASSERT_EQ(level->GetLargestPossibleRegion().GetSize(), (Image::SizeType{{300, 260}}));
+    // north up: positive spacing, y running south, the first centre half a 60 m cell inside
+    EXPECT_NEAR(level->GetSpacing()[0], 60.0, 1e-6);
+    EXPECT_NEAR(level->GetSpacing()[1], 60.0, 1e-6);
+    EXPECT_EQ(level->GetDirection()[1][1], -1.0);
+    EXPECT_NEAR(level->GetOrigin()[0], geoTransform[0] + 30, 1e-6);
+    EXPECT_NEAR(level->GetOrigin()[1], geoTransform[3] - 30, 1e-6);
+    // each 60 m cell holds the value of one of the four 30 m input cells under it
+    for (unsigned int row = 0; row < 260; row += 13)
+    {
+        for (unsigned int col = 0; col < 300; col += 11)
+        {
+            const double value = level->GetPixel({{col, row}});
+            bool found = false;
+            for (unsigned int d = 0; d < 4; ++d)
+            {
+                found = found || value == in[(2 * row + d / 2) * 600 + 2 * col + d % 2];
+            }
+            EXPECT_TRUE(found) << col << ", " << row << ": " << value;
+        }
     }
 }
 
