@@ -4,6 +4,7 @@
 
 #include "NMProcess.txx"
 #include "NMResampleImageFilterWrapper_Internal.h"
+#include "nmParameterNumbers.h"
 #include "nmSetIfChanged.h"
 
 NMResampleImageFilterWrapper::NMResampleImageFilterWrapper(QObject* parent) : NMProcess(parent)
@@ -115,8 +116,8 @@ bool NMResampleImageFilterWrapper::stepDefaultPixelValue(double& pixelValue)
     return true;
 }
 
-template <class T, class TConvert>
-bool NMResampleImageFilterWrapper::stepValues(const char* property, unsigned int numDims, TConvert&& convert,
+template <class T>
+bool NMResampleImageFilterWrapper::stepValues(const char* property, unsigned int numDims, bool nonNegative,
                                               std::vector<T>& values)
 {
     const QVariant value = getParameter(QLatin1String(property));
@@ -125,24 +126,12 @@ bool NMResampleImageFilterWrapper::stepValues(const char* property, unsigned int
         return false;
     }
     const QStringList texts = value.toStringList();
-    const QString invalid = QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property));
-    values.clear();
-    for (const QString& text : texts)
-    {
-        bool ok = false;
-        values.push_back(convert(text, ok));
-        if (!ok)
-        {
-            throwError(NMMfwException::NMProcess_InvalidParameter, invalid);
-        }
-    }
-    // a missing dimension would be taken from nowhere
-    if (!texts.isEmpty() && static_cast<unsigned int>(texts.size()) < numDims)
+    // numbers beyond the dimension count are ignored; a missing one would be taken from nowhere
+    const std::size_t count = static_cast<std::size_t>(texts.size());
+    if ((count > 0 && count < numDims) || !NMParameterNumbers(texts, count, nonNegative, values))
     {
         throwError(NMMfwException::NMProcess_InvalidParameter,
-                   invalid + QStringLiteral(" It needs %1 values, one per dimension, but has %2.")
-                                 .arg(numDims)
-                                 .arg(texts.size()));
+                   QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property)));
     }
     values.resize(numDims, T(0));
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), texts.join(QLatin1Char(' '))));
@@ -152,12 +141,12 @@ bool NMResampleImageFilterWrapper::stepValues(const char* property, unsigned int
 bool NMResampleImageFilterWrapper::stepCoordinates(const char* property, unsigned int numDims,
                                                    std::vector<double>& values)
 {
-    return stepValues(property, numDims, [](const QString& text, bool& ok) { return text.toDouble(&ok); }, values);
+    return stepValues(property, numDims, false, values);
 }
 
-bool NMResampleImageFilterWrapper::stepSize(unsigned int numDims, std::vector<unsigned long long>& size)
+bool NMResampleImageFilterWrapper::stepSize(unsigned int numDims, std::vector<long>& size)
 {
-    return stepValues("Size", numDims, [](const QString& text, bool& ok) { return text.toULongLong(&ok, 10); }, size);
+    return stepValues("Size", numDims, true, size);
 }
 
 NM_EXPORT_WRAPPER_FACTORY(NMResampleImageFilterWrapperFactory)

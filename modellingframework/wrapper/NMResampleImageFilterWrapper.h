@@ -75,11 +75,12 @@ private:
     bool stepDefaultPixelValue(double& value);
     /*! One number per dimension from the step's list of \a property (zeros for an empty list). */
     bool stepCoordinates(const char* property, unsigned int numDims, std::vector<double>& values);
-    bool stepSize(unsigned int numDims, std::vector<unsigned long long>& size);
-    /*! The step's texts of \a property, each converted by \a convert (false: not a number); a
-     *  list shorter than \a numDims fails, an empty one gives \a numDims zeros. */
-    template <class T, class TConvert>
-    bool stepValues(const char* property, unsigned int numDims, TConvert&& convert, std::vector<T>& values);
+    bool stepSize(unsigned int numDims, std::vector<long>& size);
+    /*! The step's numbers of \a property, the first \a numDims of them (zeros for an empty
+     *  list); a list with fewer numbers, or a text that is no (finite, or when \a nonNegative
+     *  whole and at least 0) number, fails with the parameter's message. */
+    template <class T>
+    bool stepValues(const char* property, unsigned int numDims, bool nonNegative, std::vector<T>& values);
 
     Q_DISABLE_COPY(NMResampleImageFilterWrapper)
 };

@@ -84,11 +84,14 @@ void NMResampleImageFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::internalL
         std::copy(values.begin(), values.end(), origin.Begin());
         f->SetOutputOrigin(origin);
     }
-    std::vector<unsigned long long> size;
+    std::vector<long> size;
     if (proc->stepSize(VDim, size))
     {
         typename FilterType::SizeType outputSize;
-        std::copy(size.begin(), size.end(), outputSize.m_Size);
+        for (unsigned int d = 0; d < VDim; ++d)
+        {
+            outputSize[d] = static_cast<itk::SizeValueType>(size[d]);
+        }
         f->SetOutputSize(outputSize);
     }
 }

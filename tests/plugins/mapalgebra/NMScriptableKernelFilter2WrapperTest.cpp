@@ -11,12 +11,14 @@
 
 #include "NMKernelScriptTestSupport.h"
 #include "NMMfwException.h"
-#include "NMPixelPairCases.h"
 
 namespace
 {
 using nmkerneltest::NMKernelScriptModel;
 using FloatFilter = otb::NMScriptableKernelFilter2<otb::Image<float, 2>, otb::Image<float, 2>>;
+using nmplugintest::demangled;
+using nmplugintest::nmType;
+using nmplugintest::pixelName;
 
 std::string filterTypeName(const std::string& in, const std::string& out, unsigned int dims)
 {
@@ -113,40 +115,29 @@ TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryChange)
 // Each of the 300 cases makes its own filter instance.
 TEST(NMScriptableKernelFilter2Wrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
 {
-    NMExpectAFilterPerPixelTypePair<NMScriptableKernelFilter2Wrapper>(filterTypeName);
+    nmplugintest::expectAFilterPerPixelTypePair<NMScriptableKernelFilter2Wrapper>(filterTypeName);
 }
 
-class NMKernelScriptOutside : public ::testing::TestWithParam<NMPixelPairOutsideCase>
+class NMKernelScriptOutside : public ::testing::TestWithParam<nmplugintest::PixelPairOutsideCase>
 {
 };
 
 TEST_P(NMKernelScriptOutside, FailsWithoutAFilter)
 {
-    const NMPixelPairOutsideCase& c = GetParam();
+    const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMScriptableKernelFilter2Wrapper w;
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    try
-    {
-        w.instantiateObject();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const NMMfwException& e)
-    {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-        EXPECT_EQ(e.getDescription().rfind("MapKernelScript2 has no filter for", 0), 0u) << e.getDescription();
-    }
-    EXPECT_FALSE(w.isInitialised());
-    EXPECT_EQ(w.getInternalProc(), nullptr);
-    EXPECT_TRUE(w.getOutput(0).isNull());
+    nmplugintest::expectNoFilter(w, "MapKernelScript2 has no filter for");
     const QSharedPointer<NMItkDataObjectWrapper> aux = w.getOutput(1);
     ASSERT_FALSE(aux.isNull());
     EXPECT_EQ(aux->getDataObject(), nullptr);
     EXPECT_TRUE(aux->getOTBTab().IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NMKernelScriptOutside, NMPixelPairOutsideCases(), NMPixelPairOutsideName);
+INSTANTIATE_TEST_SUITE_P(Cases, NMKernelScriptOutside, nmplugintest::pixelPairOutsideCases(),
+                         nmplugintest::pixelPairOutsideName);
 
 TEST(NMScriptableKernelFilter2Wrapper, AnInputOfAnotherPixelTypeIsRefused)
 {

@@ -1,14 +1,11 @@
 #include <memory>
 #include <string>
 
-#include <QLibrary>
-
 #include <gtest/gtest.h>
 
 #include "otbNMGridResampleImageFilter.h"
 
 #include "NMMfwException.h"
-#include "NMPixelPairCases.h"
 #include "NMPluginTestSupport.h"
 #include "NMResampleImageFilterWrapper.h"
 #include "NMTestSourceProcess.h"
@@ -30,33 +27,8 @@ std::string filterTypeName(const std::string& in, const std::string& out, unsign
 
 TEST(NMResamplePlugin, IsLoadedFromTheLibFolderAsResampleImage)
 {
-    NMProcessFactory& factory = nmplugintest::processFactory();
-    EXPECT_TRUE(factory.getRegisteredComponents().contains(QStringLiteral("ResampleImage")));
-    EXPECT_EQ(factory.procNameFromAlias(QStringLiteral("ResampleImage")), QStringLiteral("NMResampleImageFilterWrapper"));
-    EXPECT_FALSE(factory.isSink(QStringLiteral("ResampleImage")));
-
-    std::unique_ptr<NMProcess> proc(factory.createProcess(QStringLiteral("NMResampleImageFilterWrapper")));
-    ASSERT_NE(qobject_cast<NMResampleImageFilterWrapper*>(proc.get()), nullptr);
-    EXPECT_FALSE(proc->isSink());
-}
-
-TEST(NMResamplePlugin, EntryPointReturnsANewFactoryWithoutParent)
-{
-    QLibrary lib(QStringLiteral(NM_PLUGIN_LIB_DIR "/libresampleplugin.so"));
-    const auto create = reinterpret_cast<NM_CREATE_FACTORY_FUNC>(lib.resolve("createWrapperFactory"));
-    ASSERT_NE(create, nullptr) << lib.errorString().toStdString();
-    std::unique_ptr<NMWrapperFactory> factory(create());
-    std::unique_ptr<NMWrapperFactory> second(create());
-    ASSERT_NE(qobject_cast<NMResampleImageFilterWrapperFactory*>(factory.get()), nullptr);
-    EXPECT_NE(factory.get(), second.get());
-    EXPECT_EQ(factory->parent(), nullptr);
-    EXPECT_EQ(factory->getWrapperClassName(), QStringLiteral("NMResampleImageFilterWrapper"));
-    EXPECT_EQ(factory->getComponentAlias(), QStringLiteral("ResampleImage"));
-    EXPECT_FALSE(factory->isSinkProcess());
-    EXPECT_TRUE(factory->getComponentInfo().isEmpty());
-    std::unique_ptr<NMProcess> proc(factory->createWrapper());
-    ASSERT_NE(qobject_cast<NMResampleImageFilterWrapper*>(proc.get()), nullptr);
-    EXPECT_EQ(proc->parent(), nullptr);
+    nmplugintest::expectPlugin<NMResampleImageFilterWrapper, NMResampleImageFilterWrapperFactory>(
+        "libresampleplugin.so", "NMResampleImageFilterWrapper", "ResampleImage", false);
 }
 
 TEST(NMResampleImageFilterWrapper, FreshProcessWaitsForItsPixelTypes)
@@ -119,36 +91,25 @@ TEST(NMResampleImageFilterWrapper, SettersStoreAndSignalEveryChange)
 // Each of the 300 cases makes its own filter instance.
 TEST(NMResampleImageFilterWrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
 {
-    NMExpectAFilterPerPixelTypePair<NMResampleImageFilterWrapper>(filterTypeName);
+    nmplugintest::expectAFilterPerPixelTypePair<NMResampleImageFilterWrapper>(filterTypeName);
 }
 
-class NMResampleOutside : public ::testing::TestWithParam<NMPixelPairOutsideCase>
+class NMResampleOutside : public ::testing::TestWithParam<nmplugintest::PixelPairOutsideCase>
 {
 };
 
 TEST_P(NMResampleOutside, FailsWithoutAFilter)
 {
-    const NMPixelPairOutsideCase& c = GetParam();
+    const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMResampleImageFilterWrapper w;
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    try
-    {
-        w.instantiateObject();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const NMMfwException& e)
-    {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-        EXPECT_EQ(e.getDescription().rfind("ResampleImage has no filter for", 0), 0u) << e.getDescription();
-    }
-    EXPECT_FALSE(w.isInitialised());
-    EXPECT_EQ(w.getInternalProc(), nullptr);
-    EXPECT_TRUE(w.getOutput(0).isNull());
+    nmplugintest::expectNoFilter(w, "ResampleImage has no filter for");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NMResampleOutside, NMPixelPairOutsideCases(), NMPixelPairOutsideName);
+INSTANTIATE_TEST_SUITE_P(Cases, NMResampleOutside, nmplugintest::pixelPairOutsideCases(),
+                         nmplugintest::pixelPairOutsideName);
 
 TEST(NMResampleImageFilterWrapper, AnInputOfAnotherPixelTypeOrDimensionIsRefused)
 {
@@ -353,15 +314,14 @@ INSTANTIATE_TEST_SUITE_P(
         // a text beyond the dimensions is converted too
         BadValueCase{"TextBeyondTheDimensions", {"0"}, {{"1", "1", "x"}}, two, two,
                      "Invalid value for 'OutputSpacing'!"},
+        // no grid is made of an infinite spacing
+        BadValueCase{"InfiniteSpacing", {"0"}, {{"inf", "1"}}, two, two, "Invalid value for 'OutputSpacing'!"},
         BadValueCase{"TextOrigin", {"0"}, two, {{"east", "1"}}, two, "Invalid value for 'OutputOrigin'!"},
         BadValueCase{"FractionalSize", {"0"}, two, two, {{"1.5", "1"}}, "Invalid value for 'Size'!"},
         BadValueCase{"NegativeSize", {"0"}, two, two, {{"-5", "1"}}, "Invalid value for 'Size'!"},
-        BadValueCase{"ShortSpacing", {"0"}, {{"30"}}, two, two,
-                     "Invalid value for 'OutputSpacing'! It needs 2 values, one per dimension, but has 1."},
-        BadValueCase{"ShortOrigin", {"0"}, two, {{"30"}}, two,
-                     "Invalid value for 'OutputOrigin'! It needs 2 values, one per dimension, but has 1."},
-        BadValueCase{"ShortSize", {"0"}, two, two, {{"30"}},
-                     "Invalid value for 'Size'! It needs 2 values, one per dimension, but has 1."}),
+        BadValueCase{"ShortSpacing", {"0"}, {{"30"}}, two, two, "Invalid value for 'OutputSpacing'!"},
+        BadValueCase{"ShortOrigin", {"0"}, two, {{"30"}}, two, "Invalid value for 'OutputOrigin'!"},
+        BadValueCase{"ShortSize", {"0"}, two, two, {{"30"}}, "Invalid value for 'Size'!"}),
     [](const ::testing::TestParamInfo<BadValueCase>& info) { return std::string(info.param.label); });
 
 TEST_F(NMResampleLinking, ValuesBeforeAFailureStayApplied)

@@ -44,28 +44,6 @@ protected:
         addWriter(QStringLiteral("ImageWriter"), {QStringLiteral("ResampleImage")})->setFileNames({file});
         return resample;
     }
-
-    /*! The grid of a written file: width, height and geo-transform. */
-    struct Grid
-    {
-        int cols = 0;
-        int rows = 0;
-        double gt[6] = {0, 0, 0, 0, 0, 0};
-    };
-
-    Grid grid(const std::string& file) const
-    {
-        Grid g;
-        nmtest::DatasetPtr ds = nmtest::open(file);
-        EXPECT_NE(ds, nullptr) << file;
-        if (ds != nullptr)
-        {
-            g.cols = ds->GetRasterXSize();
-            g.rows = ds->GetRasterYSize();
-            EXPECT_EQ(ds->GetGeoTransform(g.gt), CE_None);
-        }
-        return g;
-    }
 };
 
 TEST_F(NMResampleModel, NearestNeighbourAtTwiceTheCellSizeKeepsEveryOtherPixelNorthUp)
@@ -78,7 +56,7 @@ TEST_F(NMResampleModel, NearestNeighbourAtTwiceTheCellSizeKeepsEveryOtherPixelNo
     resample->setSize({{"6", "4"}});
     ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
 
-    const Grid g = grid(path("out.tif"));
+    const nmplugintest::Grid g = nmplugintest::readGrid(path("out.tif"));
     ASSERT_EQ(g.cols, 6);
     ASSERT_EQ(g.rows, 4);
     // the outer corner of the first output pixel lies half an output pixel before its centre
@@ -87,8 +65,7 @@ TEST_F(NMResampleModel, NearestNeighbourAtTwiceTheCellSizeKeepsEveryOtherPixelNo
     {
         EXPECT_DOUBLE_EQ(g.gt[i], expected[i]) << "geo-transform entry " << i;
     }
-    nmtest::DatasetPtr out = nmtest::open(path("out.tif"));
-    const std::vector<double> values = nmtest::pixels(out.get(), 1);
+    const std::vector<double>& values = g.values;
     for (int y = 0; y < 4; ++y)
     {
         for (int x = 0; x < 6; ++x)
@@ -123,7 +100,7 @@ TEST_P(NMResamplePolicies, ChooseEachStepsGrid)
     ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
     for (int step = 1; step <= 5; ++step)
     {
-        const Grid g = grid(path("step_" + std::to_string(step) + ".tif"));
+        const nmplugintest::Grid g = nmplugintest::readGrid(path("step_" + std::to_string(step) + ".tif"));
         EXPECT_EQ(g.cols, c.sizes[step - 1]) << "step " << step;
         EXPECT_EQ(g.rows, c.sizes[step - 1]) << "step " << step;
     }
@@ -147,9 +124,8 @@ TEST_F(NMResampleModel, AStepThatChangesOnlyThePaddingValuePadsWithIt)
     ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
     for (int step = 1; step <= 2; ++step)
     {
-        nmtest::DatasetPtr out = nmtest::open(path("pad_" + std::to_string(step) + ".tif"));
-        ASSERT_NE(out, nullptr);
-        const std::vector<double> values = nmtest::pixels(out.get(), 1);
+        const std::vector<double> values = nmplugintest::readGrid(path("pad_" + std::to_string(step) + ".tif")).values;
+        ASSERT_EQ(values.size(), 24u);
         EXPECT_EQ(values[4], -step) << "step " << step;
         EXPECT_EQ(values[23], -step) << "step " << step;
         EXPECT_EQ(values[0], 0.0) << "step " << step;
