@@ -21,8 +21,9 @@ namespace otb
  * reports on, the feature table, the results summary and the change matrix as comma-separated
  * files. The output is the input image grafted: the filter reads and copies no pixels and hands
  * the downstream request on unchanged, so a writer after it gets whole pixels. A streamed
- * update asks for the output piece by piece; the scenario runs at the first piece only, and
- * again once the filter or its input changed.
+ * update asks for the output piece by piece; the scenario runs at the first piece only. It runs
+ * again at the next update once the filter or its input changed, or its output was released
+ * (a sink's next step).
  */
 template <class TInputImage, class TOutputImage>
 class DUZizizFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>
