@@ -8,6 +8,7 @@
 #include "itkImageToImageFilter.h"
 #include "itkTimeStamp.h"
 #include "otbAttributeTable.h"
+#include "otbDUZizizRun.h"
 
 class DUZizizDataSet;
 
@@ -37,13 +38,13 @@ public:
     itkNewMacro(Self);
     itkTypeMacro(DUZizizFilter, ImageToImageFilter);
 
-    virtual void SetCompName(std::string name) { SetIfChanged(m_CompName, std::move(name)); }
-    virtual void SetWorkspace(std::string workspace) { SetIfChanged(m_Workspace, std::move(workspace)); }
+    virtual void SetCompName(std::string name) { SetIfChanged(m_Run.compName, std::move(name)); }
+    virtual void SetWorkspace(std::string workspace) { SetIfChanged(m_Run.workspace, std::move(workspace)); }
     virtual void SetOvsFileName(std::string fileName) { SetIfChanged(m_OvsFileName, std::move(fileName)); }
-    virtual void SetScenarioName(std::string name) { SetIfChanged(m_ScenarioName, std::move(name)); }
-    virtual void SetOvsSettings(std::string settings) { SetIfChanged(m_OvsSettings, std::move(settings)); }
-    virtual void SetGenerateReports(bool generate) { SetIfChanged(m_GenerateReports, generate); }
-    virtual void SetTimeOut(int seconds) { SetIfChanged(m_TimeOut, seconds); }
+    virtual void SetScenarioName(std::string name) { SetIfChanged(m_Run.scenarioName, std::move(name)); }
+    virtual void SetOvsSettings(std::string settings) { SetIfChanged(m_Run.ovsSettings, std::move(settings)); }
+    virtual void SetGenerateReports(bool generate) { SetIfChanged(m_Run.generateReports, generate); }
+    virtual void SetTimeOut(int seconds) { SetIfChanged(m_Run.timeOut, seconds); }
 
     void SetImageNames(std::vector<std::string> names) { m_ImageNames = std::move(names); }
 
@@ -73,13 +74,10 @@ private:
     }
 
     std::vector<std::string> m_ImageNames;
-    std::string m_CompName;
-    std::string m_Workspace;
+    // component name, workspace, scenario name, settings text, report switch and time-out
+    DUZizizRunSettings m_Run;
+    // stored only: the run works from the settings text
     std::string m_OvsFileName;
-    std::string m_ScenarioName;
-    std::string m_OvsSettings;
-    bool m_GenerateReports = false;
-    int m_TimeOut = -1;
     std::unique_ptr<DUZizizDataSet> m_DataSet;
     // when the scenario last ran: the pieces of the same update do not run it again
     itk::TimeStamp m_ScenarioTime;

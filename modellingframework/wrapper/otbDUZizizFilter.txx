@@ -7,7 +7,6 @@
 
 #include "DUZizizDataSet.h"
 #include "itkNMLogEvent.h"
-#include "otbDUZizizRun.h"
 
 namespace otb
 {
@@ -76,16 +75,9 @@ void DUZizizFilter<TInputImage, TOutputImage>::GenerateData()
         return;
     }
 
-    DUZizizRunSettings settings;
-    settings.compName = m_CompName;
-    settings.workspace = m_Workspace;
-    settings.scenarioName = m_ScenarioName;
-    settings.ovsSettings = m_OvsSettings;
-    settings.generateReports = m_GenerateReports;
-    settings.timeOut = m_TimeOut;
-    RunDUZizizScenario(this, m_DataSet.get(), settings);
-    // the run's folder is kept until the next SetWorkspace, without marking the filter modified
-    m_Workspace = settings.workspace;
+    // the run's folder (the data path with reports on) is kept until the next SetWorkspace,
+    // without marking the filter modified
+    RunDUZizizScenario(this, m_DataSet.get(), m_Run);
     m_ScenarioTime.Modified();
     m_HasRun = true;
 }
