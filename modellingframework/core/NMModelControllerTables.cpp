@@ -10,14 +10,14 @@
 #include "NMMfwException.h"
 #include "NMProcess.h"
 
-itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(const NMModelComponent* comp)
+itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(const NMModelComponent* comp, bool bRunForTable)
 {
     // the components hand out their data through non-const calls; the query changes nothing else
     auto* buffer = qobject_cast<NMDataComponent*>(const_cast<NMModelComponent*>(comp));
     if (buffer != nullptr)
     {
         QSharedPointer<NMItkDataObjectWrapper> data = buffer->getOutput(0u);
-        if (data.isNull())
+        if (data.isNull() && bRunForTable)
         {
             executeModel(buffer->objectName());
             data = buffer->getOutput(0u);
@@ -29,7 +29,7 @@ itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(cons
     NMProcess* proc = aggr != nullptr ? aggr->getProcess() : nullptr;
     try
     {
-        return proc != nullptr ? proc->getQueryTable(*this) : nullptr;
+        return proc != nullptr ? proc->getQueryTable(*this, bRunForTable) : nullptr;
     }
     catch (const NMMfwException& e)
     {
@@ -38,7 +38,8 @@ itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(cons
     return nullptr;
 }
 
-QStringList NMModelController::getDataComponentProperties(const NMModelComponent* comp, DataComponentPropertyType type)
+QStringList NMModelController::getDataComponentProperties(const NMModelComponent* comp, DataComponentPropertyType type,
+                                                          bool bRunForTable)
 {
     QStringList props;
     if (comp == nullptr)
@@ -53,7 +54,7 @@ QStringList NMModelController::getDataComponentProperties(const NMModelComponent
         return props;
     }
 
-    if (otb::AttributeTable::Pointer tab = getComponentTable(comp))
+    if (otb::AttributeTable::Pointer tab = getComponentTable(comp, bRunForTable))
     {
         for (int col = 0; col < tab->GetNumCols(); ++col)
         {

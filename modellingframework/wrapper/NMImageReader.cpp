@@ -383,7 +383,7 @@ itk::SmartPointer<otb::AttributeTable> NMImageReader::getRasterAttributeTable(in
     return table;
 }
 
-itk::SmartPointer<otb::AttributeTable> NMImageReader::getQueryTable(NMModelController& /*controller*/)
+itk::SmartPointer<otb::AttributeTable> NMImageReader::getQueryTable(NMModelController& /*controller*/, bool /*bRunForTable*/)
 {
     instantiateObject();
     return getRasterAttributeTable(1);

@@ -101,9 +101,17 @@ QSharedPointer<NMItkDataObjectWrapper> NMTableReader::getOutput(unsigned int idx
     return wrapper;
 }
 
-itk::SmartPointer<otb::AttributeTable> NMTableReader::getQueryTable(NMModelController& controller)
+itk::SmartPointer<otb::AttributeTable> NMTableReader::getQueryTable(NMModelController& controller, bool bRunForTable)
 {
-    controller.executeModel(parent() != nullptr ? parent()->objectName() : objectName());
+    if (bRunForTable)
+    {
+        controller.executeModel(parent() != nullptr ? parent()->objectName() : objectName());
+    }
+    else if (!mbIsInitialised || getModifiedTime().toMSecsSinceEpoch() <= 0)
+    {
+        // not read since the last reset: there is no table yet
+        return nullptr;
+    }
     // a run that failed or was refused leaves the reader without output; it throws then
     const QSharedPointer<NMItkDataObjectWrapper> data = getOutput(0u);
     return data.isNull() ? nullptr : data->getOTBTab();

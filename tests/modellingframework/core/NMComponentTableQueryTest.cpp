@@ -63,6 +63,21 @@ TEST_F(NMComponentTableQueryTest, DuringARunTheEmptyBufferIsNotRunAndHasNoColumn
     EXPECT_EQ(count(QStringLiteral("There is already a model running!")), 1) << log();
 }
 
+TEST_F(NMComponentTableQueryTest, APresentOnlyQueryRunsNothing)
+{
+    const int runs = count(QStringLiteral("Model completed in"));
+    EXPECT_TRUE(ctrl.getComponentTable(buffer, false).IsNull());
+    EXPECT_TRUE(ctrl.getDataComponentProperties(buffer, NMModelController::NM_DATAPROP_COLUMNS, false).isEmpty());
+    EXPECT_TRUE(buffer->getOutput(0u).isNull()) << "the buffer is not run";
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), runs) << log();
+
+    // once the buffer holds its table, the query gives it without running again
+    ctrl.executeModel(QStringLiteral("DataBuffer1"));
+    const int afterRun = count(QStringLiteral("Model completed in"));
+    EXPECT_EQ(ctrl.getDataComponentProperties(buffer, NMModelController::NM_DATAPROP_COLUMNS, false), kColumns) << log();
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), afterRun);
+}
+
 TEST_F(NMComponentTableQueryTest, ComponentsWithoutTableGiveNone)
 {
     // an aggregate whose process is no reader
@@ -123,6 +138,8 @@ TEST_F(NMComponentTableQueryTest, AnImageReaderGivesTheTableOfBandOne)
         << cols.join(QLatin1Char(',')).toStdString() << log();
     EXPECT_EQ(ctrl.evalFunc(QStringLiteral("hasAttribute"), {QStringLiteral("ImageReader1"), QStringLiteral("label")}, loop),
               QStringLiteral("1"));
+    // the reader's attribute table is read without a run, so a present-only query gives it too
+    EXPECT_EQ(ctrl.getDataComponentProperties(aggr, NMModelController::NM_DATAPROP_COLUMNS, false), cols);
 
     reader->setFileNames({dir.filePath(QStringLiteral("missing.tif"))});
     EXPECT_TRUE(columns(QStringLiteral("ImageReader1")).isEmpty());
@@ -147,6 +164,30 @@ TEST_F(NMComponentTableQueryTest, ATableReaderIsRunForItsTable)
     const QStringList cols = columns(QStringLiteral("TableReader1"));
     EXPECT_TRUE(cols.contains(QStringLiteral("crop")) && cols.contains(QStringLiteral("yield")))
         << cols.join(QLatin1Char(',')).toStdString() << log();
+}
+
+TEST_F(NMComponentTableQueryTest, APresentOnlyQueryGivesATableReadersEarlierOutputOnly)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("crops.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("crop,yield\nwheat,7.5\n");
+    }
+    auto* aggr = add(new NMSequentialIterComponent(), QStringLiteral("TableReader1"));
+    auto* reader = new NMTableReader();
+    reader->setFileName({csv});
+    aggr->setProcess(reader);
+
+    EXPECT_TRUE(ctrl.getComponentTable(aggr, false).IsNull());
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), 0) << log();
+
+    ctrl.executeModel(QStringLiteral("TableReader1"));
+    const QStringList cols = ctrl.getDataComponentProperties(aggr, NMModelController::NM_DATAPROP_COLUMNS, false);
+    EXPECT_TRUE(cols.contains(QStringLiteral("crop")) && cols.contains(QStringLiteral("yield")))
+        << cols.join(QLatin1Char(',')).toStdString() << log();
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), 1);
 }
 
 struct HasAttributeCase
