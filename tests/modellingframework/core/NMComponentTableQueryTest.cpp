@@ -147,7 +147,7 @@ TEST_F(NMComponentTableQueryTest, AnImageReaderGivesTheTableOfBandOne)
     EXPECT_EQ(lines.filter(QStringLiteral("ERROR")).value(0).contains(QStringLiteral("Model Controller: ")), true) << log();
 }
 
-TEST_F(NMComponentTableQueryTest, ATableReaderIsRunForItsTable)
+TEST_F(NMComponentTableQueryTest, ATableReaderIsRunForItsTableOnlyWhenRunningIsAllowed)
 {
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("crops.csv"));
@@ -160,33 +160,18 @@ TEST_F(NMComponentTableQueryTest, ATableReaderIsRunForItsTable)
     auto* reader = new NMTableReader();
     reader->setFileName({csv});
     aggr->setProcess(reader);
+
+    // never read: a present-only query has nothing and runs nothing
+    EXPECT_TRUE(ctrl.getComponentTable(aggr, false).IsNull());
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), 0) << log();
 
     const QStringList cols = columns(QStringLiteral("TableReader1"));
     EXPECT_TRUE(cols.contains(QStringLiteral("crop")) && cols.contains(QStringLiteral("yield")))
         << cols.join(QLatin1Char(',')).toStdString() << log();
-}
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), 1);
 
-TEST_F(NMComponentTableQueryTest, APresentOnlyQueryGivesATableReadersEarlierOutputOnly)
-{
-    QTemporaryDir dir;
-    const QString csv = dir.filePath(QStringLiteral("crops.csv"));
-    {
-        QFile file(csv);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("crop,yield\nwheat,7.5\n");
-    }
-    auto* aggr = add(new NMSequentialIterComponent(), QStringLiteral("TableReader1"));
-    auto* reader = new NMTableReader();
-    reader->setFileName({csv});
-    aggr->setProcess(reader);
-
-    EXPECT_TRUE(ctrl.getComponentTable(aggr, false).IsNull());
-    EXPECT_EQ(count(QStringLiteral("Model completed in")), 0) << log();
-
-    ctrl.executeModel(QStringLiteral("TableReader1"));
-    const QStringList cols = ctrl.getDataComponentProperties(aggr, NMModelController::NM_DATAPROP_COLUMNS, false);
-    EXPECT_TRUE(cols.contains(QStringLiteral("crop")) && cols.contains(QStringLiteral("yield")))
-        << cols.join(QLatin1Char(',')).toStdString() << log();
+    // the output of that run is there now
+    EXPECT_EQ(ctrl.getDataComponentProperties(aggr, NMModelController::NM_DATAPROP_COLUMNS, false), cols);
     EXPECT_EQ(count(QStringLiteral("Model completed in")), 1);
 }
 
