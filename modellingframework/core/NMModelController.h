@@ -95,6 +95,9 @@ public:
      *  getComponentTable(). */
     QStringList getDataComponentProperties(const NMModelComponent* comp, DataComponentPropertyType type,
                                            bool bRunForTable = true);
+    /*! Whether the table query under way may run the component for its table; a process whose
+     *  table exists only after a run asks it in NMProcess::getQueryTable(). */
+    bool isTableQueryRunAllowed() const { return mbTableQueryRunAllowed; }
     QStringList getDataComponentProperties(const QString& compName, DataComponentPropertyType type);
 
     /*! The run duration as "min:sec", seconds with three significant digits. */
@@ -156,6 +159,7 @@ private:
     NMIterableComponent* mRootComponent = nullptr;
     std::atomic<bool> mbModelIsRunning{false};
     std::atomic<bool> mbAbortionRequested{false};
+    bool mbTableQueryRunAllowed = true;
     QDateTime mModelStarted;
     QDateTime mModelStopped;
     QStringList mToBeDeleted;

@@ -10,6 +10,24 @@
 #include "NMMfwException.h"
 #include "NMProcess.h"
 
+namespace
+{
+/*! Sets the mode of a table query for one scope and restores the outer one after it, also
+ *  when an exception leaves the scope. */
+class NMQueryModeScope
+{
+public:
+    NMQueryModeScope(bool& mode, bool value) : mMode(mode), mOuter(mode) { mMode = value; }
+    ~NMQueryModeScope() { mMode = mOuter; }
+    NMQueryModeScope(const NMQueryModeScope&) = delete;
+    NMQueryModeScope& operator=(const NMQueryModeScope&) = delete;
+
+private:
+    bool& mMode;
+    const bool mOuter;
+};
+} // namespace
+
 itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(const NMModelComponent* comp, bool bRunForTable)
 {
     // the components hand out their data through non-const calls; the query changes nothing else
@@ -27,9 +45,11 @@ itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(cons
 
     const auto* aggr = qobject_cast<const NMIterableComponent*>(comp);
     NMProcess* proc = aggr != nullptr ? aggr->getProcess() : nullptr;
+    // the process reads the mode of this query through isTableQueryRunAllowed()
+    const NMQueryModeScope mode(mbTableQueryRunAllowed, bRunForTable);
     try
     {
-        return proc != nullptr ? proc->getQueryTable(*this, bRunForTable) : nullptr;
+        return proc != nullptr ? proc->getQueryTable(*this) : nullptr;
     }
     catch (const NMMfwException& e)
     {

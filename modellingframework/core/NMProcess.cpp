@@ -372,7 +372,7 @@ void NMProcess::setOutputNames(const QStringList& /*names*/)
 {
 }
 
-itk::SmartPointer<otb::AttributeTable> NMProcess::getQueryTable(NMModelController& /*controller*/, bool /*bRunForTable*/)
+itk::SmartPointer<otb::AttributeTable> NMProcess::getQueryTable(NMModelController& /*controller*/)
 {
     return nullptr;
 }

@@ -120,9 +120,9 @@ public:
     virtual QStringList getOutputNames();
     virtual void setOutputNames(const QStringList& names);
     /*! The attribute table the process offers to the controller's table queries, or null (the
-     *  base offers none); for a process whose table exists only after a run, \a controller runs
-     *  the process's aggregate first when \a bRunForTable is set. */
-    virtual itk::SmartPointer<otb::AttributeTable> getQueryTable(NMModelController& controller, bool bRunForTable);
+     *  base offers none); \a controller runs the process's aggregate first for a process whose
+     *  table exists only after a run. */
+    virtual itk::SmartPointer<otb::AttributeTable> getQueryTable(NMModelController& controller);
     /*! Makes the filter for the current type settings and marks the process initialised. */
     virtual void instantiateObject() = 0;
     /*! Links the process for its host's current step: makes the filter when missing,

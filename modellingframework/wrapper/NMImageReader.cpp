@@ -383,7 +383,7 @@ itk::SmartPointer<otb::AttributeTable> NMImageReader::getRasterAttributeTable(in
     return table;
 }
 
-itk::SmartPointer<otb::AttributeTable> NMImageReader::getQueryTable(NMModelController& /*controller*/, bool /*bRunForTable*/)
+itk::SmartPointer<otb::AttributeTable> NMImageReader::getQueryTable(NMModelController& /*controller*/)
 {
     instantiateObject();
     return getRasterAttributeTable(1);

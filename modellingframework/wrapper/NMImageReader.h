@@ -78,7 +78,7 @@ public:
      *  images, and for a band without table. */
     itk::SmartPointer<otb::AttributeTable> getRasterAttributeTable(int band);
     /*! The attribute table of band 1, read without a model run. */
-    itk::SmartPointer<otb::AttributeTable> getQueryTable(NMModelController& controller, bool bRunForTable) override;
+    itk::SmartPointer<otb::AttributeTable> getQueryTable(NMModelController& controller) override;
     /*! \a region has at least as many dimensions as the output image. */
     void setRequestedRegion(const itk::ImageIORegion& region);
     void setInternalRATType();

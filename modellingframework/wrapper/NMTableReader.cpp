@@ -101,9 +101,9 @@ QSharedPointer<NMItkDataObjectWrapper> NMTableReader::getOutput(unsigned int idx
     return wrapper;
 }
 
-itk::SmartPointer<otb::AttributeTable> NMTableReader::getQueryTable(NMModelController& controller, bool bRunForTable)
+itk::SmartPointer<otb::AttributeTable> NMTableReader::getQueryTable(NMModelController& controller)
 {
-    if (bRunForTable)
+    if (controller.isTableQueryRunAllowed())
     {
         controller.executeModel(parent() != nullptr ? parent()->objectName() : objectName());
     }
