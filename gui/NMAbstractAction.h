@@ -44,8 +44,8 @@ public:
     Q_ENUM(NMActionTriggerType)
 
     /*! The kind of an input; a type text of the tool table that names none gives -1, which
-     *  every user treats like NM_ACTION_INPUT_UNKNOWN. */
-    enum NMActionInputType
+     *  every user treats like NM_ACTION_INPUT_UNKNOWN (the fixed base type holds it). */
+    enum NMActionInputType : int
     {
         NM_ACTION_INPUT_UNKNOWN = 0,
         NM_ACTION_INPUT_OPEN_FILENAME,

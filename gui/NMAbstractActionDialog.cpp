@@ -65,6 +65,14 @@ void NMAbstractAction::createConfigDialog()
     buttons->addWidget(close);
 
     populateSettingsBrowser();
+
+    // input names are the modeller's: show them whole, the user may narrow the column
+    int nameWidth = 0;
+    for (QtProperty* prop : browser->properties())
+    {
+        nameWidth = qMax(nameWidth, browser->fontMetrics().horizontalAdvance(prop->propertyName()));
+    }
+    browser->setSplitterPosition(qMax(browser->splitterPosition(), nameWidth + 3 * browser->fontMetrics().height()));
 }
 
 void NMAbstractAction::populateSettingsBrowser()

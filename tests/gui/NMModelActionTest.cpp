@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "NMDataComponent.h"
+#include "NMDialogTestSupport.h"
 #include "NMModelAction.h"
 #include "NMModelController.h"
 #include "NMModelSerialiser.h"
 #include "NMSequentialIterComponent.h"
 #include "NMUserToolTestSupport.h"
+#include "QtVariantProperty.h"
+#include "QtVariantPropertyManager.h"
 
 using nmtooltest::LogCollector;
 using nmtooltest::ToolFolder;
@@ -69,6 +72,38 @@ TEST_F(NMModelActionTest, SettingsReachTheController)
     EXPECT_TRUE(action.getOutputs().contains(QStringLiteral("depth"))) << "the model action trims type texts";
     EXPECT_EQ(action.getTriggerKey(NMAbstractAction::NM_ACTION_TRIGGER_ID), QStringLiteral("cell"));
     EXPECT_TRUE(action.isCheckable());
+}
+
+TEST_F(NMModelActionTest, ChoosersStartInTheModelsWorkspace)
+{
+    folder.addInput(QStringLiteral("result"), QStringLiteral("out.tif"), QStringLiteral("NM_ACTION_INPUT_SAVE_FILENAME"));
+    action.reloadUserConfig();
+    action.updateSettings(QStringLiteral("Workspace"), QStringLiteral("/model/space"));
+    nmdesktoptest::NMScriptedDialogs dialogs;
+    dialogs.folderAnswer = QStringLiteral("/chosen/folder");
+    dialogs.fileAnswer = QStringLiteral("/chosen/result.tif");
+    QtVariantPropertyManager manager;
+    QtVariantProperty* workspace = manager.addProperty(QVariant::String, QStringLiteral("Workspace"));
+    QtVariantProperty* result = manager.addProperty(QVariant::String, QStringLiteral("result"));
+    QtVariantProperty* rain = manager.addProperty(QVariant::String, QStringLiteral("rain"));
+
+    action.settingsFeeder(rain, {QStringLiteral("12.5")});
+    action.settingsFeeder(result, {});
+    EXPECT_TRUE(dialogs.fileRequests.isEmpty() && dialogs.folderRequests.isEmpty())
+        << "a numeric input and an empty request open nothing";
+
+    action.settingsFeeder(result, {QStringLiteral("out.tif")});
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_TRUE(dialogs.fileRequests.first().save);
+    EXPECT_EQ(dialogs.fileRequests.first().caption, QStringLiteral("Select Output File ..."));
+    EXPECT_EQ(dialogs.fileRequests.first().dir, QStringLiteral("/model/space"));
+    EXPECT_EQ(controller->getSetting(QStringLiteral("result")).toString(), QStringLiteral("/chosen/result.tif"));
+
+    // "Workspace" is no input of the tool but a folder
+    action.settingsFeeder(workspace, {QString()});
+    ASSERT_EQ(dialogs.folderRequests.size(), 1);
+    EXPECT_EQ(dialogs.folderRequests.first().caption, QStringLiteral("Select Directory ..."));
+    EXPECT_EQ(controller->getSetting(QStringLiteral("Workspace")).toString(), QStringLiteral("/chosen/folder"));
 }
 
 TEST_F(NMModelActionTest, ReloadClearsAllButReservedSettings)
