@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "NMEngineModelRun.h"
+#include "NMEngineOptimisationRun.h"
 #include "NMFileNameCodec.h"
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
@@ -57,12 +58,6 @@ bool isFileAccessible(const QString& fileName)
         return false;
     }
     return true;
-}
-
-bool doDUDI(const QString& /*fileName*/)
-{
-    NMErr(ctx, << "Optimisation is not available in this version of orvaneengine!");
-    return false;
 }
 
 void finalisePython()
