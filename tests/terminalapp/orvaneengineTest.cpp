@@ -322,7 +322,7 @@ TEST_F(NMEngineProgramTest, RunFileOpensItsLogFileAndReportsUnknownComponents)
 
 TEST_F(NMEngineProgramTest, RunFileNamesModelAndLogFileInTheWorkspace)
 {
-    write(QStringLiteral("ws/m.ovm"), kRootModel);
+    write(QStringLiteral("ws/m.ovm"), kRunModel);
     write(QStringLiteral("inws.yaml"), QStringLiteral("EngineConfig:\n"
                                                       "  modelfile: $[ORVANE:Workspace]$/m.ovm\n"
                                                       "  logfile: $[ORVANE:Workspace]$/run.log\n"));
