@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
 #include <QRegularExpression>
@@ -94,7 +95,7 @@ QList<QList<QStringList>> yamlStringListListList(const YAML::Node& node)
 void setSqliteTempDirectory(const QString& workspace)
 {
     static std::string folder;
-    folder = workspace.toStdString();
+    folder = QFile::encodeName(workspace).toStdString();
     sqlite3_temp_directory = const_cast<char*>(folder.c_str());
 }
 
@@ -123,6 +124,21 @@ bool hasExtension(const QString& fileName, const QStringList& extensions)
     return false;
 }
 } // namespace
+
+bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles)
+{
+    const QString log = QFileInfo(logFile).canonicalFilePath();
+    for (const QString& file : runFiles)
+    {
+        if (!log.isEmpty() && QFileInfo(file).canonicalFilePath() == log)
+        {
+            NMErr(ctx, << "The log file '" << logFile.toStdString() << "' is the file '" << file.toStdString()
+                       << "' of the run; it is not overwritten!");
+            return false;
+        }
+    }
+    return true;
+}
 
 bool isYamlSequence(const YAML::Node& node)
 {
@@ -334,7 +350,14 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
         modelFile = controller->processStringParameter(nullptr, yamlModelFile);
         if (!provider->isLogFileOpen() && !yamlLogFile.isEmpty())
         {
-            provider->setLogFileName(controller->processStringParameter(nullptr, yamlLogFile));
+            const QString logFile = controller->processStringParameter(nullptr, yamlLogFile);
+            if (!isLogFileAllowed(logFile, {userFile, modelFile}))
+            {
+                QObject::disconnect(errorWatch);
+                delete controller;
+                return false;
+            }
+            provider->setLogFileName(logFile);
             logger->setLogLevel(NMLogger::NM_LOG_INFO);
             provider->writeStartLine();
         }
@@ -361,6 +384,14 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     controller->addComponent(root);
 
     reader.parseComponent(modelFile, nullptr, controller);
+    // a model that did not read as written is not run: parts of it would be missing, or run with
+    // values it never asked for
+    if (nLoggedErrors > 0)
+    {
+        QObject::disconnect(errorWatch);
+        delete controller;
+        return false;
+    }
 
     int nConfigErrors = 0;
     if (bYaml && modelConfig.IsDefined())
@@ -384,11 +415,28 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
         controller->setLogProvOn();
     }
 
+    // a run that starts no process did nothing the model asked for
+    std::atomic<int> nStarted{0};
+    for (NMModelComponent* comp : controller->getRepository())
+    {
+        auto* aggregate = qobject_cast<NMIterableComponent*>(comp);
+        if (aggregate != nullptr && aggregate->getProcess() != nullptr)
+        {
+            QObject::connect(
+                aggregate->getProcess(), &NMProcess::signalExecutionStarted, controller, [&nStarted]() { ++nStarted; },
+                Qt::DirectConnection);
+        }
+    }
+
     controller->executeModel(QStringLiteral("root"));
+    if (nStarted == 0)
+    {
+        NMErr(ctx, << "The model '" << modelFile.toStdString() << "' executed no process!");
+    }
 
     GDALDestroyDriverManager();
     QObject::disconnect(errorWatch);
     delete controller;
 
-    return nLoggedErrors == 0 && nConfigErrors == 0;
+    return nLoggedErrors == 0 && nConfigErrors == 0 && nStarted > 0;
 }

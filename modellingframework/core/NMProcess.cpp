@@ -13,6 +13,7 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMSequentialIterComponent.h"
+#include "nmCheckedEnum.h"
 #include "nmLogBridge.h"
 #include "nmSetIfChanged.h"
 
@@ -179,7 +180,7 @@ void NMProcess::setOutputNumBands(unsigned int numBands)
 
 void NMProcess::setParameterHandling(AdvanceParameter policy)
 {
-    if (NMSetIfChanged(mParameterHandling, policy))
+    if (NMSetIfChanged(mParameterHandling, NMCheckedEnum<AdvanceParameter>(policy, QStringLiteral("ParameterHandling"))))
     {
         emit nmChanged();
     }
@@ -378,10 +379,32 @@ void NMProcess::update()
     if (mLogger != nullptr)
     {
         const QString parentName = parent() != nullptr ? parent()->objectName() : QString();
-        mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_ERROR,
-                               parentName + QStringLiteral(": Update failed! Either the process object is not "
-                                                           "initialised or")
-                                   + QStringLiteral(" itk::ProcessObject is NULL and ::update() is not re-implemented!"));
+        // the usual cause: a pixel type or dimension no filter is made for
+        QString why;
+        const QList<QPair<const char*, unsigned int>> dims{{"InputNumDimensions", mInputNumDimensions},
+                                                           {"OutputNumDimensions", mOutputNumDimensions}};
+        for (const auto& dim : dims)
+        {
+            if (why.isEmpty() && (dim.second < 1 || dim.second > 3))
+            {
+                why = QStringLiteral("'%1' is %2; images have 1 to 3 dimensions!").arg(QLatin1String(dim.first)).arg(dim.second);
+            }
+        }
+        const QList<QPair<const char*, otb::ImageIOBase::IOComponentType>> types{
+            {"NMInputComponentType", mInputComponentType}, {"NMOutputComponentType", mOutputComponentType}};
+        for (const auto& type : types)
+        {
+            if (why.isEmpty() && type.second == otb::ImageIOBase::UNKNOWNCOMPONENTTYPE)
+            {
+                why = QStringLiteral("'%1' is unknown; it needs a pixel type!").arg(QLatin1String(type.first));
+            }
+        }
+        if (why.isEmpty())
+        {
+            why = QStringLiteral("Either the process object is not initialised or itk::ProcessObject is NULL and "
+                                 "::update() is not re-implemented!");
+        }
+        mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_ERROR, parentName + QStringLiteral(": Update failed! ") + why);
     }
     mbLinked = false;
 }

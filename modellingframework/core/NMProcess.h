@@ -59,7 +59,9 @@ class NMProcess : public QObject, public NMModelObject
 
 public:
     /*! How a per-step parameter list is advanced when the steps outnumber its entries. */
-    enum AdvanceParameter
+    // a fixed underlying type: the property system may store any int here before the setter
+    // refuses it
+    enum AdvanceParameter : int
     {
         NM_USE_UP = 0,
         NM_CYCLE,
