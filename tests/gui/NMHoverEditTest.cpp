@@ -1,3 +1,4 @@
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -422,6 +424,36 @@ TEST_F(NMHoverEditTest, PreviewNeverRunsAComponent)
     // the same text evaluated for a run asks the buffer's pipeline for its table
     inModel([&] { controller->processStringParameter(controller->getComponent(QStringLiteral("Reader1")), text); });
     EXPECT_EQ(runs.count(), 1);
+}
+
+TEST_F(NMHoverEditTest, PreviewWaitsWhileModelRuns)
+{
+    std::atomic<bool> release{false};
+    inModel([&] {
+        auto* blocker = new NMTestComponent(QStringLiteral("Blocker"));
+        blocker->onUpdate = [&] {
+            while (!release)
+            {
+                QThread::msleep(5);
+            }
+        };
+        controller->addComponent(blocker, root());
+    });
+    edit->setProperty(QStringLiteral("Shapes"), QStringLiteral("Text"));
+    preview(QStringLiteral("$[math:1+2]$"));
+    ASSERT_EQ(previewText(), QStringLiteral("3"));
+
+    QMetaObject::invokeMethod(controller, [&] { controller->executeModel(QStringLiteral("Blocker")); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isModelRunning(); }));
+    editor()->setPlainText(QStringLiteral("$[math:2+2]$"));
+    const QString shown = previewText();
+    release = true;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("3\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("A model is running"))) << shown.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isModelRunning(); }));
+
+    editor()->setPlainText(QStringLiteral("$[math:3+3]$"));
+    EXPECT_EQ(previewText(), QStringLiteral("6"));
 }
 
 #include "NMHoverEditTest.moc"
