@@ -42,4 +42,13 @@ inline TOut NMConvertPixel(TIn value)
     }
 }
 
+/** NMConvertPixel as the functor of a per-pixel image filter. */
+template <class TIn, class TOut>
+struct NMPlainConversion
+{
+    TOut operator()(const TIn& value) const { return NMConvertPixel<TOut>(value); }
+    bool operator==(const NMPlainConversion&) const { return true; }
+    bool operator!=(const NMPlainConversion&) const { return false; }
+};
+
 #endif
