@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the bundled examples on an elevation model it generates, into workspace/.
+# Runs the bundled examples into workspace/: the model examples on an elevation model it
+# generates, and the land-use optimisation on its table of plots.
 set -euo pipefail
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORVANE_BUILD_DIR:-$src/build}
@@ -29,9 +30,17 @@ cp "$src/examples/terrain/terrain_classes.csv" "$ws/"
 "$engine" --model "$src/examples/terrain/terrain.yaml" --workspace "$ws" --logfile "$ws/terrain.log"
 "$engine" --model "$src/examples/flood/flood.yaml" --workspace "$ws" --logfile "$ws/flood.log"
 
+# the optimisation reads its plots from the folder it runs in and writes its results beside them
+mkdir -p "$ws/landuse"
+rm -f "$ws/landuse/plots.ovd"
+sqlite3 "$ws/landuse/plots.ovd" < "$src/examples/landuse/plots.sql"
+(cd "$ws/landuse" && "$engine" --dudi "$src/examples/landuse/landuse.ovs" --logfile landuse.log > /dev/null)
+
 echo "run-example: results in $ws:"
 echo "  dem.tif                 generated elevation model"
 echo "  dem_smooth.tif          3 x 3 mean of the elevation"
 echo "  terrain_classes.tif     lowland, hills and uplands, with its attribute table"
 echo "  flooded_<level>m.tif    cells below each water level, one file per step"
 echo "  terrain.log, flood.log  log files; *.provn: provenance of each run"
+echo "  landuse/opt_*/          the land-use allocation: report, LP file, plots with their"
+echo "                          allocation, summary, change matrix, totals and changes in percent"

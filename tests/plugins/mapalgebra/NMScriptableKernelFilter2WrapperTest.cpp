@@ -1,9 +1,6 @@
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
-#include <typeinfo>
 
 #include <QLibrary>
 #include <QThread>
@@ -17,7 +14,6 @@
 
 namespace
 {
-using Code = otb::ImageIOBase::IOComponentType;
 using nmkerneltest::NMKernelScriptModel;
 using FloatFilter = otb::NMScriptableKernelFilter2<otb::Image<float, 2>, otb::Image<float, 2>>;
 using nmplugintest::demangled;
@@ -119,75 +115,29 @@ TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryChange)
 // Each of the 300 cases makes its own filter instance.
 TEST(NMScriptableKernelFilter2Wrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
 {
-    std::set<std::string> made;
-    for (int in = otb::ImageIOBase::UCHAR; in <= otb::ImageIOBase::DOUBLE; ++in)
-    {
-        for (int out = otb::ImageIOBase::UCHAR; out <= otb::ImageIOBase::DOUBLE; ++out)
-        {
-            for (unsigned int dims = 1; dims <= 3; ++dims)
-            {
-                NMScriptableKernelFilter2Wrapper w;
-                w.setInputNMComponentType(nmType(in));
-                w.setOutputNMComponentType(nmType(out));
-                w.setOutputNumDimensions(dims);
-                w.instantiateObject();
-                ASSERT_TRUE(w.isInitialised());
-                ASSERT_NE(w.getInternalProc(), nullptr);
-                const std::string name = demangled(typeid(*w.getInternalProc()));
-                EXPECT_EQ(name, filterTypeName(pixelName(in), pixelName(out), dims));
-                made.insert(name);
-            }
-        }
-    }
-    EXPECT_EQ(made.size(), 300u);
+    nmplugintest::expectAFilterPerPixelTypePair<NMScriptableKernelFilter2Wrapper>(filterTypeName);
 }
 
-struct OutsideCase
-{
-    const char* label;
-    NMItkDataObjectWrapper::NMComponentType in;
-    NMItkDataObjectWrapper::NMComponentType out;
-    unsigned int dims;
-};
-
-class NMKernelScriptOutside : public ::testing::TestWithParam<OutsideCase>
+class NMKernelScriptOutside : public ::testing::TestWithParam<nmplugintest::PixelPairOutsideCase>
 {
 };
 
 TEST_P(NMKernelScriptOutside, FailsWithoutAFilter)
 {
-    const OutsideCase& c = GetParam();
+    const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMScriptableKernelFilter2Wrapper w;
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    try
-    {
-        w.instantiateObject();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const NMMfwException& e)
-    {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-        EXPECT_EQ(e.getDescription().rfind("MapKernelScript2 has no filter for", 0), 0u) << e.getDescription();
-    }
-    EXPECT_FALSE(w.isInitialised());
-    EXPECT_EQ(w.getInternalProc(), nullptr);
-    EXPECT_TRUE(w.getOutput(0).isNull());
+    nmplugintest::expectNoFilter(w, "MapKernelScript2 has no filter for");
     const QSharedPointer<NMItkDataObjectWrapper> aux = w.getOutput(1);
     ASSERT_FALSE(aux.isNull());
     EXPECT_EQ(aux->getDataObject(), nullptr);
     EXPECT_TRUE(aux->getOTBTab().IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NMKernelScriptOutside,
-    ::testing::Values(
-        OutsideCase{"StringInput", NMItkDataObjectWrapper::NM_STRING, NMItkDataObjectWrapper::NM_FLOAT, 2},
-        OutsideCase{"UnknownOutput", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_UNKNOWN, 2},
-        OutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_FLOAT, 4},
-        OutsideCase{"NoDimension", NMItkDataObjectWrapper::NM_INT, NMItkDataObjectWrapper::NM_UCHAR, 0}),
-    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, NMKernelScriptOutside, nmplugintest::pixelPairOutsideCases(),
+                         nmplugintest::pixelPairOutsideName);
 
 TEST(NMScriptableKernelFilter2Wrapper, AnInputOfAnotherPixelTypeIsRefused)
 {
@@ -226,40 +176,9 @@ protected:
         kernel = addKernel(QStringLiteral("MapKernelScript2"), {"first"}, QStringLiteral("out = first;"));
     }
 
-    /*! Links the kernel for the root's current step; the provenance attributes it recorded. */
-    QStringList link()
-    {
-        kernel->linkInPipeline(0, ctrl.getRepository());
-        return kernel->getRunTimeParaProvN();
-    }
-
-    /*! The description of the NMMfwException linking throws, or "" when it throws none. */
-    std::string linkError()
-    {
-        try
-        {
-            link();
-        }
-        catch (const NMMfwException& e)
-        {
-            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
-            EXPECT_EQ(e.getSource(), "MapKernelScript2");
-            return e.getDescription();
-        }
-        return std::string();
-    }
-
-    QString attribute(const QString& key) const
-    {
-        for (const QString& attr : kernel->getRunTimeParaProvN())
-        {
-            if (attr.startsWith(QStringLiteral("nm:%1=").arg(key)))
-            {
-                return attr;
-            }
-        }
-        return QString();
-    }
+    QStringList link() { return linkStep(kernel); }
+    std::string linkError() { return linkParameterError(kernel); }
+    QString attribute(const QString& key) const { return provenanceAttribute(kernel, key); }
 
     FloatFilter* filter() const { return dynamic_cast<FloatFilter*>(kernel->getInternalProc()); }
 
