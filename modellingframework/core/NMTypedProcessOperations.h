@@ -9,7 +9,7 @@
 class NMModelComponent;
 
 /*! Declares, inside a process plug-in's typed class template (NMX_Internal<TIn, TOut, D>), the
- *  static operations the pixel-pair process base (NMPixelPairProcess) calls; each leaves a filter
+ *  static operations the pixel-pair members of NMProcess (NMProcess.txx) call; each leaves a filter
  *  of another type alone:
  *  - createInstance: replaces \a filter by a new filter of the instance;
  *  - setNthInput: connects \a dataObj as input \a idx; false, connecting nothing, when it is no

@@ -2,10 +2,11 @@
 
 #include <utility>
 
+#include "NMCubeSliceToImage2DFilterWrapper_Internal.h"
+#include "NMProcess.txx"
 #include "nmSetIfChanged.h"
 
-NMCubeSliceToImage2DFilterWrapper::NMCubeSliceToImage2DFilterWrapper(QObject* parent)
-    : NMCubeSliceToImage2DFilterWrapperBase(parent, "CubeSliceToImage2D", "single-band")
+NMCubeSliceToImage2DFilterWrapper::NMCubeSliceToImage2DFilterWrapper(QObject* parent) : NMProcess(parent)
 {
     setObjectName(QStringLiteral("NMCubeSliceToImage2DFilterWrapper"));
     mParameterHandling = NM_USE_UP;
@@ -54,6 +55,28 @@ void NMCubeSliceToImage2DFilterWrapper::setInputIndex(QList<QStringList> index)
     {
         emit nmChanged();
     }
+}
+
+void NMCubeSliceToImage2DFilterWrapper::instantiateObject()
+{
+    instantiatePixelPair<NMCubeSliceToImage2DFilterWrapper_Internal>(QStringLiteral("CubeSliceToImage2D"));
+}
+
+void NMCubeSliceToImage2DFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                                                    const QString& name)
+{
+    setPixelPairInput<NMCubeSliceToImage2DFilterWrapper_Internal>(
+        idx, input, name, QStringLiteral("CubeSliceToImage2D"), QStringLiteral("single-band"));
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMCubeSliceToImage2DFilterWrapper::getOutput(unsigned int idx)
+{
+    return getPixelPairOutput<NMCubeSliceToImage2DFilterWrapper_Internal>(idx);
+}
+
+void NMCubeSliceToImage2DFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
+{
+    linkPixelPairParameters<NMCubeSliceToImage2DFilterWrapper_Internal>(this, step, repo);
 }
 
 NM_EXPORT_WRAPPER_FACTORY(NMCubeSliceToImage2DFilterWrapperFactory)

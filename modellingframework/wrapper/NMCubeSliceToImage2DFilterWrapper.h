@@ -4,12 +4,11 @@
 #include <QList>
 #include <QStringList>
 
-#include "NMCubeSliceToImage2DFilterWrapper_Internal.h"
-#include "NMPixelPairProcess.h"
+#include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
-using NMCubeSliceToImage2DFilterWrapperBase =
-    NMPixelPairProcess<NMCubeSliceToImage2DFilterWrapper, NMCubeSliceToImage2DFilterWrapper_Internal>;
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+class NMCubeSliceToImage2DFilterWrapper_Internal;
 
 /*! \brief The process "CubeSliceToImage2D": takes a 2-D slice out of its input image of one to
  *  three dimensions (in its main use a 3-D cube), through the cube-to-slice filter made for the
@@ -22,7 +21,7 @@ using NMCubeSliceToImage2DFilterWrapperBase =
  *  of the wrong length, a mapping that does not name two input dimensions and a slice outside
  *  the input fail at the update.
  */
-class NMCubeSliceToImage2DFilterWrapper : public NMCubeSliceToImage2DFilterWrapperBase
+class NMCubeSliceToImage2DFilterWrapper : public NMProcess
 {
     Q_OBJECT
     Q_PROPERTY(QList<QStringList> DimMapping READ getDimMapping WRITE setDimMapping)
@@ -34,6 +33,14 @@ public:
     explicit NMCubeSliceToImage2DFilterWrapper(QObject* parent = nullptr);
     ~NMCubeSliceToImage2DFilterWrapper() override;
 
+    /*! Makes the filter; throws NMMfwException (NMProcess_UninitialisedProcessObject) when
+     *  no filter exists for the pixel types and the dimension count. */
+    void instantiateObject() override;
+    /*! Connects the input image; an image of another type throws NMMfwException
+     *  (NMProcess_InvalidInput). */
+    void setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input, const QString& name) override;
+    QSharedPointer<NMItkDataObjectWrapper> getOutput(unsigned int idx) override;
+
     QList<QStringList> getDimMapping() const { return mDimMapping; }
     void setDimMapping(QList<QStringList> mapping);
     QList<QStringList> getInputOrigin() const { return mInputOrigin; }
@@ -44,8 +51,9 @@ public:
     void setInputIndex(QList<QStringList> index);
 
 protected:
+    void linkParameters(unsigned int step, const Repository& repo) override;
     /*! The output is always 2-D; the input's dimension count selects the filter. */
-    unsigned int typedDimensions() const override { return mInputNumDimensions; }
+    unsigned int pixelPairDimensions() const override { return mInputNumDimensions; }
 
     QList<QStringList> mDimMapping;
     QList<QStringList> mInputOrigin;
@@ -53,6 +61,9 @@ protected:
     QList<QStringList> mInputIndex;
 
 private:
+    template <class, class, unsigned int>
+    friend class NMCubeSliceToImage2DFilterWrapper_Internal;
+
     Q_DISABLE_COPY(NMCubeSliceToImage2DFilterWrapper)
 };
 

@@ -11,6 +11,7 @@
 #include "otbImage.h"
 #include "otbCubeSliceToImage2DFilter.txx"
 
+#include "NMProcess.txx"
 #include "NMCubeSliceToImage2DFilterWrapper.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>

@@ -2,10 +2,11 @@
 
 #include <utility>
 
+#include "NMImage2DToCubeSliceFilterWrapper_Internal.h"
+#include "NMProcess.txx"
 #include "nmSetIfChanged.h"
 
-NMImage2DToCubeSliceFilterWrapper::NMImage2DToCubeSliceFilterWrapper(QObject* parent)
-    : NMImage2DToCubeSliceFilterWrapperBase(parent, "Image2DtoCubeSlice", "single-band")
+NMImage2DToCubeSliceFilterWrapper::NMImage2DToCubeSliceFilterWrapper(QObject* parent) : NMProcess(parent)
 {
     setObjectName(QStringLiteral("NMImage2DToCubeSliceFilterWrapper"));
     mParameterHandling = NM_USE_UP;
@@ -62,6 +63,28 @@ void NMImage2DToCubeSliceFilterWrapper::setOutputIndex(QList<QStringList> index)
     {
         emit nmChanged();
     }
+}
+
+void NMImage2DToCubeSliceFilterWrapper::instantiateObject()
+{
+    instantiatePixelPair<NMImage2DToCubeSliceFilterWrapper_Internal>(QStringLiteral("Image2DtoCubeSlice"));
+}
+
+void NMImage2DToCubeSliceFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                                                    const QString& name)
+{
+    setPixelPairInput<NMImage2DToCubeSliceFilterWrapper_Internal>(
+        idx, input, name, QStringLiteral("Image2DtoCubeSlice"), QStringLiteral("single-band"));
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMImage2DToCubeSliceFilterWrapper::getOutput(unsigned int idx)
+{
+    return getPixelPairOutput<NMImage2DToCubeSliceFilterWrapper_Internal>(idx);
+}
+
+void NMImage2DToCubeSliceFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
+{
+    linkPixelPairParameters<NMImage2DToCubeSliceFilterWrapper_Internal>(this, step, repo);
 }
 
 NM_EXPORT_WRAPPER_FACTORY(NMImage2DToCubeSliceFilterWrapperFactory)

@@ -4,12 +4,11 @@
 #include <QList>
 #include <QStringList>
 
-#include "NMImage2DToCubeSliceFilterWrapper_Internal.h"
-#include "NMPixelPairProcess.h"
+#include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
-using NMImage2DToCubeSliceFilterWrapperBase =
-    NMPixelPairProcess<NMImage2DToCubeSliceFilterWrapper, NMImage2DToCubeSliceFilterWrapper_Internal>;
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+class NMImage2DToCubeSliceFilterWrapper_Internal;
 
 /*! \brief The process "Image2DtoCubeSlice": places its 2-D input image into an image of one to
  *  three dimensions (a slice of a 3-D cube) whose geometry the step's parameters set, through the
@@ -22,7 +21,7 @@ using NMImage2DToCubeSliceFilterWrapperBase =
  *  lists of the wrong length and a mapping that does not name two output dimensions fail at the
  *  update.
  */
-class NMImage2DToCubeSliceFilterWrapper : public NMImage2DToCubeSliceFilterWrapperBase
+class NMImage2DToCubeSliceFilterWrapper : public NMProcess
 {
     Q_OBJECT
     Q_PROPERTY(QList<QStringList> DimMapping READ getDimMapping WRITE setDimMapping)
@@ -34,6 +33,14 @@ class NMImage2DToCubeSliceFilterWrapper : public NMImage2DToCubeSliceFilterWrapp
 public:
     explicit NMImage2DToCubeSliceFilterWrapper(QObject* parent = nullptr);
     ~NMImage2DToCubeSliceFilterWrapper() override;
+
+    /*! Makes the filter; throws NMMfwException (NMProcess_UninitialisedProcessObject) when
+     *  no filter exists for the pixel types and the dimension count. */
+    void instantiateObject() override;
+    /*! Connects the input image; an image of another type throws NMMfwException
+     *  (NMProcess_InvalidInput). */
+    void setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input, const QString& name) override;
+    QSharedPointer<NMItkDataObjectWrapper> getOutput(unsigned int idx) override;
 
     QList<QStringList> getDimMapping() const { return mDimMapping; }
     void setDimMapping(QList<QStringList> mapping);
@@ -47,8 +54,9 @@ public:
     void setOutputIndex(QList<QStringList> index);
 
 protected:
+    void linkParameters(unsigned int step, const Repository& repo) override;
     /*! The input is always 2-D; the output's dimension count selects the filter. */
-    unsigned int inputDimensions() const override { return 2; }
+    unsigned int pixelPairInputDimensions() const override { return 2; }
 
     QList<QStringList> mDimMapping;
     QList<QStringList> mOutputOrigin;
@@ -57,6 +65,9 @@ protected:
     QList<QStringList> mOutputIndex;
 
 private:
+    template <class, class, unsigned int>
+    friend class NMImage2DToCubeSliceFilterWrapper_Internal;
+
     Q_DISABLE_COPY(NMImage2DToCubeSliceFilterWrapper)
 };
 

@@ -11,6 +11,7 @@
 #include "otbImage.h"
 #include "otbImage2DToCubeSliceFilter.txx"
 
+#include "NMProcess.txx"
 #include "NMImage2DToCubeSliceFilterWrapper.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>

@@ -8,6 +8,7 @@
 #include "otbImage.h"
 #include "otbNMCastImageFilter.h"
 
+#include "NMProcess.txx"
 #include "NMItkCastImageFilterWrapper.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
@@ -23,9 +24,9 @@ void NMItkCastImageFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::internalLi
     // the conversion is the instance's; the step only records it
     proc->template filterToLink<typename NMCastOps<TInPixel, TOutPixel, VDim>::FilterType>(filter);
     proc->addRunTimeParaProvN(
-        QStringLiteral("nm:InputComponentType=\"%1\"").arg(proc->typeText(proc->getInputComponentType())));
+        QStringLiteral("nm:InputComponentType=\"%1\"").arg(proc->componentTypeText(proc->getInputComponentType())));
     proc->addRunTimeParaProvN(
-        QStringLiteral("nm:OutputComponentType=\"%1\"").arg(proc->typeText(proc->getOutputComponentType())));
+        QStringLiteral("nm:OutputComponentType=\"%1\"").arg(proc->componentTypeText(proc->getOutputComponentType())));
 }
 
 #endif

@@ -2,10 +2,11 @@
 
 #include <utility>
 
+#include "NMProcess.txx"
+#include "NMVectorImageToImageFilterWrapper_Internal.h"
 #include "nmSetIfChanged.h"
 
-NMVectorImageToImageFilterWrapper::NMVectorImageToImageFilterWrapper(QObject* parent)
-    : NMVectorImageToImageFilterWrapperBase(parent, "ExtractBand", "multi-band")
+NMVectorImageToImageFilterWrapper::NMVectorImageToImageFilterWrapper(QObject* parent) : NMProcess(parent)
 {
     setObjectName(QStringLiteral("NMVectorImageToImageFilterWrapper"));
     mParameterHandling = NM_USE_UP;
@@ -27,6 +28,28 @@ void NMVectorImageToImageFilterWrapper::setBand(QStringList band)
     {
         emit nmChanged();
     }
+}
+
+void NMVectorImageToImageFilterWrapper::instantiateObject()
+{
+    instantiatePixelPair<NMVectorImageToImageFilterWrapper_Internal>(QStringLiteral("ExtractBand"));
+}
+
+void NMVectorImageToImageFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                                                    const QString& name)
+{
+    setPixelPairInput<NMVectorImageToImageFilterWrapper_Internal>(idx, input, name, QStringLiteral("ExtractBand"),
+                                                                  QStringLiteral("multi-band"));
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMVectorImageToImageFilterWrapper::getOutput(unsigned int idx)
+{
+    return getPixelPairOutput<NMVectorImageToImageFilterWrapper_Internal>(idx);
+}
+
+void NMVectorImageToImageFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
+{
+    linkPixelPairParameters<NMVectorImageToImageFilterWrapper_Internal>(this, step, repo);
 }
 
 NM_EXPORT_WRAPPER_FACTORY(NMVectorImageToImageFilterWrapperFactory)

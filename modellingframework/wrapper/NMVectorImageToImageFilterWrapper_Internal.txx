@@ -9,6 +9,7 @@
 #include "otbNMVectorImageToImageFilter.txx"
 #include "otbVectorImage.h"
 
+#include "NMProcess.txx"
 #include "NMVectorImageToImageFilterWrapper.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
