@@ -36,6 +36,16 @@ rm -f "$ws/landuse/plots.ovd"
 sqlite3 "$ws/landuse/plots.ovd" < "$src/examples/landuse/plots.sql"
 (cd "$ws/landuse" && "$engine" --dudi "$src/examples/landuse/landuse.ovs" --logfile landuse.log > /dev/null)
 
+# the same optimisation as a model step, on a map of the plots whose attribute table it fills
+if [ -e "$build/lib/liboptimiseplugin.so" ]; then
+  mkdir -p "$ws/landuse_step"
+  rm -f "$ws/landuse_step/plots_map.ovd"
+  python3 "$src/examples/landuse/make_plots_map.py" "$src/examples/landuse/plots.sql" "$tmp/plots_map.asc"
+  gdal_translate -q -ot Int32 -a_srs EPSG:32632 "$tmp/plots_map.asc" "$ws/landuse_step/plots_map.tif"
+  "$engine" --model "$src/examples/landuse/landuse_step.yaml" --workspace "$ws/landuse_step" \
+    --logfile "$ws/landuse_step/landuse_step.log"
+fi
+
 echo "run-example: results in $ws:"
 echo "  dem.tif                 generated elevation model"
 echo "  dem_smooth.tif          3 x 3 mean of the elevation"
@@ -44,3 +54,5 @@ echo "  flooded_<level>m.tif    cells below each water level, one file per step"
 echo "  terrain.log, flood.log  log files; *.provn: provenance of each run"
 echo "  landuse/opt_*/          the land-use allocation: report, LP file, plots with their"
 echo "                          allocation, summary, change matrix, totals and changes in percent"
+echo "  landuse_step/           the same allocation as a model step: plots_map.ovd (the map's table"
+echo "                          with OPT_STR), report_landuse_*.txt, lp_landuse_*.lp, ovs_landuse_*.txt"
