@@ -187,18 +187,19 @@ TEST(NMCubeSliceWrappers, AnInputOfAnotherTypeOrDimensionIsRefused)
     EXPECT_EQ(dynamic_cast<FloatToCube*>(w.getInternalProc())->GetInput(), nullptr);
 }
 
-TEST(NMCubeSliceWrappers, OutputsBeyondTheFilterAreNullAndTheAuxIndexGivesAnEmptyWrapper)
+TEST(NMCubeSliceWrappers, OutputsBeyondTheFilterAreNullAndThereIsNoAuxOutput)
 {
     NMCubeSliceToImage2DFilterWrapper w;
     w.setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
     w.setOutputNMComponentType(NMItkDataObjectWrapper::NM_DOUBLE);
     w.instantiateObject();
+    const QSharedPointer<NMItkDataObjectWrapper> slice = w.getOutput(0);
+    ASSERT_FALSE(slice.isNull());
+    EXPECT_EQ(slice->getItkComponentType(), otb::ImageIOBase::DOUBLE);
     EXPECT_TRUE(w.getOutput(1).isNull());
-    const QSharedPointer<NMItkDataObjectWrapper> aux = w.getOutput(4294967295u);
-    ASSERT_FALSE(aux.isNull());
-    EXPECT_EQ(aux->getDataObject(), nullptr);
-    EXPECT_TRUE(aux->getOTBTab().IsNull());
-    EXPECT_EQ(aux->getItkComponentType(), otb::ImageIOBase::DOUBLE);
+    // the filters make no auxiliary table, so that no index asks for one
+    EXPECT_EQ(w.getAuxDataIdx(), -1);
+    EXPECT_TRUE(w.getOutput(4294967295u).isNull());
 }
 
 // ------------------------------------------------------------------ linking
