@@ -58,12 +58,12 @@ unsigned int hostStepOf(const NMModelComponent* comp)
     e.setDescription(descr.toStdString());
     throw e;
 }
+} // namespace
 
-QString componentTypeText(otb::ImageIOBase::IOComponentType type)
+QString NMProcess::componentTypeText(otb::ImageIOBase::IOComponentType type)
 {
     return NMItkDataObjectWrapper::getComponentTypeString(NMItkDataObjectWrapper::mapItkToNMComponentType(type));
 }
-} // namespace
 
 void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description) const
 {
@@ -75,17 +75,19 @@ void NMProcess::throwNoPixelPairFilter(const QString& alias) const
     throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
                QStringLiteral("%1 has no filter for %2 input pixels, %3 output pixels and %4 dimension(s)!")
                    .arg(alias, componentTypeText(mInputComponentType), componentTypeText(mOutputComponentType))
-                   .arg(mOutputNumDimensions));
+                   .arg(pixelPairDimensions()));
 }
 
-void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name, const QString& taker) const
+void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name, const QString& taker,
+                                           const QString& kind) const
 {
     throwError(NMMfwException::NMProcess_InvalidInput,
-               QStringLiteral("Input %1 ('%2') is no %3-dimensional image of %4 pixels, which %5 takes!")
+               QStringLiteral("Input %1 ('%2') is no %3-dimensional %4 of %5 pixels, which %6 takes!")
                    .arg(idx)
                    .arg(name)
-                   .arg(mOutputNumDimensions)
-                   .arg(componentTypeText(mInputComponentType), taker));
+                   .arg(pixelPairInputDimensions())
+                   .arg(kind.isEmpty() ? QStringLiteral("image") : kind + QStringLiteral(" image"),
+                        componentTypeText(mInputComponentType), taker));
 }
 
 NMProcess::NMProcess(QObject* parent) : QObject(parent)
