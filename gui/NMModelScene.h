@@ -11,6 +11,7 @@ class QGraphicsProxyWidget;
 class QGraphicsRectItem;
 class QGraphicsSceneMouseEvent;
 class NMComponentLinkItem;
+class NMProcessComponentItem;
 class NMLogger;
 
 /*! \brief The scene of the model builder canvas: it reads mouse and keys by the interaction mode
@@ -69,6 +70,7 @@ public slots:
 
 signals:
     void linkItemCreated(NMComponentLinkItem* link);
+    void processItemCreated(NMProcessComponentItem* item, const QString& kind, QPointF scenePos);
     void rootComponentDblClicked();
     void procAggregateCompDblClicked(const QString& compName);
     void itemRightBtnClicked(QGraphicsSceneMouseEvent* event, QGraphicsItem* item);
