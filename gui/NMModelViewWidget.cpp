@@ -81,6 +81,7 @@ NMModelViewWidget::NMModelViewWidget(QWidget* parent, Qt::WindowFlags f) : QWidg
     mModelScene = new NMModelScene(this);
     mModelScene->setSceneRect(-50000, -50000, 100000, 100000);
     mModelScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    mModelScene->setModelController(mModelController);
     connect(this, &NMModelViewWidget::linkToolToggled, mModelScene, &NMModelScene::toggleLinkToolButton);
     connect(this, &NMModelViewWidget::selToolToggled, mModelScene, &NMModelScene::toggleSelToolButton);
     connect(this, &NMModelViewWidget::moveToolToggled, mModelScene, &NMModelScene::toggleMoveToolButton);
