@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QGraphicsProxyWidget>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -92,6 +93,7 @@ NMModelViewWidget::NMModelViewWidget(QWidget* parent, Qt::WindowFlags f) : QWidg
     connect(mModelScene, &NMModelScene::zoom, this, &NMModelViewWidget::zoom);
     connect(mModelScene, &NMModelScene::processItemCreated, this, &NMModelViewWidget::createProcessComponent);
     connect(mModelScene, &NMModelScene::linkItemCreated, this, &NMModelViewWidget::linkProcessComponents);
+    connect(mModelScene, &NMModelScene::signalItemMove, this, &NMModelViewWidget::moveComponents);
 
     mModelView = new QGraphicsView(mModelScene, this);
     mModelView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -217,12 +219,25 @@ void NMModelViewWidget::setLogger(NMLogger* logger)
     mModelScene->setLogger(logger);
 }
 
+namespace
+{
+void logLine(NMLogger* logger, NMLogger::LogEventType type, const QString& msg)
+{
+    if (logger != nullptr)
+    {
+        logger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), type, msg, true);
+    }
+}
+} // namespace
+
 void NMModelViewWidget::logError(const QString& msg) const
 {
-    if (mLogger != nullptr)
-    {
-        mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR, msg, true);
-    }
+    logLine(mLogger, NMLogger::NM_LOG_ERROR, msg);
+}
+
+void NMModelViewWidget::logWarning(const QString& msg) const
+{
+    logLine(mLogger, NMLogger::NM_LOG_WARN, msg);
 }
 
 void NMModelViewWidget::addWidget(QWidget* w)
@@ -519,6 +534,129 @@ void NMModelViewWidget::connectProcessItem(NMProcess* proc, NMProcessComponentIt
         connect(seq, &NMSequentialIterComponent::NumIterationsExpressionChanged, this,
                 &NMModelViewWidget::processNumIterExprChanges);
     }
+}
+
+// ------------------------------------------------------------------ moving
+
+void NMModelViewWidget::moveComponents(const QList<QGraphicsItem*>& moveList, const QPointF& source,
+                                       const QPointF& target)
+{
+    QGraphicsItem* hostItem = mModelScene->itemAt(target, mModelView->transform());
+
+    struct Moved
+    {
+        QGraphicsItem* item;
+        QPointF offset;
+        NMAggregateComponentItem* oldGroup;
+    };
+    QList<Moved> topLevel;
+    for (QGraphicsItem* item : moveList)
+    {
+        bool isTopLevel = true;
+        for (QGraphicsItem* other : moveList)
+        {
+            if (other->type() != NMAggregateComponentItem::Type)
+            {
+                continue;
+            }
+            auto* group = static_cast<NMAggregateComponentItem*>(other);
+            for (QGraphicsItem* up = hostItem != nullptr ? hostItem->parentItem() : nullptr; up != nullptr;
+                 up = up->parentItem())
+            {
+                if (up == group)
+                {
+                    logWarning(QStringLiteral("Move Model Components: Cannot move components into itself!"));
+                    return;
+                }
+            }
+            isTopLevel = isTopLevel && !group->getModelChildren().contains(item);
+        }
+        if (isTopLevel)
+        {
+            const QPointF at = item->type() == NMAggregateComponentItem::Type ? item->sceneBoundingRect().center()
+                                                                               : item->scenePos();
+            QGraphicsItem* parent = item->parentItem();
+            auto* oldGroup = parent != nullptr && parent->type() == NMAggregateComponentItem::Type
+                                 ? static_cast<NMAggregateComponentItem*>(parent)
+                                 : nullptr;
+            topLevel << Moved{item, at - source, oldGroup};
+        }
+    }
+
+    NMAggregateComponentItem* hostGroup = nullptr;
+    NMIterableComponent* host = nullptr;
+    if (hostItem == nullptr)
+    {
+        host = mRootComponent;
+    }
+    else if (hostItem->type() == NMProcessComponentItem::Type)
+    {
+        logError(QStringLiteral("%1: Can't drop anything on a process component!\n").arg(ctx));
+        return;
+    }
+    else if (hostItem->type() == QGraphicsTextItem::Type)
+    {
+        logError(QStringLiteral("%1: Can't drop anything on a text label!\n").arg(ctx));
+        return;
+    }
+    else if (hostItem->type() == NMAggregateComponentItem::Type)
+    {
+        hostGroup = static_cast<NMAggregateComponentItem*>(hostItem);
+        host = qobject_cast<NMIterableComponent*>(componentFromItem(hostItem));
+    }
+    if (host == nullptr)
+    {
+        logError(QStringLiteral("%1: Couldn't find a suitable new host to move to!").arg(ctx));
+        return;
+    }
+
+    for (const Moved& moved : qAsConst(topLevel))
+    {
+        NMModelComponent* comp = componentFromItem(moved.item);
+        NMIterableComponent* oldHost = comp != nullptr ? comp->getHostComponent() : nullptr;
+        // an aggregate is never put into itself
+        if (oldHost != nullptr && oldHost->objectName() != host->objectName()
+            && host->objectName() != comp->objectName())
+        {
+            oldHost->removeModelComponent(comp->objectName());
+            host->addModelComponent(comp);
+        }
+        if (moved.oldGroup != nullptr)
+        {
+            moved.oldGroup->removeFromGroup(moved.item);
+        }
+        mModelScene->removeItem(moved.item);
+    }
+
+    for (const Moved& moved : qAsConst(topLevel))
+    {
+        const QPointF to = target + moved.offset;
+        const bool isGroup = moved.item->type() == NMAggregateComponentItem::Type;
+        // an aggregate dropped onto itself stays in its group and moves by the drag distance
+        const bool ontoItself = isGroup && hostGroup == moved.item;
+        NMAggregateComponentItem* group = ontoItself ? moved.oldGroup : hostGroup;
+        if (group != nullptr)
+        {
+            group->addToGroup(moved.item);
+        }
+        else
+        {
+            mModelScene->addItem(moved.item);
+        }
+        const QPointF local = group != nullptr ? group->mapFromScene(to) : to;
+        if (isGroup)
+        {
+            static_cast<NMAggregateComponentItem*>(moved.item)->relocate(local);
+        }
+        else
+        {
+            moved.item->setPos(local);
+        }
+    }
+
+    mModelScene->invalidate();
+    mModelScene->clearDragItems();
+    emit signalModelChanged(hostGroup != nullptr ? hostGroup->getTitle() : QStringLiteral("root"));
 }
 
 // ------------------------------------------------------------------ input changes

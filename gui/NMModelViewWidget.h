@@ -83,6 +83,9 @@ public slots:
     /*! The links leaving the sending aggregate's process become dynamic while any of its
      *  iteration expressions is set. */
     void processNumIterExprChanges();
+    /*! Places dragged items at \a target with the offsets they had from \a source and moves
+     *  their components into the aggregate dropped onto, or into "root". */
+    void moveComponents(const QList<QGraphicsItem*>& moveList, const QPointF& source, const QPointF& target);
 
     void zoom(int delta);
     void zoomIn() { zoom(1); }
@@ -127,6 +130,7 @@ private:
     QList<QGraphicsItem*> allComponentItems() const;
     static void markStopped(QGraphicsItem* item);
     void logError(const QString& msg) const;
+    void logWarning(const QString& msg) const;
     /*! Takes a link out of both items' lists and off the scene; deleted by the event loop. */
     void dropLink(NMComponentLinkItem* link);
 

@@ -303,3 +303,135 @@ TEST(NMDynamicInputsTest, ASpecificationMissingFromSomeStepIsListedOncePerStepHo
         EXPECT_EQ(NMModelViewWidget::dynamicInputs(c.inputs), c.dynamic);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// moving
+
+class NMModelMoveTest : public NMModelBuildTest
+{
+protected:
+    /** A registered aggregate \a name in \a host, its group item holding \a members. */
+    NMAggregateComponentItem* addAggregate(const QString& name, const QList<QGraphicsItem*>& members,
+                                           const QString& host = QStringLiteral("root"),
+                                           NMAggregateComponentItem* parent = nullptr)
+    {
+        auto* comp = new NMSequentialIterComponent();
+        comp->setObjectName(name);
+        EXPECT_EQ(ctrl->addComponent(comp, ctrl->getComponent(host)), name);
+        for (QGraphicsItem* member : members)
+        {
+            NMModelComponent* memberComp = widget->componentFromItem(member);
+            if (memberComp != nullptr)
+            {
+                memberComp->getHostComponent()->removeModelComponent(memberComp->objectName());
+                comp->addModelComponent(memberComp);
+            }
+        }
+        return addGroup(scene, name, members, parent);
+    }
+
+    /** A spot of \a group's own frame, beside its members. */
+    QPointF frameOf(NMAggregateComponentItem* group) const
+    {
+        const QPointF spot = group->sceneBoundingRect().topLeft() + QPointF(4, 4);
+        EXPECT_EQ(scene->itemAt(spot, view->transform()), group);
+        return spot;
+    }
+};
+
+TEST_F(NMModelMoveTest, ADropOntoAnAggregateRehostsTheComponentAndKeepsTheOffsets)
+{
+    NMProcessComponentItem* member = create(QStringLiteral("DataBuffer"), QPointF(0, 0));
+    NMAggregateComponentItem* group = addAggregate(QStringLiteral("Group"), {member});
+    NMProcessComponentItem* a = create(QStringLiteral("DataBuffer"), QPointF(600, 0));
+    NMProcessComponentItem* b = create(QStringLiteral("DataBuffer"), QPointF(600, 150));
+    paint();
+    const QPointF target = frameOf(group);
+    QSignalSpy changes(widget.get(), &NMModelViewWidget::signalModelChanged);
+
+    widget->moveComponents({a, b}, QPointF(600, 0), target);
+    for (NMProcessComponentItem* item : {a, b})
+    {
+        EXPECT_EQ(hostOf(item->getTitle())->objectName(), QStringLiteral("Group"));
+        EXPECT_EQ(item->parentItem(), group);
+        EXPECT_EQ(item->scene(), scene);
+    }
+    EXPECT_EQ(a->scenePos(), target);
+    EXPECT_EQ(b->scenePos(), target + QPointF(0, 150));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toString(), QStringLiteral("Group"));
+
+    // and back onto the background, into the root
+    widget->moveComponents({a}, target, QPointF(0, 600));
+    EXPECT_EQ(hostOf(a->getTitle())->objectName(), QStringLiteral("root"));
+    EXPECT_EQ(a->parentItem(), nullptr);
+    EXPECT_EQ(a->scenePos(), QPointF(0, 600));
+    EXPECT_EQ(changes.last().at(0).toString(), QStringLiteral("root"));
+}
+
+TEST_F(NMModelMoveTest, RefusedTargetsChangeNothingAndSayWhy)
+{
+    NMProcessComponentItem* deep = create(QStringLiteral("DataBuffer"), QPointF(0, 0));
+    NMAggregateComponentItem* inner = addAggregate(QStringLiteral("Inner"), {deep});
+    NMAggregateComponentItem* outer = addAggregate(QStringLiteral("Outer"), {inner});
+    NMProcessComponentItem* mover = create(QStringLiteral("DataBuffer"), QPointF(800, 0));
+    create(QStringLiteral("DataBuffer"), QPointF(800, 400));
+    auto* label = new QGraphicsTextItem(QStringLiteral("a label"));
+    label->setPos(800, 800);
+    scene->addItem(label);
+    paint();
+    const QPointF innerFrame = frameOf(inner);
+
+    struct Case
+    {
+        const char* why;
+        QList<QGraphicsItem*> moved;
+        QPointF at;
+        QString log;
+    };
+    const std::vector<Case> cases{
+        {"into a member aggregate", {outer}, innerFrame, "Move Model Components: Cannot move components into itself!"},
+        {"onto a member deep inside", {outer}, QPointF(0, 0), "Move Model Components: Cannot move components into itself!"},
+        {"onto a process", {mover}, QPointF(800, 400), "NMModelViewWidget: Can't drop anything on a process component!"},
+        {"onto a label", {mover}, label->sceneBoundingRect().center(), "NMModelViewWidget: Can't drop anything on a text label!"},
+    };
+    QSignalSpy changes(widget.get(), &NMModelViewWidget::signalModelChanged);
+    for (const Case& c : cases)
+    {
+        const QPointF outerAt = outer->scenePos();
+        widget->moveComponents(c.moved, c.moved.first()->scenePos(), c.at);
+        ASSERT_FALSE(logLines.isEmpty());
+        EXPECT_TRUE(logLines.last().contains(c.log)) << c.why << ": " << logLines.last().toStdString();
+        EXPECT_EQ(outer->scenePos(), outerAt) << c.why;
+        EXPECT_EQ(mover->scenePos(), QPointF(800, 0)) << c.why;
+        EXPECT_EQ(mover->parentItem(), nullptr) << c.why;
+        EXPECT_EQ(hostOf(mover->getTitle())->objectName(), QStringLiteral("root")) << c.why;
+        EXPECT_EQ(hostOf(QStringLiteral("Outer"))->objectName(), QStringLiteral("root")) << c.why;
+        EXPECT_EQ(hostOf(QStringLiteral("Inner"))->objectName(), QStringLiteral("Outer")) << c.why;
+        EXPECT_EQ(inner->parentItem(), outer) << c.why;
+    }
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(NMModelMoveTest, AnAggregateDroppedOntoItselfStaysInItsGroupAndMovesByTheDragDistance)
+{
+    NMProcessComponentItem* deep = create(QStringLiteral("DataBuffer"), QPointF(0, 0));
+    NMAggregateComponentItem* inner = addAggregate(QStringLiteral("Inner"), {deep});
+    NMProcessComponentItem* beside = create(QStringLiteral("DataBuffer"), QPointF(-600, -400));
+    NMAggregateComponentItem* outer = addAggregate(QStringLiteral("Outer"), {inner, beside});
+    ASSERT_EQ(inner->parentItem(), outer);
+    paint();
+    const QPointF from = frameOf(inner);
+    const QPointF centre = inner->sceneBoundingRect().center();
+    const QPointF deepAt = deep->scenePos();
+    // a short drag that ends on the aggregate's own frame
+    const QPointF to = from + QPointF(2, 1);
+    ASSERT_EQ(scene->itemAt(to, view->transform()), inner);
+
+    widget->moveComponents({inner}, from, to);
+    EXPECT_EQ(inner->parentItem(), outer);
+    EXPECT_EQ(hostOf(QStringLiteral("Inner"))->objectName(), QStringLiteral("Outer"));
+    EXPECT_EQ(inner->sceneBoundingRect().center(), centre + QPointF(2, 1));
+    EXPECT_EQ(deep->scenePos(), deepAt + QPointF(2, 1));
+    EXPECT_EQ(deep->parentItem(), inner);
+}
