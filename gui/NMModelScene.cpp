@@ -1,6 +1,7 @@
 #include "NMModelScene.h"
 
 #include <QDesktopServices>
+#include <QDrag>
 #include <QFileInfo>
 #include <QGraphicsSceneDragDropEvent>
 #include <QInputDialog>
@@ -482,6 +483,16 @@ void NMModelScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     case NMS_MOVE:
         break;
     case NMS_IDLE:
+        if (event->buttons().testFlag(Qt::LeftButton) && !mbIdleMove
+            && (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) != 0)
+        {
+            QGraphicsItem* table = getWidgetAt(mMousePos);
+            QGraphicsItem* item = table != nullptr ? table : itemAtPoint(mMousePos);
+            if (item != nullptr && !startItemDrag(event, item, table != nullptr))
+            {
+                return;
+            }
+        }
         // links follow their moving ends only on a repaint of the whole scene
         invalidate();
         break;
@@ -755,6 +766,46 @@ void NMModelScene::dragLeaveEvent(QGraphicsSceneDragDropEvent* event)
     }
     // a drag that comes back drops no items
     mDragItemList.clear();
+}
+
+bool NMModelScene::startItemDrag(QGraphicsSceneMouseEvent* event, QGraphicsItem* item, bool isTable)
+{
+    mDragStartPos = event->scenePos();
+    mDragItemList = selectedItems();
+    if (mDragItemList.isEmpty())
+    {
+        mDragItemList << item;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!mods.testFlag(Qt::ShiftModifier) && mods.testFlag(Qt::ControlModifier) && isTable)
+    {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Copy Item"),
+                        QStringLiteral("Sorry, ORVANE doesn't support (deep) copying parameter tables!"),
+                        QMessageBox::Ok, qobject_cast<QWidget*>(parent()));
+        NMGlobalHelper::execDialog(&box);
+        return false;
+    }
+
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData();
+    mime->setText(QStringLiteral("%1:%2").arg(NMDragTexts::ModelScene).arg(mDragItemList.size()));
+    drag->setMimeData(mime);
+    if (QGraphicsView* v = view())
+    {
+        QRectF area;
+        for (QGraphicsItem* dragged : qAsConst(mDragItemList))
+        {
+            area = area.united(dragged->mapRectToScene(dragged->boundingRect()));
+        }
+        const QRect shown = v->mapFromScene(area).boundingRect();
+        ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
+        const int side = static_cast<int>((win != nullptr ? win->devicePixelRatioF() : 1.0) * 32);
+        drag->setPixmap(v->viewport()->grab(shown).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    NMGlobalHelper::execDrag(drag, Qt::CopyAction | Qt::MoveAction,
+                             mods.testFlag(Qt::ShiftModifier) ? Qt::MoveAction : Qt::CopyAction);
+    invalidate();
+    return true;
 }
 
 bool NMModelScene::refuseDropWhileRunning() const

@@ -118,6 +118,9 @@ private:
     void logError(const QString& msg) const;
     /*! An information box and a log line when a model runs; true when one runs. */
     bool refuseDropWhileRunning() const;
+    /*! A drag of the selection, or of \a item alone, that carries their number; false when it
+     *  is refused and the move is not to be handled further. */
+    bool startItemDrag(QGraphicsSceneMouseEvent* event, QGraphicsItem* item, bool isTable);
     void dropComponentKind(const QString& kind);
     /*! Dropped files: a model, layout or configuration, else input files of a process. */
     void dropFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers mods);

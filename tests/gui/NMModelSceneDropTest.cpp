@@ -209,3 +209,49 @@ TEST_F(NMModelSceneDropTest, ModelFilesAreHandedOnAndOtherFilesSetAProcessFilePr
     dropFiles(images, QPointF(600, 600));
     EXPECT_EQ(reader->property("FileNames").toStringList(), paths + paths);
 }
+
+TEST_F(NMModelSceneDropTest, AShiftDragOfTheSelectionDropsAsAMoveAndACtrlDragAsACopy)
+{
+    NMProcessComponentItem* a = addProcessItem(scene, QStringLiteral("A"), QPointF(0, 0));
+    NMProcessComponentItem* b = addProcessItem(scene, QStringLiteral("B"), QPointF(250, 0));
+    enter();
+    qRegisterMetaType<QList<QGraphicsItem*>>();
+    QSignalSpy moves(scene, &NMModelScene::signalItemMove);
+    QSignalSpy copies(scene, &NMModelScene::signalItemCopy);
+
+    struct Case
+    {
+        Qt::KeyboardModifier mod;
+        Qt::DropAction proposed;
+        QSignalSpy* spy;
+    };
+    for (const Case& c : {Case{Qt::ShiftModifier, Qt::MoveAction, &moves}, Case{Qt::ControlModifier, Qt::CopyAction, &copies}})
+    {
+        for (NMProcessComponentItem* item : {a, b})
+        {
+            item->setFlag(QGraphicsItem::ItemIsSelectable, true);
+            item->setSelected(true);
+        }
+        // the move drop below has moved the items
+        const QPointF start = a->scenePos() + QPointF(3, 3);
+        press(start, c.mod);
+        moveHeld(start, c.mod);
+        ASSERT_FALSE(dialogs.drags.isEmpty());
+        EXPECT_EQ(dialogs.drags.last().text, QStringLiteral("_NMModelScene_:2"));
+        EXPECT_EQ(dialogs.drags.last().supported, Qt::CopyAction | Qt::MoveAction);
+        EXPECT_EQ(dialogs.drags.last().defaultAction, c.proposed);
+        // the window system's drop on the background
+        auto* mime = new QMimeData();
+        mime->setText(dialogs.drags.last().text);
+        drop(mime, QPointF(0, 500), c.proposed);
+        release(start, c.mod);
+        ASSERT_EQ(c.spy->count(), 1);
+        QList<QGraphicsItem*> dragged = c.spy->at(0).at(0).value<QList<QGraphicsItem*>>();
+        EXPECT_EQ(dragged.size(), 2);
+        EXPECT_TRUE(dragged.contains(a) && dragged.contains(b));
+        EXPECT_EQ(c.spy->at(0).at(1).toPointF(), start);
+        EXPECT_EQ(c.spy->at(0).at(2).toPointF(), QPointF(0, 500));
+    }
+    EXPECT_EQ(moves.count(), 1);
+    EXPECT_EQ(copies.count(), 1);
+}

@@ -250,6 +250,8 @@ TEST_F(NMCanvasRunTest, DropsAndDrawnLinksWhileAModelRunsAreRefused)
     };
     play();
     ASSERT_TRUE(waitForRun(true, 10000));
+    // the abort at the end reaches the process that started last: let the long one be running
+    ASSERT_TRUE(QTest::qWaitFor([this] { return items.at(1)->isExecuting(); }, 20000));
     const int before = scene->items().size();
 
     for (const QString& text : {QStringLiteral("_NMProcCompList_:DataBuffer"), QStringLiteral("_NMModelScene_:1")})
