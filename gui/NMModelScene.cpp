@@ -758,10 +758,10 @@ void NMModelScene::dragLeaveEvent(QGraphicsSceneDragDropEvent* event)
     if (mime->hasFormat(QStringLiteral("text/plain")) && mime->text().startsWith(NMDragTexts::ModelScene)
         && mDragItemList.size() == 1)
     {
-        // the main window reads the name of the one item that left the canvas
-        auto* renamed = new QMimeData();
-        renamed->setText(QStringLiteral("%1:%2").arg(NMDragTexts::ModelScene, titleOf(mDragItemList.first())));
-        event->setMimeData(renamed);
+        // the main window reads the name of the one item that left the canvas from the drag's
+        // own data, which the event only points to
+        const_cast<QMimeData*>(mime)->setText(
+            QStringLiteral("%1:%2").arg(NMDragTexts::ModelScene, titleOf(mDragItemList.first())));
         event->accept();
     }
     // a drag that comes back drops no items

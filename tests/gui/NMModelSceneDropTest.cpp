@@ -255,3 +255,30 @@ TEST_F(NMModelSceneDropTest, AShiftDragOfTheSelectionDropsAsAMoveAndACtrlDragAsA
     EXPECT_EQ(moves.count(), 1);
     EXPECT_EQ(copies.count(), 1);
 }
+
+TEST_F(NMModelSceneDropTest, ADragOfOneItemThatLeavesTheCanvasNamesItAndMovesNothingWhenItComesBack)
+{
+    NMProcessComponentItem* a = addProcessItem(scene, QStringLiteral("A"), QPointF(0, 0));
+    enter();
+    qRegisterMetaType<QList<QGraphicsItem*>>();
+    QSignalSpy moves(scene, &NMModelScene::signalItemMove);
+    press(QPointF(3, 3), Qt::ShiftModifier);
+    moveHeld(QPointF(3, 3), Qt::ShiftModifier);
+    ASSERT_EQ(dialogs.drags.size(), 1);
+
+    QMimeData mime;
+    mime.setText(dialogs.drags.last().text);
+    QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
+    leave.setScenePos(QPointF(900, 0));
+    leave.setMimeData(&mime);
+    QApplication::sendEvent(scene, &leave);
+    EXPECT_EQ(mime.text(), QStringLiteral("_NMModelScene_:A"));
+
+    auto* back = new QMimeData();
+    back->setText(mime.text());
+    drop(back, QPointF(0, 500), Qt::MoveAction);
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_TRUE(moves.at(0).at(0).value<QList<QGraphicsItem*>>().isEmpty());
+    EXPECT_EQ(a->scenePos(), QPointF(0, 0));
+    release(QPointF(3, 3), Qt::ShiftModifier);
+}
