@@ -6,8 +6,10 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include "itkMacro.h"
 #include "otbSQLiteTable.h"
 
 namespace otb
@@ -53,6 +55,26 @@ inline bool NMClaimTableFile(const std::string& folder, std::string& fileName, s
     }
     error = "Failed finding an unused table file name in '" + folder + "'!";
     return false;
+}
+
+/** Rolls back the transaction \a table has open, if any, and closes the table. */
+inline void NMRollBackAndClose(SQLiteTable* table)
+{
+    sqlite3* db = table->GetDbConnection();
+    if (db != nullptr && !sqlite3_get_autocommit(db))
+    {
+        table->SqlExec("ROLLBACK TRANSACTION;");
+    }
+    table->CloseTable(false);
+}
+
+/** Ends an aborted run of a table-building filter: nothing of the run stays in \a table. */
+[[noreturn]] inline void NMThrowTableRunAborted(SQLiteTable* table, const char* description)
+{
+    NMRollBackAndClose(table);
+    itk::ProcessAborted e(__FILE__, __LINE__);
+    e.SetDescription(description);
+    throw e;
 }
 
 } // namespace otb

@@ -81,6 +81,21 @@ inline TPixel NMIntegerToPixel(long long value)
     return static_cast<TPixel>(value);
 }
 
+/** The largest whole number up to which a pixel type holds every whole number exactly: the
+ *  type's maximum for integer types, 2^24 for float and 2^53 for double. */
+template <class TPixel>
+constexpr unsigned long long NMLargestWholeValue()
+{
+    if constexpr (std::is_floating_point<TPixel>::value)
+    {
+        return 1ull << std::numeric_limits<TPixel>::digits;
+    }
+    else
+    {
+        return static_cast<unsigned long long>(std::numeric_limits<TPixel>::max());
+    }
+}
+
 } // namespace otb
 
 #endif

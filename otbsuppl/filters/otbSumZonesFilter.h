@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "itkImageToImageFilter.h"
+#include "nmWholeImageFilter.h"
 #include "otbAttributeTable.h"
 #include "otbSQLiteTable.h"
 
@@ -28,16 +28,16 @@ namespace otb
  * existing table in one transaction. Failures are exceptions; an aborted run writes nothing.
  */
 template <class TInputImage, class TOutputImage>
-class ITK_EXPORT SumZonesFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>
+class ITK_EXPORT SumZonesFilter : public NMWholeImageFilter<TInputImage, TOutputImage>
 {
 public:
     typedef SumZonesFilter Self;
-    typedef itk::ImageToImageFilter<TInputImage, TOutputImage> Superclass;
+    typedef NMWholeImageFilter<TInputImage, TOutputImage> Superclass;
     typedef itk::SmartPointer<Self> Pointer;
     typedef itk::SmartPointer<const Self> ConstPointer;
 
     itkNewMacro(Self);
-    itkTypeMacro(SumZonesFilter, ImageToImageFilter);
+    itkTypeMacro(SumZonesFilter, NMWholeImageFilter);
 
     typedef TInputImage InputImageType;
     typedef TOutputImage OutputImageType;
@@ -109,8 +109,6 @@ protected:
 
     void PrintSelf(std::ostream&, itk::Indent) const override {}
 
-    void GenerateInputRequestedRegion() override;
-    void EnlargeOutputRequestedRegion(itk::DataObject* output) override;
     /** The output is the zone image itself, grafted after the run: nothing to allocate. */
     void AllocateOutputs() override {}
     void BeforeThreadedGenerateData() override;
@@ -126,12 +124,8 @@ private:
     void PrepareZoneTable();
     /** Replaces the table's rows by those of the merged store, in one transaction. */
     void WriteZoneTable(const ZoneMapType& store);
-    /** Rolls an open transaction back and closes the table. */
-    void RollBack();
-    /** Rolls back and raises \a msg with the table's last message. */
+    /** Rolls the table back and raises \a msg with the table's last message. */
     [[noreturn]] void FailTableWrite(const std::string& msg);
-    /** Rolls back and raises itk::ProcessAborted. */
-    [[noreturn]] void ThrowAborted();
 
     template <bool VWithValues>
     void SumRegion(const OutputImageRegionType& region, itk::ThreadIdType threadId);

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <sqlite3.h>
-
 #include "itkImageScanlineConstIterator.h"
 #include "itkNMLogEvent.h"
 #include "itkProgressReporter.h"
@@ -130,26 +128,6 @@ void SumZonesFilter<TInputImage, TOutputImage>::ResetPipeline()
     m_NextZoneId = 0;
     mZoneTable = SQLiteTable::New();
     Superclass::ResetPipeline();
-}
-
-template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
-{
-    // each image in full, so that a value image of another size reaches the size check
-    for (itk::InputDataObjectIterator it(this); !it.IsAtEnd(); ++it)
-    {
-        if (auto* image = dynamic_cast<itk::ImageBase<OutputImageType::ImageDimension>*>(it.GetInput()))
-        {
-            image->SetRequestedRegionToLargestPossibleRegion();
-        }
-    }
-}
-
-template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::EnlargeOutputRequestedRegion(itk::DataObject* output)
-{
-    Superclass::EnlargeOutputRequestedRegion(output);
-    output->SetRequestedRegionToLargestPossibleRegion();
 }
 
 template <class TInputImage, class TOutputImage>
@@ -338,7 +316,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
     }
     if (this->GetAbortGenerateData())
     {
-        ThrowAborted();
+        NMThrowTableRunAborted(mZoneTable, "The zone summary has been aborted");
     }
 
     ZoneMapType store;
@@ -364,31 +342,11 @@ void SumZonesFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
 }
 
 template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::RollBack()
-{
-    sqlite3* db = mZoneTable->GetDbConnection();
-    if (db != nullptr && !sqlite3_get_autocommit(db))
-    {
-        mZoneTable->SqlExec("ROLLBACK TRANSACTION;");
-    }
-    mZoneTable->CloseTable(false);
-}
-
-template <class TInputImage, class TOutputImage>
 void SumZonesFilter<TInputImage, TOutputImage>::FailTableWrite(const std::string& msg)
 {
     const std::string reason = mZoneTable->getLastLogMsg();
-    RollBack();
+    NMRollBackAndClose(mZoneTable);
     itkExceptionMacro(<< msg << ": " << reason);
-}
-
-template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::ThrowAborted()
-{
-    RollBack();
-    itk::ProcessAborted e(__FILE__, __LINE__);
-    e.SetDescription("The zone summary has been aborted");
-    throw e;
 }
 
 template <class TInputImage, class TOutputImage>
@@ -421,7 +379,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::WriteZoneTable(const ZoneMapType
     {
         if (this->GetAbortGenerateData())
         {
-            ThrowAborted();
+            NMThrowTableRunAborted(mZoneTable, "The zone summary has been aborted");
         }
         const ZoneKeyType key = zone.first;
         if (m_HaveMaxKeyRows)

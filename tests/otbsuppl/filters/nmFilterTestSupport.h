@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "itkCommand.h"
 #include "itkImageRegionIteratorWithIndex.h"
+#include "itkProcessObject.h"
 #include "otbImage.h"
 
 namespace nmtest
@@ -55,6 +57,36 @@ std::vector<double> pixelsOf(const TImage* image)
         values.push_back(static_cast<double>(it.Get()));
     }
     return values;
+}
+
+/** Asks \a filter to abort once its progress has passed \a fraction. */
+inline void abortAtProgress(itk::ProcessObject* filter, float fraction)
+{
+    auto command = itk::CStyleCommand::New();
+    command->SetClientData(new float(fraction));
+    command->SetClientDataDeleteCallback([](void* data) { delete static_cast<float*>(data); });
+    command->SetCallback([](itk::Object* caller, const itk::EventObject&, void* data) {
+        auto* process = static_cast<itk::ProcessObject*>(caller);
+        if (process->GetProgress() > *static_cast<float*>(data))
+        {
+            process->AbortGenerateDataOn();
+        }
+    });
+    filter->AddObserver(itk::ProgressEvent(), command);
+}
+
+/** Expects \a run to raise an ITK exception whose description contains \a part. */
+inline void expectFailure(const std::function<void()>& run, const std::string& part)
+{
+    try
+    {
+        run();
+        ADD_FAILURE() << "no exception, expected: " << part;
+    }
+    catch (const itk::ExceptionObject& e)
+    {
+        EXPECT_NE(std::string(e.GetDescription()).find(part), std::string::npos) << e.GetDescription();
+    }
 }
 
 struct SqliteCloser

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "itkCommand.h"
 #include "itkRegionOfInterestImageFilter.h"
 #include "itkStreamingImageFilter.h"
 #include "nmFilterTestSupport.h"
@@ -341,16 +340,7 @@ TEST_F(SumZonesFilterTest, NamedInputsTakeTheirRoleAndZoneWinsOverValue)
 
     ZoneFilter::Pointer wrongType = makeFilter(zones, values);
     wrongType->SetInput("zones", values.GetPointer());
-    try
-    {
-        wrongType->Update();
-        FAIL() << "a zone input of the value type was taken";
-    }
-    catch (const itk::ExceptionObject& e)
-    {
-        EXPECT_NE(std::string(e.GetDescription()).find("Input 'zones' is no zone image"), std::string::npos)
-            << e.GetDescription();
-    }
+    nmtest::expectFailure([&] { wrongType->Update(); }, "Input 'zones' is no zone image");
 }
 
 struct FailureCase
@@ -368,16 +358,7 @@ TEST_P(SumZonesFailures, RaiseTheirMessage)
 {
     ZoneFilter::Pointer filter = makeFilter(zones, values);
     GetParam().setUp(filter, mDir);
-    try
-    {
-        filter->Update();
-        FAIL() << "no exception";
-    }
-    catch (const itk::ExceptionObject& e)
-    {
-        const std::string description = e.GetDescription();
-        EXPECT_NE(description.find(GetParam().message), std::string::npos) << description;
-    }
+    nmtest::expectFailure([&] { filter->Update(); }, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -407,15 +388,7 @@ TEST_F(SumZonesFilterTest, AnAbortedRunKeepsTheTableItReplaces)
     first->Update();
 
     ZoneFilter::Pointer filter = makeFilter(big, bigValues);
-    auto abort = itk::CStyleCommand::New();
-    abort->SetCallback([](itk::Object* caller, const itk::EventObject&, void*) {
-        auto* process = static_cast<itk::ProcessObject*>(caller);
-        if (process->GetProgress() > 0.3f)
-        {
-            process->AbortGenerateDataOn();
-        }
-    });
-    filter->AddObserver(itk::ProgressEvent(), abort);
+    nmtest::abortAtProgress(filter, 0.3f);
     EXPECT_THROW(filter->Update(), itk::ProcessAborted);
     const nmtest::TableRows t = nmtest::tableRows(path("zones.ovd"), "zones_1");
     ASSERT_EQ(t.rows.size(), 2u);
