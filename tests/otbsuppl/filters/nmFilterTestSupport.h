@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "itkCommand.h"
+#include "itkImageRegionConstIterator.h"
 #include "itkImageRegionIteratorWithIndex.h"
 #include "itkProcessObject.h"
 #include "otbImage.h"
@@ -155,6 +156,20 @@ inline TableRows queryRows(const std::string& file, const std::string& query)
 inline TableRows tableRows(const std::string& file, const std::string& table, const std::string& order = "rowidx")
 {
     return queryRows(file, "SELECT * FROM \"" + table + "\" ORDER BY \"" + order + "\";");
+}
+
+/** Runs \a sql on the database \a file, creating it when missing. */
+inline void execSql(const std::string& file, const std::string& sql)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, SqliteCloser> db(raw);
+    char* error = nullptr;
+    if (sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+    {
+        ADD_FAILURE() << sql << ": " << (error != nullptr ? error : "");
+    }
+    sqlite3_free(error);
 }
 
 /** The names of \a file's tables. */
