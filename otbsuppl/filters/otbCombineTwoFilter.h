@@ -1,11 +1,13 @@
 #ifndef otbCombineTwoFilter_h
 #define otbCombineTwoFilter_h
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "nmValueConversion.h"
 #include "nmWholeImageFilter.h"
 #include "otbAttributeTable.h"
 #include "otbSQLiteTable.h"
@@ -73,6 +75,13 @@ public:
     /** The database file of the combination table; ResetPipeline drops the table again when
      *  the filter made it in a named file. */
     void SetOutputTableFileName(const std::string& name);
+
+    /** The largest stored code the filter makes: the output type holds every whole number up
+     *  to it, and it stays below 2^63 - 1. */
+    static constexpr unsigned long long GetLargestCode()
+    {
+        return std::min<unsigned long long>(9223372036854775806ull, NMLargestWholeValue<OutputPixelType>());
+    }
 
     /** The number of distinct combinations of the last run plus one (the nodata row). */
     ComboIndexType GetNumUniqueCombinations() const { return m_NumUniqueCombinations; }

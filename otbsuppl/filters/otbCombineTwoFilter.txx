@@ -148,9 +148,7 @@ void CombineTwoFilter<TInputImage, TOutputImage>::ComputeStrides()
                               << "Please ensure that each HyperSpaceDomain is >= 1!");
         }
         // the largest code + 1 is the product of all domains, which the output type must hold
-        const unsigned long long limit =
-            std::min<unsigned long long>(9223372036854775806ull, NMLargestWholeValue<OutputPixelType>());
-        if (static_cast<unsigned long long>(m_vHyperStrides[i]) > limit / static_cast<unsigned long long>(d))
+        if (static_cast<unsigned long long>(m_vHyperStrides[i]) > GetLargestCode() / static_cast<unsigned long long>(d))
         {
             itkExceptionMacro(<< "Type overflow! The possible number of unique "
                               << " combinations exceeds the data type limits! "
