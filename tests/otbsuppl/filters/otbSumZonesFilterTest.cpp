@@ -193,6 +193,35 @@ TEST_F(SumZonesFilterTest, FloatZonesAreTruncatedAndNaNZonesSkipped)
     EXPECT_EQ(t.at(1, "sum"), 50);
 }
 
+TEST_F(SumZonesFilterTest, UnsignedLongKeysWrapAndNaNValuesSpreadThroughTheirZone)
+{
+    using WideZones = otb::Image<unsigned long, 2>;
+    auto wide = nmtest::makeImage2D<WideZones>(3, 1, {0, 0, 0});
+    wide->SetPixel({{0, 0}}, 9223372036854775813ul);
+    wide->SetPixel({{1, 0}}, 4);
+    wide->SetPixel({{2, 0}}, 4);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto filter = otb::SumZonesFilter<ValueImage, WideZones>::New();
+    filter->SetZoneImage(wide);
+    filter->SetValueImage(nmtest::makeImage2D<ValueImage>(3, 1, {1, nan, 3}));
+    // NaN never equals the nodata value, so it is counted
+    filter->SetNodataValue(std::numeric_limits<float>::quiet_NaN());
+    filter->SetZoneTableFileName(path("wide.ovd"));
+    filter->Update();
+    const nmtest::TableRows t = nmtest::tableRows(path("wide.ovd"), "wide_1");
+    ASSERT_EQ(t.rows.size(), 2u);
+    // 2^63 + 5 is the key -2^63 + 5, which doubles cannot tell apart from -2^63
+    EXPECT_EQ(nmtest::queryRows(path("wide.ovd"), "SELECT min(rowidx) = -9223372036854775803 FROM wide_1;").rows,
+              std::vector<std::vector<double>>{{1}});
+    EXPECT_EQ(t.at(1, "rowidx"), 4);
+    EXPECT_EQ(t.at(1, "count"), 2);
+    // SQLite keeps NaN as NULL; the extremes were replaced by the NaN and then by the 3
+    EXPECT_TRUE(std::isnan(t.at(1, "sum")));
+    EXPECT_TRUE(std::isnan(t.at(1, "mean")));
+    EXPECT_EQ(t.at(1, "min"), 3);
+    EXPECT_EQ(t.at(1, "max"), 3);
+}
+
 TEST_F(SumZonesFilterTest, OneAndThreeDimensionalBoxesUseColumnAndRow)
 {
     using Zones1 = otb::Image<short, 1>;
