@@ -4,6 +4,21 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Xml Sql Concurrent Qml Test)
+# The SQLite driver and the selection model derive from Qt's private classes, whose layout may
+# change with every Qt release: their headers must come from the very qtbase that is linked.
+foreach(module Core Sql)
+  if(NOT TARGET Qt5::${module}Private)
+    set(found "")
+    foreach(dir ${Qt5${module}_INCLUDE_DIRS})
+      if(dir MATCHES "/Qt${module}/?$")
+        file(GLOB found RELATIVE ${dir} ${dir}/[0-9]*)
+      endif()
+    endforeach()
+    message(FATAL_ERROR "The private headers of Qt${module} ${Qt5${module}_VERSION_STRING} are missing "
+      "(found private headers of versions: '${found}'); install qtbase5-private-dev of the same "
+      "version as qtbase5-dev (scripts/install-deps.sh does)")
+  endif()
+endforeach()
 
 # OTB's exported targets need Boost found first.
 find_package(Boost REQUIRED COMPONENTS filesystem serialization)
@@ -46,6 +61,11 @@ find_package(VTK 9.1 REQUIRED COMPONENTS
   RenderingContext2D RenderingContextOpenGL2
   ChartsCore ViewsContext2D
   GUISupportQt)
+# The GLU tessellator triangulates the map's polygons with holes.
+find_package(OpenGL REQUIRED)
+if(NOT TARGET OpenGL::GLU)
+  message(FATAL_ERROR "The GLU library (libglu1-mesa-dev) was not found")
+endif()
 
 find_path(LPSOLVE_INCLUDE_DIR lpsolve/lp_lib.h REQUIRED)
 find_library(LPSOLVE_LIBRARY NAMES liblpsolve55_pic.a lpsolve55_pic REQUIRED)

@@ -11,15 +11,40 @@ function(orvane_target_defaults target)
 endfunction()
 
 # A GoogleTest executable for one test folder, registered with CTest.
-# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>])
+# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB])
+# ENVIRONMENT entries are set for the discovery and every case. XVFB runs them under a private
+# virtual X server, for OpenGL views (cmake/orvane-xvfb-run.sh).
 function(orvane_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  # The environment and the X server come in through the test launcher, which
+  # gtest_discover_tests reads when it is called: its ENVIRONMENT property keeps one entry only.
+  set(launcher "")
+  if(T_ENVIRONMENT)
+    list(APPEND launcher env ${T_ENVIRONMENT})
+  endif()
+  if(T_XVFB)
+    list(APPEND launcher ${PROJECT_SOURCE_DIR}/cmake/orvane-xvfb-run.sh)
+  endif()
+  if(launcher)
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  endif()
   orvane_target_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Qt5::Core Qt5::Test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}" LABELS "${T_LABELS}"
+    PROPERTIES LABELS "${T_LABELS}"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Adds each named subfolder of the current folder that holds a CMakeLists.txt, in the order given:
+# a folder joins the build once it holds code, and is named once in the list that the source tree
+# and its mirror under tests/ both pass here.
+function(orvane_add_folders)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
 endfunction()

@@ -7,7 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   libinsighttoolkit4-dev libotb-dev otb-bin otb-qgis otb-testdriver libtinyxml-dev libfftw3-dev
   libboost-filesystem-dev libboost-serialization-dev
-  qtbase5-dev qtdeclarative5-dev libqt5svg5-dev libqt5opengl5-dev
+  qtbase5-dev qtbase5-private-dev qtdeclarative5-dev libqt5svg5-dev libqt5opengl5-dev
+  # Qt's private collator header includes ICU's
+  libicu-dev
   libvtk9-dev libvtk9-qt-dev libopenmpi-dev
   libgdal-dev gdal-bin libsqlite3-dev libspatialite-dev sqlite3
   libnetcdf-dev libnetcdf-c++4-dev netcdf-bin
@@ -15,8 +17,8 @@ packages=(
   libmuparser-dev libyaml-cpp-dev
   pybind11-dev python3-dev python3-numpy
   libglu1-mesa-dev xvfb xauth libgtest-dev libbenchmark-dev
-  # the tools the benchmarks measure the system against
-  python3-gdal grass-core
+  # the tools the benchmarks measure the system against (lp_solve also checks the engine's programmes in the tests)
+  python3-gdal grass-core lp-solve glpk-utils coinor-cbc
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "NMEngineModelRun.h"
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
+#include "nmVersion.h"
 #include "nmlog.h"
 
 namespace
@@ -31,7 +32,7 @@ enum class RunMode
 void showHelp()
 {
     std::cout << std::endl
-              << "ORVANE (orvaneengine) " << 0 << "." << 9 << "." << 66 << std::endl
+              << "ORVANE (orvaneengine) " << ORVANE_VERSION << std::endl
               << std::endl
               << "Usage: orvaneengine --dudi <settings file (*.ovs)> | "
               << "--model <ORVANE model file (*.ovm | *.yaml)> "

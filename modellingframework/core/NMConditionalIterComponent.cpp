@@ -1,6 +1,6 @@
 #include "NMConditionalIterComponent.h"
 
-NMConditionalIterComponent::NMConditionalIterComponent(QObject* /*parent*/) : NMIterableComponent(nullptr)
+NMConditionalIterComponent::NMConditionalIterComponent(QObject* parent) : NMIterableComponent(parent)
 {
     NMIterableComponent::initAttributes();
 }

@@ -9,7 +9,6 @@ class NMConditionalIterComponent : public NMIterableComponent
     Q_OBJECT
 
 public:
-    /*! \a parent is not used. */
     explicit NMConditionalIterComponent(QObject* parent = nullptr);
 
     void iterativeComponentUpdate(const Repository& repo, unsigned int minLevel, unsigned int maxLevel) override;

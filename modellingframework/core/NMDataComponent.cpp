@@ -18,6 +18,7 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMProcess.h"
+#include "nmSetIfChanged.h"
 
 namespace
 {
@@ -36,9 +37,8 @@ namespace
 }
 } // namespace
 
-NMDataComponent::NMDataComponent(QObject* parent) : NMModelComponent(nullptr)
+NMDataComponent::NMDataComponent(QObject* parent) : NMModelComponent(parent)
 {
-    setParent(parent);
     NMDataComponent::initAttributes();
 }
 
@@ -62,8 +62,10 @@ void NMDataComponent::initAttributes()
 
 void NMDataComponent::setIsStreamable(bool streamable)
 {
-    mIsStreamable = streamable;
-    emit nmChanged();
+    if (NMSetIfChanged(mIsStreamable, streamable))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMDataComponent::releaseData()

@@ -6,12 +6,12 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMParameterTable.h"
+#include "nmSetIfChanged.h"
 
 const std::string NMDataRefComponent::ctx = "NMDataRefComponent";
 
-NMDataRefComponent::NMDataRefComponent(QObject* parent) : NMDataComponent(nullptr)
+NMDataRefComponent::NMDataRefComponent(QObject* parent) : NMDataComponent(parent)
 {
-    setParent(parent);
     NMDataRefComponent::initAttributes();
 }
 
@@ -32,8 +32,10 @@ void NMDataRefComponent::initAttributes()
 
 void NMDataRefComponent::setDataComponentName(const QString& name)
 {
-    mDataComponentName = name;
-    emit nmChanged();
+    if (NMSetIfChanged(mDataComponentName, name))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMDataRefComponent::logMsg(NMLogger::LogEventType type, const QString& msg) const

@@ -6,7 +6,6 @@
 
 NMIterableComponent::NMIterableComponent(QObject* parent) : NMModelComponent(parent)
 {
-    setParent(parent);
     NMIterableComponent::initAttributes();
 }
 
@@ -84,10 +83,11 @@ QVariant NMIterableComponent::getModelParameter(const QString& spec)
 
 void NMIterableComponent::setInputs(const QList<QStringList>& inputs)
 {
-    if (&inputs != &mInputs)
+    if (inputs == getInputs())
     {
-        mInputs = inputs;
+        return;
     }
+    mInputs = inputs;
     if (mProcess != nullptr)
     {
         mProcess->setInputComponents(inputs);

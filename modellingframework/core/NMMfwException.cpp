@@ -48,9 +48,11 @@ std::string NMMfwException::type2string() const
     case NMDataComponent_InvalidParameter: return "NMDataComponent: Invalid parameter.";
     case NMModelController_UnregisteredModelComponent:
         return "NMModelController: Specified component is not registered.";
+    // stored text, kept as it is although misspelt
     case DUZiziz_InvalidParameter: return "DUZiziz: Invalid paramter.";
     case NMModelComponent_RecursiveUpdate: return "NMModelComponent: Recursive update.";
     case NMModelComponent_InvalidUserID: return "NMModelComponent: Invalid UserID.";
+    // stored text, kept as it is although misspelt
     case NMModelComponent_InvalidParameter: return "NMModelComponent: Ivalid parameter.";
     case NMModelComponent_UninitialisedDataObject: return "NMModelComponent: Uninitialised data object.";
     case Unspecified: return "Unspecified problem.";

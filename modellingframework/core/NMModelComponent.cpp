@@ -14,10 +14,11 @@
 #include "NMModelController.h"
 #include "NMProcess.h"
 #include "NMSequentialIterComponent.h"
+#include "nmLogBridge.h"
+#include "nmSetIfChanged.h"
 
-NMModelComponent::NMModelComponent(QObject* parent) : QObject(nullptr)
+NMModelComponent::NMModelComponent(QObject* parent) : QObject(parent)
 {
-    setParent(parent);
     NMModelComponent::initAttributes();
 }
 
@@ -35,13 +36,11 @@ void NMModelComponent::initAttributes()
 
 void NMModelComponent::setUserID(const QString& userID)
 {
-    if (userID == mUserID)
+    const QString oldID = mUserID;
+    if (!NMSetIfChanged(mUserID, userID.simplified()))
     {
         return;
     }
-
-    const QString oldID = mUserID;
-    mUserID = userID.simplified();
     emit NMModelComponentChanged();
     emit nmChanged();
     emit ComponentUserIDChanged(oldID, mUserID);
@@ -49,9 +48,11 @@ void NMModelComponent::setUserID(const QString& userID)
 
 void NMModelComponent::setDescription(QString descr)
 {
-    mDescription = descr;
-    emit nmChanged();
-    emit ComponentDescriptionChanged(descr);
+    if (NMSetIfChanged(mDescription, descr))
+    {
+        emit nmChanged();
+        emit ComponentDescriptionChanged(descr);
+    }
 }
 
 void NMModelComponent::setTimeLevel(short level)
@@ -72,9 +73,11 @@ void NMModelComponent::changeTimeLevel(int diff)
     {
         level = 0;
     }
-    mTimeLevel = level;
-    emit TimeLevelChanged(mTimeLevel);
-    emit nmChanged();
+    if (NMSetIfChanged(mTimeLevel, level))
+    {
+        emit TimeLevelChanged(mTimeLevel);
+        emit nmChanged();
+    }
 }
 
 QVariant NMModelComponent::getModelParameter(const QString& spec)
@@ -176,7 +179,7 @@ void NMModelComponent::ProcessLogEvent(itk::Object* /*obj*/, const itk::EventObj
     const auto& logEvent = static_cast<const itk::NMLogEvent&>(event);
     const QString name = mUserID.isEmpty() ? objectName() : mUserID;
     mLogger->processLogMsg(QString::fromStdString(logEvent.getLogTime()),
-                           static_cast<NMLogger::LogEventType>(logEvent.getLogType()),
+                           NMLogLevelOf(logEvent.getLogType()),
                            QStringLiteral("%1: %2").arg(name, QString::fromStdString(logEvent.getLogMsg())));
 }
 

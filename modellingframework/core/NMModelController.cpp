@@ -1,6 +1,5 @@
 #include "NMModelController.h"
 
-#include <iostream>
 
 #include <QDir>
 #include <QMetaProperty>
@@ -137,6 +136,7 @@ bool NMModelController::removeComponent(const QString& name)
     NMIterableComponent* host = comp->getHostComponent();
     if (host == nullptr)
     {
+        // stored text, kept as it is although misspelt
         log(NMLogger::NM_LOG_ERROR, QStringLiteral("You cannot remove the root model componet!"));
         return false;
     }
@@ -360,7 +360,6 @@ void NMModelController::executeModel(const QString& compName)
     mModelStopped = QDateTime::currentDateTime();
 
     const QString duration = formatRunDuration(mModelStarted.msecsTo(mModelStopped));
-    std::cout << "Model run took (min:sec): " << duration.toStdString() << std::endl << std::endl;
     log(NMLogger::NM_LOG_INFO, QStringLiteral("Model Controller: Model completed in (min:sec): ") + duration);
 
     mbAbortionRequested = false;

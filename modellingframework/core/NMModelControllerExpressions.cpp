@@ -321,6 +321,7 @@ bool NMModelController::evalParamExpression(const QObject* obj, const QString& e
     }
     else if (rec.sep1)
     {
+        // stored text, kept as it is although misspelt
         value = QStringLiteral("ERROR: malformed parameter expresssion: missing property!");
     }
     else if (const auto* aggr = qobject_cast<const NMIterableComponent*>(comp))
@@ -359,6 +360,7 @@ bool NMModelController::evalParamExpression(const QObject* obj, const QString& e
             }
             else
             {
+                // stored text, kept as it is although misspelt
                 log(NMLogger::NM_LOG_WARN, nameOf(obj)
                                                + QStringLiteral("::processStringParameter: "
                                                                 "Expression based parameter retreival "

@@ -5,11 +5,10 @@
 #include "otbAttributeTable.h"
 
 #include "NMDataComponent.h"
-#include "NMImageReader.h"
 #include "NMItkDataObjectWrapper.h"
 #include "NMIterableComponent.h"
 #include "NMMfwException.h"
-#include "NMTableReader.h"
+#include "NMProcess.h"
 
 itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(const NMModelComponent* comp)
 {
@@ -30,18 +29,7 @@ itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(cons
     NMProcess* proc = aggr != nullptr ? aggr->getProcess() : nullptr;
     try
     {
-        if (auto* imgReader = qobject_cast<NMImageReader*>(proc))
-        {
-            imgReader->instantiateObject();
-            return imgReader->getRasterAttributeTable(1);
-        }
-        if (qobject_cast<NMTableReader*>(proc) != nullptr)
-        {
-            executeModel(aggr->objectName());
-            // a run that failed or was refused leaves the reader without output; it throws then
-            const QSharedPointer<NMItkDataObjectWrapper> data = proc->getOutput(0u);
-            return data.isNull() ? nullptr : data->getOTBTab();
-        }
+        return proc != nullptr ? proc->getQueryTable(*this) : nullptr;
     }
     catch (const NMMfwException& e)
     {

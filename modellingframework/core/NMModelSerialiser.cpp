@@ -170,9 +170,8 @@ bool isNumberTypeName(const QString& typeName)
 }
 } // namespace
 
-NMModelSerialiser::NMModelSerialiser(QObject* parent) : QObject(nullptr)
+NMModelSerialiser::NMModelSerialiser(QObject* parent) : QObject(parent)
 {
-    setParent(parent);
     ctx = QString::fromLatin1(staticMetaObject.className());
 }
 

@@ -8,6 +8,7 @@
 
 #include "NMItkDataObjectWrapper.h"
 #include "NMMfwException.h"
+#include "nmSetIfChanged.h"
 
 const std::string NMParameterTable::ctx = "NMParameterTable";
 
@@ -57,8 +58,10 @@ void NMParameterTable::logError(const QString& msg) const
 
 void NMParameterTable::setTableName(const QString& tableName)
 {
-    mTableName = tableName;
-    emit nmChanged();
+    if (NMSetIfChanged(mTableName, tableName))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMParameterTable::linkComponents(unsigned int /*step*/, const Repository& /*repo*/)

@@ -13,6 +13,8 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMSequentialIterComponent.h"
+#include "nmLogBridge.h"
+#include "nmSetIfChanged.h"
 
 namespace
 {
@@ -57,7 +59,7 @@ unsigned int hostStepOf(const NMModelComponent* comp)
 }
 } // namespace
 
-NMProcess::NMProcess(QObject* /*parent*/) : QObject(nullptr)
+NMProcess::NMProcess(QObject* parent) : QObject(parent)
 {
     mMTime = QDateTime::fromMSecsSinceEpoch(0);
 
@@ -117,32 +119,42 @@ void NMProcess::changeComponentType(otb::ImageIOBase::IOComponentType& stored,
 
 void NMProcess::setInputNumDimensions(unsigned int numDims)
 {
-    mInputNumDimensions = numDims;
-    emit nmChanged();
+    if (NMSetIfChanged(mInputNumDimensions, numDims))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setOutputNumDimensions(unsigned int numDims)
 {
-    mOutputNumDimensions = numDims;
-    emit nmChanged();
+    if (NMSetIfChanged(mOutputNumDimensions, numDims))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setInputNumBands(unsigned int numBands)
 {
-    mInputNumBands = numBands;
-    emit nmChanged();
+    if (NMSetIfChanged(mInputNumBands, numBands))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setOutputNumBands(unsigned int numBands)
 {
-    mOutputNumBands = numBands;
-    emit nmChanged();
+    if (NMSetIfChanged(mOutputNumBands, numBands))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setParameterHandling(AdvanceParameter policy)
 {
-    mParameterHandling = policy;
-    emit nmChanged();
+    if (NMSetIfChanged(mParameterHandling, policy))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMProcess::setInputImgTypeSpec(QSharedPointer<NMItkDataObjectWrapper> wrapper)
@@ -175,9 +187,11 @@ void NMProcess::setImgTypeSpec(QSharedPointer<NMItkDataObjectWrapper> wrapper)
 
 void NMProcess::setInputComponents(QList<QStringList> inputComponents)
 {
-    mInputComponents = inputComponents;
-    emit nmChanged();
-    emit signalInputChanged(inputComponents);
+    if (NMSetIfChanged(mInputComponents, inputComponents))
+    {
+        emit nmChanged();
+        emit signalInputChanged(inputComponents);
+    }
 }
 
 void NMProcess::removeInputComponent(const QString& input)
@@ -356,6 +370,11 @@ QStringList NMProcess::getOutputNames()
 
 void NMProcess::setOutputNames(const QStringList& /*names*/)
 {
+}
+
+itk::SmartPointer<otb::AttributeTable> NMProcess::getQueryTable(NMModelController& /*controller*/)
+{
+    return nullptr;
 }
 
 void NMProcess::abortExecution()
@@ -689,7 +708,7 @@ void NMProcess::logEvent(const itk::NMLogEvent& event, const QString& userName)
     if (event.getLogType() != itk::NMLogEvent::NM_LOG_PROVN)
     {
         mLogger->processLogMsg(QString::fromStdString(event.getLogTime()),
-                               static_cast<NMLogger::LogEventType>(event.getLogType()),
+                               NMLogLevelOf(event.getLogType()),
                                QStringLiteral("%1: %2").arg(userName, QString::fromStdString(event.getLogMsg())));
         return;
     }
@@ -704,7 +723,6 @@ void NMProcess::logEvent(const itk::NMLogEvent& event, const QString& userName)
     const QStringList eventArgs = toQStringList(event.getProvNArgs());
     QStringList attrs = toQStringList(event.getProvNAttrs());
     QStringList args;
-    NMLogger::NMProvConcept concept = static_cast<NMLogger::NMProvConcept>(event.getProvNType());
     switch (event.getProvNType())
     {
     case itk::NMLogEvent::NM_PROV_GENERATION: args << eventArgs << activity << time; break;
@@ -714,5 +732,5 @@ void NMProcess::logEvent(const itk::NMLogEvent& event, const QString& userName)
         break;
     default: args = eventArgs; break;
     }
-    mLogger->logProvN(concept, args, attrs);
+    mLogger->logProvN(NMProvConceptOf(event.getProvNType()), args, attrs);
 }

@@ -44,17 +44,17 @@ class NMProcess : public QObject, public NMModelObject
     Q_OBJECT
     Q_PROPERTY(QList<QStringList> InputComponents READ getInputComponents WRITE setInputComponents)
     Q_PROPERTY(NMProcess::AdvanceParameter ParameterHandling READ getParameterHandling WRITE setParameterHandling
-                   NOTIFY NMProcessChanged)
+                   NOTIFY nmChanged)
     Q_PROPERTY(NMItkDataObjectWrapper::NMComponentType NMInputComponentType READ getInputNMComponentType WRITE
                    setInputNMComponentType NOTIFY NMProcessChanged)
     Q_PROPERTY(NMItkDataObjectWrapper::NMComponentType NMOutputComponentType READ getOutputNMComponentType WRITE
                    setOutputNMComponentType NOTIFY NMProcessChanged)
     Q_PROPERTY(unsigned int InputNumDimensions READ getInputNumDimensions WRITE setInputNumDimensions
-                   NOTIFY NMProcessChanged)
+                   NOTIFY nmChanged)
     Q_PROPERTY(unsigned int OutputNumDimensions READ getOutputNumDimensions WRITE setOutputNumDimensions
-                   NOTIFY NMProcessChanged)
-    Q_PROPERTY(unsigned int InputNumBands READ getInputNumBands WRITE setInputNumBands NOTIFY NMProcessChanged)
-    Q_PROPERTY(unsigned int OutputNumBands READ getOutputNumBands WRITE setOutputNumBands NOTIFY NMProcessChanged)
+                   NOTIFY nmChanged)
+    Q_PROPERTY(unsigned int InputNumBands READ getInputNumBands WRITE setInputNumBands NOTIFY nmChanged)
+    Q_PROPERTY(unsigned int OutputNumBands READ getOutputNumBands WRITE setOutputNumBands NOTIFY nmChanged)
 
 public:
     /*! How a per-step parameter list is advanced when the steps outnumber its entries. */
@@ -68,7 +68,7 @@ public:
 
     using Repository = QMap<QString, NMModelComponent*>;
 
-    // The parent argument is ignored: the aggregate that takes the process becomes its parent.
+    /*! The aggregate that takes the process (NMIterableComponent::setProcess) becomes its parent. */
     explicit NMProcess(QObject* parent = nullptr);
     ~NMProcess() override;
 
@@ -119,6 +119,10 @@ public:
     virtual QStringList getInputNames();
     virtual QStringList getOutputNames();
     virtual void setOutputNames(const QStringList& names);
+    /*! The attribute table the process offers to the controller's table queries, or null (the
+     *  base offers none); \a controller runs the process's aggregate first for a process whose
+     *  table exists only after a run. */
+    virtual itk::SmartPointer<otb::AttributeTable> getQueryTable(NMModelController& controller);
     /*! Makes the filter for the current type settings and marks the process initialised. */
     virtual void instantiateObject() = 0;
     /*! Links the process for its host's current step: makes the filter when missing,
@@ -173,6 +177,9 @@ public slots:
 protected:
     /*! Applies the parameters of the 0-based \a step to the filter; the base applies none. */
     virtual void linkParameters(unsigned int step, const Repository& repo);
+    /*! \a text of \a property with its parameter expressions evaluated, or the evaluator's
+     *  error text with \a ok false; the failure is kept for getLastParameterError. */
+    QString evaluateParameter(const QString& property, const QString& text, bool& ok);
 
     bool mbIsInitialised = false;
     std::atomic<bool> mbAbortExecution{false};
@@ -205,8 +212,6 @@ protected:
 private:
     void changeComponentType(otb::ImageIOBase::IOComponentType& stored, NMItkDataObjectWrapper::NMComponentType type);
     void addObserverOnce(itk::Object* obj, std::initializer_list<const itk::EventObject*> events);
-    /*! The evaluated \a text, or its error text (kept for getLastParameterError) with \a ok false. */
-    QString evaluateParameter(const QString& property, const QString& text, bool& ok);
     /*! The end of a filter's run: stopped signal, progress 0, abort request cleared. */
     void stopRun(itk::ProcessObject* filter, const QString& compName, bool resetPipeline);
     void takeAuxTable(itk::ProcessObject* filter);

@@ -1,40 +1,22 @@
 #include "NMProcessFactory.h"
 
-#include <vector>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QRegularExpression>
 
-#include "NMImageReader.h"
 #include "NMProcess.h"
-#include "NMTableReader.h"
 #include "NMWrapperFactory.h"
 #include "nmlog.h"
 
 namespace
 {
-struct NMBuiltInProcess
-{
-    const char* alias;
-    const char* className;
-    NMProcess* (*create)();
-};
-
-// The processes libmodelcore provides itself; they are offered before any plug-in.
-const std::vector<NMBuiltInProcess>& builtInProcesses()
-{
-    static const std::vector<NMBuiltInProcess> processes{
-        {"ImageReader", "NMImageReader", []() -> NMProcess* { return new NMImageReader(); }},
-        {"TableReader", "NMTableReader", []() -> NMProcess* { return new NMTableReader(); }}};
-    return processes;
-}
 // Properties, variants and the model file carry the per-step lists by these names.
 const int stepListMetaTypeId = qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
 const int stepListsMetaTypeId = qRegisterMetaType<QList<QList<QStringList>>>("QList<QList<QStringList> >");
 } // namespace
 
+// stored text, kept as it is although misspelt
 const char* const NMProcessFactory::ctx = "NMProcessFactory::initializePrcessLibrary()";
 
 NMProcessFactory& NMProcessFactory::instance()
@@ -45,7 +27,7 @@ NMProcessFactory& NMProcessFactory::instance()
 
 NMProcessFactory::NMProcessFactory(QObject* parent) : QObject(parent)
 {
-    for (const NMBuiltInProcess& proc : builtInProcesses())
+    for (const NMBuiltInProcess& proc : NMBuiltInProcesses())
     {
         mProcRegister << QString::fromLatin1(proc.alias);
         mAliasClassMap.insert(QString::fromLatin1(proc.alias), QString::fromLatin1(proc.className));
@@ -149,7 +131,7 @@ NMProcess* NMProcessFactory::createProcess(const QString& procClass)
         initializeProcessLibrary();
     }
 
-    for (const NMBuiltInProcess& builtIn : builtInProcesses())
+    for (const NMBuiltInProcess& builtIn : NMBuiltInProcesses())
     {
         if (procClass == QLatin1String(builtIn.className))
         {

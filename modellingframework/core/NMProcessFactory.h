@@ -1,6 +1,8 @@
 #ifndef NMPROCESSFACTORY_H
 #define NMPROCESSFACTORY_H
 
+#include <vector>
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -8,6 +10,18 @@
 
 class NMProcess;
 class NMWrapperFactory;
+
+/*! A process that libmodelcore provides itself: its alias, its class name and how to make one. */
+struct NMBuiltInProcess
+{
+    const char* alias;
+    const char* className;
+    NMProcess* (*create)();
+};
+
+/*! The built-in processes (the image and the table reader), in the order they are offered, before
+ *  any plug-in's; defined beside the readers, so that the factory knows them only as processes. */
+const std::vector<NMBuiltInProcess>& NMBuiltInProcesses();
 
 /*! \brief Creates processes by class name or alias: the built-in processes, and those of the
  *  process plug-ins it loads from "<program folder>/../lib" on first use.

@@ -3,10 +3,10 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMProcess.h"
+#include "nmSetIfChanged.h"
 
-NMSequentialIterComponent::NMSequentialIterComponent(QObject* parent) : NMIterableComponent(nullptr)
+NMSequentialIterComponent::NMSequentialIterComponent(QObject* parent) : NMIterableComponent(parent)
 {
-    setParent(parent);
     NMIterableComponent::initAttributes();
 }
 
@@ -24,8 +24,10 @@ void NMSequentialIterComponent::setNumIterations(unsigned int numiter)
 
 void NMSequentialIterComponent::setNumIterationsExpression(QStringList iterExpr)
 {
-    mNumIterationsExpression = iterExpr;
-    emit NumIterationsExpressionChanged();
+    if (NMSetIfChanged(mNumIterationsExpression, iterExpr))
+    {
+        emit NumIterationsExpressionChanged();
+    }
 }
 
 unsigned int NMSequentialIterComponent::evalNumIterationsExpression(unsigned int step)

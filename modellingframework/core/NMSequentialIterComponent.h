@@ -8,9 +8,9 @@
 class NMSequentialIterComponent : public NMIterableComponent
 {
     Q_OBJECT
-    Q_PROPERTY(unsigned int NumIterations READ getNumIterations WRITE setNumIterations NOTIFY NMModelComponentChanged)
+    Q_PROPERTY(unsigned int NumIterations READ getNumIterations WRITE setNumIterations NOTIFY NumIterationsChanged)
     Q_PROPERTY(QStringList NumIterationsExpression READ getNumIterationsExpression WRITE setNumIterationsExpression
-                   NOTIFY NMModelComponentChanged)
+                   NOTIFY NumIterationsExpressionChanged)
 
 public:
     explicit NMSequentialIterComponent(QObject* parent = nullptr);
@@ -35,8 +35,6 @@ public:
     void iterativeComponentUpdate(const Repository& repo, unsigned int minLevel, unsigned int maxLevel) override;
 
 signals:
-    // declared again so that the two properties above notify through this class
-    void NMModelComponentChanged();
     void NumIterationsChanged(unsigned int numiter);
     void NumIterationsExpressionChanged();
 

@@ -10,8 +10,8 @@ class NMProcess;
  *  plug-in's process class and alias, tells whether the process is a sink and creates
  *  the process.
  *
- *  A plug-in derives its own factory from this class and exports it with
- *  NM_EXPORT_WRAPPER_FACTORY.
+ *  A plug-in defines its factory with NM_DEFINE_WRAPPER_FACTORY after its wrapper class and
+ *  exports it with NM_EXPORT_WRAPPER_FACTORY in the wrapper's source.
  */
 class NMWrapperFactory : public QObject
 {
@@ -37,6 +37,22 @@ private:
 
 /*! The plug-in entry point's type: a new factory without parent, owned by the caller. */
 typedef NMWrapperFactory* (*NM_CREATE_FACTORY_FUNC)();
+
+/*! Defines the factory class \a Factory of a process plug-in: it creates \a Wrapper processes
+ *  without parent, answers the wrapper's class name and \a alias, and tells whether the process
+ *  is a sink (\a sink, true or false). Write it in the wrapper's header, after the wrapper class;
+ *  Qt's moc expands it there, so the factory is a Qt class of its own (qobject_cast finds it). */
+#define NM_DEFINE_WRAPPER_FACTORY(Factory, Wrapper, alias, sink)                                                  \
+    class Factory : public NMWrapperFactory                                                                        \
+    {                                                                                                              \
+        Q_OBJECT                                                                                                   \
+    public:                                                                                                        \
+        explicit Factory(QObject* parent = nullptr) : NMWrapperFactory(parent) {}                                  \
+        NMProcess* createWrapper() override { return new Wrapper(nullptr); }                                       \
+        bool isSinkProcess() override { return sink; }                                                            \
+        QString getWrapperClassName() override { return QStringLiteral(#Wrapper); }                                \
+        QString getComponentAlias() override { return QStringLiteral(alias); }                                     \
+    };
 
 /*! Defines the plug-in entry point createWrapperFactory (C linkage, exported) that returns a
  *  new \a FactoryClass; write it once in one source file of the plug-in. */

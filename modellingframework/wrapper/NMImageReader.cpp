@@ -13,6 +13,7 @@
 
 #include "NMImageReader_FileReader.h"
 #include "NMMfwException.h"
+#include "nmSetIfChanged.h"
 #include "nmlog.h"
 
 namespace
@@ -55,9 +56,8 @@ otb::AttributeTable::TableType ratTypeOf(const QString& ratType)
 
 const char* const NMImageReader::ctx = "NMImageReader";
 
-NMImageReader::NMImageReader(QObject* parent) : NMProcess(nullptr)
+NMImageReader::NMImageReader(QObject* parent) : NMProcess(parent)
 {
-    setParent(parent);
     setObjectName(tr("NMImageReader"));
     mRATType = ratTypeRAM;
     mRATEnum << ratTypeRAM << QStringLiteral("ATTABLE_TYPE_SQLITE");
@@ -91,38 +91,50 @@ NMImageReader::~NMImageReader()
 
 void NMImageReader::setFileNames(const QStringList& fileNames)
 {
-    mFileNames = fileNames;
-    emit nmChanged();
+    if (NMSetIfChanged(mFileNames, fileNames))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMImageReader::setRATType(const QString& ratType)
 {
-    mRATType = ratType;
-    emit nmChanged();
+    if (NMSetIfChanged(mRATType, ratType))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMImageReader::setDbRATReadOnly(bool readOnly)
 {
-    mDbRATReadOnly = readOnly;
-    emit nmChanged();
+    if (NMSetIfChanged(mDbRATReadOnly, readOnly))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMImageReader::setRATEnum(const QStringList& ratEnum)
 {
-    mRATEnum = ratEnum;
-    emit nmChanged();
+    if (NMSetIfChanged(mRATEnum, ratEnum))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMImageReader::setRGBMode(bool rgb)
 {
-    mRGBMode = rgb;
-    emit nmChanged();
+    if (NMSetIfChanged(mRGBMode, rgb))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMImageReader::setBandList(const QList<QStringList>& bandList)
 {
-    mBandList = bandList;
-    emit nmChanged();
+    if (NMSetIfChanged(mBandList, bandList))
+    {
+        emit nmChanged();
+    }
 }
 
 template <class TFunc>
@@ -238,7 +250,8 @@ QString NMImageReader::hostName() const
 QString NMImageReader::stepFileName(const QVariant& value) const
 {
     const QString fileName = value.isValid() ? value.toString() : QString();
-    if (fileName.isEmpty() || fileName.contains(QLatin1String(".nc:")))
+    const std::string container = otb::NetCDFIO::GetContainerName(fileName.toStdString());
+    if (fileName.isEmpty() || (!container.empty() && container != fileName.toStdString()))
     {
         return fileName;
     }
@@ -368,6 +381,12 @@ itk::SmartPointer<otb::AttributeTable> NMImageReader::getRasterAttributeTable(in
         table = Typed::fetchRAT(mOtbProcess, mOutputNumBands, rgb, band);
     });
     return table;
+}
+
+itk::SmartPointer<otb::AttributeTable> NMImageReader::getQueryTable(NMModelController& /*controller*/)
+{
+    instantiateObject();
+    return getRasterAttributeTable(1);
 }
 
 void NMImageReader::setRequestedRegion(const itk::ImageIORegion& region)

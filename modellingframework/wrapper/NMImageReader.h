@@ -77,6 +77,8 @@ public:
     /*! The attribute table of \a band (from 1); null without a typed reader, for NetCDF
      *  images, and for a band without table. */
     itk::SmartPointer<otb::AttributeTable> getRasterAttributeTable(int band);
+    /*! The attribute table of band 1, read without a model run. */
+    itk::SmartPointer<otb::AttributeTable> getQueryTable(NMModelController& controller) override;
     /*! \a region has at least as many dimensions as the output image. */
     void setRequestedRegion(const itk::ImageIORegion& region);
     void setInternalRATType();

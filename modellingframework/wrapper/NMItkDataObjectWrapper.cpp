@@ -5,6 +5,7 @@
 #include "NMItkDataObjectWrapper_Internal.h"
 #include "itkProcessObject.h"
 #include "nmPixelTypes.h"
+#include "nmSetIfChanged.h"
 #include "nmlog.h"
 #include "otbAttributeTable.h"
 
@@ -121,20 +122,26 @@ void NMItkDataObjectWrapper::setOTBTab(itk::SmartPointer<otb::AttributeTable> ta
 
 void NMItkDataObjectWrapper::setNMComponentType(NMComponentType type)
 {
-    mNMComponentType = type;
-    emit nmChanged();
+    if (NMSetIfChanged(mNMComponentType, type))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMItkDataObjectWrapper::setNumDimensions(unsigned int numDims)
 {
-    mNumDimensions = numDims;
-    emit nmChanged();
+    if (NMSetIfChanged(mNumDimensions, numDims))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMItkDataObjectWrapper::setNumBands(unsigned int numBands)
 {
-    mNumBands = numBands;
-    emit nmChanged();
+    if (NMSetIfChanged(mNumBands, numBands))
+    {
+        emit nmChanged();
+    }
 }
 
 otb::ImageIOBase::IOComponentType NMItkDataObjectWrapper::getItkComponentType() const

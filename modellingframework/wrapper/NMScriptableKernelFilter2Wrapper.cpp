@@ -10,6 +10,7 @@
 #include "NMModelController.h"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
 #include "nmPixelTypes.h"
+#include "nmSetIfChanged.h"
 
 namespace
 {
@@ -19,9 +20,8 @@ QString componentTypeText(otb::ImageIOBase::IOComponentType type)
 }
 } // namespace
 
-NMScriptableKernelFilter2Wrapper::NMScriptableKernelFilter2Wrapper(QObject* parent) : NMProcess(nullptr)
+NMScriptableKernelFilter2Wrapper::NMScriptableKernelFilter2Wrapper(QObject* parent) : NMProcess(parent)
 {
-    setParent(parent);
     setObjectName(QStringLiteral("NMScriptableKernelFilter2Wrapper"));
     mParameterHandling = NM_USE_UP;
     mKernelShapeType = tr("RECTANGULAR");
@@ -50,44 +50,58 @@ NMScriptableKernelFilter2Wrapper::~NMScriptableKernelFilter2Wrapper() = default;
 
 void NMScriptableKernelFilter2Wrapper::setRadius(QList<QStringList> radius)
 {
-    mRadius = std::move(radius);
-    emit nmChanged();
+    if (NMSetIfChanged(mRadius, std::move(radius)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMScriptableKernelFilter2Wrapper::setKernelScript(QStringList script)
 {
-    mKernelScript = std::move(script);
-    emit nmChanged();
+    if (NMSetIfChanged(mKernelScript, std::move(script)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMScriptableKernelFilter2Wrapper::setInitScript(QStringList script)
 {
-    mInitScript = std::move(script);
-    emit nmChanged();
+    if (NMSetIfChanged(mInitScript, std::move(script)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMScriptableKernelFilter2Wrapper::setKernelShapeType(QString shape)
 {
-    mKernelShapeType = std::move(shape);
-    emit nmChanged();
+    if (NMSetIfChanged(mKernelShapeType, std::move(shape)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMScriptableKernelFilter2Wrapper::setOutputVarName(QStringList name)
 {
-    mOutputVarName = std::move(name);
-    emit nmChanged();
+    if (NMSetIfChanged(mOutputVarName, std::move(name)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMScriptableKernelFilter2Wrapper::setNodata(QStringList nodata)
 {
-    mNodata = std::move(nodata);
-    emit nmChanged();
+    if (NMSetIfChanged(mNodata, std::move(nodata)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMScriptableKernelFilter2Wrapper::setNumThreads(unsigned int numThreads)
 {
-    mNumThreads = numThreads;
-    emit nmChanged();
+    if (NMSetIfChanged(mNumThreads, numThreads))
+    {
+        emit nmChanged();
+    }
 }
 
 template <class TFunc>
@@ -290,3 +304,5 @@ std::string NMScriptableKernelFilter2Wrapper::workspacePath() const
     NMModelController* ctrl = getModelController();
     return ctrl != nullptr ? ctrl->getSetting(QStringLiteral("Workspace")).toString().toStdString() : std::string();
 }
+
+NM_EXPORT_WRAPPER_FACTORY(NMScriptableKernelFilter2WrapperFactory)

@@ -10,6 +10,7 @@
 
 #include "NMMfwException.h"
 #include "NMProcess.h"
+#include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMScriptableKernelFilter2Wrapper_Internal;
@@ -97,5 +98,8 @@ private:
 
     Q_DISABLE_COPY(NMScriptableKernelFilter2Wrapper)
 };
+
+NM_DEFINE_WRAPPER_FACTORY(NMScriptableKernelFilter2WrapperFactory, NMScriptableKernelFilter2Wrapper,
+                          "MapKernelScript2", false)
 
 #endif

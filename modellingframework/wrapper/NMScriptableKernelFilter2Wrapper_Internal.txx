@@ -101,6 +101,9 @@ void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::inter
     }
     f->SetInputNames(proc->stepInputNames(step));
     f->SetWorkspacePath(proc->workspacePath());
+    // every iteration step runs the script again, also when nothing it reads has changed: a
+    // script may draw random numbers or count its runs
+    f->Modified();
 }
 
 #endif

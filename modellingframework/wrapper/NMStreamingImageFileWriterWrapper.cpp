@@ -12,12 +12,13 @@
 
 #include "itkImageIORegion.h"
 #include "otbAttributeTable.h"
+#include "otbNetCDFIO.h"
 
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
-#include "NMModelController.h"
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "nmPixelTypes.h"
+#include "nmSetIfChanged.h"
 #include "nmlog.h"
 
 namespace
@@ -44,18 +45,16 @@ QString boolText(bool value)
 }
 } // namespace
 
-NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent) : NMProcess(nullptr)
+NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent) : NMProcess(parent)
 {
-    setParent(parent);
     initialise(otb::ImageIOBase::FLOAT, 2, 1);
 }
 
 NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent,
                                                                      otb::ImageIOBase::IOComponentType componentType,
                                                                      unsigned int numDims, unsigned int numBands)
-    : NMProcess(nullptr)
+    : NMProcess(parent)
 {
-    setParent(parent);
     initialise(componentType, numDims, numBands);
 }
 
@@ -102,56 +101,74 @@ void NMStreamingImageFileWriterWrapper::initialise(otb::ImageIOBase::IOComponent
 
 void NMStreamingImageFileWriterWrapper::setFileNames(QStringList fileNames)
 {
-    mFileNames = std::move(fileNames);
-    emit nmChanged();
+    if (NMSetIfChanged(mFileNames, std::move(fileNames)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setInputTables(QStringList tables)
 {
-    mInputTables = std::move(tables);
-    emit nmChanged();
+    if (NMSetIfChanged(mInputTables, std::move(tables)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setWriteImage(bool write)
 {
-    mWriteImage = write;
-    emit nmChanged();
+    if (NMSetIfChanged(mWriteImage, write))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setWriteTable(bool write)
 {
-    mWriteTable = write;
-    emit nmChanged();
+    if (NMSetIfChanged(mWriteTable, write))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setUpdateMode(bool update)
 {
-    mUpdateMode = update;
-    emit nmChanged();
+    if (NMSetIfChanged(mUpdateMode, update))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setStreamingMethodType(QString method)
 {
-    mStreamingMethodType = std::move(method);
-    emit nmChanged();
+    if (NMSetIfChanged(mStreamingMethodType, std::move(method)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setStreamingSize(int sizeMB)
 {
-    mStreamingSize = sizeMB;
-    emit nmChanged();
+    if (NMSetIfChanged(mStreamingSize, sizeMB))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setPyramidResamplingType(QString type)
 {
-    mPyramidResamplingType = std::move(type);
-    emit nmChanged();
+    if (NMSetIfChanged(mPyramidResamplingType, std::move(type)))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMStreamingImageFileWriterWrapper::setRGBMode(bool rgb)
 {
-    mRGBMode = rgb;
-    emit nmChanged();
+    if (NMSetIfChanged(mRGBMode, rgb))
+    {
+        emit nmChanged();
+    }
 }
 
 template <class TFunc>
@@ -241,15 +258,15 @@ void NMStreamingImageFileWriterWrapper::setRAT(unsigned int idx, QSharedPointer<
     dispatch([&](auto t) { decltype(t)::Type::setNthAttributeTable(mOtbProcess, mOutputNumBands, idx, table, mRGBMode); });
 }
 
-void NMStreamingImageFileWriterWrapper::setInternalInputTables(QStringList tabelSpecList, const Repository& repo)
+void NMStreamingImageFileWriterWrapper::setInternalInputTables(QStringList tableSpecs, const Repository& repo)
 {
-    if (!mbIsInitialised || tabelSpecList.isEmpty())
+    if (!mbIsInitialised || tableSpecs.isEmpty())
     {
         return;
     }
-    for (int k = 0; k < tabelSpecList.size(); ++k)
+    for (int k = 0; k < tableSpecs.size(); ++k)
     {
-        const QStringList parts = tabelSpecList.at(k).split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        const QStringList parts = tableSpecs.at(k).split(QLatin1Char(':'), Qt::KeepEmptyParts);
         NMModelComponent* comp = repo.value(parts.first(), nullptr);
         if (comp == nullptr)
         {
@@ -277,13 +294,9 @@ void NMStreamingImageFileWriterWrapper::setInternalInputTables(QStringList tabel
 
 bool NMStreamingImageFileWriterWrapper::isOutputFileNameWriteable(const QString& fileName)
 {
-    QString name = fileName;
-    // "file.nc:/group/var" names a variable inside the file; "C:" or "/vsi..." prefixes stay
-    const int colon = name.lastIndexOf(QLatin1Char(':'));
-    if (colon > 5)
-    {
-        name.truncate(colon);
-    }
+    // "file.nc:/group/var" names a variable inside the file
+    const std::string container = otb::NetCDFIO::GetContainerName(fileName.toStdString());
+    const QString name = container.empty() ? fileName : QString::fromStdString(container);
     if (name.isEmpty())
     {
         return false;
@@ -302,8 +315,9 @@ bool NMStreamingImageFileWriterWrapper::isOutputFileNameWriteable(const QString&
 QString NMStreamingImageFileWriterWrapper::evaluateEntry(const QString& property, const QString& entry,
                                                          QString& error)
 {
-    const QString result = mController != nullptr ? mController->processStringParameter(this, entry) : entry;
-    if (result.startsWith(QLatin1String("ERROR")))
+    bool ok = true;
+    const QString result = evaluateParameter(property, entry, ok);
+    if (!ok)
     {
         error = QStringLiteral("Parameter '%1' could not be evaluated: %2").arg(property, result);
     }
@@ -520,3 +534,5 @@ void NMStreamingImageFileWriterWrapper::setInternalUpdateRegion(itk::ImageIORegi
 {
     dispatch([&](auto t) { decltype(t)::Type::setUpdateRegion(mOtbProcess, mOutputNumBands, region, mRGBMode); });
 }
+
+NM_EXPORT_WRAPPER_FACTORY(NMStreamingImageFileWriterWrapperFactory)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "NMProcess.h"
+#include "NMWrapperFactory.h"
 
 namespace itk
 {
@@ -79,9 +80,6 @@ public:
     void setForcedLargestPossibleRegion(std::array<int, 6> region);
     void setUpdateRegion(std::array<int, 6> region);
 
-signals:
-    void FileNamesChanged(QStringList);
-
 protected:
     void linkParameters(unsigned int step, const Repository& repository) override;
 
@@ -96,9 +94,9 @@ protected:
     void setInternalStreamingSize();
     void setInternalForcedLargestPossibleRegion(itk::ImageIORegion& region);
     void setInternalUpdateRegion(itk::ImageIORegion& region);
-    /*! Table k of the components named in \a tabelSpecList ("name" or "name:output") becomes
+    /*! Table k of the components named in \a tableSpecs ("name" or "name:output") becomes
      *  the table of input k; unknown components and outputs without a table are skipped. */
-    void setInternalInputTables(QStringList tabelSpecList, const Repository& repo);
+    void setInternalInputTables(QStringList tableSpecs, const Repository& repo);
 
     QString mPyramidResamplingType;
     QStringList mPyramidResamplingEnum;
@@ -135,5 +133,8 @@ private:
 
     Q_DISABLE_COPY(NMStreamingImageFileWriterWrapper)
 };
+
+NM_DEFINE_WRAPPER_FACTORY(NMStreamingImageFileWriterWrapperFactory, NMStreamingImageFileWriterWrapper,
+                          "ImageWriter", true)
 
 #endif

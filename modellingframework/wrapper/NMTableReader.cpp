@@ -3,10 +3,11 @@
 #include "otbNMTableReader.h"
 
 #include "NMMfwException.h"
+#include "NMModelController.h"
+#include "nmSetIfChanged.h"
 
-NMTableReader::NMTableReader(QObject* parent) : NMProcess(nullptr)
+NMTableReader::NMTableReader(QObject* parent) : NMProcess(parent)
 {
-    setParent(parent);
     setObjectName(QStringLiteral("NMTableReader"));
     mParameterHandling = NM_USE_UP;
     mInputComponentType = otb::ImageIOBase::INT;
@@ -23,20 +24,26 @@ NMTableReader::NMTableReader(QObject* parent) : NMProcess(nullptr)
 
 void NMTableReader::setCreateTable(bool create)
 {
-    mCreateTable = create;
-    emit nmChanged();
+    if (NMSetIfChanged(mCreateTable, create))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMTableReader::setFileName(const QStringList& fileName)
 {
-    mFileName = fileName;
-    emit nmChanged();
+    if (NMSetIfChanged(mFileName, fileName))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMTableReader::setTableName(const QStringList& tableName)
 {
-    mTableName = tableName;
-    emit nmChanged();
+    if (NMSetIfChanged(mTableName, tableName))
+    {
+        emit nmChanged();
+    }
 }
 
 void NMTableReader::setNthInput(unsigned int /*idx*/, QSharedPointer<NMItkDataObjectWrapper> /*input*/,
@@ -92,4 +99,12 @@ QSharedPointer<NMItkDataObjectWrapper> NMTableReader::getOutput(unsigned int idx
     wrapper->setOTBTab(static_cast<otb::AttributeTable*>(
         static_cast<otb::NMTableReader*>(mOtbProcess.GetPointer())->GetOutput(0)));
     return wrapper;
+}
+
+itk::SmartPointer<otb::AttributeTable> NMTableReader::getQueryTable(NMModelController& controller)
+{
+    controller.executeModel(parent() != nullptr ? parent()->objectName() : objectName());
+    // a run that failed or was refused leaves the reader without output; it throws then
+    const QSharedPointer<NMItkDataObjectWrapper> data = getOutput(0u);
+    return data.isNull() ? nullptr : data->getOTBTab();
 }

@@ -31,6 +31,8 @@ public:
     /*! A new wrapper of the filter's table, whatever \a idx is. */
     QSharedPointer<NMItkDataObjectWrapper> getOutput(unsigned int idx) override;
     void instantiateObject() override;
+    /*! The table of a run of the reader's aggregate, which \a controller runs first. */
+    itk::SmartPointer<otb::AttributeTable> getQueryTable(NMModelController& controller) override;
 
 protected:
     void linkParameters(unsigned int step, const Repository& repo) override;

@@ -9,7 +9,7 @@
 namespace otb
 {
 
-AttributeTable::_ColumnValue::_ColumnValue(const _ColumnValue& other)
+AttributeTable::ColumnValue::ColumnValue(const ColumnValue& other)
     : type(other.type), ival(other.ival), slen(0)
 {
     if (other.slen > 0)
@@ -18,14 +18,14 @@ AttributeTable::_ColumnValue::_ColumnValue(const _ColumnValue& other)
     }
 }
 
-AttributeTable::_ColumnValue::_ColumnValue(_ColumnValue&& other) noexcept
+AttributeTable::ColumnValue::ColumnValue(ColumnValue&& other) noexcept
     : type(other.type), ival(other.ival), slen(other.slen)
 {
     other.slen = 0;
     other.ival = 0;
 }
 
-AttributeTable::_ColumnValue& AttributeTable::_ColumnValue::operator=(const _ColumnValue& other)
+AttributeTable::ColumnValue& AttributeTable::ColumnValue::operator=(const ColumnValue& other)
 {
     if (this != &other)
     {
@@ -43,7 +43,7 @@ AttributeTable::_ColumnValue& AttributeTable::_ColumnValue::operator=(const _Col
     return *this;
 }
 
-AttributeTable::_ColumnValue& AttributeTable::_ColumnValue::operator=(_ColumnValue&& other) noexcept
+AttributeTable::ColumnValue& AttributeTable::ColumnValue::operator=(ColumnValue&& other) noexcept
 {
     if (this != &other)
     {
@@ -57,12 +57,12 @@ AttributeTable::_ColumnValue& AttributeTable::_ColumnValue::operator=(_ColumnVal
     return *this;
 }
 
-AttributeTable::_ColumnValue::~_ColumnValue()
+AttributeTable::ColumnValue::~ColumnValue()
 {
     releaseText();
 }
 
-void AttributeTable::_ColumnValue::setText(const char* text, std::size_t len, std::size_t size)
+void AttributeTable::ColumnValue::setText(const char* text, std::size_t len, std::size_t size)
 {
     // copy first: text may point into the buffer being replaced
     char* buf = new char[size];
@@ -73,7 +73,7 @@ void AttributeTable::_ColumnValue::setText(const char* text, std::size_t len, st
     slen = size;
 }
 
-void AttributeTable::_ColumnValue::releaseText()
+void AttributeTable::ColumnValue::releaseText()
 {
     if (slen > 0)
     {

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -13,14 +11,12 @@
 #include "cpl_error.h"
 #include "cpl_string.h"
 #include "gdal_priv.h"
-#include "gdal_rat.h"
 #include "ogr_spatialref.h"
 
 #include "itkMetaDataObject.h"
+#include "otbGDALRATImageIOScopes.h"
 #include "otbGeometryMetadata.h"
 #include "otbMetaDataKey.h"
-#include "otbRAMTable.h"
-#include "otbSQLiteTable.h"
 #include "otbSystem.h"
 
 namespace otb
@@ -28,42 +24,6 @@ namespace otb
 
 namespace
 {
-
-/** Collects GDAL's messages for our exceptions and warnings instead of printing them. */
-class NMGDALErrorScope
-{
-public:
-    NMGDALErrorScope() : mPusher(CPLQuietErrorHandler) { CPLErrorReset(); }
-
-private:
-    CPLErrorHandlerPusher mPusher;
-};
-
-std::string gdalMessage()
-{
-    const char* msg = CPLGetLastErrorMsg();
-    return (msg != nullptr && *msg != '\0') ? std::string(msg) : std::string("GDAL gave no reason");
-}
-
-/** Closes the IO's dataset on leaving the scope when the operation opened it itself. */
-class NMDatasetCloser
-{
-public:
-    NMDatasetCloser(GDALRATImageIO* io, bool active) : mIO(io), mbActive(active) {}
-    ~NMDatasetCloser()
-    {
-        if (mbActive)
-        {
-            mIO->CloseDataset();
-        }
-    }
-    NMDatasetCloser(const NMDatasetCloser&) = delete;
-    NMDatasetCloser& operator=(const NMDatasetCloser&) = delete;
-
-private:
-    GDALRATImageIO* mIO;
-    bool mbActive;
-};
 
 GDALDriver* registeredDriver(const std::string& name)
 {
@@ -84,24 +44,6 @@ GDALDataset* openWithDriver(const std::string& fileName, const std::string& driv
     return GDALDataset::Open(fileName.c_str(), flags, allowed);
 }
 
-AttributeTable::TableColumnType columnTypeOf(GDALRATFieldType type)
-{
-    switch (type)
-    {
-    case GFT_Integer:
-        return AttributeTable::ATTYPE_INT;
-    case GFT_Real:
-        return AttributeTable::ATTYPE_DOUBLE;
-    case GFT_String:
-        return AttributeTable::ATTYPE_STRING;
-    default:
-        return AttributeTable::ATTYPE_UNKNOWN;
-    }
-}
-
-// GDAL's attribute tables move at most this many rows per column read.
-constexpr int ratChunkRows = 5000;
-
 template <class T>
 void storeMeta(itk::MetaDataDictionary& dict, const std::string& key, const T& value)
 {
@@ -109,43 +51,6 @@ void storeMeta(itk::MetaDataDictionary& dict, const std::string& key, const T& v
 }
 
 } // namespace
-
-/** The cells of a table to be written, column by column, with their target types. */
-struct GDALRATImageIO::RATColumns
-{
-    struct Column
-    {
-        std::string name;
-        AttributeTable::TableColumnType type;
-        std::vector<long long> ints;
-        std::vector<double> doubles;
-        std::vector<std::string> texts;
-    };
-
-    explicit RATColumns(AttributeTable* table, long long numRows) : rows(numRows)
-    {
-        for (int c = 0; c < table->GetNumCols(); ++c)
-        {
-            Column col{table->GetColumnName(c), table->GetColumnType(c), {}, {}, {}};
-            switch (col.type)
-            {
-            case AttributeTable::ATTYPE_INT:
-                col.ints.reserve(rows);
-                break;
-            case AttributeTable::ATTYPE_DOUBLE:
-                col.doubles.reserve(rows);
-                break;
-            default:
-                col.texts.reserve(rows);
-                break;
-            }
-            columns.push_back(std::move(col));
-        }
-    }
-
-    long long rows;
-    std::vector<Column> columns;
-};
 
 GDALRATImageIO::GDALRATImageIO()
     : m_UpperLeftCorner{1.0, 0.0}
@@ -164,7 +69,6 @@ GDALRATImageIO::GDALRATImageIO()
     , m_ImageUpdateMode(false)
     , m_UseForcedLPR(false)
     , m_ImgInfoHasBeenRead(false)
-    , m_Dataset(nullptr)
     , m_GDALComponentType(GDT_Byte)
     , m_BytePerPixel(1)
     , m_CreatedNotWritten(false)
@@ -216,13 +120,14 @@ void GDALRATImageIO::ThrowGDALError(const std::string& msg) const
     itkExceptionMacro(<< msg << " " << gdalMessage());
 }
 
+void GDALRATImageIO::DatasetCloser::operator()(GDALDataset* ds) const
+{
+    GDALClose(GDALDataset::ToHandle(ds));
+}
+
 void GDALRATImageIO::CloseDataset()
 {
-    if (m_Dataset != nullptr)
-    {
-        GDALClose(GDALDataset::ToHandle(m_Dataset));
-        m_Dataset = nullptr;
-    }
+    m_Dataset.reset();
 }
 
 bool GDALRATImageIO::GDALPixelTypeIsComplex() const
@@ -257,10 +162,10 @@ std::string GDALRATImageIO::GetGdalWriteImageFileName(const std::string& driverN
     return driverName == "ENVI" ? System::GetRootName(fileName) : fileName;
 }
 
-GDALDataset* GDALRATImageIO::OpenDataset(bool update) const
+GDALRATImageIO::DatasetPointer GDALRATImageIO::OpenDataset(bool update) const
 {
     const std::string driver = FilenameToGdalDriverShortName(m_FileName);
-    return openWithDriver(GetGdalWriteImageFileName(driver, m_FileName), driver, update);
+    return DatasetPointer(openWithDriver(GetGdalWriteImageFileName(driver, m_FileName), driver, update));
 }
 
 bool GDALRATImageIO::EnsureDataset(bool update)
@@ -285,13 +190,7 @@ bool GDALRATImageIO::CanReadFile(const char* fileName)
         return false;
     }
     NMGDALErrorScope quiet;
-    GDALDataset* ds = openWithDriver(GetGdalWriteImageFileName(driver, fileName), driver, false);
-    if (ds == nullptr)
-    {
-        return false;
-    }
-    GDALClose(GDALDataset::ToHandle(ds));
-    return true;
+    return DatasetPointer(openWithDriver(GetGdalWriteImageFileName(driver, fileName), driver, false)) != nullptr;
 }
 
 bool GDALRATImageIO::GDALInfoReportCorner(const char*, double x, double y, double& geoX, double& geoY) const
@@ -352,7 +251,7 @@ void GDALRATImageIO::ReadImageInformation()
     {
         ThrowGDALError("Failed opening '" + m_FileName + "':");
     }
-    GDALDataset* ds = m_Dataset;
+    GDALDataset* ds = m_Dataset.get();
     if (ds->GetRasterCount() < 1)
     {
         itkExceptionMacro(<< "'" << m_FileName << "' holds no raster band!");
@@ -389,7 +288,7 @@ void GDALRATImageIO::ReadImageInformation()
                               (bandType != nullptr && std::string(bandType) == "SIGNEDBYTE");
         if (isSigned)
         {
-            std::cout << "Got a hidden SIGNEDBYTE!" << std::endl;
+            NMLog("Got a hidden SIGNEDBYTE!", itk::NMLogEvent::NM_LOG_DEBUG);
         }
         m_ComponentType = isSigned ? CHAR : UCHAR;
         break;
@@ -756,550 +655,6 @@ void GDALRATImageIO::Read(void* buffer)
     }
 }
 
-// ---------------------------------------------------------------- attribute tables
-
-AttributeTable::Pointer GDALRATImageIO::ReadRAT(unsigned int band)
-{
-    switch (m_RATType)
-    {
-    case AttributeTable::ATTABLE_TYPE_RAM:
-        return InternalReadRAMRAT(band);
-    case AttributeTable::ATTABLE_TYPE_SQLITE:
-        return InternalReadSQLiteRAT(band);
-    default:
-        return nullptr;
-    }
-}
-
-GDALRasterAttributeTable* GDALRATImageIO::FilledRAT(unsigned int band) const
-{
-    if (m_Dataset == nullptr || band == 0 || band > static_cast<unsigned int>(m_Dataset->GetRasterCount()))
-    {
-        return nullptr;
-    }
-    GDALRasterAttributeTable* rat = m_Dataset->GetRasterBand(band)->GetDefaultRAT();
-    return (rat != nullptr && rat->GetRowCount() > 0 && rat->GetColumnCount() > 0) ? rat : nullptr;
-}
-
-AttributeTable::Pointer GDALRATImageIO::InternalReadRAMRAT(unsigned int band)
-{
-    NMGDALErrorScope errors;
-    NMDatasetCloser closer(this, EnsureDataset(false));
-    GDALRasterAttributeTable* rat = FilledRAT(band);
-    if (rat == nullptr)
-    {
-        return nullptr;
-    }
-
-    RAMTable::Pointer tab = RAMTable::New();
-    tab->SetBandNumber(static_cast<int>(band));
-    tab->SetImgFileName(m_FileName);
-    const int ncols = rat->GetColumnCount();
-    for (int c = 0; c < ncols; ++c)
-    {
-        const AttributeTable::TableColumnType type = columnTypeOf(rat->GetTypeOfCol(c));
-        if (type == AttributeTable::ATTYPE_UNKNOWN || !tab->AddColumn(rat->GetNameOfCol(c), type))
-        {
-            return nullptr;
-        }
-    }
-    const int nrows = rat->GetRowCount();
-    tab->AddRows(nrows);
-
-    std::vector<int> ints;
-    std::vector<char*> texts;
-    for (int start = 0; start < nrows; start += ratChunkRows)
-    {
-        const int n = std::min(ratChunkRows, nrows - start);
-        for (int c = 0; c < ncols; ++c)
-        {
-            switch (tab->GetColumnType(c))
-            {
-            case AttributeTable::ATTYPE_DOUBLE:
-                if (rat->ValuesIO(GF_Read, c, start, n, static_cast<double*>(tab->GetColumnPointer(c)) + start) !=
-                    CE_None)
-                {
-                    return nullptr;
-                }
-                break;
-            case AttributeTable::ATTYPE_INT:
-            {
-                ints.resize(n);
-                if (rat->ValuesIO(GF_Read, c, start, n, ints.data()) != CE_None)
-                {
-                    return nullptr;
-                }
-                long long* col = static_cast<long long*>(tab->GetColumnPointer(c)) + start;
-                std::copy(ints.begin(), ints.end(), col);
-                break;
-            }
-            default:
-            {
-                texts.assign(n, nullptr);
-                const CPLErr err = rat->ValuesIO(GF_Read, c, start, n, texts.data());
-                for (int k = 0; k < n; ++k)
-                {
-                    tab->SetValue(c, start + k, std::string(texts[k] != nullptr ? texts[k] : "NULL"));
-                    CPLFree(texts[k]);
-                }
-                if (err != CE_None)
-                {
-                    return nullptr;
-                }
-                break;
-            }
-            }
-        }
-    }
-    return AttributeTable::Pointer(tab.GetPointer());
-}
-
-std::string GDALRATImageIO::RATDatabaseName() const
-{
-    const std::size_t sep = m_FileName.find_last_of("/\\");
-    const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
-    const std::size_t dot = m_FileName.find_last_of('.');
-    // only a dot inside the final component (not leading it) starts the extension
-    const bool hasExt = dot != std::string::npos && dot > start;
-    return (hasExt ? m_FileName.substr(0, dot) : m_FileName) + ".ovd";
-}
-
-bool GDALRATImageIO::ReadCachedRAT(const std::string& db, unsigned int band, AttributeTable::Pointer& table)
-{
-    // named as CreateTable names a band's table: the database's base name, "_" and the band
-    const std::string tag = std::to_string(band);
-    const std::size_t sep = db.find_last_of("/\\");
-    const std::string base = db.substr(sep == std::string::npos ? 0 : sep + 1);
-    const std::string tableName = base.substr(0, base.size() - std::string(".ovd").size()) + "_" + tag;
-    SQLiteTable::Pointer probe = SQLiteTable::New();
-    probe->SetOpenReadOnly(true);
-    const bool cached = probe->SetDbFileName(db) && probe->openConnection() && probe->FindTable(tableName);
-    probe->CloseTable(false);
-    if (!cached)
-    {
-        return false;
-    }
-
-    SQLiteTable::Pointer tab = SQLiteTable::New();
-    tab->SetOpenReadOnly(m_DbRATReadOnly);
-    if (tab->CreateTable(db, tag) != SQLiteTable::ATCREATE_READ)
-    {
-        tab->CloseTable(false);
-        NMLog("Failed reading a valid RAT from '" + db + "'!", itk::NMLogEvent::NM_LOG_ERROR);
-        return true;
-    }
-    table = tab.GetPointer();
-    return true;
-}
-
-AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
-{
-    // once copied, a band's table lives in the database and the image's own is not read again;
-    // a database that lacks this band's table gets it copied in
-    const std::string db = RATDatabaseName();
-    AttributeTable::Pointer cached;
-    if (band > 0 && ReadCachedRAT(db, band, cached))
-    {
-        return cached;
-    }
-
-    NMGDALErrorScope errors;
-    NMDatasetCloser closer(this, EnsureDataset(false));
-    GDALRasterAttributeTable* rat = FilledRAT(band);
-    if (rat == nullptr)
-    {
-        return nullptr;
-    }
-
-    const int ncols = rat->GetColumnCount();
-    int idCol = -1;
-    for (int c = 0; c < ncols && idCol < 0; ++c)
-    {
-        std::string name = rat->GetNameOfCol(c);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        if (rat->GetTypeOfCol(c) == GFT_Integer &&
-            (name == "rowidx" || name == "rowid" || name == "rowno" || name == "row"))
-        {
-            idCol = c;
-        }
-    }
-
-    SQLiteTable::Pointer tab = SQLiteTable::New();
-    tab->SetRowIDColName(idCol >= 0 ? rat->GetNameOfCol(idCol) : "");
-    tab->SetOpenReadOnly(m_DbRATReadOnly);
-    switch (tab->CreateTable(db, std::to_string(band)))
-    {
-    case SQLiteTable::ATCREATE_READ:
-        return AttributeTable::Pointer(tab.GetPointer());
-    case SQLiteTable::ATCREATE_ERROR:
-        NMLog("Couldn't create attribute table '" + db + "'!", itk::NMLogEvent::NM_LOG_WARN);
-        return nullptr;
-    default:
-        break;
-    }
-    tab->SetBandNumber(static_cast<int>(band));
-    tab->SetImgFileName(m_FileName);
-
-    // the plan: one buffer per column, of the chunk length; colpos indexes a column's buffer
-    // among the buffers of its type
-    const int nrows = rat->GetRowCount();
-    const int chunk = std::min(nrows, ratChunkRows);
-    std::vector<std::string> names;
-    std::vector<AttributeTable::TableColumnType> types;
-    std::vector<int> gdalCol;
-    if (idCol < 0)
-    {
-        names.push_back(tab->GetPrimaryKey());
-        types.push_back(AttributeTable::ATTYPE_INT);
-        gdalCol.push_back(-1);
-    }
-    for (int c = 0; c < ncols; ++c)
-    {
-        const AttributeTable::TableColumnType type = columnTypeOf(rat->GetTypeOfCol(c));
-        names.push_back(rat->GetNameOfCol(c));
-        types.push_back(type == AttributeTable::ATTYPE_UNKNOWN ? AttributeTable::ATTYPE_STRING : type);
-        gdalCol.push_back(c);
-    }
-    std::vector<std::vector<int>> intBufs;
-    std::vector<std::vector<double>> dblBufs;
-    std::vector<std::vector<char*>> txtBufs;
-    std::vector<int> colpos;
-    for (const AttributeTable::TableColumnType type : types)
-    {
-        switch (type)
-        {
-        case AttributeTable::ATTYPE_INT:
-            colpos.push_back(static_cast<int>(intBufs.size()));
-            intBufs.emplace_back(chunk);
-            break;
-        case AttributeTable::ATTYPE_DOUBLE:
-            colpos.push_back(static_cast<int>(dblBufs.size()));
-            dblBufs.emplace_back(chunk);
-            break;
-        default:
-            colpos.push_back(static_cast<int>(txtBufs.size()));
-            txtBufs.emplace_back(chunk, nullptr);
-            break;
-        }
-    }
-    std::vector<int*> intPtrs;
-    std::vector<double*> dblPtrs;
-    std::vector<char**> txtPtrs;
-    for (auto& b : intBufs)
-    {
-        intPtrs.push_back(b.data());
-    }
-    for (auto& b : dblBufs)
-    {
-        dblPtrs.push_back(b.data());
-    }
-    for (auto& b : txtBufs)
-    {
-        txtPtrs.push_back(b.data());
-    }
-
-    bool ok = tab->BeginTransaction();
-    for (std::size_t i = 0; ok && i < names.size(); ++i)
-    {
-        // the row-id column exists already
-        if (gdalCol[i] >= 0 && gdalCol[i] != idCol)
-        {
-            tab->AddColumn(names[i], types[i]);
-        }
-    }
-    ok = ok && tab->EndTransaction() && tab->PrepareBulkSet(names, true) && tab->BeginTransaction();
-
-    for (int start = 0; ok && start < nrows; start += ratChunkRows)
-    {
-        const int n = std::min(ratChunkRows, nrows - start);
-        for (std::size_t i = 0; ok && i < names.size(); ++i)
-        {
-            const int pos = colpos[i];
-            if (gdalCol[i] < 0)
-            {
-                for (int k = 0; k < n; ++k)
-                {
-                    intPtrs[pos][k] = start + k;
-                }
-                continue;
-            }
-            switch (types[i])
-            {
-            case AttributeTable::ATTYPE_INT:
-                ok = rat->ValuesIO(GF_Read, gdalCol[i], start, n, intPtrs[pos]) == CE_None;
-                break;
-            case AttributeTable::ATTYPE_DOUBLE:
-                ok = rat->ValuesIO(GF_Read, gdalCol[i], start, n, dblPtrs[pos]) == CE_None;
-                break;
-            default:
-                ok = rat->ValuesIO(GF_Read, gdalCol[i], start, n, txtPtrs[pos]) == CE_None;
-                break;
-            }
-        }
-        for (int k = 0; k < n; ++k)
-        {
-            ok = ok && tab->DoPtrBulkSet(intPtrs, dblPtrs, txtPtrs, colpos, k, -1);
-            for (char** texts : txtPtrs)
-            {
-                CPLFree(texts[k]);
-                texts[k] = nullptr;
-            }
-        }
-    }
-    ok = tab->EndTransaction() && ok;
-    if (!ok)
-    {
-        // a partial copy would be taken as the cache by every later read
-        NMLog("Failed copying the attribute table of band " + std::to_string(band) + " into '" + db +
-                  "': " + tab->getLastLogMsg() + " " + gdalMessage(),
-              itk::NMLogEvent::NM_LOG_WARN);
-        tab->CloseTable(true);
-        return nullptr;
-    }
-    return AttributeTable::Pointer(tab.GetPointer());
-}
-
-void GDALRATImageIO::WriteRAT(AttributeTable::Pointer table, unsigned int band)
-{
-    if (table.IsNull())
-    {
-        return;
-    }
-    switch (table->GetTableType())
-    {
-    case AttributeTable::ATTABLE_TYPE_RAM:
-        InternalWriteRAMRAT(table, band);
-        break;
-    case AttributeTable::ATTABLE_TYPE_SQLITE:
-        InternalWriteSQLiteRAT(table, band);
-        break;
-    default:
-        break;
-    }
-}
-
-void GDALRATImageIO::InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned int band)
-{
-    RATColumns columns(table.GetPointer(), table->GetNumRows());
-    for (long long r = 0; r < columns.rows; ++r)
-    {
-        for (int c = 0; c < static_cast<int>(columns.columns.size()); ++c)
-        {
-            RATColumns::Column& col = columns.columns[c];
-            switch (col.type)
-            {
-            case AttributeTable::ATTYPE_INT:
-                col.ints.push_back(table->GetIntValue(c, r));
-                break;
-            case AttributeTable::ATTYPE_DOUBLE:
-                col.doubles.push_back(table->GetDblValue(c, r));
-                break;
-            default:
-                col.texts.push_back(table->GetStrValue(c, r));
-                break;
-            }
-        }
-    }
-    WriteRATColumns(columns, band);
-}
-
-void GDALRATImageIO::InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsigned int band)
-{
-    SQLiteTable* sqt = dynamic_cast<SQLiteTable*>(table.GetPointer());
-    if (sqt == nullptr)
-    {
-        return;
-    }
-    // a closed table is opened for this write only, read-only and with a cache of its own
-    const bool sharedCache = sqt->GetUseSharedCache();
-    const bool readOnly = sqt->GetOpenReadOnlyFlag();
-    bool reopened = false;
-    if (sqt->GetDbConnection() == nullptr && sqt->GetNumRows() == 0 && !sqt->GetTableName().empty() &&
-        !sqt->GetDbFileName().empty())
-    {
-        sqt->SetUseSharedCache(false);
-        sqt->SetOpenReadOnly(true);
-        const bool opened = sqt->openConnection();
-        if (!opened || !sqt->PopulateTableAdmin())
-        {
-            sqt->SetUseSharedCache(sharedCache);
-            sqt->SetOpenReadOnly(readOnly);
-            if (opened)
-            {
-                sqt->CloseTable(false);
-            }
-            return;
-        }
-        reopened = true;
-    }
-
-    const long long rows = sqt->GetNumRows();
-    RATColumns columns(sqt, rows);
-    std::vector<std::string> names;
-    for (const auto& col : columns.columns)
-    {
-        names.push_back(col.name);
-    }
-    std::vector<AttributeTable::ColumnValue> values(names.size());
-    sqt->BeginTransaction();
-    bool ok = sqt->PrepareBulkGet(names, "");
-    for (long long i = 0; i < rows; ++i)
-    {
-        ok = ok && sqt->DoBulkGet(values);
-        if (!ok)
-        {
-            NMLog("Copying records failed at row idx=" + std::to_string(i) + " of 0-" + std::to_string(rows - 1) + "!",
-                  itk::NMLogEvent::NM_LOG_WARN);
-            columns.rows = i;
-            break;
-        }
-        for (std::size_t c = 0; c < values.size(); ++c)
-        {
-            RATColumns::Column& col = columns.columns[c];
-            switch (col.type)
-            {
-            case AttributeTable::ATTYPE_INT:
-                col.ints.push_back(values[c].ival);
-                break;
-            case AttributeTable::ATTYPE_DOUBLE:
-                col.doubles.push_back(values[c].dval);
-                break;
-            default:
-                col.texts.push_back(values[c].type == AttributeTable::ATTYPE_STRING && values[c].tval != nullptr
-                                        ? values[c].tval
-                                        : "");
-                break;
-            }
-        }
-    }
-    sqt->EndTransaction();
-    sqt->SetUseSharedCache(sharedCache);
-    sqt->SetOpenReadOnly(readOnly);
-    if (reopened)
-    {
-        sqt->CloseTable(false);
-    }
-    WriteRATColumns(columns, band);
-}
-
-bool GDALRATImageIO::CanKeepRAT(unsigned int band)
-{
-    const std::string driver = m_Dataset->GetDriver()->GetDescription();
-    // other formats keep tables only in GDAL's auxiliary ".aux.xml" files
-    if (driver == "HFA" || driver == "KEA" || CPLTestBool(CPLGetConfigOption("GDAL_PAM_ENABLED", "YES")))
-    {
-        return true;
-    }
-    NMLog("The attribute table of band " + std::to_string(band) + " is not written: " + driver + " file '" +
-              m_FileName + "' keeps tables only in auxiliary files, which are switched off (GDAL_PAM_ENABLED)!",
-          itk::NMLogEvent::NM_LOG_WARN);
-    return false;
-}
-
-void GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int band)
-{
-    NMGDALErrorScope errors;
-    NMDatasetCloser closer(this, EnsureDataset(true));
-    if (m_Dataset == nullptr)
-    {
-        std::cout << "Sorry, couldn't open raster layer for RAT update!" << std::endl;
-        NMLog("Failed opening '" + m_FileName + "' for writing the attribute table: " + gdalMessage(),
-              itk::NMLogEvent::NM_LOG_WARN);
-        return;
-    }
-    if (band == 0 || band > static_cast<unsigned int>(m_Dataset->GetRasterCount()) || !CanKeepRAT(band))
-    {
-        return;
-    }
-    GDALRasterBand* gband = m_Dataset->GetRasterBand(band);
-
-    GDALDefaultRasterAttributeTable rat;
-    const int rows = static_cast<int>(columns.rows);
-    // thematic 8-bit HFA layers hold a class row for every possible pixel value
-    const bool hfaByte = std::string(m_Dataset->GetDriver()->GetDescription()) == "HFA" &&
-                         gband->GetRasterDataType() == GDT_Byte;
-    rat.SetRowCount(hfaByte ? std::max(rows, 256) : rows);
-
-    CPLErr err = CE_None;
-    for (int c = 0; c < static_cast<int>(columns.columns.size()) && err == CE_None; ++c)
-    {
-        const RATColumns::Column& col = columns.columns[c];
-        switch (col.type)
-        {
-        case AttributeTable::ATTYPE_INT:
-        {
-            const bool fits = std::all_of(col.ints.begin(), col.ints.end(),
-                                          [](long long v) { return v >= INT_MIN && v <= INT_MAX; });
-            if (fits)
-            {
-                std::vector<int> values(col.ints.begin(), col.ints.end());
-                rat.CreateColumn(col.name.c_str(), GFT_Integer, GFU_Generic);
-                err = rows > 0 ? rat.ValuesIO(GF_Write, c, 0, rows, values.data()) : CE_None;
-            }
-            else
-            {
-                // GDAL's tables hold 32-bit integers only; reals keep such values exact up to 2^53
-                NMLog("Column '" + col.name + "' holds integers beyond the 32-bit range and is written as a real column!",
-                      itk::NMLogEvent::NM_LOG_WARN);
-                std::vector<double> values(col.ints.begin(), col.ints.end());
-                rat.CreateColumn(col.name.c_str(), GFT_Real, GFU_Generic);
-                err = rat.ValuesIO(GF_Write, c, 0, rows, values.data());
-            }
-            break;
-        }
-        case AttributeTable::ATTYPE_DOUBLE:
-        {
-            std::vector<double> values(col.doubles);
-            rat.CreateColumn(col.name.c_str(), GFT_Real, GFU_Generic);
-            err = rows > 0 ? rat.ValuesIO(GF_Write, c, 0, rows, values.data()) : CE_None;
-            break;
-        }
-        default:
-        {
-            std::vector<char*> values;
-            for (const std::string& s : col.texts)
-            {
-                values.push_back(const_cast<char*>(s.c_str()));
-            }
-            rat.CreateColumn(col.name.c_str(), GFT_String, GFU_Generic);
-            err = rows > 0 ? rat.ValuesIO(GF_Write, c, 0, rows, values.data()) : CE_None;
-            break;
-        }
-        }
-    }
-    if (err != CE_None)
-    {
-        NMLog("Failed filling the attribute table of band " + std::to_string(band) + ": " + gdalMessage(),
-              itk::NMLogEvent::NM_LOG_WARN);
-        return;
-    }
-    if (rat.GetRowCount() == 0 || rat.GetColumnCount() == 0)
-    {
-        return;
-    }
-    if (gband->SetDefaultRAT(&rat) != CE_None)
-    {
-        NMLog("Failed writing the attribute table of band " + std::to_string(band) + " into '" + m_FileName +
-                  "': " + gdalMessage(),
-              itk::NMLogEvent::NM_LOG_WARN);
-        return;
-    }
-    m_Dataset->FlushCache();
-}
-
-void GDALRATImageIO::setRasterAttributeTable(AttributeTable* table, int band)
-{
-    if (band < 1)
-    {
-        return;
-    }
-    if (m_vecRAT.size() < static_cast<std::size_t>(band))
-    {
-        m_vecRAT.resize(band);
-    }
-    m_vecRAT[band - 1] = table;
-}
-
 // ---------------------------------------------------------------- writing
 
 bool GDALRATImageIO::CanWriteFile(const char* fileName)
@@ -1548,7 +903,8 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
         }
         if (driver != nullptr)
         {
-            m_Dataset = driver->Create(gdalName.c_str(), columns, rows, m_NbBands, m_GDALComponentType, options.List());
+            m_Dataset.reset(
+                driver->Create(gdalName.c_str(), columns, rows, m_NbBands, m_GDALComponentType, options.List()));
             m_CreatedNotWritten = true;
             created = m_Dataset != nullptr;
         }
@@ -1570,7 +926,7 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
              << ",PIXELOFFSET=" << m_BytePerPixel * m_NbBands
              << ",LINEOFFSET=" << static_cast<unsigned long>(m_BytePerPixel) * m_NbBands * m_Dimensions[0]
              << ",BANDOFFSET=" << m_BytePerPixel;
-        m_Dataset = openWithDriver(name.str(), "MEM", false);
+        m_Dataset.reset(openWithDriver(name.str(), "MEM", false));
     }
 
     if (m_Dataset == nullptr)
@@ -1579,12 +935,12 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
     }
     if (created && driverName == "HFA")
     {
-        SetThematic(m_Dataset);
+        SetThematic(m_Dataset.get());
     }
     WriteGeoReferencing();
 }
 
-GDALDataset* GDALRATImageIO::CreateCopy()
+GDALRATImageIO::DatasetPointer GDALRATImageIO::CreateCopy()
 {
     const std::string driverName = FilenameToGdalDriverShortName(m_FileName);
     GDALDriver* driver = registeredDriver(driverName);
@@ -1610,11 +966,11 @@ GDALDataset* GDALRATImageIO::CreateCopy()
     {
         options.SetNameValue("COMPRESS", "LZW");
     }
-    GDALDataset* copy = driver->CreateCopy(GetGdalWriteImageFileName(driverName, m_FileName).c_str(), m_Dataset, FALSE,
-                                           options.List(), nullptr, nullptr);
+    DatasetPointer copy(driver->CreateCopy(GetGdalWriteImageFileName(driverName, m_FileName).c_str(), m_Dataset.get(),
+                                           FALSE, options.List(), nullptr, nullptr));
     if (copy != nullptr && driverName == "HFA")
     {
-        SetThematic(copy);
+        SetThematic(copy.get());
     }
     return copy;
 }
@@ -1636,16 +992,16 @@ void GDALRATImageIO::Write(const void* buffer)
 
     if (!m_CanStreamWrite)
     {
-        GDALDataset* copy = CreateCopy();
-        std::cout << "raw DS::copy" << std::endl;
+        DatasetPointer copy = CreateCopy();
+        NMLog("raw DS::copy", itk::NMLogEvent::NM_LOG_DEBUG);
         // the view points into the caller's buffer and must not outlive this call
         CloseDataset();
         if (copy == nullptr)
         {
             ThrowGDALError("GDAL Writing failed : could not copy the image into '" + m_FileName + "':");
         }
-        GDALClose(GDALDataset::ToHandle(copy));
-        std::cout << "raw DS::close" << std::endl;
+        copy.reset();
+        NMLog("raw DS::close", itk::NMLogEvent::NM_LOG_DEBUG);
         return;
     }
 

@@ -1,6 +1,7 @@
 #ifndef otbGDALRATImageIO_h
 #define otbGDALRATImageIO_h
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,15 @@ private:
     GDALRATImageIO(const Self&) = delete;
     void operator=(const Self&) = delete;
 
+    /** Closes the dataset an owner holds when the owner goes. */
+    struct DatasetCloser
+    {
+        void operator()(GDALDataset* ds) const;
+    };
+    typedef std::unique_ptr<GDALDataset, DatasetCloser> DatasetPointer;
+
     /** Opens the file name with the driver its extension selects, and with no other. */
-    GDALDataset* OpenDataset(bool update) const;
+    DatasetPointer OpenDataset(bool update) const;
     /** Opens m_Dataset when it is closed; true when this call opened it. */
     bool EnsureDataset(bool update);
     /** Sets the description of \a e to \a msg followed by GDAL's last error message. */
@@ -162,7 +170,7 @@ private:
     void OpenForUpdate();
     void SetThematic(GDALDataset* ds) const;
     void WriteGeoReferencing();
-    GDALDataset* CreateCopy();
+    DatasetPointer CreateCopy();
     /** The band's GDAL table of the open dataset when it has rows and columns, else null. */
     GDALRasterAttributeTable* FilledRAT(unsigned int band) const;
     /** The table database beside the image: its name without the last extension and ".ovd". */
@@ -176,7 +184,7 @@ private:
     /** Whether the open dataset can keep a band attribute table; warns when it cannot. */
     bool CanKeepRAT(unsigned int band);
 
-    GDALDataset* m_Dataset;
+    DatasetPointer m_Dataset;
     GDALDataType m_GDALComponentType;
     int m_BytePerPixel;
     bool m_CreatedNotWritten;

@@ -17,8 +17,8 @@ namespace otb
 /** \brief Reads one image file, or one NetCDF variable, into an otb::Image (scalar or RGB
  *  pixels) or an otb::VectorImage, converting the file's pixels to the image's type.
  *
- * Names containing ".nc" are read through otb::NetCDFIO, all others through
- * otb::GDALRATImageIO; an IO installed with SetImageIO is used as it is (a NetCDF name
+ * NetCDF names (otb::NetCDFIO::IsNetCDFImageSpec) are read through otb::NetCDFIO, all others
+ * through otb::GDALRATImageIO; an IO installed with SetImageIO is used as it is (a NetCDF name
  * replaces any IO that is not a NetCDF IO). On top of a plain file reader it selects an
  * overview level and a z-slice, takes a user-defined largest possible region, hands out the
  * raster attribute table of one band, builds overviews and announces each image it reads as

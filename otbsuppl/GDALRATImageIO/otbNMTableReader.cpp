@@ -112,7 +112,7 @@ void NMTableReader::GenerateData()
         tab->SetRowIdColNameIsPersistent(!m_RowIdColname.empty());
         if (!m_RowIdColname.empty())
         {
-            tab->SetRowIDColName(m_RowIdColname);
+            tab->SetRowIdColName(m_RowIdColname);
         }
         if (!m_TableName.empty())
         {

@@ -1,209 +1,29 @@
 #include "otbSQLiteTable.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <random>
-#include <sstream>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
+// SpatiaLite's headers need SQLite's before them
 #include <spatialite.h>
 
-#include "itkMacro.h"
+#include "otbSQLiteText.h"
 
 namespace otb
 {
 
+using namespace sqltext;
+
 namespace
 {
-
-// Long enough to ride out another connection's commit, short enough not to hang a model run.
-const int kBusyTimeoutMs = 5000;
-
-std::string quoteId(const std::string& name)
-{
-    std::string q = "\"";
-    for (const char c : name)
-    {
-        q += c;
-        if (c == '"')
-        {
-            q += '"';
-        }
-    }
-    return q + "\"";
-}
-
-std::string quoteLiteral(const std::string& text)
-{
-    std::string q = "'";
-    for (const char c : text)
-    {
-        q += c;
-        if (c == '\'')
-        {
-            q += '\'';
-        }
-    }
-    return q + "'";
-}
-
-std::string joinQuoted(const std::vector<std::string>& names, const std::string& prefix,
-                       const std::string& sep)
-{
-    std::string s;
-    for (std::size_t i = 0; i < names.size(); ++i)
-    {
-        if (i > 0)
-        {
-            s += sep;
-        }
-        s += prefix + quoteId(names[i]);
-    }
-    return s;
-}
-
-std::string toUpper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
-
-std::string toLower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-bool isInMemoryName(const std::string& name)
-{
-    return name.find(":memory:") != std::string::npos || name.find("mode=memory") != std::string::npos;
-}
-
-/** Only the in-memory URIs that the system itself generates are opened as URIs; any other
- *  name, even one beginning with "file:", is a plain path whose text cannot change the VFS,
- *  locking or other open parameters. */
-bool isSystemMemoryUri(const std::string& name)
-{
-    const std::size_t q = name.find('?');
-    if (name.compare(0, 5, "file:") != 0 || q == std::string::npos)
-    {
-        return false;
-    }
-    bool memory = false;
-    std::stringstream params(name.substr(q + 1));
-    std::string p;
-    while (std::getline(params, p, '&'))
-    {
-        if (p == "mode=memory")
-        {
-            memory = true;
-        }
-        else if (p != "cache=shared" && p != "cache=private")
-        {
-            return false;
-        }
-    }
-    return memory;
-}
-
-/** The name to hand to SQLite for \a name, adding SQLITE_OPEN_URI to \a flags for the
- *  system's own in-memory URIs. SQLite may be built to read "file:" names as URIs whatever
- *  the flags say, so any other name of that form is passed as the relative path it also is. */
-std::string sqliteName(const std::string& name, int& flags)
-{
-    if (isSystemMemoryUri(name))
-    {
-        flags |= SQLITE_OPEN_URI;
-        return name;
-    }
-    return name.compare(0, 5, "file:") == 0 ? "./" + name : name;
-}
-
-AttributeTable::TableColumnType mapDeclaredType(const std::string& declType)
-{
-    const std::string t = toUpper(declType);
-    if (t == "INTEGER" || t == "INT")
-    {
-        return AttributeTable::ATTYPE_INT;
-    }
-    if (t == "REAL" || t == "NUMERIC")
-    {
-        return AttributeTable::ATTYPE_DOUBLE;
-    }
-    return AttributeTable::ATTYPE_STRING;
-}
-
-const char* declaredType(AttributeTable::TableColumnType type)
-{
-    switch (type)
-    {
-    case AttributeTable::ATTYPE_INT:
-        return "INTEGER";
-    case AttributeTable::ATTYPE_DOUBLE:
-        return "REAL";
-    default:
-        return "TEXT";
-    }
-}
-
-/** Positions of the '?' parameters of an SQL text: those outside string literals, quoted
- *  identifiers and comments. */
-std::vector<std::size_t> parameterMarks(const std::string& sql)
-{
-    std::vector<std::size_t> marks;
-    for (std::size_t i = 0; i < sql.size(); ++i)
-    {
-        const char c = sql[i];
-        if (c == '\'' || c == '"' || c == '`' || c == '[')
-        {
-            const char close = c == '[' ? ']' : c;
-            for (++i; i < sql.size(); ++i)
-            {
-                if (sql[i] == close)
-                {
-                    // a doubled quote continues the literal
-                    if (close != ']' && i + 1 < sql.size() && sql[i + 1] == close)
-                    {
-                        ++i;
-                        continue;
-                    }
-                    break;
-                }
-            }
-        }
-        else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-')
-        {
-            i = sql.find('\n', i);
-            if (i == std::string::npos)
-            {
-                break;
-            }
-        }
-        else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*')
-        {
-            i = sql.find("*/", i + 2);
-            if (i == std::string::npos)
-            {
-                break;
-            }
-            ++i;
-        }
-        else if (c == '?')
-        {
-            marks.push_back(i);
-        }
-    }
-    return marks;
-}
 
 std::mutex& randomMutex()
 {
@@ -227,14 +47,7 @@ SQLiteTable::SQLiteTable()
       m_bLoadSpatialite(true),
       m_bPersistentRowIdColName(false),
       m_db(nullptr),
-      m_StmtBulkSet(nullptr),
-      m_StmtBulkGet(nullptr),
       m_iStmtBulkGetNumParam(0),
-      m_StmtColIter(nullptr),
-      m_StmtRowCount(nullptr),
-      m_StmtBegin(nullptr),
-      m_StmtEnd(nullptr),
-      m_StmtRollback(nullptr),
       m_CurPrepStmt(nullptr),
       m_SpatialiteCache(nullptr),
       m_bNumRowsStale(false)
@@ -257,7 +70,7 @@ bool SQLiteTable::SetDbFileName(const std::string& dbFileName)
     return true;
 }
 
-bool SQLiteTable::SetRowIDColName(const std::string& name)
+bool SQLiteTable::SetRowIdColName(const std::string& name)
 {
     if (m_db != nullptr)
     {
@@ -277,8 +90,7 @@ bool SQLiteTable::openConnection()
     int rc = sqlite3_open_v2(sqliteName(m_dbFileName, flags).c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK)
     {
-        m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " +
-                       (m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        m_lastLogMsg = errorText(rc, m_db);
         m_dbFileName.clear();
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -321,10 +133,9 @@ void SQLiteTable::disconnectDB()
     m_SpatialiteCache = nullptr;
 }
 
-void SQLiteTable::finalize(sqlite3_stmt*& stmt)
+void SQLiteTable::StatementFinalizer::operator()(sqlite3_stmt* stmt) const
 {
     sqlite3_finalize(stmt);
-    stmt = nullptr;
 }
 
 void SQLiteTable::resetTableAdmin()
@@ -333,17 +144,13 @@ void SQLiteTable::resetTableAdmin()
     {
         return;
     }
-    for (sqlite3_stmt** s : {&m_StmtBegin, &m_StmtEnd, &m_StmtRollback, &m_StmtBulkSet, &m_StmtBulkGet,
-                             &m_StmtColIter, &m_StmtRowCount})
+    for (Statement* s : {&m_StmtBegin, &m_StmtEnd, &m_StmtRollback, &m_StmtBulkSet, &m_StmtBulkGet, &m_StmtColIter,
+                         &m_StmtRowCount})
     {
-        finalize(*s);
+        s->reset();
     }
     for (auto* list : {&m_vStmtUpdate, &m_vStmtSelect, &m_vStmtGetRowidx})
     {
-        for (sqlite3_stmt* s : *list)
-        {
-            sqlite3_finalize(s);
-        }
         list->clear();
     }
     m_vNames.clear();
@@ -381,18 +188,17 @@ bool SQLiteTable::DeleteDatabase()
 
 // ====================================================================== error reporting
 
-bool SQLiteTable::sqliteError(const int& rc, sqlite3_stmt** stmt)
+bool SQLiteTable::sqliteError(const int& rc, sqlite3_stmt* stmt)
 {
     if (rc == SQLITE_OK)
     {
         return false;
     }
-    m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " +
-                   (m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
-    if (stmt != nullptr && *stmt != nullptr)
+    m_lastLogMsg = errorText(rc, m_db);
+    if (stmt != nullptr)
     {
-        sqlite3_clear_bindings(*stmt);
-        sqlite3_reset(*stmt);
+        sqlite3_clear_bindings(stmt);
+        sqlite3_reset(stmt);
     }
     return true;
 }
@@ -406,25 +212,26 @@ bool SQLiteTable::sqliteStepCheck(const int& rc)
     sqliteError(rc, nullptr);
     if (rc == SQLITE_BUSY && m_StmtRollback != nullptr)
     {
-        sqlite3_step(m_StmtRollback);
-        sqlite3_reset(m_StmtRollback);
+        sqlite3_step(m_StmtRollback.get());
+        sqlite3_reset(m_StmtRollback.get());
     }
     return false;
 }
 
-sqlite3_stmt* SQLiteTable::prepare(const std::string& sql)
+SQLiteTable::Statement SQLiteTable::prepare(const std::string& sql)
 {
-    sqlite3_stmt* stmt = nullptr;
     if (m_db == nullptr)
     {
         return nullptr;
     }
+    sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr);
+    Statement owned(stmt);
     if (sqliteError(rc, nullptr))
     {
-        finalize(stmt);
+        owned.reset();
     }
-    return stmt;
+    return owned;
 }
 
 bool SQLiteTable::SqlExec(const std::string& sqlstr)
@@ -473,6 +280,7 @@ bool SQLiteTable::EndTransaction()
 {
     if (m_db == nullptr)
     {
+        // stored text, kept as it is although misspelt
         m_lastLogMsg = "No datbase connection!";
         return false;
     }
@@ -495,20 +303,18 @@ bool SQLiteTable::EndTransaction()
 
 bool SQLiteTable::FindTable(const std::string& tableName)
 {
-    sqlite3_stmt* stmt =
-        prepare("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = ?1;");
+    Statement stmt = prepare("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = ?1;");
     if (stmt == nullptr)
     {
         return false;
     }
     bool found = false;
-    if (!sqliteError(sqlite3_bind_text(stmt, 1, tableName.c_str(), -1, SQLITE_TRANSIENT), nullptr))
+    if (!sqliteError(sqlite3_bind_text(stmt.get(), 1, tableName.c_str(), -1, SQLITE_TRANSIENT), nullptr))
     {
-        const int rc = sqlite3_step(stmt);
-        found = rc == SQLITE_ROW && sqlite3_column_int64(stmt, 0) != 0;
+        const int rc = sqlite3_step(stmt.get());
+        found = rc == SQLITE_ROW && sqlite3_column_int64(stmt.get(), 0) != 0;
         sqliteStepCheck(rc);
     }
-    finalize(stmt);
     return found;
 }
 
@@ -525,18 +331,17 @@ bool SQLiteTable::SetTableName(const std::string& tableName)
 std::vector<std::string> SQLiteTable::GetTableList()
 {
     std::vector<std::string> list;
-    sqlite3_stmt* stmt = prepare("SELECT name FROM sqlite_master WHERE type = 'table';");
+    Statement stmt = prepare("SELECT name FROM sqlite_master WHERE type = 'table';");
     if (stmt == nullptr)
     {
         return list;
     }
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
     {
-        list.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        list.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
     }
     sqliteStepCheck(rc);
-    finalize(stmt);
     return list;
 }
 
@@ -557,11 +362,10 @@ bool SQLiteTable::PopulateTableAdmin()
         m_idColName = idColName;
     }
 
-    sqlite3_stmt* stmt = prepare("SELECT name, type, pk FROM pragma_table_info(?1, 'main');");
+    Statement stmt = prepare("SELECT name, type, pk FROM pragma_table_info(?1, 'main');");
     if (stmt == nullptr ||
-        sqliteError(sqlite3_bind_text(stmt, 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT), &stmt))
+        sqliteError(sqlite3_bind_text(stmt.get(), 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT), stmt.get()))
     {
-        finalize(stmt);
         m_dbFileName.clear();
         return false;
     }
@@ -569,11 +373,11 @@ bool SQLiteTable::PopulateTableAdmin()
     bool hasRowidx = false;
     std::string firstIntCol;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
     {
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        const int pk = sqlite3_column_int(stmt, 2);
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+        const int pk = sqlite3_column_int(stmt.get(), 2);
         const std::string colName = name != nullptr ? name : "";
         if (colName == "rowidx")
         {
@@ -592,7 +396,7 @@ bool SQLiteTable::PopulateTableAdmin()
         m_vTypes.push_back(ctype);
     }
     sqliteStepCheck(rc);
-    finalize(stmt);
+    stmt.reset();
 
     if (m_idColName.empty())
     {
@@ -632,13 +436,12 @@ bool SQLiteTable::PopulateTableAdmin()
         m_dbFileName.clear();
         return false;
     }
-    rc = sqlite3_step(stmt);
+    rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW)
     {
-        m_iNumRows = sqlite3_column_int64(stmt, 0);
+        m_iNumRows = sqlite3_column_int64(stmt.get(), 0);
     }
     sqliteStepCheck(rc);
-    finalize(stmt);
     return true;
 }
 
@@ -733,8 +536,7 @@ SQLiteTable::TableCreateStatus SQLiteTable::CreateTable(std::string filename, st
         const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &errmsg);
         if (rc != SQLITE_OK)
         {
-            NMLog("SQLite3 ERROR #" + std::to_string(rc) + ": " + (errmsg != nullptr ? errmsg : ""),
-                  itk::NMLogEvent::NM_LOG_WARN);
+            NMLog(errorText(rc, errmsg), itk::NMLogEvent::NM_LOG_WARN);
             NMLog("Failed creating the table!", itk::NMLogEvent::NM_LOG_WARN);
             sqlite3_free(errmsg);
             m_dbFileName.clear();
@@ -765,8 +567,8 @@ bool SQLiteTable::DropTable(const std::string& tablename)
         return false;
     }
     // an unfinished read on the table would lock it against the drop
-    sqlite3_reset(m_StmtColIter);
-    sqlite3_reset(m_StmtBulkGet);
+    sqlite3_reset(m_StmtColIter.get());
+    sqlite3_reset(m_StmtBulkGet.get());
     char* errmsg = nullptr;
     const int rc =
         sqlite3_exec(m_db, ("DROP TABLE main." + quoteId(name) + ";").c_str(), nullptr, nullptr, &errmsg);
@@ -801,14 +603,14 @@ void SQLiteTable::refreshNumRows()
             return;
         }
     }
-    const int rc = sqlite3_step(m_StmtRowCount);
+    const int rc = sqlite3_step(m_StmtRowCount.get());
     if (rc == SQLITE_ROW)
     {
-        m_iNumRows = sqlite3_column_int64(m_StmtRowCount, 0);
+        m_iNumRows = sqlite3_column_int64(m_StmtRowCount.get(), 0);
         m_bNumRowsStale = false;
     }
     sqliteStepCheck(rc);
-    sqlite3_reset(m_StmtRowCount);
+    sqlite3_reset(m_StmtRowCount.get());
 }
 
 long long SQLiteTable::GetNumRows()
@@ -828,19 +630,18 @@ long long SQLiteTable::GetMinMaxPKValue(bool bmax)
     {
         return value;
     }
-    sqlite3_stmt* stmt = prepare(std::string("SELECT ") + (bmax ? "max(" : "min(") + quoteId(m_idColName) +
+    Statement stmt = prepare(std::string("SELECT ") + (bmax ? "max(" : "min(") + quoteId(m_idColName) +
                                  ") FROM " + quoteId(m_tableName) + ";");
     if (stmt == nullptr)
     {
         return value;
     }
-    const int rc = sqlite3_step(stmt);
+    const int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW)
     {
-        value = sqlite3_column_int64(stmt, 0);
+        value = sqlite3_column_int64(stmt.get(), 0);
     }
     sqliteStepCheck(rc);
-    finalize(stmt);
     return value;
 }
 
@@ -918,8 +719,8 @@ bool SQLiteTable::RemoveColumn(const std::string& name)
         return false;
     }
 
-    sqlite3_reset(m_StmtColIter);
-    sqlite3_reset(m_StmtBulkGet);
+    sqlite3_reset(m_StmtColIter.get());
+    sqlite3_reset(m_StmtBulkGet.get());
 
     // A savepoint works inside and outside a caller's transaction and undoes only this removal.
     // Indexes over the column would make DROP COLUMN fail; they cannot outlive it anyway.
@@ -927,21 +728,21 @@ bool SQLiteTable::RemoveColumn(const std::string& name)
     bool ok = SqlExec("SAVEPOINT nm_remove_column;");
     if (ok)
     {
-        sqlite3_stmt* stmt = prepare(
+        Statement stmt = prepare(
             "SELECT DISTINCT il.name FROM pragma_index_list(?1, 'main') AS il, "
             "pragma_index_info(il.name, 'main') AS ii WHERE il.origin = 'c' AND ii.name = ?2;");
         ok = stmt != nullptr;
         if (ok)
         {
-            sqlite3_bind_text(stmt, 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt.get(), 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
             int rc;
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
             {
-                droppedIndexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                droppedIndexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
             }
             ok = sqliteStepCheck(rc);
-            finalize(stmt);
+            stmt.reset();
         }
         for (std::size_t i = 0; ok && i < droppedIndexes.size(); ++i)
         {
@@ -971,7 +772,6 @@ bool SQLiteTable::RemoveColumn(const std::string& name)
     }
     for (auto* list : {&m_vStmtUpdate, &m_vStmtSelect, &m_vStmtGetRowidx})
     {
-        sqlite3_finalize((*list)[col]);
         list->erase(list->begin() + col);
     }
     m_vNames.erase(m_vNames.begin() + col);
@@ -1047,1262 +847,6 @@ std::string SQLiteTable::GetRandomString(int len)
         }
     }
     return s;
-}
-
-// ====================================================================== cell access
-
-bool SQLiteTable::bindValue(sqlite3_stmt* stmt, int pos, const ColumnValue& value, TableColumnType type)
-{
-    int rc;
-    switch (type)
-    {
-    case ATTYPE_INT:
-        rc = sqlite3_bind_int64(stmt, pos, value.ival);
-        break;
-    case ATTYPE_DOUBLE:
-        rc = sqlite3_bind_double(stmt, pos, value.dval);
-        break;
-    case ATTYPE_STRING:
-        // bound without a copy: the caller's text outlives the step
-        rc = sqlite3_bind_text(stmt, pos, value.tval != nullptr ? value.tval : "", -1, SQLITE_STATIC);
-        break;
-    default:
-        m_lastLogMsg = "UNKNOWN data type!";
-        return false;
-    }
-    return !sqliteError(rc, nullptr);
-}
-
-bool SQLiteTable::bindParams(sqlite3_stmt* stmt, int first, const std::vector<ColumnValue>& params)
-{
-    for (std::size_t i = 0; i < params.size(); ++i)
-    {
-        if (!bindValue(stmt, first + static_cast<int>(i), params[i], params[i].type))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-void SQLiteTable::readValue(sqlite3_stmt* stmt, int col, TableColumnType type, ColumnValue& value)
-{
-    switch (type)
-    {
-    case ATTYPE_INT:
-        value.releaseText();
-        value.type = ATTYPE_INT;
-        value.ival = sqlite3_column_int64(stmt, col);
-        break;
-    case ATTYPE_DOUBLE:
-        value.releaseText();
-        value.type = ATTYPE_DOUBLE;
-        value.dval = sqlite3_column_double(stmt, col);
-        break;
-    default:
-    {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        const std::size_t len = text != nullptr ? static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)) : 0;
-        value.setText(text != nullptr ? text : "", len, len < 1 ? 2 : len + 1);
-        value.type = ATTYPE_STRING;
-        break;
-    }
-    }
-}
-
-namespace
-{
-
-AttributeTable::ColumnValue makeValue(double v)
-{
-    AttributeTable::ColumnValue cv;
-    cv.type = AttributeTable::ATTYPE_DOUBLE;
-    cv.dval = v;
-    return cv;
-}
-
-AttributeTable::ColumnValue makeValue(long long v)
-{
-    AttributeTable::ColumnValue cv;
-    cv.type = AttributeTable::ATTYPE_INT;
-    cv.ival = v;
-    return cv;
-}
-
-/** A text value that borrows the caller's characters (it owns no buffer). */
-AttributeTable::ColumnValue makeValue(const std::string& v)
-{
-    AttributeTable::ColumnValue cv;
-    cv.type = AttributeTable::ATTYPE_STRING;
-    cv.tval = const_cast<char*>(v.c_str());
-    return cv;
-}
-
-} // namespace
-
-bool SQLiteTable::stepAndRead(sqlite3_stmt* stmt, ColumnValue& value)
-{
-    const int rc = sqlite3_step(stmt);
-    sqliteStepCheck(rc);
-    // a NULL text reads as the text nodata value; numbers take SQLite's conversion of NULL
-    if (rc != SQLITE_ROW || (value.type == ATTYPE_STRING && sqlite3_column_type(stmt, 0) == SQLITE_NULL))
-    {
-        return false;
-    }
-    readValue(stmt, 0, value.type, value);
-    return true;
-}
-
-void SQLiteTable::setCellById(int col, long long row, const ColumnValue& value)
-{
-    if (col < 0 || col >= GetNumCols() || m_db == nullptr)
-    {
-        return;
-    }
-    sqlite3_stmt* stmt = m_vStmtUpdate.at(col);
-    if (stmt == nullptr)
-    {
-        m_lastLogMsg = "No update statement for column '" + m_vNames[col] + "'!";
-        return;
-    }
-    if (!bindValue(stmt, 1, value, value.type) || sqliteError(sqlite3_bind_int64(stmt, 2, row), nullptr))
-    {
-        sqlite3_clear_bindings(stmt);
-        sqlite3_reset(stmt);
-        return;
-    }
-    sqliteStepCheck(sqlite3_step(stmt));
-    sqlite3_clear_bindings(stmt);
-    sqlite3_reset(stmt);
-}
-
-bool SQLiteTable::readCellById(int col, long long row, ColumnValue& value)
-{
-    if (col < 0 || col >= GetNumCols() || m_db == nullptr)
-    {
-        return false;
-    }
-    sqlite3_stmt* stmt = m_vStmtSelect.at(col);
-    if (stmt == nullptr)
-    {
-        m_lastLogMsg = "No read statement for column '" + m_vNames[col] + "'!";
-        return false;
-    }
-    if (sqliteError(sqlite3_bind_int64(stmt, 1, row), &stmt))
-    {
-        return false;
-    }
-    const bool found = stepAndRead(stmt, value);
-    sqlite3_clear_bindings(stmt);
-    sqlite3_reset(stmt);
-    return found;
-}
-
-void SQLiteTable::SetValue(const std::string& sColName, long long idx, double value)
-{
-    setCellById(ColumnExists(sColName), idx, makeValue(value));
-}
-
-void SQLiteTable::SetValue(const std::string& sColName, long long idx, long long value)
-{
-    setCellById(ColumnExists(sColName), idx, makeValue(value));
-}
-
-void SQLiteTable::SetValue(const std::string& sColName, long long idx, std::string value)
-{
-    setCellById(ColumnExists(sColName), idx, makeValue(value));
-}
-
-void SQLiteTable::SetValue(int col, long long row, double value)
-{
-    refreshNumRows();
-    if (row >= 0 && row < m_iNumRows)
-    {
-        setCellById(col, row, makeValue(value));
-    }
-}
-
-void SQLiteTable::SetValue(int col, long long row, long long value)
-{
-    refreshNumRows();
-    if (row >= 0 && row < m_iNumRows)
-    {
-        setCellById(col, row, makeValue(value));
-    }
-}
-
-void SQLiteTable::SetValue(int col, long long row, std::string value)
-{
-    refreshNumRows();
-    if (row >= 0 && row < m_iNumRows)
-    {
-        setCellById(col, row, makeValue(value));
-    }
-}
-
-double SQLiteTable::GetDblValue(int col, long long row)
-{
-    ColumnValue v = makeValue(m_dNodata);
-    readCellById(col, row, v);
-    return v.dval;
-}
-
-long long SQLiteTable::GetIntValue(int col, long long row)
-{
-    ColumnValue v = makeValue(m_iNodata);
-    readCellById(col, row, v);
-    return v.ival;
-}
-
-std::string SQLiteTable::GetStrValue(int col, long long row)
-{
-    ColumnValue v;
-    v.type = ATTYPE_STRING;
-    return readCellById(col, row, v) ? std::string(v.tval) : m_sNodata;
-}
-
-double SQLiteTable::GetDblValue(const std::string& sColName, long long idx)
-{
-    return GetDblValue(ColumnExists(sColName), idx);
-}
-
-long long SQLiteTable::GetIntValue(const std::string& sColName, long long idx)
-{
-    return GetIntValue(ColumnExists(sColName), idx);
-}
-
-std::string SQLiteTable::GetStrValue(const std::string& sColName, long long idx)
-{
-    return GetStrValue(ColumnExists(sColName), idx);
-}
-
-void SQLiteTable::setCellWhere(const std::string& sColName, const std::string& whereClause,
-                               const ColumnValue& value, const std::vector<ColumnValue>& whereParams)
-{
-    if (m_db == nullptr || ColumnExists(sColName) < 0)
-    {
-        return;
-    }
-    sqlite3_stmt* stmt = prepare("UPDATE main." + quoteId(m_tableName) + " SET " + quoteId(sColName) +
-                                 " = ?1 WHERE " + whereClause + ";");
-    if (stmt == nullptr)
-    {
-        return;
-    }
-    if (bindValue(stmt, 1, value, value.type) && bindParams(stmt, 2, whereParams))
-    {
-        sqliteStepCheck(sqlite3_step(stmt));
-    }
-    finalize(stmt);
-}
-
-bool SQLiteTable::readCellWhere(const std::string& sColName, const std::string& whereClause, ColumnValue& value,
-                                const std::vector<ColumnValue>& whereParams)
-{
-    if (m_db == nullptr || (ColumnExists(sColName) < 0 && !isRowidColumn(sColName)))
-    {
-        return false;
-    }
-    sqlite3_stmt* stmt = prepare("SELECT " + quoteId(sColName) + " FROM main." + quoteId(m_tableName) +
-                                 " WHERE " + whereClause + ";");
-    if (stmt == nullptr)
-    {
-        return false;
-    }
-    const bool found = bindParams(stmt, 1, whereParams) && stepAndRead(stmt, value);
-    finalize(stmt);
-    return found;
-}
-
-void SQLiteTable::SetValue(const std::string& sColName, const std::string& whereClause, double value,
-                           const std::vector<ColumnValue>& whereParams)
-{
-    setCellWhere(sColName, whereClause, makeValue(value), whereParams);
-}
-
-void SQLiteTable::SetValue(const std::string& sColName, const std::string& whereClause, long long value,
-                           const std::vector<ColumnValue>& whereParams)
-{
-    setCellWhere(sColName, whereClause, makeValue(value), whereParams);
-}
-
-void SQLiteTable::SetValue(const std::string& sColName, const std::string& whereClause, std::string value,
-                           const std::vector<ColumnValue>& whereParams)
-{
-    setCellWhere(sColName, whereClause, makeValue(value), whereParams);
-}
-
-double SQLiteTable::GetDblValue(const std::string& sColName, const std::string& whereClause,
-                                const std::vector<ColumnValue>& whereParams)
-{
-    ColumnValue v = makeValue(m_dNodata);
-    return readCellWhere(sColName, whereClause, v, whereParams) ? v.dval : m_dNodata;
-}
-
-long long SQLiteTable::GetIntValue(const std::string& sColName, const std::string& whereClause,
-                                   const std::vector<ColumnValue>& whereParams)
-{
-    ColumnValue v = makeValue(m_iNodata);
-    return readCellWhere(sColName, whereClause, v, whereParams) ? v.ival : m_iNodata;
-}
-
-std::string SQLiteTable::GetStrValue(const std::string& sColName, const std::string& whereClause,
-                                     const std::vector<ColumnValue>& whereParams)
-{
-    ColumnValue v;
-    v.type = ATTYPE_STRING;
-    return readCellWhere(sColName, whereClause, v, whereParams) ? std::string(v.tval) : m_sNodata;
-}
-
-long long SQLiteTable::GetRowIdx(const std::string& column, void* value)
-{
-    const int col = ColumnExists(column);
-    if (m_db == nullptr || col < 0 || value == nullptr)
-    {
-        return m_iNodata;
-    }
-    sqlite3_stmt* stmt = m_vStmtGetRowidx.at(col);
-    if (stmt == nullptr)
-    {
-        return m_iNodata;
-    }
-    int rc;
-    switch (m_vTypes[col])
-    {
-    case ATTYPE_INT:
-        rc = sqlite3_bind_int64(stmt, 1, *static_cast<long long*>(value));
-        break;
-    case ATTYPE_DOUBLE:
-        rc = sqlite3_bind_double(stmt, 1, *static_cast<double*>(value));
-        break;
-    case ATTYPE_STRING:
-        rc = sqlite3_bind_text(stmt, 1, static_cast<std::string*>(value)->c_str(), -1, SQLITE_STATIC);
-        break;
-    default:
-        return m_iNodata;
-    }
-    if (sqliteError(rc, &stmt))
-    {
-        return m_iNodata;
-    }
-    long long id = m_iNodata;
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-    {
-        id = sqlite3_column_int64(stmt, 0);
-    }
-    sqliteStepCheck(rc);
-    sqlite3_clear_bindings(stmt);
-    sqlite3_reset(stmt);
-    return id;
-}
-
-// ---------------------------------------------------------------------- column iterator
-
-bool SQLiteTable::PrepareColumnByIndex(const std::string& colname)
-{
-    finalize(m_StmtColIter);
-    if (m_db == nullptr)
-    {
-        return false;
-    }
-    m_StmtColIter = prepare("SELECT " + quoteId(colname) + " FROM main." + quoteId(m_tableName) + " WHERE " +
-                            quoteId(m_idColName) + " = ?1;");
-    return m_StmtColIter != nullptr;
-}
-
-bool SQLiteTable::PrepareColumnIterator(const std::string& colname, const std::string& whereClause,
-                                        const std::vector<ColumnValue>& whereParams)
-{
-    finalize(m_StmtColIter);
-    if (m_db == nullptr)
-    {
-        return false;
-    }
-    m_StmtColIter = prepare("SELECT " + quoteId(colname) + " FROM main." + quoteId(m_tableName) + whereClause);
-    if (m_StmtColIter != nullptr && !bindParams(m_StmtColIter, 1, whereParams))
-    {
-        finalize(m_StmtColIter);
-    }
-    return m_StmtColIter != nullptr;
-}
-
-bool SQLiteTable::stepIterator(bool& ok)
-{
-    if (m_StmtColIter != nullptr)
-    {
-        const int rc = sqlite3_step(m_StmtColIter);
-        if (rc == SQLITE_ROW)
-        {
-            return true;
-        }
-        sqliteStepCheck(rc);
-        // the bindings stay, so the next call starts the same selection again
-        sqlite3_reset(m_StmtColIter);
-    }
-    ok = false;
-    return false;
-}
-
-bool SQLiteTable::stepIterator(const long long& row)
-{
-    if (m_StmtColIter == nullptr)
-    {
-        return false;
-    }
-    sqlite3_reset(m_StmtColIter);
-    if (sqliteError(sqlite3_bind_int64(m_StmtColIter, 1, row), nullptr))
-    {
-        return false;
-    }
-    const int rc = sqlite3_step(m_StmtColIter);
-    sqliteStepCheck(rc);
-    return rc == SQLITE_ROW;
-}
-
-const char* SQLiteTable::NextTextValue(bool& ok)
-{
-    if (stepIterator(ok))
-    {
-        const unsigned char* text = sqlite3_column_text(m_StmtColIter, 0);
-        return text != nullptr ? reinterpret_cast<const char*>(text) : m_sNodata.c_str();
-    }
-    return m_sNodata.c_str();
-}
-
-const char* SQLiteTable::NextTextValue(const long long& row)
-{
-    if (stepIterator(row))
-    {
-        const unsigned char* text = sqlite3_column_text(m_StmtColIter, 0);
-        return text != nullptr ? reinterpret_cast<const char*>(text) : m_sNodata.c_str();
-    }
-    return m_sNodata.c_str();
-}
-
-double SQLiteTable::NextDoubleValue(bool& ok)
-{
-    return stepIterator(ok) ? sqlite3_column_double(m_StmtColIter, 0) : m_dNodata;
-}
-
-double SQLiteTable::NextDoubleValue(const long long& row)
-{
-    return stepIterator(row) ? sqlite3_column_double(m_StmtColIter, 0) : m_dNodata;
-}
-
-long long SQLiteTable::NextIntValue(bool& ok)
-{
-    return stepIterator(ok) ? sqlite3_column_int64(m_StmtColIter, 0) : m_iNodata;
-}
-
-long long SQLiteTable::NextIntValue(const long long& row)
-{
-    return stepIterator(row) ? sqlite3_column_int64(m_StmtColIter, 0) : m_iNodata;
-}
-
-// ====================================================================== bulk transfer
-
-bool SQLiteTable::PrepareBulkGet(const std::vector<std::string>& colNames, const std::string& whereClause)
-{
-    if (m_db == nullptr)
-    {
-        return false;
-    }
-    m_vTypesBulkGet.clear();
-    for (const std::string& name : colNames)
-    {
-        const int col = ColumnExists(name);
-        if (col >= 0)
-        {
-            m_vTypesBulkGet.push_back(m_vTypes[col]);
-        }
-        else if (isRowidColumn(name))
-        {
-            m_vTypesBulkGet.push_back(ATTYPE_INT);
-        }
-        else
-        {
-            finalize(m_StmtBulkGet);
-            m_vTypesBulkGet.clear();
-            return false;
-        }
-    }
-
-    std::string sql = "SELECT " + joinQuoted(colNames, "", ", ") + " FROM main." + quoteId(m_tableName);
-    if (!whereClause.empty())
-    {
-        sql += " " + whereClause;
-    }
-    finalize(m_StmtBulkGet);
-    m_StmtBulkGet = prepare(sql + ";");
-    if (m_StmtBulkGet == nullptr)
-    {
-        m_vTypesBulkGet.clear();
-        return false;
-    }
-    // SQLite's own count: a '?' inside a literal is no parameter
-    m_iStmtBulkGetNumParam = sqlite3_bind_parameter_count(m_StmtBulkGet);
-    return true;
-}
-
-bool SQLiteTable::DoBulkGet(std::vector<ColumnValue>& values)
-{
-    if (m_db == nullptr || m_StmtBulkGet == nullptr)
-    {
-        return false;
-    }
-    const int n = static_cast<int>(values.size());
-    const int p = m_iStmtBulkGetNumParam;
-    if (p > n)
-    {
-        m_lastLogMsg = "Too few values for the parameters of the bulk read!";
-        return false;
-    }
-    for (int k = 1; k <= p; ++k)
-    {
-        const ColumnValue& v = values[n - p + k - 1];
-        if (!bindValue(m_StmtBulkGet, k, v, v.type))
-        {
-            sqlite3_clear_bindings(m_StmtBulkGet);
-            sqlite3_reset(m_StmtBulkGet);
-            return false;
-        }
-    }
-
-    const int rc = sqlite3_step(m_StmtBulkGet);
-    if (rc == SQLITE_ROW)
-    {
-        const int ncols = std::min(n, static_cast<int>(m_vTypesBulkGet.size()));
-        for (int c = 0; c < ncols; ++c)
-        {
-            if (m_vTypesBulkGet[c] != ATTYPE_UNKNOWN)
-            {
-                readValue(m_StmtBulkGet, c, m_vTypesBulkGet[c], values[c]);
-            }
-        }
-    }
-    else
-    {
-        sqliteStepCheck(rc);
-    }
-    if (p > 0)
-    {
-        sqlite3_clear_bindings(m_StmtBulkGet);
-        sqlite3_reset(m_StmtBulkGet);
-    }
-    return rc == SQLITE_ROW;
-}
-
-bool SQLiteTable::prepareBulkSetStatement(const std::string& sql)
-{
-    finalize(m_StmtBulkSet);
-    m_StmtBulkSet = prepare(sql);
-    if (m_StmtBulkSet == nullptr)
-    {
-        m_vTypesBulkSet.clear();
-        return false;
-    }
-    return true;
-}
-
-bool SQLiteTable::appendBulkSetTypes(const std::vector<std::string>& colNames)
-{
-    for (const std::string& name : colNames)
-    {
-        const int col = ColumnExists(name);
-        if (col < 0)
-        {
-            // no later write may run on the statement of an earlier preparation
-            finalize(m_StmtBulkSet);
-            m_vTypesBulkSet.clear();
-            return false;
-        }
-        m_vTypesBulkSet.push_back(m_vTypes[col]);
-    }
-    return true;
-}
-
-bool SQLiteTable::PrepareBulkSet(const std::vector<std::string>& colNames, const bool& bInsert)
-{
-    if (m_db == nullptr)
-    {
-        return false;
-    }
-    m_vTypesBulkSet.clear();
-    if (!appendBulkSetTypes(colNames))
-    {
-        return false;
-    }
-
-    const std::string table = "main." + quoteId(m_tableName);
-    std::string sql;
-    if (bInsert)
-    {
-        std::string params;
-        for (std::size_t i = 0; i < colNames.size(); ++i)
-        {
-            params += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
-        }
-        sql = "INSERT OR REPLACE INTO " + table + " (" + joinQuoted(colNames, "", ", ") + ") VALUES (" + params +
-              ");";
-    }
-    else
-    {
-        sql = "UPDATE " + table + " SET ";
-        for (std::size_t i = 0; i < colNames.size(); ++i)
-        {
-            sql += (i > 0 ? ", " : "") + quoteId(colNames[i]) + " = ?" + std::to_string(i + 1);
-        }
-        sql += " WHERE " + quoteId(m_idColName) + " = ?" + std::to_string(colNames.size() + 1) + ";";
-    }
-    return prepareBulkSetStatement(sql);
-}
-
-bool SQLiteTable::PrepareBulkSet(const std::vector<std::string>& colNames,
-                                 const std::vector<std::string>& whereColNames)
-{
-    if (m_db == nullptr)
-    {
-        return false;
-    }
-    m_vTypesBulkSet.clear();
-    if (!appendBulkSetTypes(colNames) || !appendBulkSetTypes(whereColNames))
-    {
-        return false;
-    }
-
-    std::string sql = "UPDATE main." + quoteId(m_tableName) + " SET ";
-    for (std::size_t i = 0; i < colNames.size(); ++i)
-    {
-        sql += (i > 0 ? ", " : "") + quoteId(colNames[i]) + " = ?" + std::to_string(i + 1);
-    }
-    for (std::size_t j = 0; j < whereColNames.size(); ++j)
-    {
-        sql += (j > 0 ? " AND " : " WHERE ") + quoteId(whereColNames[j]) + " = ?" +
-               std::to_string(colNames.size() + j + 1);
-    }
-    return prepareBulkSetStatement(sql + ";");
-}
-
-bool SQLiteTable::PrepareAutoBulkSet(const std::vector<std::string>& colNames,
-                                     const std::vector<std::string>& autoValue,
-                                     const std::vector<std::vector<TableColumnType>>& autoTypes,
-                                     const bool& bInsert)
-{
-    if (m_db == nullptr)
-    {
-        return false;
-    }
-    finalize(m_StmtBulkSet);
-    m_vTypesBulkSet.clear();
-
-    std::vector<std::string> contributions;
-    int k = 1;
-    for (std::size_t j = 0; j < colNames.size(); ++j)
-    {
-        const int col = ColumnExists(colNames[j]);
-        if (col < 0)
-        {
-            m_vTypesBulkSet.clear();
-            return false;
-        }
-        if (j < autoValue.size() && !autoValue[j].empty())
-        {
-            const std::string& expr = autoValue[j];
-            const std::vector<TableColumnType> types =
-                j < autoTypes.size() ? autoTypes[j] : std::vector<TableColumnType>();
-            const std::vector<std::size_t> marks = parameterMarks(expr);
-            if (marks.size() != types.size())
-            {
-                m_vTypesBulkSet.clear();
-                m_lastLogMsg = "Number of provided types doesn't match the number of expression values for column '" +
-                               colNames[j] + "'";
-                itkExceptionMacro(<< m_lastLogMsg);
-            }
-            std::string numbered;
-            std::size_t from = 0;
-            for (const std::size_t m : marks)
-            {
-                numbered += expr.substr(from, m + 1 - from) + std::to_string(k++);
-                from = m + 1;
-            }
-            contributions.push_back(numbered + expr.substr(from));
-            m_vTypesBulkSet.insert(m_vTypesBulkSet.end(), types.begin(), types.end());
-        }
-        else
-        {
-            contributions.push_back("?" + std::to_string(k++));
-            m_vTypesBulkSet.push_back(m_vTypes[col]);
-        }
-    }
-
-    const std::string table = "main." + quoteId(m_tableName);
-    std::string sql;
-    if (bInsert)
-    {
-        sql = "INSERT OR REPLACE INTO " + table + " (" + joinQuoted(colNames, "", ", ") + ") VALUES (";
-        for (std::size_t j = 0; j < contributions.size(); ++j)
-        {
-            sql += (j > 0 ? ", " : "") + contributions[j];
-        }
-        sql += ");";
-    }
-    else
-    {
-        sql = "UPDATE " + table + " SET ";
-        for (std::size_t j = 0; j < contributions.size(); ++j)
-        {
-            sql += (j > 0 ? ", " : "") + quoteId(colNames[j]) + " = " + contributions[j];
-        }
-        sql += " WHERE " + quoteId(m_idColName) + " = ?" + std::to_string(k) + ";";
-    }
-    return prepareBulkSetStatement(sql);
-}
-
-bool SQLiteTable::stepBulkSet()
-{
-    const bool ok = sqliteStepCheck(sqlite3_step(m_StmtBulkSet));
-    sqlite3_clear_bindings(m_StmtBulkSet);
-    sqlite3_reset(m_StmtBulkSet);
-    return ok;
-}
-
-bool SQLiteTable::DoBulkSet(std::vector<ColumnValue>& values, const long long& row)
-{
-    if (m_db == nullptr || m_StmtBulkSet == nullptr || values.size() != m_vTypesBulkSet.size())
-    {
-        return false;
-    }
-    const int n = static_cast<int>(values.size());
-    for (int i = 0; i < n; ++i)
-    {
-        if (!bindValue(m_StmtBulkSet, i + 1, values[i], m_vTypesBulkSet[i]))
-        {
-            sqlite3_clear_bindings(m_StmtBulkSet);
-            return false;
-        }
-    }
-    if (row < 0)
-    {
-        m_bNumRowsStale = true;
-    }
-    else if (sqlite3_bind_parameter_count(m_StmtBulkSet) > n)
-    {
-        sqlite3_bind_int64(m_StmtBulkSet, n + 1, row);
-    }
-    return stepBulkSet();
-}
-
-bool SQLiteTable::DoBulkSet(std::vector<ColumnValue>& values, std::vector<ColumnValue>& keyValues)
-{
-    if (m_db == nullptr || m_StmtBulkSet == nullptr ||
-        values.size() + keyValues.size() != m_vTypesBulkSet.size())
-    {
-        return false;
-    }
-    const std::size_t n = values.size();
-    for (std::size_t i = 0; i < m_vTypesBulkSet.size(); ++i)
-    {
-        const ColumnValue& v = i < n ? values[i] : keyValues[i - n];
-        if (!bindValue(m_StmtBulkSet, static_cast<int>(i) + 1, v, m_vTypesBulkSet[i]))
-        {
-            sqlite3_clear_bindings(m_StmtBulkSet);
-            return false;
-        }
-    }
-    return stepBulkSet();
-}
-
-bool SQLiteTable::DoPtrBulkSet(std::vector<int*>& intVals, std::vector<double*>& dblVals,
-                               std::vector<char**>& chrVals, std::vector<int>& colpos, const int& chunkrow,
-                               const long long& row)
-{
-    if (m_db == nullptr || m_StmtBulkSet == nullptr || colpos.size() != m_vTypesBulkSet.size())
-    {
-        return false;
-    }
-    const int n = static_cast<int>(colpos.size());
-    for (int i = 0; i < n; ++i)
-    {
-        const int j = colpos[i];
-        int rc;
-        switch (m_vTypesBulkSet[i])
-        {
-        case ATTYPE_INT:
-            rc = sqlite3_bind_int(m_StmtBulkSet, i + 1, intVals.at(j)[chunkrow]);
-            break;
-        case ATTYPE_DOUBLE:
-            rc = sqlite3_bind_double(m_StmtBulkSet, i + 1, dblVals.at(j)[chunkrow]);
-            break;
-        case ATTYPE_STRING:
-            rc = sqlite3_bind_text(m_StmtBulkSet, i + 1, chrVals.at(j)[chunkrow], -1, SQLITE_STATIC);
-            break;
-        default:
-            m_lastLogMsg = "UNKNOWN data type!";
-            sqlite3_clear_bindings(m_StmtBulkSet);
-            return false;
-        }
-        if (sqliteError(rc, nullptr))
-        {
-            sqlite3_clear_bindings(m_StmtBulkSet);
-            return false;
-        }
-    }
-    if (row < 0)
-    {
-        m_bNumRowsStale = true;
-    }
-    else
-    {
-        sqlite3_bind_int64(m_StmtBulkSet, n + 1, row);
-    }
-    return stepBulkSet();
-}
-
-template <class TValue, class TRead>
-bool SQLiteTable::greedyFetch(const std::vector<std::string>& columns,
-                              std::map<int, std::map<long long, TValue>>& valstore, TRead read)
-{
-    if (m_db == nullptr || columns.empty())
-    {
-        return false;
-    }
-    std::vector<bool> isText;
-    for (const std::string& c : columns)
-    {
-        const int idx = ColumnExists(c);
-        isText.push_back(idx >= 0 && m_vTypes[idx] == ATTYPE_STRING);
-    }
-    sqlite3_stmt* stmt =
-        prepare("SELECT " + joinQuoted(columns, "", ", ") + " FROM main." + quoteId(m_tableName) + ";");
-    if (stmt == nullptr)
-    {
-        return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-    {
-        const long long id = sqlite3_column_int64(stmt, 0);
-        if (columns.size() < 2)
-        {
-            continue;
-        }
-        auto entry = valstore.begin();
-        for (std::size_t c = 1; c < columns.size() && entry != valstore.end(); ++c, ++entry)
-        {
-            // the first value stored for an id stays
-            entry->second.emplace(id, read(stmt, static_cast<int>(c), id, isText[c]));
-        }
-    }
-    const bool ok = sqliteStepCheck(rc);
-    finalize(stmt);
-    return ok;
-}
-
-bool SQLiteTable::GreedyNumericFetch(const std::vector<std::string>& columns,
-                                     std::map<int, std::map<long long, double>>& valstore)
-{
-    return greedyFetch(columns, valstore, [](sqlite3_stmt* stmt, int c, long long id, bool text) {
-        return text ? static_cast<double>(id) : sqlite3_column_double(stmt, c);
-    });
-}
-
-bool SQLiteTable::GreedyNumericFetch(const std::vector<std::string>& columns,
-                                     std::map<int, std::map<long long, long long>>& valstore)
-{
-    return greedyFetch(columns, valstore, [](sqlite3_stmt* stmt, int c, long long id, bool text) {
-        return text ? id : static_cast<long long>(sqlite3_column_int64(stmt, c));
-    });
-}
-
-bool SQLiteTable::GreedyStringFetch(const std::vector<std::string>& columns,
-                                    std::map<int, std::map<long long, std::string>>& valstore)
-{
-    const std::string nodata = m_sNodata;
-    return greedyFetch(columns, valstore, [&nodata](sqlite3_stmt* stmt, int c, long long, bool) {
-        const unsigned char* text = sqlite3_column_text(stmt, c);
-        return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : nodata;
-    });
-}
-
-bool SQLiteTable::TableDataFetch(std::vector<std::vector<ColumnValue>>& restab,
-                                 const std::vector<TableColumnType>& coltypes, const std::string& query)
-{
-    if (m_db == nullptr)
-    {
-        m_lastLogMsg = "No active database connection!";
-        return false;
-    }
-    if (query.empty())
-    {
-        m_lastLogMsg = "No valid SQL query provided!";
-        return false;
-    }
-    sqlite3_stmt* stmt = prepare(query);
-    if (stmt == nullptr)
-    {
-        return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-    {
-        std::vector<ColumnValue> row(coltypes.size());
-        for (std::size_t c = 0; c < coltypes.size(); ++c)
-        {
-            readValue(stmt, static_cast<int>(c), coltypes[c], row[c]);
-        }
-        restab.push_back(std::move(row));
-    }
-    const bool ok = sqliteStepCheck(rc);
-    finalize(stmt);
-    return ok;
-}
-
-// ====================================================================== import, copy, attach, join
-
-std::vector<std::string> SQLiteTable::GetFilenameInfo(const std::string& fileName)
-{
-    if (fileName.empty() || isInMemoryName(fileName))
-    {
-        return {};
-    }
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::size_t bslash = fileName.find_last_of('\\');
-    std::size_t sep = std::string::npos;
-    if (slash != std::string::npos || bslash != std::string::npos)
-    {
-        sep = slash == std::string::npos ? bslash : (bslash == std::string::npos ? slash : std::max(slash, bslash));
-    }
-    const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
-    const std::size_t dot = fileName.find_last_of('.');
-    // a final component without '.' has no extension, whatever dots the folders hold
-    const std::size_t end = (dot != std::string::npos && dot >= start) ? dot : fileName.size();
-
-    return {sep == std::string::npos ? "" : fileName.substr(0, sep), fileName.substr(start, end - start),
-            toLower(fileName.substr(end))};
-}
-
-bool SQLiteTable::isImportOutdated(const std::string& vt, const std::string& ovd)
-{
-    struct stat src;
-    struct stat db;
-    if (stat(vt.c_str(), &src) != 0)
-    {
-        m_lastLogMsg = "SQLiteTable::isImportOutdated() - ERROR: The provided virtual table '" + vt +
-                       "' is not accessible!";
-        return false;
-    }
-    return stat(ovd.c_str(), &db) == 0 && db.st_mtime < src.st_mtime;
-}
-
-bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::string& encoding, const int& srid)
-{
-    const std::vector<std::string> info = GetFilenameInfo(fileName);
-    if (info.empty())
-    {
-        return false;
-    }
-    const std::string& base = info[1];
-    const std::string& ext = info[2];
-    const std::size_t sep = fileName.size() - base.size() - ext.size();
-    const std::string folder = fileName.substr(0, sep);
-
-    std::string module;
-    if (ext == ".csv" || ext == ".txt")
-    {
-        module = "VirtualText(" + quoteLiteral(fileName) + ", " + quoteLiteral(encoding) +
-                 ", 1, POINT, DOUBLEQUOTE, ',')";
-    }
-    else if (ext == ".shp" || ext == ".shx")
-    {
-        module = "VirtualShape(" + quoteLiteral(folder + base) + ", " + quoteLiteral(encoding) + ", " +
-                 std::to_string(srid) + ")";
-    }
-    else if (ext == ".dbf")
-    {
-        module = "VirtualDbf(" + quoteLiteral(fileName) + ", " + quoteLiteral(encoding) + ")";
-    }
-    else if (ext == ".xls")
-    {
-        module = "VirtualXL(" + quoteLiteral(fileName) + ", 0, 1)";
-    }
-    else
-    {
-        m_lastLogMsg = "File format not supported!";
-        return false;
-    }
-
-    m_tableName = base;
-    const std::string vt = "vt_" + base;
-    m_dbFileName = folder + base + ".ovd";
-    // the import database may hold other tables (an image's attribute tables among them), so
-    // a newer source replaces only its own table, and never the file
-    const bool outdated = isImportOutdated(fileName, m_dbFileName);
-    if (!openConnection())
-    {
-        return false;
-    }
-    const bool exists = FindTable(base);
-    if (exists && !outdated)
-    {
-        PopulateTableAdmin();
-        return true;
-    }
-
-    // one savepoint: a failed re-import keeps the table imported before
-    if (!SqlExec("SAVEPOINT nm_import;"))
-    {
-        return false;
-    }
-    bool ok = !exists || DropTable(base);
-    if (ok && !SqlExec("CREATE VIRTUAL TABLE main." + quoteId(vt) + " USING " + module + ";"))
-    {
-        m_lastLogMsg = "Creating virtual table from " + base + ext + " failed!";
-        ok = false;
-    }
-    if (ok)
-    {
-        sqlite3_stmt* count = prepare("SELECT count(*) FROM main." + quoteId(vt) + ";");
-        if (count == nullptr)
-        {
-            m_lastLogMsg = "Failed querying the number of records in the VT!";
-            ok = false;
-        }
-        finalize(count);
-    }
-    // SpatiaLite answers a source it cannot read with an empty table holding only its own
-    // row-number and geometry columns; that is a failed import, not an empty table
-    if (ok)
-    {
-        sqlite3_stmt* cols = prepare("SELECT count(*) FROM pragma_table_info(?1, 'main') WHERE lower(name) NOT IN "
-                                     "('rowno', 'pkuid', 'geometry');");
-        ok = cols != nullptr && sqlite3_bind_text(cols, 1, vt.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-             sqlite3_step(cols) == SQLITE_ROW && sqlite3_column_int64(cols, 0) > 0;
-        finalize(cols);
-        if (!ok)
-        {
-            m_lastLogMsg = "Creating virtual table from " + base + ext + " failed!";
-        }
-    }
-    ok = ok && SqlExec("CREATE TABLE main." + quoteId(base) + " AS SELECT * FROM main." + quoteId(vt) +
-                       "; DROP TABLE main." + quoteId(vt) + ";");
-    if (!ok)
-    {
-        const std::string msg = m_lastLogMsg;
-        SqlExec("ROLLBACK TO nm_import; RELEASE nm_import;");
-        m_lastLogMsg = msg;
-        return false;
-    }
-    return SqlExec("RELEASE nm_import;") && PopulateTableAdmin();
-}
-
-bool SQLiteTable::openAsInMemDb(const std::string& dbName, const std::string& tablename)
-{
-    if (m_db != nullptr)
-    {
-        CloseTable(false);
-    }
-    const std::string source = dbName.empty() ? m_dbFileName : dbName;
-    if (source.empty())
-    {
-        m_lastLogMsg = "The provided filename is empty!";
-        return false;
-    }
-    const std::string wanted = tablename.empty() ? m_tableName : tablename;
-
-    sqlite3* srcDb = nullptr;
-    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_PRIVATECACHE;
-    int rc = sqlite3_open_v2(sqliteName(source, flags).c_str(), &srcDb, flags, nullptr);
-    if (rc != SQLITE_OK)
-    {
-        m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " + sqlite3_errmsg(srcDb);
-        sqlite3_close(srcDb);
-        return false;
-    }
-    sqlite3_busy_timeout(srcDb, kBusyTimeoutMs);
-
-    rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK)
-    {
-        m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " + sqlite3_errmsg(m_db);
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        sqlite3_close(srcDb);
-        return false;
-    }
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-
-    sqlite3_backup* backup = sqlite3_backup_init(m_db, "main", srcDb, "main");
-    rc = 0;
-    if (backup != nullptr)
-    {
-        rc = sqlite3_backup_step(backup, -1);
-        sqlite3_backup_finish(backup);
-    }
-    sqlite3_close(srcDb);
-    if (rc != SQLITE_DONE)
-    {
-        m_lastLogMsg = "SQLite3 ERROR #" + std::to_string(rc) + ": " + sqlite3_errmsg(m_db);
-        m_dbFileName.clear();
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        return false;
-    }
-
-    if (!wanted.empty())
-    {
-        m_tableName = wanted;
-    }
-    else
-    {
-        const std::size_t sep = source.find_last_of("/\\");
-        std::string base = sep == std::string::npos ? source : source.substr(sep + 1);
-        const std::size_t dot = base.find_last_of('.');
-        if (dot != std::string::npos)
-        {
-            base = base.substr(0, dot);
-        }
-        const std::vector<std::string> tables = GetTableList();
-        m_tableName = tables.empty() ? "" : tables.front();
-        for (const std::string& name : tables)
-        {
-            if (name.compare(0, base.size(), base) == 0)
-            {
-                m_tableName = name;
-                break;
-            }
-        }
-    }
-    m_dbFileName = ":memory:";
-    PopulateTableAdmin();
-    return true;
-}
-
-bool SQLiteTable::AttachDatabase(const std::string& fileName, const std::string& dbName)
-{
-    sqlite3_stmt* stmt = prepare("ATTACH DATABASE ?1 AS " + quoteId(dbName) + ";");
-    if (stmt == nullptr)
-    {
-        return false;
-    }
-    int flags = 0;
-    const std::string name = sqliteName(fileName, flags);
-    bool ok = !sqliteError(sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT), nullptr) &&
-              sqliteStepCheck(sqlite3_step(stmt));
-    finalize(stmt);
-    if (!ok)
-    {
-        NMLog("SQLite3 ERROR: " + m_lastLogMsg, itk::NMLogEvent::NM_LOG_WARN);
-    }
-    return ok;
-}
-
-bool SQLiteTable::DetachDatabase(const std::string& dbName)
-{
-    return SqlExec("DETACH DATABASE " + quoteId(dbName) + ";");
-}
-
-bool SQLiteTable::JoinAttributes(const std::string& targetTable, const std::string& targetJoinField,
-                                 const std::string& sourceDbFileName, const std::string& sourceTable,
-                                 const std::string& sourceJoinField, std::vector<std::string> sourceFields)
-{
-    if (m_db == nullptr)
-    {
-        return false;
-    }
-    std::string schema = "main";
-    bool attached = false;
-    if (!FindTable(sourceTable))
-    {
-        schema = GetRandomString(3);
-        if (!AttachDatabase(sourceDbFileName, schema))
-        {
-            NMLog("Couldn't attach source database!", itk::NMLogEvent::NM_LOG_WARN);
-            return false;
-        }
-        attached = true;
-    }
-
-    if (!CreateIndex({sourceJoinField}, false, sourceTable, schema))
-    {
-        NMLog("indexing '" + sourceTable + "." + sourceJoinField + "' failed!", itk::NMLogEvent::NM_LOG_WARN);
-    }
-    if (!CreateIndex({targetJoinField}, false, targetTable, "main"))
-    {
-        NMLog("indexing '" + targetTable + "." + targetJoinField + "' failed!", itk::NMLogEvent::NM_LOG_WARN);
-    }
-
-    const std::string joinTable = GetRandomString(5);
-    const std::string jt = "temp." + quoteId(joinTable);
-    std::vector<std::string> finalFields = m_vNames;
-    for (const std::string& f : sourceFields)
-    {
-        if (f != sourceJoinField)
-        {
-            finalFields.push_back(f);
-        }
-    }
-    const std::string src = quoteId(schema) + "." + quoteId(sourceTable);
-    std::vector<std::string> srcFields = sourceFields;
-    if (std::find(sourceFields.begin(), sourceFields.end(), sourceJoinField) == sourceFields.end())
-    {
-        srcFields.push_back(sourceJoinField);
-    }
-    const std::string target = "main." + quoteId(targetTable);
-
-    bool ok = SqlExec("CREATE TEMP TABLE " + quoteId(joinTable) + " AS SELECT * FROM " + target +
-                      " LEFT OUTER JOIN (SELECT " + joinQuoted(srcFields, src + ".", ", ") + " FROM " + src +
-                      ") AS s ON " + target + "." + quoteId(targetJoinField) + " = s." +
-                      quoteId(sourceJoinField) + ";");
-    if (!ok)
-    {
-        NMLog("something went wrong!", itk::NMLogEvent::NM_LOG_WARN);
-    }
-    else
-    {
-        // the target is replaced in one savepoint, so a failed creation keeps the old table
-        sqlite3_reset(m_StmtColIter);
-        sqlite3_reset(m_StmtBulkGet);
-        ok = SqlExec("SAVEPOINT nm_join; DROP TABLE " + target + "; CREATE TABLE " + target + " AS SELECT " +
-                     joinQuoted(finalFields, jt + ".", ", ") + " FROM " + jt + "; RELEASE nm_join;");
-        if (!ok)
-        {
-            const std::string msg = m_lastLogMsg;
-            SqlExec("ROLLBACK TO nm_join; RELEASE nm_join;");
-            m_lastLogMsg = msg;
-        }
-        SqlExec("DROP TABLE " + jt + ";");
-        if (ok && targetTable == m_tableName)
-        {
-            PopulateTableAdmin();
-        }
-    }
-    if (attached)
-    {
-        DetachDatabase(schema);
-    }
-    return ok;
-}
-
-bool SQLiteTable::loadExtension(const std::string& lib, const std::string& entry)
-{
-    if (m_db == nullptr)
-    {
-        return false;
-    }
-    // C-API loading only, and only for this call: SQL text never gets load_extension()
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
-    char* errmsg = nullptr;
-    const int rc = sqlite3_load_extension(m_db, lib.c_str(), entry.empty() ? nullptr : entry.c_str(), &errmsg);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    if (rc != SQLITE_OK)
-    {
-        m_lastLogMsg = errmsg != nullptr ? errmsg : sqlite3_errstr(rc);
-        sqlite3_free(errmsg);
-        NMLog("SQLiteTable: " + m_lastLogMsg, itk::NMLogEvent::NM_LOG_ERROR);
-        return false;
-    }
-    return true;
 }
 
 } // namespace otb

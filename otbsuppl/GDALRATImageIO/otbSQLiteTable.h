@@ -2,6 +2,7 @@
 #define otbSQLiteTable_h
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace otb
  *
  * One object owns one connection and works on one current table. Cell access runs on three
  * prepared statements per column; bulk reads and writes compile one statement and step it
- * once per row. Failures are answered by results, the last message is kept, and warnings
+ * once per row. Every statement is held by an owner that finalizes it. Failures are answered by results, the last message is kept, and warnings
  * are sent as itk::NMLogEvent on the table itself.
  */
 class SQLiteTable : public AttributeTable
@@ -49,7 +50,8 @@ public:
     void SetOpenReadOnly(bool readOnly) { m_bOpenReadOnly = readOnly; }
     bool GetOpenReadOnlyFlag() const { return m_bOpenReadOnly; }
     void SetRowIdColNameIsPersistent(bool persistent) { m_bPersistentRowIdColName = persistent; }
-    bool SetRowIDColName(const std::string& name);
+    /** Stores the row-id column's name; false, and nothing changes, while a connection is open. */
+    bool SetRowIdColName(const std::string& name) override;
     sqlite3* GetDbConnection() const { return m_db; }
     std::string getLastLogMsg() const { return m_lastLogMsg; }
 
@@ -167,10 +169,19 @@ public:
     bool loadExtension(const std::string& lib, const std::string& entry);
 
 protected:
+    /** Finalizes the statement an owner holds when the owner goes. */
+    struct StatementFinalizer
+    {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    typedef std::unique_ptr<sqlite3_stmt, StatementFinalizer> Statement;
+
     SQLiteTable();
     ~SQLiteTable() override;
 
-    bool sqliteError(const int& rc, sqlite3_stmt** stmt);
+    /** Records a result other than SQLITE_OK as the last message and then resets \a stmt (with
+     *  its bindings) when one is given; true for such a failure. */
+    bool sqliteError(const int& rc, sqlite3_stmt* stmt);
     /** Records every step result other than ROW or DONE; true when the step succeeded. */
     bool sqliteStepCheck(const int& rc);
     void resetTableAdmin();
@@ -180,8 +191,8 @@ protected:
     bool isImportOutdated(const std::string& vt, const std::string& ovd);
 
     // helpers shared by the cell and bulk operations
-    sqlite3_stmt* prepare(const std::string& sql);
-    void finalize(sqlite3_stmt*& stmt);
+    /** The compiled \a sql, or an empty owner (the failure recorded). */
+    Statement prepare(const std::string& sql);
     bool bindValue(sqlite3_stmt* stmt, int pos, const ColumnValue& value, TableColumnType type);
     bool bindParams(sqlite3_stmt* stmt, int first, const std::vector<ColumnValue>& params);
     void readValue(sqlite3_stmt* stmt, int col, TableColumnType type, ColumnValue& value);
@@ -212,20 +223,20 @@ protected:
     sqlite3* m_db;
     std::string m_dbFileName;
     std::string m_tableName;
-    std::vector<sqlite3_stmt*> m_vStmtUpdate;
-    std::vector<sqlite3_stmt*> m_vStmtSelect;
-    std::vector<sqlite3_stmt*> m_vStmtGetRowidx;
-    sqlite3_stmt* m_StmtBulkSet;
-    sqlite3_stmt* m_StmtBulkGet;
+    std::vector<Statement> m_vStmtUpdate;
+    std::vector<Statement> m_vStmtSelect;
+    std::vector<Statement> m_vStmtGetRowidx;
+    Statement m_StmtBulkSet;
+    Statement m_StmtBulkGet;
     int m_iStmtBulkGetNumParam;
     std::vector<TableColumnType> m_vTypesBulkSet;
     std::vector<TableColumnType> m_vTypesBulkGet;
     std::vector<std::string> m_vIndexNames;
-    sqlite3_stmt* m_StmtColIter;
-    sqlite3_stmt* m_StmtRowCount;
-    sqlite3_stmt* m_StmtBegin;
-    sqlite3_stmt* m_StmtEnd;
-    sqlite3_stmt* m_StmtRollback;
+    Statement m_StmtColIter;
+    Statement m_StmtRowCount;
+    Statement m_StmtBegin;
+    Statement m_StmtEnd;
+    Statement m_StmtRollback;
     const char* m_CurPrepStmt;
     void* m_SpatialiteCache;
     /** Set by writes that may have changed the number of rows; the next count recounts. */

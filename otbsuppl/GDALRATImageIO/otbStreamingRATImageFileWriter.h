@@ -18,14 +18,14 @@ namespace otb
 /** \brief Writes one or more images with their attribute tables to GDAL or NetCDF files,
  *  pulling the pipeline piece by piece under a memory budget.
  *
- * Input i goes to file name i: names containing ".nc" to otb::NetCDFIO, "DO_NOT_WRITE"
- * nowhere, any other name to otb::GDALRATImageIO. The budget (StreamingSize, in megabytes,
- * shared by all inputs) decides into how many strips or tiles the image is cut; every input
- * is updated and written for each piece. After the pixels, each input's attribute table is
- * written to band 1 of its file and overview levels are built. A single input can be written
- * into an existing file (update mode) and into a region of a larger image (forced largest
- * possible region plus update region). Warnings and provenance records of the written files
- * go out as itk::NMLogEvent; an abort ends in itk::ProcessAborted.
+ * Input i goes to file name i: NetCDF names (otb::NetCDFIO::IsNetCDFImageSpec) to
+ * otb::NetCDFIO, "DO_NOT_WRITE" nowhere, any other name to otb::GDALRATImageIO. The budget
+ * (StreamingSize, in megabytes, shared by all inputs) decides into how many strips or tiles the
+ * image is cut; every input is updated and written for each piece. After the pixels, each
+ * input's attribute table is written to band 1 of its file and overview levels are built. A
+ * single input can be written into an existing file (update mode) and into a region of a larger
+ * image (forced largest possible region plus update region). Warnings and provenance records of
+ * the written files go out as itk::NMLogEvent; an abort ends in itk::ProcessAborted.
  *
  * The outputs carry image information only. The template is instantiated by the libraries
  * that use it (include otbStreamingRATImageFileWriter.txx there).

@@ -801,6 +801,7 @@ void StreamingRATImageFileWriter<TInputImage>::PrintSelf(std::ostream& os, itk::
     os << indent << "IO Region: " << m_IORegion << "\n";
     os << indent << "Compression: " << (m_UseCompression ? "On" : "Off") << "\n";
     os << indent << "UseInputMetaDataDictionary: " << (m_UseInputMetaDataDictionary ? "On" : "Off") << "\n";
+    // stored text, kept as it is although misspelt
     os << indent << "FactorySpecifiedmageIO: " << (m_FactorySpecifiedImageIO ? "On" : "Off") << "\n";
 }
 

@@ -7,6 +7,7 @@
 
 #include <netcdf>
 
+#include "nmPixelTypes.h"
 #include "nmlog.h"
 #include "otbAttributeTable.h"
 
@@ -31,33 +32,40 @@ bool endsWithNc(const std::string& s)
     return s.size() >= kNcExt.size() && s.compare(s.size() - kNcExt.size(), kNcExt.size(), kNcExt) == 0;
 }
 
+/** The C type of the netcdf-cxx4 overload that reads and writes pixels of type T: plain char
+ *  would go through the text overload, and the 64-bit integers take the long long ones. */
 template <class T>
-struct TypeTag
+struct NcValue
 {
     typedef T Type;
+};
+template <>
+struct NcValue<char>
+{
+    typedef signed char Type;
+};
+template <>
+struct NcValue<unsigned long>
+{
+    typedef unsigned long long Type;
+};
+template <>
+struct NcValue<long>
+{
+    typedef long long Type;
 };
 
 static_assert(sizeof(unsigned long) == sizeof(unsigned long long) && sizeof(long) == sizeof(long long),
               "ULONG and LONG pixels are stored as 64-bit NetCDF integers");
 
-/** Calls \a f with the C type of \a type; false for a component type without one. */
+/** Calls \a f with NMTypeTag<NcValue<T>::Type> for the pixel type T of \a type; false for a
+ *  component type without one. */
 template <class F>
 bool withComponentType(ImageIOBase::IOComponentType type, F&& f)
 {
-    switch (type)
-    {
-    case ImageIOBase::UCHAR: f(TypeTag<unsigned char>()); return true;
-    case ImageIOBase::CHAR: f(TypeTag<signed char>()); return true;
-    case ImageIOBase::USHORT: f(TypeTag<unsigned short>()); return true;
-    case ImageIOBase::SHORT: f(TypeTag<short>()); return true;
-    case ImageIOBase::UINT: f(TypeTag<unsigned int>()); return true;
-    case ImageIOBase::INT: f(TypeTag<int>()); return true;
-    case ImageIOBase::ULONG: f(TypeTag<unsigned long long>()); return true;
-    case ImageIOBase::LONG: f(TypeTag<long long>()); return true;
-    case ImageIOBase::FLOAT: f(TypeTag<float>()); return true;
-    case ImageIOBase::DOUBLE: f(TypeTag<double>()); return true;
-    default: return false;
-    }
+    return NMDispatchPixel(type, [&](auto pixel) {
+        f(NMTypeTag<typename NcValue<typename decltype(pixel)::Type>::Type>());
+    });
 }
 
 double coordinateAt(const NcVar& var, size_t index)
@@ -172,10 +180,19 @@ void NetCDFIO::logMessage(const std::string& msg, itk::NMLogEvent::LogEventType 
     this->InvokeEvent(itk::NMLogEvent(msg, type));
 }
 
-bool NetCDFIO::IsNetCDFImageSpec(const std::string& name)
+std::string NetCDFIO::GetContainerName(const std::string& name)
 {
     const size_t colon = name.rfind(':');
-    return endsWithNc(name) || (colon != std::string::npos && endsWithNc(name.substr(0, colon)));
+    if (colon != std::string::npos && endsWithNc(name.substr(0, colon)))
+    {
+        return name.substr(0, colon);
+    }
+    return endsWithNc(name) ? name : std::string();
+}
+
+bool NetCDFIO::IsNetCDFImageSpec(const std::string& name)
+{
+    return !GetContainerName(name).empty();
 }
 
 void NetCDFIO::SetFileName(const char* filename)
@@ -218,11 +235,15 @@ bool NetCDFIO::parseImageSpec(std::string imagespec)
     m_FileContainerName.clear();
     m_bImageSpecParsed = false;
 
-    const size_t colon = imagespec.rfind(':');
-    if (colon != std::string::npos && endsWithNc(imagespec.substr(0, colon)))
+    const std::string container = GetContainerName(imagespec);
+    if (container.empty())
     {
-        m_FileContainerName = imagespec.substr(0, colon);
-        std::string path = imagespec.substr(colon + 1);
+        return false;
+    }
+    m_FileContainerName = container;
+    if (container.size() < imagespec.size())
+    {
+        std::string path = imagespec.substr(container.size() + 1);
         const size_t first = path.find('/');
         if (first != std::string::npos)
         {
@@ -238,16 +259,11 @@ bool NetCDFIO::parseImageSpec(std::string imagespec)
         }
         m_NcVarName = path;
     }
-    else if (endsWithNc(imagespec))
+    else
     {
-        m_FileContainerName = imagespec;
         const size_t slash = imagespec.rfind('/');
         const std::string base = slash == std::string::npos ? imagespec : imagespec.substr(slash + 1);
         m_NcVarName = base.substr(0, base.size() - kNcExt.size());
-    }
-    else
-    {
-        return false;
     }
 
     m_bImageSpecParsed = true;

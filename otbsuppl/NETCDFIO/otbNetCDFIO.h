@@ -40,8 +40,11 @@ public:
     itkNewMacro(Self);
     itkTypeMacro(NetCDFIO, ImageIOBase);
 
-    /** True when the container part of \a name (the text before the group and variable
-     *  path) ends in ".nc": the rule by which readers and writers hand a name to this IO. */
+    /** The file of the image specification \a name: the text before its last ":" when that
+     *  ends in ".nc", else \a name itself when it ends in ".nc", else empty. The one rule by
+     *  which readers and writers tell NetCDF names from others. */
+    static std::string GetContainerName(const std::string& name);
+    /** True when \a name has a container (GetContainerName). */
     static bool IsNetCDFImageSpec(const std::string& name);
 
     using Superclass::SetFileName;

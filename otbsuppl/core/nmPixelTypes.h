@@ -7,7 +7,8 @@
 #include "otbImageIOBase.h"
 
 /** The pixel types typed code is made for, as X(image IO component code, C++ type); every
- *  dispatch and every per-pixel-type translation unit expands this one list. */
+ *  dispatch and every per-pixel-type translation unit expands this one list (the build reads
+ *  the codes from it: cmake/ORVANEPixelTypes.cmake). */
 #define NM_FOR_EACH_PIXEL_TYPE(X)                                                                            \
     X(otb::ImageIOBase::UCHAR, unsigned char)                                                                \
     X(otb::ImageIOBase::CHAR, char)                                                                          \

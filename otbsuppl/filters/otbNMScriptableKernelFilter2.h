@@ -9,6 +9,7 @@
 
 #include "itkImageToImageFilter.h"
 #include "itkNMConstShapedNeighborhoodIterator.h"
+#include "itkNMLogEvent.h"
 #include "itkZeroFluxNeumannBoundaryCondition.h"
 
 namespace otb
@@ -155,7 +156,7 @@ private:
     [[noreturn]] void ThrowScriptError(const std::string& msg, const std::string& logText = "");
     /** Not const: observers registered with member callbacks (the process base's) hear
      *  only events invoked on a non-const object. */
-    void SendLog(const std::string& msg, int type);
+    void SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
     static const ScriptBinding& CheckedBinding(const char* function, const void* binding, double filterKey);
 
     long long m_NumPixels;

@@ -2,18 +2,12 @@
 #define otbNMScriptableKernelFilter2_txx
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "itkConstNeighborhoodIterator.h"
 #include "itkImageRegionConstIterator.h"
@@ -22,323 +16,13 @@
 #include "itkNMLogEvent.h"
 #include "itkNeighborhoodAlgorithm.h"
 #include "itkProgressReporter.h"
-#include "otbKernelScriptParserError.h"
+#include "nmKernelScript.h"
 #include "otbMultiParser.h"
 #include "otbNMScriptableKernelFilter2.h"
 #include "otbSQLiteTable.h"
 
 namespace otb
 {
-
-// The script machinery that does not depend on the pixel types, compiled once per translation
-// unit however many filter types it instantiates.
-namespace nmkernelscript
-{
-
-constexpr double kLowest = -std::numeric_limits<double>::max();
-constexpr double kHighest = std::numeric_limits<double>::max();
-
-inline KernelScriptParserError MakeError(const std::string& msg)
-{
-    KernelScriptParserError e(__FILE__, __LINE__);
-    e.SetLocation("unknown");
-    e.SetDescription(msg);
-    return e;
-}
-
-/** muParser's report of an error in the statement \a expr. */
-inline std::string Report(const mu::ParserError& e, const std::string& expr)
-{
-    const std::string formula = e.GetExpr().empty() ? expr : e.GetExpr();
-    int pos = e.GetPos();
-    // callbacks cannot know where they were called from; their token tells it
-    if (pos < 0 && !e.GetToken().empty())
-    {
-        const std::size_t found = formula.find(e.GetToken());
-        pos = found == std::string::npos ? -1 : static_cast<int>(found);
-    }
-    std::ostringstream report;
-    report << "\nMessage:    " << e.GetMsg() << "\nFormula:    " << formula << "\nToken:      " << e.GetToken()
-           << "\nPosition:   " << pos << "\n\n";
-    return report.str();
-}
-
-/** Raised by the script callbacks; the evaluation turns it into the report above. */
-[[noreturn]] inline void CallbackError(const std::string& msg, const std::string& token)
-{
-    throw mu::ParserError(msg.c_str(), -1, token);
-}
-
-inline std::string NumberText(double value)
-{
-    std::ostringstream s;
-    s << value;
-    return s.str();
-}
-
-// The callbacks run several times per pixel: their failures are built out of line.
-
-[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void KeyError(const char* function, double filterKey)
-{
-    CallbackError(std::string(function) + ": the filter key " + NumberText(filterKey) +
-                      " is not the calling filter's (addr)!",
-                  function);
-}
-
-[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void ThreadIdError(const char* function, double threadId)
-{
-    CallbackError(std::string(function) + ": thread id " + NumberText(threadId) +
-                      " is not the calling thread's (thid)!",
-                  function);
-}
-
-[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void NameError(const char* function, const char* what,
-                                                                    const char* name)
-{
-    CallbackError(std::string(function) + ": unknown " + what + " '" + name + "'!", name);
-}
-
-[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void IndexError(const char* function, const char* what,
-                                                                     double index, std::size_t size)
-{
-    CallbackError(std::string(function) + ": " + what + " " + NumberText(index) + " is out of range (0 to " +
-                      std::to_string(size) + " - 1)!",
-                  function);
-}
-
-/** \a value cut toward zero, when that lies in [0, size): \a value lies in (-1, size). */
-inline bool IndexInRange(double value, std::size_t size, std::size_t& index)
-{
-    if (!(value > -1.0 && value < static_cast<double>(size)))
-    {
-        return false;
-    }
-    index = value > 0.0 ? static_cast<std::size_t>(value) : 0;
-    return true;
-}
-
-/** Compared here rather than by strcmp: callbacks look up short names several times per pixel. */
-inline bool SameName(const std::string& known, const char* name)
-{
-    const char* k = known.c_str();
-    while (*k != '\0' && *k == *name)
-    {
-        ++k;
-        ++name;
-    }
-    return *k == *name;
-}
-
-template <class T>
-const T* FindByName(const std::vector<std::pair<std::string, const T*>>& list, const char* name)
-{
-    for (const auto& entry : list)
-    {
-        if (SameName(entry.first, name))
-        {
-            return entry.second;
-        }
-    }
-    return nullptr;
-}
-
-inline std::string TrimBlanks(const std::string& s)
-{
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-    {
-        return "";
-    }
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-/** Cuts \a script into statements in order, hands each one to \a setUp and records its block
- *  length: 1, or for the init statement of a for-loop the number of statements of the whole
- *  loop. Malformed loops throw std::invalid_argument with the message for the user. */
-inline void CutScript(const std::string& script, const std::string& prefix, std::vector<int>& blockLen,
-                      const std::function<void(const std::string&)>& setUp)
-{
-    enum
-    {
-        TOP,
-        HEAD,
-        BODY
-    } state = TOP;
-    std::size_t start = 0;
-    std::vector<std::size_t> parens;
-    std::vector<std::size_t> loops;
-    std::size_t lastForPos = 0;
-
-    for (std::size_t pos = 0; pos < script.size(); ++pos)
-    {
-        const char c = script[pos];
-        std::string statement;
-        bool headEnded = false;
-        if (c == ';')
-        {
-            statement = script.substr(start, pos - start);
-            start = pos + 1;
-        }
-        else if (c == 'f' && (script.compare(pos, 4, "for(") == 0 || script.compare(pos, 4, "for ") == 0))
-        {
-            const std::size_t paren = script.find('(', pos + 3);
-            if (paren == std::string::npos)
-            {
-                throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) +
-                                            ". Missing '('.");
-            }
-            lastForPos = pos;
-            loops.push_back(blockLen.size());
-            parens.push_back(paren);
-            state = HEAD;
-            start = paren + 1;
-            pos = paren;
-            continue;
-        }
-        else if (c == '(' && state == HEAD)
-        {
-            parens.push_back(pos);
-        }
-        else if (c == ')' && state == HEAD)
-        {
-            parens.pop_back();
-            if (parens.empty())
-            {
-                statement = script.substr(start, pos - start);
-                const std::size_t brace = script.find('{', pos + 1);
-                if (brace == std::string::npos)
-                {
-                    throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) + "!");
-                }
-                state = BODY;
-                start = brace + 1;
-                headEnded = true;
-            }
-        }
-        else if (c == '}' && state == BODY)
-        {
-            if (loops.empty())
-            {
-                throw std::invalid_argument(prefix + "Parsing error! For loop without head near pos " +
-                                            std::to_string(pos) + "!");
-            }
-            const std::size_t s = loops.back();
-            loops.pop_back();
-            blockLen[s] = static_cast<int>(blockLen.size() - s);
-            state = loops.empty() ? TOP : BODY;
-            start = pos + 1;
-        }
-
-        if (!statement.empty())
-        {
-            setUp(statement);
-            blockLen.push_back(1);
-        }
-        // the loop runner takes the two statements after the init statement as test and
-        // increment, so a head of any other length would run the wrong statements
-        if (headEnded && blockLen.size() - loops.back() != 3)
-        {
-            throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) +
-                                        "! The loop head needs three statements (init; test; increment).");
-        }
-    }
-    if (!loops.empty())
-    {
-        throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(lastForPos) +
-                                    "! Missing '}'.");
-    }
-}
-
-/** One thread's statements of a script with the variables receiving their values. */
-struct StatementList
-{
-    const std::vector<MultiParser::Pointer>& parsers;
-    const std::vector<double*>& slots;
-    const std::vector<int>& blockLen;
-};
-
-inline double Evaluate(const StatementList& list, std::size_t i)
-{
-    try
-    {
-        return *list.slots[i] = list.parsers[i]->Eval();
-    }
-    catch (const mu::ParserError& e)
-    {
-        throw MakeError(Report(e, list.parsers[i]->GetExpr()));
-    }
-}
-
-inline void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const itk::ProcessObject& process,
-                     const std::atomic<bool>& stop);
-
-/** The loop whose init statement \a i has just been evaluated; a test that is NaN counts as
- *  true. An abort request, or a failure in another thread, ends it at the next round. */
-inline void RunLoop(const StatementList& list, std::size_t i, const itk::ProcessObject& process,
-                    const std::atomic<bool>& stop)
-{
-    const std::size_t end = i + static_cast<std::size_t>(list.blockLen[i]);
-    while (Evaluate(list, i + 1) != 0.0)
-    {
-        if (process.GetAbortGenerateData() || stop.load(std::memory_order_relaxed))
-        {
-            itk::ProcessAborted e(__FILE__, __LINE__);
-            e.SetDescription("Kernel script loop aborted");
-            throw e;
-        }
-        RunRange(list, i + 3, end, process, stop);
-        Evaluate(list, i + 2);
-    }
-}
-
-inline void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const itk::ProcessObject& process,
-                     const std::atomic<bool>& stop)
-{
-    std::size_t i = begin;
-    while (i < end)
-    {
-        Evaluate(list, i);
-        if (list.blockLen[i] > 1)
-        {
-            RunLoop(list, i, process, stop);
-            i += static_cast<std::size_t>(list.blockLen[i]);
-        }
-        else
-        {
-            ++i;
-        }
-    }
-}
-
-inline void Run(const StatementList& list, const itk::ProcessObject& process, const std::atomic<bool>& stop)
-{
-    RunRange(list, 0, list.parsers.size(), process, stop);
-}
-
-/** Claims a new "aux_XXXXX.ovd" in \a folder with exclusive creation; empty on failure, with
- *  the reason in \a msg. */
-inline std::string ClaimAuxFile(const std::string& folder, std::string& msg)
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const std::string name = folder + "/aux_" + SQLiteTable::GetRandomString(5) + ".ovd";
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0)
-        {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-        {
-            msg = "Failed creating '" + name + "': " + std::strerror(errno);
-            return "";
-        }
-    }
-    msg = "Found no unused aux table file name in '" + folder + "'!";
-    return "";
-}
-
-} // namespace nmkernelscript
 
 template <class TInputImage, class TOutputImage>
 std::map<double, std::map<std::string, typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::TableColumns, std::less<>>>
@@ -397,11 +81,12 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetRadius(InputSizeTy
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetRadius(const int* radius)
 {
+    InputSizeType size;
     for (unsigned int d = 0; d < ImageDimension; ++d)
     {
-        m_Radius[d] = static_cast<typename InputSizeType::SizeValueType>(radius[d]);
+        size[d] = static_cast<typename InputSizeType::SizeValueType>(radius[d]);
     }
-    this->Modified();
+    SetRadius(size);
 }
 
 template <class TInputImage, class TOutputImage>
@@ -478,8 +163,12 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetWorkspacePath(cons
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetNodata(const double& nodata)
 {
-    m_Nodata = static_cast<OutputPixelType>(nodata);
-    this->Modified();
+    const OutputPixelType value = static_cast<OutputPixelType>(nodata);
+    if (value != m_Nodata)
+    {
+        m_Nodata = value;
+        this->Modified();
+    }
 }
 
 template <class TInputImage, class TOutputImage>
@@ -492,8 +181,11 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetNumThreads(unsigne
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetInputNames(const std::vector<std::string>& names)
 {
-    m_DataNames = names;
-    this->Modified();
+    if (names != m_DataNames)
+    {
+        m_DataNames = names;
+        this->Modified();
+    }
 }
 
 template <class TInputImage, class TOutputImage>
@@ -626,9 +318,10 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ResetRunState()
 }
 
 template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::string& msg, int type)
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::string& msg,
+                                                                  itk::NMLogEvent::LogEventType type)
 {
-    itk::NMLogEvent event(msg, static_cast<itk::NMLogEvent::LogEventType>(type));
+    itk::NMLogEvent event(msg, type);
     this->InvokeEvent(event);
 }
 
@@ -1083,7 +776,8 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunInitScript()
         binding.bNeighbourhood = false;
         try
         {
-            nmkernelscript::Run(nmkernelscript::StatementList{parsers[t], slots[t], blockLen}, *this, m_bStopThreads);
+            nmkernelscript::Run(nmkernelscript::StatementList{parsers[t], slots[t], blockLen},
+                                this->GetAbortGenerateData(), m_bStopThreads);
         }
         catch (const KernelScriptParserError& e)
         {
@@ -1144,6 +838,8 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
     const OutputRegionType& outputRegionForThread, itk::ThreadIdType threadId)
 {
     const nmkernelscript::StatementList script{m_vecParsers[threadId], m_vecResultSlots[threadId], m_vecBlockLen};
+    // the flag itself, read by the loop runner at every round without a virtual call
+    const bool& abortRequested = this->GetAbortGenerateData();
     OutputImageType* output = this->GetOutput();
     const auto stopRequested = [this]() {
         return this->GetAbortGenerateData() || m_bStopThreads.load(std::memory_order_relaxed);
@@ -1190,7 +886,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                         break;
                     }
                     SetCoordinates(threadId, out.GetIndex());
-                    nmkernelscript::Run(script, *this, m_bStopThreads);
+                    nmkernelscript::Run(script, abortRequested, m_bStopThreads);
                     finishPixel(out);
                     for (auto& image : images)
                     {
@@ -1224,7 +920,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                     *slots[i].second = v;
                     ++inputs[i];
                 }
-                nmkernelscript::Run(script, *this, m_bStopThreads);
+                nmkernelscript::Run(script, abortRequested, m_bStopThreads);
                 finishPixel(out);
             }
         }

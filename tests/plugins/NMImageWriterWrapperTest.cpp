@@ -16,7 +16,6 @@
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
 #include "NMPluginTestSupport.h"
-#include "NMStreamingImageFileWriterWrapperFactory.h"
 #include "NMTestSourceProcess.h"
 
 namespace
@@ -277,9 +276,11 @@ TEST_F(NMImageWriterWriteable, ExistingFileIsLeftAsItWas)
 
 TEST_F(NMImageWriterWriteable, VariablePartAfterALateColonIsNotPartOfTheFile)
 {
-    // cut at the colon: the folder of "<dir>/missing" exists
-    EXPECT_TRUE(w.isOutputFileNameWriteable(QString::fromStdString(path("missing:/group/var"))));
-    // a colon at position 1 stays: the folder "x:<dir>" does not exist
+    // cut at the colon of a NetCDF name: the folder of "<dir>/missing.nc" exists
+    EXPECT_TRUE(w.isOutputFileNameWriteable(QString::fromStdString(path("missing.nc:/group/var"))));
+    // other names keep their colons, as the file GDAL would create does: the folders
+    // "<dir>/missing:" and "x:<dir>" do not exist
+    EXPECT_FALSE(w.isOutputFileNameWriteable(QString::fromStdString(path("missing:/group/var"))));
     EXPECT_FALSE(w.isOutputFileNameWriteable(QString::fromStdString("x:" + path("new.tif"))));
 }
 

@@ -46,9 +46,9 @@ TEST_F(NMComponentTableQueryTest, AnEmptyBufferIsRunFirstAndGivesItsColumnsInOrd
     EXPECT_EQ(columns(QStringLiteral("DataBuffer1")), kColumns) << log();
     EXPECT_EQ(ctrl.getComponentTable(buffer).GetPointer(), source->output->getOTBTab().GetPointer());
     // held now: asking again runs nothing
-    const int runs = count(QStringLiteral("Model run took"));
+    const int runs = count(QStringLiteral("Model completed in"));
     EXPECT_EQ(columns(QStringLiteral("DataBuffer1")), kColumns);
-    EXPECT_EQ(count(QStringLiteral("Model run took")), runs);
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), runs);
 }
 
 TEST_F(NMComponentTableQueryTest, DuringARunTheEmptyBufferIsNotRunAndHasNoColumns)

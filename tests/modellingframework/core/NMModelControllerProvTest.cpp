@@ -152,9 +152,7 @@ TEST_F(NMProvenance, RunWritesASafelyNamedRecordInsideTheWorkspace)
     ctrl.updateSettings(QStringLiteral("Workspace"), dir.path());
     ctrl.setLogProvOn();
 
-    ::testing::internal::CaptureStdout();
     ctrl.executeModel(QStringLiteral("Work"));
-    ::testing::internal::GetCapturedStdout();
 
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
@@ -173,9 +171,7 @@ TEST_F(NMProvenance, RunWithoutWorkspaceWritesNoRecord)
     auto* comp = new NMTestComponent(QStringLiteral("Work"));
     ctrl.addComponent(comp);
     ctrl.setLogProvOn();
-    ::testing::internal::CaptureStdout();
     ctrl.executeModel(QStringLiteral("Work"));
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(comp->updateCount, 1);
     EXPECT_EQ(countLines("ERROR: Model Controller: Failed creating provenance record: "), 1);
 }

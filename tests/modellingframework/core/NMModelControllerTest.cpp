@@ -230,15 +230,15 @@ TEST_F(NMControllerTest, RunResetsUpdatesSignalsAndReportsDuration)
     EXPECT_TRUE(runningInside);
     EXPECT_FALSE(ctrl.isModelRunning());
     EXPECT_EQ(order, QStringList({"started", "update", "stopped", "idle"}));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Model run took \\(min:sec\\): 0:[0-9.e-]+\n\n$"))
-                    .match(QString::fromStdString(out))
-                    .hasMatch())
-        << out;
+    // the library prints nothing; the run's duration goes to the log
+    EXPECT_EQ(out, "");
     const QStringList l = lines();
     ASSERT_EQ(l.size(), 3);
     EXPECT_TRUE(l[0].endsWith(" INFO: ModelController: Resetting component 'Work' \n"));
     EXPECT_TRUE(l[1].endsWith(" INFO: Model Controller: Executing model job ... \n"));
-    EXPECT_TRUE(l[2].contains(" INFO: Model Controller: Model completed in (min:sec): 0:"));
+    const QRegularExpression completed(
+        QStringLiteral(" INFO: Model Controller: Model completed in \\(min:sec\\): 0:[0-9.e-]+ \n$"));
+    EXPECT_TRUE(completed.match(l[2]).hasMatch()) << l[2].toStdString();
 }
 
 TEST_F(NMControllerTest, UnknownComponentIsReported)
@@ -280,14 +280,12 @@ TEST_F(NMControllerTest, RunsFromTwoThreadsCannotOverlap)
         }
     };
 
-    ::testing::internal::CaptureStdout();
     std::thread first([&] { ctrl.executeModel(QStringLiteral("Slow")); });
     entered.get_future().wait();
     std::thread second([&] { ctrl.executeModel(QStringLiteral("Slow")); });
     second.join();
     release.set_value();
     first.join();
-    ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(inside.load(), 1);
     EXPECT_EQ(countLines("Cannot execute Slow! There is already a model running!"), 1);
@@ -344,7 +342,8 @@ TEST_P(NMControllerFailures, CaughtOnceLoggedAndRunFinished)
     EXPECT_EQ(countLines(QStringLiteral(" ERROR: Model Controller: %1 \n").arg(GetParam().logged)), 1);
     EXPECT_EQ(stopped.count(), 1);
     EXPECT_EQ(idle.count(), 1);
-    EXPECT_NE(out.find("Model run took (min:sec): "), std::string::npos);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(countLines(QStringLiteral(" INFO: Model Controller: Model completed in (min:sec): ")), 1);
     EXPECT_FALSE(ctrl.isModelRunning());
 
     // idle again: the next run goes ahead

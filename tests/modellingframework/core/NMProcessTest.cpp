@@ -189,6 +189,17 @@ TEST(NMProcessSettings, RemoveInputComponentTakesTheFirstExactEntryOfTheFirstMat
               (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("Reader")}, {QStringLiteral("Reader")}}));
 }
 
+TEST(NMProcessSettings, ConstructorTakesTheParentAndAnAggregateTakesTheProcess)
+{
+    NMTestAggregate owner(QStringLiteral("Owner"));
+    auto* proc = new NMTestShiftProcess(&owner);
+    EXPECT_EQ(proc->parent(), &owner);
+    NMTestAggregate host(QStringLiteral("Host"));
+    host.setProcess(proc);
+    EXPECT_EQ(proc->parent(), &host);
+    EXPECT_TRUE(owner.children().isEmpty());
+}
+
 TEST(NMProcessSettings, MapDisplayToPropertyNameNeedsAnExactShownName)
 {
     NMTestShiftProcess proc;

@@ -85,19 +85,6 @@ inline std::string run(const std::string& cmd)
     return out;
 }
 
-/** Whether \a log holds a message of \a type that contains \a part. */
-inline bool hasMessage(const LogCollector& log, itk::NMLogEvent::LogEventType type, const std::string& part)
-{
-    for (std::size_t i = 0; i < log.mMsgs.size(); ++i)
-    {
-        if (log.mTypes[i] == type && log.mMsgs[i].find(part) != std::string::npos)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 inline itk::ImageIORegion region(long x, long y, unsigned long w, unsigned long h)
 {
     itk::ImageIORegion r(2);

@@ -9,8 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "itkCommand.h"
-#include "itkNMLogEvent.h"
+#include "nmLogCollector.h"
 #include "otbAttributeTable.h"
 
 namespace nmtest
@@ -47,39 +46,6 @@ protected:
 
     std::string mDir;
     std::string mOldCwd;
-};
-
-/** Collects the NMLogEvents an object sends. */
-class LogCollector
-{
-public:
-    void observe(itk::Object* obj)
-    {
-        mCommand = itk::CStyleCommand::New();
-        mCommand->SetClientData(this);
-        mCommand->SetCallback(&LogCollector::callback);
-        obj->AddObserver(itk::NMLogEvent(), mCommand);
-    }
-
-    std::vector<itk::NMLogEvent::LogEventType> mTypes;
-    std::vector<std::string> mMsgs;
-    std::vector<itk::NMLogEvent::LogProvNType> mProvTypes;
-    std::vector<std::vector<std::string>> mArgs;
-    std::vector<std::vector<std::string>> mAttrs;
-
-private:
-    static void callback(itk::Object*, const itk::EventObject& e, void* data)
-    {
-        auto* self = static_cast<LogCollector*>(data);
-        const auto& ev = dynamic_cast<const itk::NMLogEvent&>(e);
-        self->mTypes.push_back(ev.getLogType());
-        self->mMsgs.push_back(ev.getLogMsg());
-        self->mProvTypes.push_back(ev.getProvNType());
-        self->mArgs.push_back(ev.getProvNArgs());
-        self->mAttrs.push_back(ev.getProvNAttrs());
-    }
-
-    itk::CStyleCommand::Pointer mCommand;
 };
 
 inline bool fileExists(const std::string& name)

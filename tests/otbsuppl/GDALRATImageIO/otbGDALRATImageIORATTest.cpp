@@ -201,8 +201,8 @@ TEST_F(GDALRATImageIORAT, ReadOnlyDatabaseThatDoesNotExistGivesAWarning)
     nmtest::LogCollector log;
     log.observe(io);
     EXPECT_TRUE(io->ReadRAT(1).IsNull());
-    EXPECT_TRUE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN,
-                                   "Couldn't create attribute table '" + path("landuse.ovd") + "'!"));
+    EXPECT_TRUE(
+        log.has("Couldn't create attribute table '" + path("landuse.ovd") + "'!", itk::NMLogEvent::NM_LOG_WARN));
 }
 
 TEST_F(GDALRATImageIORAT, InMemoryTableIsWrittenSoThatGDALShowsIt)
@@ -236,7 +236,7 @@ TEST_F(GDALRATImageIORAT, IntegersBeyond32BitsBecomeARealColumn)
     nmtest::LogCollector log;
     log.observe(io);
     io->WriteRAT(AttributeTable::Pointer(t.GetPointer()), 1);
-    EXPECT_TRUE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN, "'Code'"));
+    EXPECT_TRUE(log.has("'Code'", itk::NMLogEvent::NM_LOG_WARN));
 
     AttributeTable::Pointer back = io->ReadRAT(1);
     ASSERT_TRUE(back.IsNotNull());
@@ -282,7 +282,7 @@ TEST_F(GDALRATImageIORAT, GeoTIFFWithoutAuxiliaryFilesCannotKeepATable)
         nmtest::LogCollector log;
         log.observe(io);
         io->WriteRAT(AttributeTable::Pointer(ramTable(2).GetPointer()), 1);
-        EXPECT_TRUE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN, "GDAL_PAM_ENABLED"));
+        EXPECT_TRUE(log.has("GDAL_PAM_ENABLED", itk::NMLogEvent::NM_LOG_WARN));
     }
     EXPECT_FALSE(std::ifstream(f + ".aux.xml").good());
 

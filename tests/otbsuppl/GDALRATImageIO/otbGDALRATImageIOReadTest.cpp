@@ -163,9 +163,12 @@ TEST_F(GDALRATImageIORead, MarkedByteBandReadsAsSignedChar)
     const std::string f = path("s.tif");
     nmtest::create(f, "GTiff", 2, 1, 1, GDT_Byte, {"PIXELTYPE=SIGNEDBYTE"}).reset();
     GDALRATImageIO::Pointer io = ioFor(f);
+    nmtest::LogCollector log(io);
     ::testing::internal::CaptureStdout();
     io->ReadImageInformation();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Got a hidden SIGNEDBYTE!\n");
+    // a library prints nothing: the note goes to the log
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(log.has("Got a hidden SIGNEDBYTE!", itk::NMLogEvent::NM_LOG_DEBUG));
     EXPECT_EQ(io->GetComponentType(), ImageIOBase::CHAR);
     EXPECT_EQ(io->GetComponentSize(), 1u);
 }

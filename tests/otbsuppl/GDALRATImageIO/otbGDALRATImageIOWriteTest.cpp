@@ -151,9 +151,7 @@ TEST_P(GDALRATImageIORoundTrip, ValuesComeBackUncut)
 
     GDALRATImageIO::Pointer reader = GDALRATImageIO::New();
     reader->SetFileName(f);
-    ::testing::internal::CaptureStdout();
     reader->ReadImageInformation();
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(reader->GetComponentType(), c.type);
     std::vector<unsigned char> back(buf.size());
     reader->SetIORegion(nmtest::region(0, 0, n, 1));
@@ -173,9 +171,13 @@ TEST_F(GDALRATImageIOWrite, FormatsWithoutCreateAreCopiedWhole)
     const std::string f = path("out.png");
     GDALRATImageIO::Pointer io = writerFor(f, 3, 2);
     EXPECT_FALSE(io->CanStreamWrite());
+    nmtest::LogCollector log(io);
     ::testing::internal::CaptureStdout();
     write(io.GetPointer(), nmtest::region(0, 0, 3, 2), std::vector<unsigned char>{1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "raw DS::copy\nraw DS::close\n");
+    // a library prints nothing: the copy is reported in the log
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.mMsgs, (std::vector<std::string>{"raw DS::copy", "raw DS::close"}));
+    EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_DEBUG), 2u);
     DatasetPtr ds = nmtest::open(f);
     ASSERT_NE(ds, nullptr);
     EXPECT_STREQ(ds->GetDriver()->GetDescription(), "PNG");
@@ -183,9 +185,7 @@ TEST_F(GDALRATImageIOWrite, FormatsWithoutCreateAreCopiedWhole)
 
     GDALRATImageIO::Pointer jpeg = writerFor(path("out.jpg"), 3, 2);
     EXPECT_FALSE(jpeg->CanStreamWrite());
-    ::testing::internal::CaptureStdout();
     write(jpeg.GetPointer(), nmtest::region(0, 0, 3, 2), std::vector<unsigned char>(6, 200));
-    ::testing::internal::GetCapturedStdout();
     ds = nmtest::open(path("out.jpg"));
     ASSERT_NE(ds, nullptr);
     EXPECT_STREQ(ds->GetDriver()->GetDescription(), "JPEG");
@@ -350,7 +350,7 @@ TEST_F(GDALRATImageIOWrite, OverviewFailuresAreWarnings)
     EXPECT_EQ(nmtest::open(f)->GetRasterBand(1)->GetOverviewCount(), 0);
 
     io->BuildOverviews("NO_SUCH_METHOD");
-    EXPECT_TRUE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN, "NO_SUCH_METHOD")) << log.mMsgs.size();
+    EXPECT_TRUE(log.has("NO_SUCH_METHOD", itk::NMLogEvent::NM_LOG_WARN)) << log.mMsgs.size();
 
     GDALRATImageIO::Pointer missing = GDALRATImageIO::New();
     missing->SetFileName(path("missing.tif"));

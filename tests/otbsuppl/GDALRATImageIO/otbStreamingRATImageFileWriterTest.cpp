@@ -525,7 +525,7 @@ TEST_F(StreamingRATImageFileWriterTest, UpdateRegionChangesOnlyThatRegionOfTheEx
     writer->SetUpdateMode(true);
     writer->SetForcedLargestPossibleRegion(nmtest::region(0, 0, 30, 30));
     writer->SetUpdateRegion(nmtest::region(10, 10, 20, 20));
-    EXPECT_FALSE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN, "does not fit"));
+    EXPECT_FALSE(log.has("does not fit", itk::NMLogEvent::NM_LOG_WARN));
     writer->Update();
 
     for (const FloatSource::RegionType& piece : src->mPieces)
@@ -567,9 +567,9 @@ TEST_P(StreamingRATImageFileWriterUpdateRegion, RegionsOutsideTheForcedRegionAre
     FloatWriter::Pointer writer = makeWriter({src.GetPointer()}, {path("r.tif")}, log);
     writer->SetForcedLargestPossibleRegion(nmtest::region(0, 0, 30, 30));
     writer->SetUpdateRegion(nmtest::region(c.x, c.y, c.w, c.h));
-    EXPECT_EQ(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN,
-                                 "The provided update region does not fit into the configured 'forced largest "
-                                 "possible region'!"),
+    EXPECT_EQ(log.has("The provided update region does not fit into the configured 'forced largest "
+                      "possible region'!",
+                      itk::NMLogEvent::NM_LOG_WARN),
               !c.accepted);
     writer->Update();
     ASSERT_EQ(src->mPieces.size(), 1u);
@@ -702,9 +702,9 @@ TEST_F(StreamingRATImageFileWriterTest, InputsBeyondTheFileNamesAreIgnoredWithAW
     FloatWriter::Pointer writer = makeWriter({first.GetPointer(), second.GetPointer()}, {path("one.tif")}, log);
     writer->Update();
 
-    EXPECT_TRUE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN,
-                                   "Only 1 of 2 images are going to written! Provide a filename for  each input image "
-                                   "to write all inputs!"));
+    EXPECT_TRUE(log.has("Only 1 of 2 images are going to written! Provide a filename for  each input image "
+                        "to write all inputs!",
+                        itk::NMLogEvent::NM_LOG_WARN));
     EXPECT_EQ(writer->GetNumberOfOutputs(), 1u);
     EXPECT_TRUE(second->mPieces.empty());
     EXPECT_EQ(provenance(log).size(), 2u);

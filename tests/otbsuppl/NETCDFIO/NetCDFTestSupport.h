@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "itkCommand.h"
-#include "itkNMLogEvent.h"
+#include "nmLogCollector.h"
 #include "otbNetCDFIO.h"
 
 namespace nctest
@@ -60,49 +59,6 @@ inline void ncgen(const std::string& path, const std::string& cdl)
     std::ofstream(cdlPath) << cdl;
     ASSERT_EQ(0, std::system(("ncgen -k nc4 -o '" + path + "' '" + cdlPath + "'").c_str())) << cdl;
 }
-
-/** Collects the log events an IO invokes on itself. */
-class LogCollector
-{
-public:
-    explicit LogCollector(itk::Object* subject)
-    {
-        mCommand = itk::CStyleCommand::New();
-        mCommand->SetClientData(this);
-        mCommand->SetCallback(&LogCollector::collect);
-        subject->AddObserver(itk::NMLogEvent(), mCommand);
-    }
-
-    bool has(const std::string& text, itk::NMLogEvent::LogEventType type) const
-    {
-        for (const auto& m : mMessages)
-        {
-            if (m.first.find(text) != std::string::npos && m.second == type)
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-    size_t count(itk::NMLogEvent::LogEventType type) const
-    {
-        size_t n = 0;
-        for (const auto& m : mMessages)
-        {
-            n += m.second == type ? 1 : 0;
-        }
-        return n;
-    }
-    std::vector<std::pair<std::string, itk::NMLogEvent::LogEventType>> mMessages;
-
-private:
-    static void collect(itk::Object*, const itk::EventObject& event, void* self)
-    {
-        const auto& e = static_cast<const itk::NMLogEvent&>(event);
-        static_cast<LogCollector*>(self)->mMessages.emplace_back(e.getLogMsg(), e.getLogType());
-    }
-    itk::CStyleCommand::Pointer mCommand;
-};
 
 /** Geometry of an image as the writer hands it to the IO. */
 struct Geometry

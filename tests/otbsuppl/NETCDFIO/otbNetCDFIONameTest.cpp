@@ -2,7 +2,7 @@
 
 #include "NetCDFTestSupport.h"
 
-using nctest::LogCollector;
+using nmtest::LogCollector;
 using otb::NetCDFIO;
 
 namespace
@@ -117,14 +117,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NetCDFNames, ContainerPartDecidesWhetherANameIsNetCDF)
 {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"/data/img.nc", true},          {"/data/f.nc:/a/b/v", true},   {"/data/f.nc:v", true},
-        {"/data/a.nc.d/img.nc", true},   {"/data/a:b/img.nc", true},    {"/data/x.nc_old/img.tif", false},
-        {"/data/x.ncdump/img.tif", false}, {"/data/a.NC", false},       {"/data/img.tif", false},
-        {"/data/img.tif:/g/v", false}};
+    // name and its container file; names without one are no NetCDF names
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/data/img.nc", "/data/img.nc"},
+        {"/data/f.nc:/a/b/v", "/data/f.nc"},
+        {"/data/f.nc:v", "/data/f.nc"},
+        {"/data/a.nc.d/img.nc", "/data/a.nc.d/img.nc"},
+        {"/data/a:b/img.nc", "/data/a:b/img.nc"},
+        {"/data/x.nc_old/img.tif", ""},
+        {"/data/x.ncdump/img.tif", ""},
+        {"/data/a.NC", ""},
+        {"/data/img.tif", ""},
+        {"/data/img.tif:/g/v", ""}};
     for (const auto& c : cases)
     {
-        EXPECT_EQ(c.second, NetCDFIO::IsNetCDFImageSpec(c.first)) << c.first;
+        EXPECT_EQ(NetCDFIO::GetContainerName(c.first), c.second) << c.first;
+        EXPECT_EQ(!c.second.empty(), NetCDFIO::IsNetCDFImageSpec(c.first)) << c.first;
     }
 }
 
@@ -137,7 +145,7 @@ TEST(NetCDFNames, OtherNamesAreRefusedWithoutTouchingTheDisk)
     io->SetFileName(name);
     EXPECT_FALSE(io->CanReadFile(name.c_str()));
     EXPECT_FALSE(io->CanWriteFile(name.c_str()));
-    EXPECT_TRUE(log.mMessages.empty());
+    EXPECT_TRUE(log.mMsgs.empty());
     EXPECT_EQ("", nctest::run("ls -A '" + dir + "'"));
 }
 
@@ -155,9 +163,9 @@ TEST(NetCDFNames, MissingFileIsLoggedWithTheLibraryText)
     auto io = NetCDFIO::New();
     LogCollector log(io);
     EXPECT_FALSE(io->CanReadFile(spec.c_str()));
-    ASSERT_EQ(1u, log.mMessages.size());
-    EXPECT_EQ(0u, log.mMessages[0].first.find("ERROR reading file '" + spec + "': "));
-    EXPECT_GT(log.mMessages[0].first.size(), ("ERROR reading file '" + spec + "': ").size());
+    ASSERT_EQ(1u, log.mMsgs.size());
+    EXPECT_EQ(0u, log.mMsgs[0].find("ERROR reading file '" + spec + "': "));
+    EXPECT_GT(log.mMsgs[0].size(), ("ERROR reading file '" + spec + "': ").size());
 }
 
 TEST(NetCDFNames, FileNameWithoutFolderNamesItsBaseVariable)

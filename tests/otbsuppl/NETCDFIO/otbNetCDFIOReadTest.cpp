@@ -3,7 +3,7 @@
 #include "NetCDFTestSupport.h"
 
 using nctest::Geometry;
-using nctest::LogCollector;
+using nmtest::LogCollector;
 using otb::NetCDFIO;
 
 namespace

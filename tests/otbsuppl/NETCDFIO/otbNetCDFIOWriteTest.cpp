@@ -4,7 +4,7 @@
 #include "otbRAMTable.h"
 
 using nctest::Geometry;
-using nctest::LogCollector;
+using nmtest::LogCollector;
 using otb::NetCDFIO;
 
 namespace
@@ -91,7 +91,7 @@ protected:
             n *= s;
         }
         nctest::writeWith(io.GetPointer(), mFile + ":/g/b", g, std::vector<int>(n, 2), otb::ImageIOBase::INT, 2);
-        return log.mMessages;
+        return log.messages();
     }
     std::string mFile;
 };

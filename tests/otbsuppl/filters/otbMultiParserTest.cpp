@@ -132,13 +132,20 @@ TEST(MultiParser, CheckExprReportsParserErrorOnStandardError)
     const bool ok = parser->CheckExpr();
     const std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok);
-    // l. 104 is the diagnostic's own source line; muParser keeps the formula with a blank appended
-    EXPECT_EQ(report, "ERROR - MultiParser::CheckExpr, l. 104: \n"
-                      "Message:    Unexpected end of expression at position 3\n"
-                      "Formula:    1+ \n"
-                      "Token:      \n"
-                      "Position:   3\n"
-                      "\n");
+    // the diagnostic names its own source line, whichever it is; muParser keeps the formula with
+    // a blank appended
+    const std::string head = "ERROR - MultiParser::CheckExpr, l. ";
+    ASSERT_EQ(report.compare(0, head.size(), head), 0) << report;
+    const std::size_t colon = report.find(": \n", head.size());
+    ASSERT_NE(colon, std::string::npos) << report;
+    const std::string line = report.substr(head.size(), colon - head.size());
+    EXPECT_TRUE(!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) << report;
+    EXPECT_EQ(report.substr(colon), ": \n"
+                                    "Message:    Unexpected end of expression at position 3\n"
+                                    "Formula:    1+ \n"
+                                    "Token:      \n"
+                                    "Position:   3\n"
+                                    "\n");
 
     parser->SetExpr("1+2");
     ::testing::internal::CaptureStderr();

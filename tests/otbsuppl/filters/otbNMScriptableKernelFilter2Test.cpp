@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "itkCommand.h"
 #include "itkNMLogEvent.h"
+#include "nmLogCollector.h"
 #include "itkStreamingImageFilter.h"
 #include "otbImage.h"
 #include "otbKernelScriptParserError.h"
@@ -67,27 +67,6 @@ std::vector<float> Values(TFilter* filter)
     }
     return v;
 }
-
-/** Collects the log events a filter sends. */
-struct LogRecorder
-{
-    std::vector<std::string> mMessages;
-    itk::CStyleCommand::Pointer mCommand = itk::CStyleCommand::New();
-
-    void Observe(itk::Object* object)
-    {
-        mCommand->SetClientData(this);
-        // the filter invokes its events on itself, non-const, as the process base hears them
-        mCommand->SetCallback([](itk::Object*, const itk::EventObject& event, void* self) {
-            const itk::NMLogEvent* log = dynamic_cast<const itk::NMLogEvent*>(&event);
-            if (log != nullptr)
-            {
-                static_cast<LogRecorder*>(self)->mMessages.push_back(log->getLogMsg());
-            }
-        });
-        object->AddObserver(itk::NMLogEvent(), mCommand);
-    }
-};
 
 class NMScriptableKernelFilter2Test : public ::testing::Test
 {
@@ -393,14 +372,14 @@ TEST_P(ScriptErrors, CarryTheParserReportAndAreLogged)
     f->SetRadius(radius);
     f->SetInitScript(ec.init);
     f->setRAT(0, MakeTable("t.ovd", 0, 2).GetPointer());
-    LogRecorder log;
-    log.Observe(f);
+    nmtest::LogCollector log;
+    log.observe(f);
 
     const std::string error = ErrorOf([&] { f->Update(); });
     EXPECT_NE(error.find(ec.expected), std::string::npos) << error;
-    ASSERT_FALSE(log.mMessages.empty());
-    EXPECT_EQ(log.mMessages.back().rfind("MapKernelScript2: ", 0), 0u) << log.mMessages.back();
-    EXPECT_NE(log.mMessages.back().find(ec.expected), std::string::npos);
+    ASSERT_FALSE(log.mMsgs.empty());
+    EXPECT_EQ(log.mMsgs.back().rfind("MapKernelScript2: ", 0), 0u) << log.mMsgs.back();
+    EXPECT_NE(log.mMsgs.back().find(ec.expected), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -453,12 +432,12 @@ TEST_F(NMScriptableKernelFilter2Test, OutOfRangeResultsGetNodataAndOneWarning)
         {"a"}, {MakeFloat(4, 1, [](long x, long) { return static_cast<float>(x); })},
         "out = a == 0 ? -1 : (a == 3 ? 256 : a * 10);");
     f->SetNodata(7);
-    LogRecorder log;
-    log.Observe(f);
+    nmtest::LogCollector log;
+    log.observe(f);
     f->Update();
     EXPECT_EQ(Values(f.GetPointer()), (std::vector<float>{7, 10, 20, 7}));
-    ASSERT_EQ(log.mMessages.size(), 1u);
-    EXPECT_EQ(log.mMessages[0], "1 overflows and 1 underflows detected! Double check your results!");
+    ASSERT_EQ(log.mMsgs.size(), 1u);
+    EXPECT_EQ(log.mMsgs[0], "1 overflows and 1 underflows detected! Double check your results!");
 }
 
 TEST_F(NMScriptableKernelFilter2Test, OneAndEightThreadsGiveTheSameImage)

@@ -17,7 +17,6 @@
 #include "NMKernelScriptTestSupport.h"
 #include "NMMfwException.h"
 #include "NMPixelTypeNames.h"
-#include "NMScriptableKernelFilter2WrapperFactory.h"
 
 namespace
 {
@@ -118,7 +117,7 @@ TEST(NMScriptableKernelFilter2Wrapper, FreshProcessHasTheDefaults)
     EXPECT_TRUE(w.getUserProperty(QStringLiteral("InputNumBands")).isEmpty());
 }
 
-TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryTime)
+TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryChange)
 {
     NMScriptableKernelFilter2Wrapper w;
     QSignalSpy changed(&w, &NMProcess::nmChanged);
@@ -130,7 +129,7 @@ TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryTime)
     w.setNodata({"-1"});
     w.setNumThreads(3);
     w.setNumThreads(3);
-    EXPECT_EQ(changed.count(), 8);
+    EXPECT_EQ(changed.count(), 7);
     EXPECT_EQ(w.property("Radius").value<QList<QStringList>>(), (QList<QStringList>{{"1", "2"}}));
     EXPECT_EQ(w.property("KernelShapeType").toString(), QStringLiteral("CIRCULAR"));
     EXPECT_EQ(w.property("OutputVarName").toStringList(), QStringList{"x"});
@@ -395,6 +394,17 @@ TEST_F(NMKernelScriptLinking, StepWithoutInputsHasNoNames)
     setInputs({});
     link();
     EXPECT_EQ(attribute("InputNames"), QStringLiteral("nm:InputNames=\"\""));
+}
+
+TEST_F(NMKernelScriptLinking, EveryStepRunsTheScriptAgainWithTheSameSettings)
+{
+    kernel->setNodata({"0"});
+    link();
+    kernel->update();
+    const itk::ModifiedTimeType ran = filter()->GetMTime();
+    // the next step brings nothing new, yet a script may draw random numbers
+    link();
+    EXPECT_GT(filter()->GetMTime(), ran);
 }
 
 TEST_F(NMKernelScriptLinking, ThreadsAreCappedByTheFilter)

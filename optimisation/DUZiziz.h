@@ -1,0 +1,256 @@
+#ifndef DUZIZIZ_H
+#define DUZIZIZ_H
+
+#include <random>
+
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "itkSmartPointer.h"
+
+#include "NMLogger.h"
+
+class DUZizizDataSet;
+class HLpHelper;
+class QSqlTableModel;
+class vtkDataSet;
+struct _lprec;
+typedef struct _lprec lprec;
+
+namespace itk
+{
+class ProcessObject;
+}
+namespace otb
+{
+class AttributeTable;
+}
+
+/*! \brief The spatial optimisation engine: one object holds one land-use allocation scenario
+ *  from its settings (an ovs text) to its solution, over one feature table.
+ *
+ *  It parses and checks the settings, records the baseline performance of the current land
+ *  use in the table, builds the linear, integer or binary programme of the allocation in its
+ *  lp_solve wrapper and solves it. Every message goes to the process object as an
+ *  itk::NMLogEvent when one is set, else to the logger; operations answer 1 or 0 and throw
+ *  nothing. One thread at a time uses an engine.
+ */
+class DUZiziz : public QObject
+{
+    Q_OBJECT
+public:
+    enum NMDudiDVType
+    {
+        NM_DUDI_REAL = 0,
+        NM_DUDI_INT = 1,
+        NM_DUDI_BINARY = 2
+    };
+    Q_ENUM(NMDudiDVType)
+
+    enum NMDudiScalMeth
+    {
+        NM_DUDI_WSUM = 0,
+        NM_DUDI_INTERACTIVE = 1
+    };
+
+    enum AreaUnitType
+    {
+        NM_DUDI_MAP_UNITS = 0,
+        NM_DUDI_PERCENT_TOTAL = 1,
+        NM_DUDI_PERCENT_SELECTED = 2,
+        NM_DUDI_PERCENT_ZONE = 3
+    };
+
+    enum NMDudiExportType
+    {
+        NM_DUDI_LP = 0,
+        NM_DUDI_MPS = 1
+    };
+
+    explicit DUZiziz(QObject* parent = nullptr);
+    ~DUZiziz() override;
+
+    // ---------------------------------------------------------------- settings
+    /*! 0 when the file cannot be opened; the engine then keeps its configuration. */
+    int loadSettings(QString fileName);
+    /*! Resets the engine, clearing everything an earlier text gave, and parses \a text;
+     *  malformed lines are logged and skipped, so the result is always 1. */
+    int parseStringSettings(QString text);
+    void setOvsSettings(const QString& settings) { msOvsSettings = settings; }
+    QString getOvsFileName() const { return msOvsFileName; }
+    QString getLayerName() const { return msLayerName; }
+    QString getDataPath() const { return msDataPath; }
+    QStringList getPerturbationItems() const { return mslPerturbItems; }
+    const QList<QList<float>>& getAllUncertaintyLevels() const { return mlflPerturbUncertainties; }
+    /*! \a index must be a valid index of getAllUncertaintyLevels(). */
+    const QList<float>& getUncertaintyLevels(const int& index) const { return mlflPerturbUncertainties.at(index); }
+    qint64 getNumberOfPerturbations() const { return mlReps; }
+    unsigned int getTimeOut() const { return muiTimeOut; }
+
+    // ---------------------------------------------------------------- logging and table
+    /*! Messages of the engine and its facade go to \a logger. */
+    void setLogger(NMLogger* logger);
+    /*! Messages of the engine and its facade become log events of \a procObj; the engine
+     *  drops its logger. */
+    void setItkProcessObject(itk::ProcessObject* procObj);
+    void setDataSet(const vtkDataSet* vtkds);
+    void setDataSet(itk::SmartPointer<otb::AttributeTable> otbtab);
+    void setDataSet(const QSqlTableModel* sqlmod);
+    void setScenarioName(const QString& name) { mScenarioName = name; }
+
+    // ---------------------------------------------------------------- solver limits
+    /*! A negative \a secs means: stop at the first feasible solution, without a time-out. */
+    void setTimeOut(int secs);
+    void setBreakAtFirst(bool breakAtFirst) { mbBreakAtFirst = breakAtFirst; }
+
+    /*! The generator that perturbs the settings of batch runs; seeded once per engine from the
+     *  system's entropy, and logged with each programme built, so that a run can be repeated. */
+    void setRandomSeed(quint64 seed);
+    quint64 getRandomSeed() const { return mRandomSeed; }
+
+    // ---------------------------------------------------------------- the run
+    /*! Checks the settings against the bound table, records the baseline and builds the
+     *  programme; 0 with the reasons logged when a step fails. */
+    int configureProblem();
+    void solveProblem();
+    /*! configureProblem and, when it succeeded, solveProblem; 1 whatever the solver found. */
+    int solveLp();
+    HLpHelper* getLp() { return mLp; }
+
+    /*! Adds a double column "<criterion>_CUR" per criterion and fills it with the performance
+     *  of the current land use times the feature's area; 0 when the back end has no routine
+     *  or the routine failed. */
+    int calcBaseline();
+    int calcBaselineTab();
+    int calcBaselineDb();
+    int calcBaselineQtSql();
+
+    // ---------------------------------------------------------------- lp_solve callbacks
+    /*! Abort function: non-zero stops the solve; a null handle aborts. */
+    static int callbackIsSolveCanceled(lprec* lp, void* handle);
+    static void lpLogCallback(lprec* lp, void* handle, char* text);
+
+private:
+    friend class DUZizizTestAccess;
+
+    enum Section
+    {
+        NM_SEC_NONE,
+        NM_SEC_PROBLEM,
+        NM_SEC_CRITERIA,
+        NM_SEC_INCENTIVES,
+        NM_SEC_OBJECTIVES,
+        NM_SEC_AREAL_CONS,
+        NM_SEC_FEATURE_CONS,
+        NM_SEC_FEATSET_CONS,
+        NM_SEC_ZONE_CONS,
+        NM_SEC_CRITERIA_CONS,
+        NM_SEC_OBJECTIVE_CONS,
+        NM_SEC_BATCH
+    };
+
+    void reset();
+    void logMsg(NMLogger::LogEventType type, const QString& msg) const;
+    int isSolveCanceled() const { return mbCanceled ? 1 : 0; }
+    void forwardLpLog(const char* text) const;
+
+    // settings parser: one handler per section
+    void parseSetting(Section section, const QString& key, const QString& value, int line, QStringList& report);
+    void parseProblem(const QString& key, const QString& value);
+    void parseCriteria(const QString& key, const QString& value, int line, QStringList& report);
+    void parseIncentive(const QString& key, const QString& value, int line, QStringList& report);
+    void parseObjective(const QString& key, const QString& value, int line, QStringList& report);
+    void parseArealConstraint(const QString& key, const QString& value, int line, QStringList& report);
+    void parseConstraints(Section section, const QString& key, const QString& value, int line,
+                          QStringList& report);
+    void parseBatch(const QString& key, const QString& value);
+    void parseTimeout(const QString& value);
+    void rejectLine(int line, const QString& why, QStringList& report);
+
+    bool checkSettings();
+    double convertAreaUnits(double dUserVal, const QString& otype, const QStringList& zoneSpec);
+    double convertAreaUnits(double dUserVal, AreaUnitType otype);
+    /*! The records that take part, ascending: no "nm_hole" mark of 1 and, where the
+     *  OPT_FEATURES column exists, a non-zero value there. */
+    QVector<int> findOptFeatures();
+
+    int makeLp();
+    int addObjFn();
+    int addImplicitAreaCons();
+
+    /*! Columns per feature: K area columns, then per incentive a slot-0 column and K
+     *  reduction columns. */
+    int blockStride() const;
+    /*! "<=" and ">=" give their row types, any other text an equality. */
+    static int rowType(const QString& op);
+    /*! The value written with six significant digits and read back, as the rows take areas. */
+    static double sixDigits(double value);
+
+    bool mbCanceled;
+    HLpHelper* mLp;
+    DUZizizDataSet* mDataSet;
+    NMLogger* mLogger;
+    itk::ProcessObject* mProcObj;
+
+    QString msReport;
+    QString msSettingsReport;
+    QString msOvsFileName;
+    QString msOvsSettings;
+    QString mScenarioName;
+    QString mProblemFilename;
+    NMDudiExportType mProblemType;
+
+    QString msLandUseField;
+    QString msAreaField;
+    QString msLayerName;
+    QString msOptFeatures;
+    QString msDataPath;
+    QStringList mslPerturbItems;
+    QList<QList<float>> mlflPerturbUncertainties;
+    qint64 mlReps;
+    NMDudiDVType meDVType;
+    NMDudiScalMeth meScalMeth;
+    bool mbBreakAtFirst;
+    unsigned int muiTimeOut;
+    int miNumOptions;
+    QStringList mslOptions;
+    QStringList mslPerfSumZones;
+
+    QMap<QString, QStringList> mmslObjectives;
+    QMap<QString, QStringList> mmslCriteria;
+    QMap<QString, QStringList> mmslIncentives;
+    QMap<QString, QStringList> mIncNamePair;
+    QMap<QString, QStringList> mmslEvalFields;
+    QMap<QString, QStringList> mmslAreaCons;
+    QStringList mmslAreaConsLabel;
+    QMap<QString, QStringList> mmslFeatCons;
+    QMap<QString, QMap<QString, double>> mmslZoneAreas;
+    QMap<QString, QMap<QString, int>> mmslZoneLength;
+    QMap<QString, QStringList> mslZoneConstraints;
+    QMap<QString, QStringList> mslFeatSetCons;
+    QMap<QString, QString> msFeatureSetConsLabel;
+    QMultiMap<QString, QMap<QString, QStringList>> mmslCriCons;
+    QMap<QString, QStringList> mmslObjCons;
+
+    qint64 mlNumDVar;
+    qint64 mlNumArealDVar;
+    qint64 mlNumOptFeat;
+    qint64 mlCriCons;
+    qint64 mlLpCols;
+    double mdAreaTotal;
+    double mdAreaSelected;
+    // the optimisation features of the last check, in the order that assigns their columns
+    QVector<int> mvOptFeatures;
+
+    quint64 mRandomSeed;
+    std::mt19937_64 mRandom;
+
+    Q_DISABLE_COPY(DUZiziz)
+};
+
+#endif

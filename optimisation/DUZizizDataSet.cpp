@@ -1,0 +1,1156 @@
+#include "DUZizizDataSet.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+
+#include <vtkCellData.h>
+#include <vtkDataSet.h>
+#include <vtkDoubleArray.h>
+#include <vtkIntArray.h>
+#include <vtkLongArray.h>
+#include <vtkStringArray.h>
+#include <vtkTable.h>
+
+#include "NMOptimisationLog.h"
+#include "otbSQLiteTable.h"
+
+namespace
+{
+
+bool isIntVariant(const QVariant& v)
+{
+    return v.type() == QVariant::Int || v.type() == QVariant::LongLong;
+}
+
+/*! The column name of one definition of a creation statement, without the quotes a quoted
+ *  name carries there. */
+QString definedName(const QString& def)
+{
+    QString name = def.section(QLatin1Char(' '), 0, 0);
+    if (name.size() >= 2 && ((name.startsWith('"') && name.endsWith('"')) ||
+                             (name.startsWith('`') && name.endsWith('`')) ||
+                             (name.startsWith('[') && name.endsWith(']'))))
+    {
+        const QChar quote = name.at(0);
+        name = name.mid(1, name.size() - 2);
+        if (quote != '[')
+        {
+            name.replace(QString(2, quote), QString(quote));
+        }
+    }
+    return name;
+}
+
+} // namespace
+
+// Qt's SQLite driver passes a name that begins or ends with a quote through unchanged, and the
+// names here come from settings files. SQLite reads a double-quoted name that is no column as
+// a text literal, so a missing column would read as its own name; in grave accents it fails.
+QString DUZizizDataSet::quoteIdentifier(const QString& name)
+{
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
+
+DUZizizDataSet::DUZizizDataSet(QObject* parent)
+    : QObject(parent), mType(NM_ROVEZ_DS_NONE), mVtkDS(nullptr), mSqlMod(nullptr), mProcObj(nullptr),
+      mLogger(nullptr)
+{
+}
+
+DUZizizDataSet::~DUZizizDataSet() = default;
+
+// ====================================================================== binding
+
+void DUZizizDataSet::setDataSet(vtkDataSet* vtkds)
+{
+    mOtbTab = nullptr;
+    mSqlMod = nullptr;
+    mVtkDS = vtkds;
+    mType = vtkds != nullptr ? NM_ROVEZ_DS_VTKDS : NM_ROVEZ_DS_NONE;
+}
+
+void DUZizizDataSet::setDataSet(otb::AttributeTable::Pointer otbtab)
+{
+    mVtkDS = nullptr;
+    mSqlMod = nullptr;
+    mOtbTab = otbtab;
+    mType = otbtab.IsNotNull() ? NM_ROVEZ_DS_OTBTAB : NM_ROVEZ_DS_NONE;
+}
+
+void DUZizizDataSet::setDataSet(QSqlTableModel* sqlmod)
+{
+    mOtbTab = nullptr;
+    mVtkDS = nullptr;
+    mSqlMod = sqlmod;
+    // the cache describes one table; another model brings another table
+    mColTypes.clear();
+    if (sqlmod == nullptr)
+    {
+        mType = NM_ROVEZ_DS_NONE;
+        return;
+    }
+    mTableName = sqlmod->tableName();
+    mPrimaryKey = getNMPrimaryKey();
+    mType = NM_ROVEZ_DS_QTSQL;
+}
+
+void DUZizizDataSet::reset()
+{
+    mOtbTab = nullptr;
+    mVtkDS = nullptr;
+    mSqlMod = nullptr;
+    mLogger = nullptr;
+    mTableName.clear();
+    mType = NM_ROVEZ_DS_NONE;
+}
+
+void DUZizizDataSet::logMsg(NMLogger::LogEventType type, const QString& msg) const
+{
+    nmOptimisationLog(mProcObj, mLogger, type, msg);
+}
+
+// ====================================================================== back-end helpers
+
+vtkFieldData* DUZizizDataSet::cellData() const
+{
+    return mVtkDS != nullptr ? mVtkDS->GetCellData() : nullptr;
+}
+
+vtkAbstractArray* DUZizizDataSet::vtkColumn(const QString& name) const
+{
+    vtkFieldData* fd = cellData();
+    return fd != nullptr ? fd->GetAbstractArray(name.toUtf8().constData()) : nullptr;
+}
+
+vtkAbstractArray* DUZizizDataSet::vtkColumn(int idx) const
+{
+    vtkFieldData* fd = cellData();
+    return fd != nullptr ? fd->GetAbstractArray(idx) : nullptr;
+}
+
+otb::SQLiteTable* DUZizizDataSet::sqliteTable() const
+{
+    if (mOtbTab.IsNull() || mOtbTab->GetTableType() != otb::AttributeTable::ATTABLE_TYPE_SQLITE)
+    {
+        return nullptr;
+    }
+    return static_cast<otb::SQLiteTable*>(mOtbTab.GetPointer());
+}
+
+QString DUZizizDataSet::sqlTable() const
+{
+    return quoteIdentifier(mTableName);
+}
+
+bool DUZizizDataSet::execSql(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(mSqlMod->database());
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < params.size(); ++i)
+    {
+        q.bindValue(i, params.at(i));
+    }
+    ok = ok && q.exec();
+    q.finish();
+    return ok;
+}
+
+namespace
+{
+
+bool inRange(vtkAbstractArray* a, int row)
+{
+    return row >= 0 && row < a->GetNumberOfTuples();
+}
+
+double vtkDbl(vtkAbstractArray* a, int row)
+{
+    vtkDataArray* da = vtkDataArray::SafeDownCast(a);
+    return da != nullptr && inRange(da, row) ? da->GetComponent(row, 0) : 0.0;
+}
+
+QString vtkStr(vtkAbstractArray* a, int row)
+{
+    vtkStringArray* sa = vtkStringArray::SafeDownCast(a);
+    return sa != nullptr && inRange(sa, row) ? QString::fromStdString(sa->GetValue(row)) : QString();
+}
+
+} // namespace
+
+// ====================================================================== values and columns
+
+int DUZizizDataSet::getNumRecs()
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+    {
+        vtkAbstractArray* first = vtkColumn(0);
+        return first != nullptr ? static_cast<int>(first->GetNumberOfTuples()) : 0;
+    }
+    case NM_ROVEZ_DS_OTBTAB:
+        return static_cast<int>(mOtbTab->GetNumRows());
+    case NM_ROVEZ_DS_QTSQL:
+    {
+        QSqlQuery q(mSqlMod->database());
+        int n = 0;
+        if (q.exec(QStringLiteral("SELECT count(*) from %1").arg(sqlTable())))
+        {
+            n = q.next() ? q.value(0).toInt() : 0;
+        }
+        else
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed retrieving the number of records in '%1'!").arg(mTableName));
+        }
+        q.finish();
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool DUZizizDataSet::hasColumn(const QString& columnName)
+{
+    return getColumnIndex(columnName) >= 0;
+}
+
+int DUZizizDataSet::getColumnIndex(const QString& colName)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+    {
+        int idx = -1;
+        return cellData()->GetAbstractArray(colName.toUtf8().constData(), idx) != nullptr ? idx : -1;
+    }
+    case NM_ROVEZ_DS_OTBTAB:
+        return mOtbTab->ColumnExists(colName.toStdString());
+    case NM_ROVEZ_DS_QTSQL:
+        for (int c = 0; c < mSqlMod->columnCount(); ++c)
+        {
+            if (mSqlMod->headerData(c, Qt::Horizontal).toString().compare(colName, Qt::CaseInsensitive) == 0)
+            {
+                return c;
+            }
+        }
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+QString DUZizizDataSet::getColumnName(const int& idx)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+    {
+        vtkAbstractArray* a = vtkColumn(idx);
+        return a != nullptr && a->GetName() != nullptr ? QString::fromUtf8(a->GetName()) : QString();
+    }
+    case NM_ROVEZ_DS_OTBTAB:
+        return QString::fromStdString(mOtbTab->GetColumnName(idx));
+    case NM_ROVEZ_DS_QTSQL:
+        return idx >= 0 && idx < mSqlMod->columnCount() ? mSqlMod->headerData(idx, Qt::Horizontal).toString()
+                                                        : QString();
+    default:
+        return QString();
+    }
+}
+
+DUZizizDataSet::DUZizizDataSetDataType DUZizizDataSet::getColumnType(const QString& colname)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+    {
+        vtkAbstractArray* a = vtkColumn(getColumnIndex(colname));
+        const int t = a != nullptr ? a->GetDataType() : -1;
+        return t == VTK_INT ? NM_ROVEZ_DATATYPE_INT : t == VTK_DOUBLE ? NM_ROVEZ_DATATYPE_DOUBLE : NM_ROVEZ_DATATYPE_STRING;
+    }
+    case NM_ROVEZ_DS_OTBTAB:
+    {
+        const otb::AttributeTable::TableColumnType t = mOtbTab->GetColumnType(getColumnIndex(colname));
+        return t == otb::AttributeTable::ATTYPE_INT      ? NM_ROVEZ_DATATYPE_INT
+               : t == otb::AttributeTable::ATTYPE_DOUBLE ? NM_ROVEZ_DATATYPE_DOUBLE
+                                                         : NM_ROVEZ_DATATYPE_STRING;
+    }
+    case NM_ROVEZ_DS_QTSQL:
+        if (mColTypes.isEmpty())
+        {
+            QSqlQuery q(mSqlMod->database());
+            bool ok = q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ?"));
+            if (ok)
+            {
+                q.bindValue(0, mTableName);
+                ok = q.exec();
+            }
+            if (!ok)
+            {
+                logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed retreiving data type of column '%1'!").arg(colname));
+                q.finish();
+                return NM_ROVEZ_DATATYPE_STRING;
+            }
+            const QString create = q.next() ? q.value(0).toString() : QString();
+            q.finish();
+            const int open = create.indexOf('(');
+            const int close = open >= 0 ? create.indexOf(')', open) : -1;
+            const QStringList defs = close > open ? create.mid(open + 1, close - open - 1).split(',') : QStringList();
+            for (const QString& rawDef : defs)
+            {
+                const QString def = rawDef.simplified();
+                const int blank = def.indexOf(' ');
+                if (blank < 0)
+                {
+                    continue;
+                }
+                QString type = def.mid(blank + 1);
+                const int pk = type.indexOf(QLatin1String("primary key"), 0, Qt::CaseInsensitive);
+                type = (pk >= 0 ? type.left(pk) : type).trimmed();
+                DUZizizDataSetDataType dt = NM_ROVEZ_DATATYPE_STRING;
+                if (type.compare("INT", Qt::CaseInsensitive) == 0 || type.compare("INTEGER", Qt::CaseInsensitive) == 0)
+                {
+                    dt = NM_ROVEZ_DATATYPE_INT;
+                }
+                else if (type.compare("REAL", Qt::CaseInsensitive) == 0)
+                {
+                    dt = NM_ROVEZ_DATATYPE_DOUBLE;
+                }
+                mColTypes.insert(definedName(def), dt);
+            }
+        }
+        if (!mColTypes.contains(colname))
+        {
+            mColTypes.insert(colname, NM_ROVEZ_DATATYPE_INT);
+        }
+        return mColTypes.value(colname);
+    default:
+        return NM_ROVEZ_DATATYPE_STRING;
+    }
+}
+
+double DUZizizDataSet::getDblValue(const QString& columnName, int row)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+        return vtkDbl(vtkColumn(columnName), row);
+    case NM_ROVEZ_DS_OTBTAB:
+        return mOtbTab->GetDblValue(columnName.toStdString(), row);
+    case NM_ROVEZ_DS_QTSQL:
+    {
+        const QVariant v = getQSqlTableValue(columnName, row);
+        return v.isValid() ? v.toDouble() : 0.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+int DUZizizDataSet::getIntValue(const QString& columnName, int row)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+        return static_cast<int>(vtkDbl(vtkColumn(columnName), row));
+    case NM_ROVEZ_DS_OTBTAB:
+        return static_cast<int>(mOtbTab->GetIntValue(columnName.toStdString(), row));
+    case NM_ROVEZ_DS_QTSQL:
+    {
+        // truncated toward zero, as on the other back ends (QVariant would round)
+        const QVariant v = getQSqlTableValue(columnName, row);
+        return v.isValid() ? static_cast<int>(v.toDouble()) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+QString DUZizizDataSet::getStrValue(const QString& columnName, int row)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+        return vtkStr(vtkColumn(columnName), row);
+    case NM_ROVEZ_DS_OTBTAB:
+        return QString::fromStdString(mOtbTab->GetStrValue(columnName.toStdString(), row));
+    case NM_ROVEZ_DS_QTSQL:
+        return getQSqlTableValue(columnName, row).toString();
+    default:
+        return QString();
+    }
+}
+
+double DUZizizDataSet::getDblValue(int col, int row)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+        return vtkDbl(vtkColumn(col), row);
+    case NM_ROVEZ_DS_OTBTAB:
+        return mOtbTab->GetDblValue(col, row);
+    case NM_ROVEZ_DS_QTSQL:
+        return getDblValue(getColumnName(col), row);
+    default:
+        return 0.0;
+    }
+}
+
+int DUZizizDataSet::getIntValue(int col, int row)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+        return static_cast<int>(vtkDbl(vtkColumn(col), row));
+    case NM_ROVEZ_DS_OTBTAB:
+        return static_cast<int>(mOtbTab->GetIntValue(col, row));
+    case NM_ROVEZ_DS_QTSQL:
+        return getIntValue(getColumnName(col), row);
+    default:
+        return 0;
+    }
+}
+
+QString DUZizizDataSet::getStrValue(int col, int row)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+        return vtkStr(vtkColumn(col), row);
+    case NM_ROVEZ_DS_OTBTAB:
+        return QString::fromStdString(mOtbTab->GetStrValue(col, row));
+    case NM_ROVEZ_DS_QTSQL:
+        return getStrValue(getColumnName(col), row);
+    default:
+        return QString();
+    }
+}
+
+void DUZizizDataSet::setIntValue(const QString& colname, int row, int value)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+    {
+        vtkIntArray* a = vtkIntArray::SafeDownCast(vtkColumn(colname));
+        if (a != nullptr && inRange(a, row))
+        {
+            a->SetValue(row, value);
+        }
+        break;
+    }
+    case NM_ROVEZ_DS_OTBTAB:
+        mOtbTab->SetValue(colname.toStdString(), row, static_cast<long long>(value));
+        break;
+    case NM_ROVEZ_DS_QTSQL:
+        updateSqlCell(colname, row, value, QString::number(value));
+        break;
+    default:
+        break;
+    }
+}
+
+void DUZizizDataSet::setDblValue(const QString& colname, int row, double value)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+    {
+        vtkDoubleArray* a = vtkDoubleArray::SafeDownCast(vtkColumn(colname));
+        if (a != nullptr && inRange(a, row))
+        {
+            a->SetValue(row, value);
+        }
+        break;
+    }
+    case NM_ROVEZ_DS_OTBTAB:
+        mOtbTab->SetValue(colname.toStdString(), row, value);
+        break;
+    case NM_ROVEZ_DS_QTSQL:
+    {
+        // the SQL model keeps six significant digits
+        const QString text = QString::number(value, 'g', 6);
+        updateSqlCell(colname, row, text.toDouble(), text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DUZizizDataSet::setStrValue(const QString& colname, int row, const QString& value)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+    {
+        vtkStringArray* a = vtkStringArray::SafeDownCast(vtkColumn(colname));
+        if (a != nullptr && inRange(a, row))
+        {
+            a->SetValue(row, value.toStdString());
+            a->Modified();
+        }
+        break;
+    }
+    case NM_ROVEZ_DS_OTBTAB:
+        mOtbTab->SetValue(colname.toStdString(), row, value.toStdString());
+        break;
+    case NM_ROVEZ_DS_QTSQL:
+        updateSqlCell(colname, row, value, value);
+        break;
+    default:
+        break;
+    }
+}
+
+void DUZizizDataSet::updateSqlCell(const QString& colname, int row, const QVariant& value, const QString& valueText)
+{
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = %4")
+                            .arg(sqlTable(), quoteIdentifier(colname), quoteIdentifier(mPrimaryKey))
+                            .arg(row);
+    if (!execSql(sql, {value}))
+    {
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed to set value='%1' for column '%2' in row=%3!")
+                                        .arg(valueText, colname)
+                                        .arg(row));
+    }
+}
+
+void DUZizizDataSet::addColumn(const QString& colName, DUZizizDataSetDataType type)
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_VTKDS:
+    {
+        vtkDataArray* first = vtkDataArray::SafeDownCast(vtkColumn(0));
+        vtkSmartPointer<vtkAbstractArray> a;
+        switch (type)
+        {
+        case NM_ROVEZ_DATATYPE_INT:
+            a = vtkSmartPointer<vtkIntArray>::New();
+            break;
+        case NM_ROVEZ_DATATYPE_DOUBLE:
+            a = vtkSmartPointer<vtkDoubleArray>::New();
+            break;
+        case NM_ROVEZ_DATATYPE_STRING:
+            a = vtkSmartPointer<vtkStringArray>::New();
+            break;
+        }
+        if (first == nullptr || a == nullptr)
+        {
+            return;
+        }
+        a->SetName(colName.toUtf8().constData());
+        a->SetNumberOfComponents(1);
+        a->SetNumberOfTuples(first->GetNumberOfTuples());
+        if (vtkDataArray* da = vtkDataArray::SafeDownCast(a))
+        {
+            da->Fill(0);
+        }
+        cellData()->AddArray(a);
+        break;
+    }
+    case NM_ROVEZ_DS_OTBTAB:
+    {
+        const otb::AttributeTable::TableColumnType t = type == NM_ROVEZ_DATATYPE_INT      ? otb::AttributeTable::ATTYPE_INT
+                                                       : type == NM_ROVEZ_DATATYPE_DOUBLE ? otb::AttributeTable::ATTYPE_DOUBLE
+                                                                                          : otb::AttributeTable::ATTYPE_STRING;
+        mOtbTab->AddColumn(colName.toStdString(), t);
+        break;
+    }
+    case NM_ROVEZ_DS_QTSQL:
+    {
+        const QString declared = type == NM_ROVEZ_DATATYPE_INT      ? QStringLiteral("INTEGER")
+                                 : type == NM_ROVEZ_DATATYPE_DOUBLE ? QStringLiteral("REAL")
+                                                                    : QStringLiteral("TEXT");
+        if (!execSql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(sqlTable(), quoteIdentifier(colName), declared)))
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed adding column '%1'!").arg(colName));
+        }
+        if (!mColTypes.isEmpty())
+        {
+            mColTypes.insert(colName, type);
+        }
+        else
+        {
+            getColumnType(colName);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ====================================================================== SQL model helpers
+
+QString DUZizizDataSet::getNMPrimaryKey() const
+{
+    if (mSqlMod == nullptr)
+    {
+        return QString();
+    }
+    const QSqlIndex pk = mSqlMod->primaryKey();
+    if (pk.count() > 0 && !pk.fieldName(0).isEmpty())
+    {
+        return pk.fieldName(0);
+    }
+    return mSqlMod->headerData(0, Qt::Horizontal).toString();
+}
+
+QVariant DUZizizDataSet::getQSqlTableValue(const QString& column, int row) const
+{
+    if (mSqlMod == nullptr)
+    {
+        return QVariant();
+    }
+    QSqlQuery q(mSqlMod->database());
+    QVariant value;
+    if (q.exec(QStringLiteral("SELECT %1 from %2 where %3 = %4")
+                   .arg(quoteIdentifier(column), quoteIdentifier(mSqlMod->tableName()), quoteIdentifier(getNMPrimaryKey()))
+                   .arg(row)) &&
+        q.next())
+    {
+        value = q.value(0);
+    }
+    q.finish();
+    return value;
+}
+
+// ====================================================================== row-wise access
+
+bool DUZizizDataSet::prepareRowGet(const QStringList& colnames)
+{
+    if (mVtkDS != nullptr)
+    {
+        mRowGetColumns = colnames;
+        return true;
+    }
+    if (mOtbTab.IsNotNull())
+    {
+        otb::SQLiteTable* tab = sqliteTable();
+        if (tab == nullptr)
+        {
+            return false;
+        }
+        std::vector<std::string> names;
+        for (const QString& c : colnames)
+        {
+            names.push_back(c.toStdString());
+        }
+        const QString where = QStringLiteral("WHERE %1 == ?1").arg(quoteIdentifier(QString::fromStdString(tab->GetPrimaryKey())));
+        return tab->PrepareBulkGet(names, where.toStdString());
+    }
+    if (mSqlMod != nullptr)
+    {
+        if (colnames.isEmpty())
+        {
+            return false;
+        }
+        QStringList cols;
+        for (const QString& c : colnames)
+        {
+            cols << quoteIdentifier(c);
+        }
+        const QString sql = QStringLiteral("SELECT %1 from %2 WHERE %3 == ?")
+                                .arg(cols.join(','), sqlTable(), quoteIdentifier(mPrimaryKey));
+        mRowGetQuery = QSqlQuery(mSqlMod->database());
+        if (!mRowGetQuery.prepare(sql))
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed preparing 'get row' query: %1\nERROR: %2")
+                                            .arg(sql, mRowGetQuery.lastError().text()));
+            return false;
+        }
+        logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("GetRow query: %1").arg(sql));
+        return true;
+    }
+    return false;
+}
+
+bool DUZizizDataSet::getRowValues(QVariantList& values, const int& row)
+{
+    if (mVtkDS != nullptr)
+    {
+        if (cellData() == nullptr || values.isEmpty())
+        {
+            return true;
+        }
+        bool ok = true;
+        for (int i = 0; i < values.size(); ++i)
+        {
+            const QString name = mRowGetColumns.value(i);
+            vtkAbstractArray* a = vtkColumn(name);
+            QVariant& v = values[i];
+            const bool known = v.type() == QVariant::Double || v.type() == QVariant::String || isIntVariant(v);
+            if (!known)
+            {
+                ok = false;
+                continue;
+            }
+            vtkDataArray* da = vtkDataArray::SafeDownCast(a);
+            const bool fits = a != nullptr && inRange(a, row) &&
+                              (v.type() == QVariant::Double   ? vtkDoubleArray::SafeDownCast(a) != nullptr
+                               : v.type() == QVariant::String ? vtkStringArray::SafeDownCast(a) != nullptr
+                                                              : true);
+            if (!fits)
+            {
+                logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed fetching row value for column '%1'!").arg(name));
+                return false;
+            }
+            if (v.type() == QVariant::Double)
+            {
+                v = vtkDbl(a, row);
+            }
+            else if (v.type() == QVariant::String)
+            {
+                v = vtkStr(a, row);
+            }
+            else if (da != nullptr)
+            {
+                // flags such as "nm_hole" come in whatever integer array the layer made
+                const double d = da->GetComponent(row, 0);
+                v = a->GetDataType() == VTK_INT ? QVariant(static_cast<int>(d)) : QVariant(static_cast<qlonglong>(d));
+            }
+        }
+        return ok;
+    }
+    if (mOtbTab.IsNotNull())
+    {
+        otb::SQLiteTable* tab = sqliteTable();
+        if (tab == nullptr)
+        {
+            return false;
+        }
+        std::vector<otb::AttributeTable::ColumnValue> cells(values.size() + 1);
+        cells.back().type = otb::AttributeTable::ATTYPE_INT;
+        cells.back().ival = row;
+        const bool ok = tab->DoBulkGet(cells);
+        for (int i = 0; i < values.size(); ++i)
+        {
+            QVariant& v = values[i];
+            if (v.type() == QVariant::Double)
+            {
+                v = cellDouble(cells[i]);
+            }
+            else if (isIntVariant(v))
+            {
+                v = static_cast<qlonglong>(cellInt(cells[i]));
+            }
+            else if (v.type() == QVariant::String)
+            {
+                v = cellText(cells[i]);
+            }
+        }
+        return ok;
+    }
+    if (mSqlMod != nullptr)
+    {
+        mRowGetQuery.bindValue(0, row);
+        const bool ok = mRowGetQuery.exec() && mRowGetQuery.next();
+        if (ok)
+        {
+            for (int i = 0; i < values.size(); ++i)
+            {
+                values[i] = mRowGetQuery.value(i);
+            }
+        }
+        else
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed getting row values: %1\nERROR: %2")
+                                            .arg(mRowGetQuery.lastQuery(), mRowGetQuery.lastError().text()));
+        }
+        mRowGetQuery.finish();
+        return ok;
+    }
+    return false;
+}
+
+bool DUZizizDataSet::prepareRowUpdate(const QStringList& colnames, bool bInsert)
+{
+    if (mVtkDS != nullptr)
+    {
+        mRowUpdateColumns = colnames;
+        return true;
+    }
+    if (mOtbTab.IsNotNull())
+    {
+        otb::SQLiteTable* tab = sqliteTable();
+        if (tab == nullptr)
+        {
+            return false;
+        }
+        std::vector<std::string> names;
+        mRowUpdateTypes.clear();
+        for (const QString& c : colnames)
+        {
+            names.push_back(c.toStdString());
+            mRowUpdateTypes.push_back(tab->GetColumnType(tab->ColumnExists(names.back())));
+        }
+        return tab->PrepareBulkSet(names, bInsert);
+    }
+    if (mSqlMod != nullptr)
+    {
+        QStringList cols;
+        QStringList marks;
+        for (const QString& c : colnames)
+        {
+            cols << quoteIdentifier(c);
+            marks << QStringLiteral("?");
+        }
+        QString sql;
+        if (bInsert)
+        {
+            // the row id is bound after the values, as for an update
+            sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2,%3) VALUES (%4, ?)")
+                      .arg(sqlTable(), cols.join(','), quoteIdentifier(mPrimaryKey), marks.join(QLatin1String(", ")));
+        }
+        else
+        {
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 == ? ;")
+                      .arg(sqlTable(), cols.join(QLatin1String(" = ?, ")) + QLatin1String(" = ?"), quoteIdentifier(mPrimaryKey));
+        }
+        mRowUpdateQuery = QSqlQuery(mSqlMod->database());
+        if (!mRowUpdateQuery.prepare(sql))
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed to prepare update query: %1\nERROR: %2")
+                                            .arg(sql, mRowUpdateQuery.lastError().text()));
+            return false;
+        }
+        logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("UpdateRow query: %1").arg(sql));
+        return true;
+    }
+    return false;
+}
+
+bool DUZizizDataSet::updateRow(const QVariantList& values, const int& row)
+{
+    if (mVtkDS != nullptr)
+    {
+        bool ok = true;
+        for (int i = 0; i < values.size(); ++i)
+        {
+            vtkAbstractArray* a = vtkColumn(mRowUpdateColumns.value(i));
+            const QVariant& v = values.at(i);
+            if (a == nullptr || !inRange(a, row))
+            {
+                ok = false;
+            }
+            else if (v.type() == QVariant::Double && vtkDoubleArray::SafeDownCast(a) != nullptr)
+            {
+                vtkDoubleArray::SafeDownCast(a)->SetValue(row, v.toDouble());
+            }
+            else if (v.type() == QVariant::String && vtkStringArray::SafeDownCast(a) != nullptr)
+            {
+                vtkStringArray::SafeDownCast(a)->SetValue(row, v.toString().toStdString());
+            }
+            else if (isIntVariant(v) && vtkIntArray::SafeDownCast(a) != nullptr)
+            {
+                vtkIntArray::SafeDownCast(a)->SetValue(row, v.toInt());
+            }
+            else
+            {
+                ok = false;
+                continue;
+            }
+            a->Modified();
+        }
+        return ok;
+    }
+    if (mOtbTab.IsNotNull())
+    {
+        otb::SQLiteTable* tab = sqliteTable();
+        if (tab == nullptr || static_cast<std::size_t>(values.size()) != mRowUpdateTypes.size())
+        {
+            return false;
+        }
+        // the table binds each cell as its column's type, so each cell is made in that type
+        std::vector<otb::AttributeTable::ColumnValue> cells(values.size());
+        std::vector<QByteArray> texts(values.size());
+        for (int i = 0; i < values.size(); ++i)
+        {
+            otb::AttributeTable::ColumnValue& cell = cells[i];
+            cell.type = mRowUpdateTypes[i];
+            switch (cell.type)
+            {
+            case otb::AttributeTable::ATTYPE_INT:
+                cell.ival = values.at(i).toLongLong();
+                break;
+            case otb::AttributeTable::ATTYPE_DOUBLE:
+                cell.dval = values.at(i).toDouble();
+                break;
+            default:
+                texts[i] = values.at(i).toString().toUtf8();
+                cell.setText(texts[i].constData(), texts[i].size(), texts[i].size() + 1);
+                cell.type = otb::AttributeTable::ATTYPE_STRING;
+                break;
+            }
+        }
+        return tab->DoBulkSet(cells, row);
+    }
+    if (mSqlMod != nullptr)
+    {
+        for (int i = 0; i < values.size(); ++i)
+        {
+            mRowUpdateQuery.bindValue(i, values.at(i));
+        }
+        mRowUpdateQuery.bindValue(values.size(), row);
+        const bool ok = mRowUpdateQuery.exec();
+        if (!ok)
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed updating table record: %1\n%2")
+                                            .arg(mRowUpdateQuery.lastQuery(), mRowUpdateQuery.lastError().text()));
+        }
+        mRowUpdateQuery.finish();
+        return ok;
+    }
+    return false;
+}
+
+// ====================================================================== transactions
+
+bool DUZizizDataSet::beginTransaction()
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_OTBTAB:
+    {
+        otb::SQLiteTable* tab = sqliteTable();
+        return tab != nullptr && tab->BeginTransaction();
+    }
+    case NM_ROVEZ_DS_QTSQL:
+    {
+        // the model's own query would hold the database while the transaction writes
+        QSqlDatabase db = mSqlMod->database();
+        mSqlMod->clear();
+        return db.transaction();
+    }
+    default:
+        return false;
+    }
+}
+
+bool DUZizizDataSet::endTransaction()
+{
+    switch (mType)
+    {
+    case NM_ROVEZ_DS_OTBTAB:
+    {
+        otb::SQLiteTable* tab = sqliteTable();
+        return tab != nullptr && tab->EndTransaction();
+    }
+    case NM_ROVEZ_DS_QTSQL:
+    {
+        const bool ok = mSqlMod->database().commit();
+        // the model escapes the table name itself when it selects
+        mSqlMod->setTable(mTableName);
+        mSqlMod->select();
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+void DUZizizDataSet::rollBack()
+{
+    if (mType == NM_ROVEZ_DS_QTSQL)
+    {
+        mSqlMod->database().rollback();
+    }
+}
+
+// ====================================================================== export
+
+vtkSmartPointer<vtkTable> DUZizizDataSet::getDataSetAsVtkTable()
+{
+    if (mVtkDS != nullptr)
+    {
+        vtkSmartPointer<vtkTable> table = vtkSmartPointer<vtkTable>::New();
+        table->SetRowData(mVtkDS->GetCellData());
+        return table;
+    }
+    if (mSqlMod != nullptr)
+    {
+        return sqlModelAsVtkTable();
+    }
+    if (sqliteTable() != nullptr)
+    {
+        return attributeTableAsVtkTable();
+    }
+    return nullptr;
+}
+
+namespace
+{
+
+vtkSmartPointer<vtkAbstractArray> newColumn(DUZizizDataSet::DUZizizDataSetDataType type, const QString& name,
+                                            vtkIdType rows)
+{
+    vtkSmartPointer<vtkAbstractArray> a;
+    switch (type)
+    {
+    case DUZizizDataSet::NM_ROVEZ_DATATYPE_INT:
+        a = vtkSmartPointer<vtkLongArray>::New();
+        break;
+    case DUZizizDataSet::NM_ROVEZ_DATATYPE_DOUBLE:
+        a = vtkSmartPointer<vtkDoubleArray>::New();
+        break;
+    default:
+        a = vtkSmartPointer<vtkStringArray>::New();
+        break;
+    }
+    a->SetName(name.toUtf8().constData());
+    a->SetNumberOfComponents(1);
+    a->SetNumberOfTuples(rows);
+    if (vtkDataArray* da = vtkDataArray::SafeDownCast(a))
+    {
+        da->Fill(0);
+    }
+    return a;
+}
+
+/*! Writes \a v into element \a row of \a a in the array's own type; null values stay as made. */
+void setCell(vtkAbstractArray* a, vtkIdType row, const QVariant& v)
+{
+    if (v.isNull() || row >= a->GetNumberOfTuples())
+    {
+        return;
+    }
+    if (vtkLongArray* la = vtkLongArray::SafeDownCast(a))
+    {
+        la->SetValue(row, v.toLongLong());
+    }
+    else if (vtkDoubleArray* dbl = vtkDoubleArray::SafeDownCast(a))
+    {
+        dbl->SetValue(row, v.toDouble());
+    }
+    else if (vtkStringArray* sa = vtkStringArray::SafeDownCast(a))
+    {
+        sa->SetValue(row, v.toString().toStdString());
+    }
+}
+
+} // namespace
+
+vtkSmartPointer<vtkTable> DUZizizDataSet::sqlModelAsVtkTable()
+{
+    const int n = getNumRecs();
+    const int ncols = mSqlMod->columnCount();
+    vtkSmartPointer<vtkTable> table = vtkSmartPointer<vtkTable>::New();
+    for (int c = 0; c < ncols; ++c)
+    {
+        const QString name = getColumnName(c);
+        table->AddColumn(newColumn(getColumnType(name), name, n));
+    }
+    QSqlQuery q(mSqlMod->database());
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(sqlTable())))
+    {
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed to fecth records for '%1'!").arg(mTableName));
+    }
+    for (vtkIdType r = 0; q.isActive() && q.next(); ++r)
+    {
+        for (int c = 0; c < ncols; ++c)
+        {
+            setCell(table->GetColumn(c), r, q.value(c));
+        }
+    }
+    q.finish();
+    return table;
+}
+
+vtkSmartPointer<vtkTable> DUZizizDataSet::attributeTableAsVtkTable()
+{
+    // held for the whole export
+    const otb::AttributeTable::Pointer held = mOtbTab;
+    otb::SQLiteTable* tab = sqliteTable();
+    const long long n = tab->GetNumRows();
+    const int ncols = tab->GetNumCols();
+    vtkSmartPointer<vtkTable> table = vtkSmartPointer<vtkTable>::New();
+    std::vector<std::string> names;
+    for (int c = 0; c < ncols; ++c)
+    {
+        names.push_back(tab->GetColumnName(c));
+        const otb::AttributeTable::TableColumnType t = tab->GetColumnType(c);
+        table->AddColumn(newColumn(t == otb::AttributeTable::ATTYPE_INT      ? NM_ROVEZ_DATATYPE_INT
+                                   : t == otb::AttributeTable::ATTYPE_DOUBLE ? NM_ROVEZ_DATATYPE_DOUBLE
+                                                                             : NM_ROVEZ_DATATYPE_STRING,
+                                   QString::fromStdString(names.back()), n));
+    }
+    tab->BeginTransaction();
+    if (tab->PrepareBulkGet(names, ""))
+    {
+        std::vector<otb::AttributeTable::ColumnValue> cells(ncols);
+        for (long long r = 0; r < n; ++r)
+        {
+            if (!tab->DoBulkGet(cells))
+            {
+                continue;
+            }
+            for (int c = 0; c < ncols; ++c)
+            {
+                const otb::AttributeTable::ColumnValue& cell = cells[c];
+                setCell(table->GetColumn(c), r,
+                        cell.type == otb::AttributeTable::ATTYPE_INT      ? QVariant(static_cast<qlonglong>(cell.ival))
+                        : cell.type == otb::AttributeTable::ATTYPE_DOUBLE ? QVariant(cell.dval)
+                                                                          : QVariant(cellText(cell)));
+            }
+        }
+    }
+    tab->EndTransaction();
+    return table;
+}
+
+// ====================================================================== bulk cells
+
+double DUZizizDataSet::cellDouble(const otb::AttributeTable::ColumnValue& cell)
+{
+    switch (cell.type)
+    {
+    case otb::AttributeTable::ATTYPE_INT:
+        return static_cast<double>(cell.ival);
+    case otb::AttributeTable::ATTYPE_DOUBLE:
+        return cell.dval;
+    case otb::AttributeTable::ATTYPE_STRING:
+        return cell.tval != nullptr ? std::strtod(cell.tval, nullptr) : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+long long DUZizizDataSet::cellInt(const otb::AttributeTable::ColumnValue& cell)
+{
+    switch (cell.type)
+    {
+    case otb::AttributeTable::ATTYPE_INT:
+        return cell.ival;
+    case otb::AttributeTable::ATTYPE_DOUBLE:
+        return static_cast<long long>(cell.dval);
+    case otb::AttributeTable::ATTYPE_STRING:
+        return cell.tval != nullptr ? std::strtoll(cell.tval, nullptr, 10) : 0;
+    default:
+        return 0;
+    }
+}
+
+QString DUZizizDataSet::cellText(const otb::AttributeTable::ColumnValue& cell)
+{
+    switch (cell.type)
+    {
+    case otb::AttributeTable::ATTYPE_INT:
+        return QString::number(cell.ival);
+    case otb::AttributeTable::ATTYPE_DOUBLE:
+        return QString::number(cell.dval, 'g', 15);
+    case otb::AttributeTable::ATTYPE_STRING:
+        return cell.tval != nullptr ? QString::fromUtf8(cell.tval) : QString();
+    default:
+        return QString();
+    }
+}

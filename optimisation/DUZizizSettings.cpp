@@ -1,0 +1,464 @@
+// The optimisation settings (ovs) parser of DUZiziz.
+#include "DUZiziz.h"
+
+#include <QTextStream>
+
+namespace
+{
+
+struct SectionTag
+{
+    const char* tag;
+    int section;
+};
+
+bool isKey(const QString& key, const char* word)
+{
+    return key.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+QStringList itemsOf(const QString& value)
+{
+    return value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+int DUZiziz::parseStringSettings(QString text)
+{
+    static const SectionTag kTags[] = {
+        {"<PROBLEM>", NM_SEC_PROBLEM},
+        {"<CRITERIA>", NM_SEC_CRITERIA},
+        {"<INCENTIVES>", NM_SEC_INCENTIVES},
+        {"<OBJECTIVES>", NM_SEC_OBJECTIVES},
+        {"<AREAL_CONSTRAINTS>", NM_SEC_AREAL_CONS},
+        {"<FEATURE_CONSTRAINTS>", NM_SEC_FEATURE_CONS},
+        {"<FEATSET_CONSTRAINTS>", NM_SEC_FEATSET_CONS},
+        {"<ZONE_CONSTRAINTS>", NM_SEC_ZONE_CONS},
+        {"<CRITERIA_CONSTRAINTS>", NM_SEC_CRITERIA_CONS},
+        {"<OBJECTIVE_CONSTRAINTS>", NM_SEC_OBJECTIVE_CONS},
+        {"<BATCH_SETTINGS>", NM_SEC_BATCH},
+    };
+
+    reset();
+    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("parsing settings file ..."));
+    QStringList report{QStringLiteral("Import Report"), QString()};
+
+    Section section = NM_SEC_NONE;
+    int line = 0;
+    QTextStream in(&text, QIODevice::ReadOnly);
+    while (!in.atEnd())
+    {
+        const QString s = in.readLine().simplified();
+        ++line;
+        if (s.isEmpty() || s.startsWith(QLatin1Char('#')))
+        {
+            continue;
+        }
+        bool isTag = false;
+        for (const SectionTag& t : kTags)
+        {
+            if (isKey(s, t.tag))
+            {
+                section = static_cast<Section>(t.section);
+                isTag = true;
+                break;
+            }
+        }
+        if (isTag)
+        {
+            continue;
+        }
+        if (s.endsWith(QLatin1String("_END>"), Qt::CaseInsensitive))
+        {
+            section = NM_SEC_NONE;
+            continue;
+        }
+        if (section == NM_SEC_NONE)
+        {
+            report << QStringLiteral("Line %1 does not belong to a valid data section").arg(line);
+            continue;
+        }
+        const int eq = s.indexOf(QLatin1Char('='));
+        if (eq < 0)
+        {
+            report << QStringLiteral("Line %1 contains invalid data").arg(line);
+            continue;
+        }
+        parseSetting(section, s.left(eq), s.mid(eq + 1), line, report);
+    }
+
+    if (report.size() > 2)
+    {
+        logMsg(NMLogger::NM_LOG_DEBUG, report.join(QLatin1Char('\n')));
+    }
+    return 1;
+}
+
+void DUZiziz::rejectLine(int line, const QString& why, QStringList& report)
+{
+    const QString msg = QStringLiteral("Line %1 %2").arg(line).arg(why);
+    logMsg(NMLogger::NM_LOG_ERROR, msg);
+    report << msg;
+}
+
+void DUZiziz::parseSetting(Section section, const QString& key, const QString& value, int line, QStringList& report)
+{
+    switch (section)
+    {
+    case NM_SEC_PROBLEM:
+        parseProblem(key, value);
+        break;
+    case NM_SEC_CRITERIA:
+        parseCriteria(key, value, line, report);
+        break;
+    case NM_SEC_INCENTIVES:
+        parseIncentive(key, value, line, report);
+        break;
+    case NM_SEC_OBJECTIVES:
+        parseObjective(key, value, line, report);
+        break;
+    case NM_SEC_AREAL_CONS:
+        parseArealConstraint(key, value, line, report);
+        break;
+    case NM_SEC_BATCH:
+        parseBatch(key, value);
+        break;
+    case NM_SEC_NONE:
+        break;
+    default:
+        parseConstraints(section, key, value, line, report);
+        break;
+    }
+}
+
+void DUZiziz::parseTimeout(const QString& value)
+{
+    if (isKey(value, "break_at_first"))
+    {
+        muiTimeOut = 0;
+        mbBreakAtFirst = true;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Solver timeout: break at first feasible solution!"));
+        return;
+    }
+    bool ok = false;
+    const unsigned int secs = value.toUInt(&ok);
+    if (ok)
+    {
+        mbBreakAtFirst = false;
+        muiTimeOut = secs;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Solver timeout: %1").arg(secs));
+    }
+}
+
+void DUZiziz::parseProblem(const QString& key, const QString& value)
+{
+    if (isKey(key, "DVTYPE"))
+    {
+        meDVType = value.contains(QLatin1String("DVTYPE_BINARY"))    ? NM_DUDI_BINARY
+                   : value.contains(QLatin1String("DVTYPE_INTEGER")) ? NM_DUDI_INT
+                                                                     : NM_DUDI_REAL;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("DEVTYPE: %1").arg(meDVType));
+    }
+    else if (isKey(key, "CRITERION_LAYER"))
+    {
+        msLayerName = value;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("LayerName: ") + value);
+    }
+    else if (isKey(key, "LAND_USE_FIELD"))
+    {
+        msLandUseField = value;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("LandUseField: ") + value);
+    }
+    else if (isKey(key, "AREA_FIELD"))
+    {
+        msAreaField = value;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("AreaField: ") + value);
+    }
+    else if (isKey(key, "PERFORMANCE_SUM_ZONES"))
+    {
+        if (!value.isEmpty())
+        {
+            mslPerfSumZones = itemsOf(value);
+        }
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("PerformanceSumZones: ") + mslPerfSumZones.join(QLatin1Char(' ')));
+    }
+    else if (isKey(key, "TIMEOUT"))
+    {
+        parseTimeout(value);
+    }
+    else if (isKey(key, "DATAPATH"))
+    {
+        msDataPath = value;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("batch data path: ") + value);
+    }
+    else if (isKey(key, "OPT_FEATURES") && !value.isEmpty())
+    {
+        msOptFeatures = value;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("OPT_FEATURES: ") + value);
+    }
+}
+
+void DUZiziz::parseCriteria(const QString& key, const QString& value, int line, QStringList& report)
+{
+    const QStringList items = itemsOf(value);
+    if (isKey(key, "NUM_OPTIONS"))
+    {
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        if (!ok)
+        {
+            rejectLine(line, QStringLiteral("contains an invalid number"), report);
+            return;
+        }
+        miNumOptions = n;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("number of resource options: %1").arg(miNumOptions));
+    }
+    else if (isKey(key, "OPTIONS"))
+    {
+        if (items.size() == miNumOptions)
+        {
+            mslOptions = items;
+        }
+        else
+        {
+            rejectLine(line, QStringLiteral("contains an invalid number of options"), report);
+        }
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("options: ") + mslOptions.join(QLatin1Char(' ')));
+    }
+    else if (key.contains(QLatin1String("CRI_")) || key.contains(QLatin1String("EVAL_")))
+    {
+        const bool criterion = key.contains(QLatin1String("CRI_"));
+        if (items.size() != miNumOptions + 1)
+        {
+            rejectLine(line,
+                       criterion ? QStringLiteral("contains an invalid number of criteria")
+                                 : QStringLiteral("contains an invalid number of criterion evaluation fields"),
+                       report);
+            return;
+        }
+        (criterion ? mmslCriteria : mmslEvalFields).insert(items.first(), items.mid(1));
+        logMsg(NMLogger::NM_LOG_DEBUG, (criterion ? QStringLiteral("criterion: ")
+                                                  : QStringLiteral("criterion evaluation fields: ")) +
+                                           items.join(QLatin1Char(' ')));
+    }
+}
+
+void DUZiziz::parseIncentive(const QString& key, const QString& value, int line, QStringList& report)
+{
+    const QStringList items = itemsOf(value);
+    if (!key.contains(QLatin1String("INC_")) || items.isEmpty())
+    {
+        return;
+    }
+    const QStringList pair = items.first().split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    if (pair.size() != 2)
+    {
+        report << QStringLiteral("Line %1 contains an invalid incentives name! Make sure any incentive name "
+                                 "is comprised of two criteria names concatenated by and underscore '_'. Thereby, the "
+                                 "leading name represents the objective and the second name represents the criterion "
+                                 "whose per unit reduction is incentivised by the values specified in the column given "
+                                 "whose name is given after the incentive name.")
+                      .arg(line);
+        return;
+    }
+    mmslIncentives.insert(items.first(), items.mid(1));
+    mIncNamePair.insert(items.first(), pair);
+}
+
+void DUZiziz::parseObjective(const QString& key, const QString& value, int line, QStringList& report)
+{
+    if (isKey(key, "AGGR_METHOD"))
+    {
+        meScalMeth = value == QLatin1String("WSUM") ? NM_DUDI_WSUM : NM_DUDI_INTERACTIVE;
+        logMsg(NMLogger::NM_LOG_INFO,
+               QStringLiteral("Scalarisation method is '%1'")
+                   .arg(meScalMeth == NM_DUDI_WSUM ? QStringLiteral("Weighted Sum") : QStringLiteral("Interactive")));
+        return;
+    }
+    QStringList items = itemsOf(value);
+    if (!key.contains(QLatin1String("OBJ_")) || items.isEmpty())
+    {
+        return;
+    }
+    if (items.size() < 2)
+    {
+        rejectLine(line, QStringLiteral("contains an objective without criterion label"), report);
+        return;
+    }
+    const QString label = items.takeAt(1);
+    mmslObjectives.insert(label, items);
+    logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("obj: %1: %2").arg(label, items.join(QLatin1Char(' '))));
+}
+
+void DUZiziz::parseArealConstraint(const QString& key, const QString& value, int line, QStringList& report)
+{
+    const QStringList items = itemsOf(value);
+    if (!key.contains(QLatin1String("AREAL_CONS_")) || items.isEmpty())
+    {
+        return;
+    }
+    const QString& optionPart = items.first();
+    QStringList zoneOptions;
+    QString zone;
+    if (optionPart.contains(QLatin1Char(':')))
+    {
+        const QStringList parts = optionPart.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+        {
+            rejectLine(line, QStringLiteral("contains an areal constraint without zone field"), report);
+            return;
+        }
+        zone = parts.at(1);
+        zoneOptions = parts.at(0).split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    }
+    mmslAreaCons.insert(key, items);
+    for (const QString& option : zoneOptions)
+    {
+        mmslZoneAreas[zone][option] = 0.0;
+        mmslZoneLength[zone][option] = 0;
+    }
+    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("areal cons: %1: %2").arg(key, items.join(QLatin1Char(' '))));
+}
+
+void DUZiziz::parseConstraints(Section section, const QString& key, const QString& value, int line,
+                               QStringList& report)
+{
+    QStringList items = itemsOf(value);
+    switch (section)
+    {
+    case NM_SEC_FEATURE_CONS:
+        if (key.contains(QLatin1String("FEAT_CONS_")) && !items.isEmpty())
+        {
+            mmslFeatCons.insert(key, items);
+            logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("feature cons: %1: %2").arg(key, items.join(QLatin1Char(' '))));
+        }
+        break;
+    case NM_SEC_FEATSET_CONS:
+        if (key.contains(QLatin1String("FEATSET_CONS_")) && !items.isEmpty() &&
+            items.first().split(QLatin1Char(':'), Qt::SkipEmptyParts).size() == 2)
+        {
+            mslFeatSetCons.insert(items.first(), items.mid(1));
+            msFeatureSetConsLabel.insert(items.first(), key);
+            logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("featset_cons: %1: %2").arg(key, items.join(QLatin1Char(' '))));
+        }
+        break;
+    case NM_SEC_ZONE_CONS:
+    {
+        if (!key.contains(QLatin1String("ZONE_CONS_")))
+        {
+            break;
+        }
+        const QStringList parts = items.value(0).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (items.size() != 3 || parts.size() != 3)
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Malfomred ZONE_CONSTRAINT on line %1").arg(line));
+            break;
+        }
+        mslZoneConstraints.insert(key, parts + items.mid(1));
+        logMsg(NMLogger::NM_LOG_INFO,
+               QStringLiteral("%1: %2 | %3 | %4 | %5%6").arg(key, parts[0], parts[1], parts[2], items[1], items[2]));
+        break;
+    }
+    case NM_SEC_CRITERIA_CONS:
+    {
+        if (!key.contains(QLatin1String("CRI_CONS_")))
+        {
+            break;
+        }
+        logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("\tgonna split raw list: ") + value);
+        if (items.isEmpty())
+        {
+            break;
+        }
+        if (items.size() < 2)
+        {
+            rejectLine(line, QStringLiteral("contains a criterion constraint without option specification"), report);
+            break;
+        }
+        const QString label = items.takeFirst();
+        const QString option = items.takeFirst();
+        logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("\tcriLabel is '%1'").arg(label));
+        logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("\tland use is '%1'").arg(option));
+        QMap<QString, QStringList> constraint;
+        constraint.insert(option, items);
+        mmslCriCons.insert(label, constraint);
+        logMsg(NMLogger::NM_LOG_DEBUG,
+               QStringLiteral("cri cons: %1: %2: %3").arg(label, option, items.join(QLatin1Char(' '))));
+        break;
+    }
+    case NM_SEC_OBJECTIVE_CONS:
+        if (key.contains(QLatin1String("OBJ_CONS_")) && !items.isEmpty())
+        {
+            const QString mapKey = key + QLatin1Char('_') + items.first();
+            mmslObjCons.insert(mapKey, items);
+            logMsg(NMLogger::NM_LOG_INFO, mapKey + QStringLiteral(": ") + items.join(QLatin1Char(' ')));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void DUZiziz::parseBatch(const QString& key, const QString& value)
+{
+    if (isKey(key, "DATAPATH"))
+    {
+        msDataPath = value;
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("batch data path: ") + value);
+    }
+    else if (isKey(key, "PERTURB"))
+    {
+        mslPerturbItems = value.split(QLatin1Char(' '));
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Criteria/constraints to be perturbed: "));
+    }
+    else if (isKey(key, "UNCERTAINTIES"))
+    {
+        for (const QString& group : value.split(QLatin1Char(' ')))
+        {
+            QList<float> levels;
+            for (const QString& part : group.split(QLatin1Char(',')))
+            {
+                bool ok = false;
+                const float level = part.toFloat(&ok);
+                if (ok)
+                {
+                    levels << level;
+                }
+            }
+            if (!levels.isEmpty())
+            {
+                mlflPerturbUncertainties << levels;
+            }
+        }
+        if (mlflPerturbUncertainties.isEmpty())
+        {
+            logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("No uncertainty levels for perturbation provided!"));
+            return;
+        }
+        QString msg = QStringLiteral("Perturbation levels: ");
+        for (const QList<float>& levels : mlflPerturbUncertainties)
+        {
+            for (const float level : levels)
+            {
+                msg += QString::number(level) + QLatin1Char(' ');
+            }
+            msg += QLatin1String(" | ");
+        }
+        logMsg(NMLogger::NM_LOG_DEBUG, msg);
+    }
+    else if (isKey(key, "REPETITIONS"))
+    {
+        bool ok = false;
+        const qint64 reps = value.toLongLong(&ok);
+        if (ok)
+        {
+            mlReps = reps;
+            logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Number of perturbations: %1").arg(reps));
+        }
+    }
+    else if (isKey(key, "TIMEOUT"))
+    {
+        parseTimeout(value);
+    }
+}

@@ -1,0 +1,364 @@
+// Tables of an SQLite table database from elsewhere: flat files imported through SpatiaLite's
+// virtual tables, in-memory copies, attached databases and joins.
+
+#include "otbSQLiteTable.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <sqlite3.h>
+
+#include "otbSQLiteText.h"
+
+namespace otb
+{
+
+using namespace sqltext;
+
+std::vector<std::string> SQLiteTable::GetFilenameInfo(const std::string& fileName)
+{
+    if (fileName.empty() || isInMemoryName(fileName))
+    {
+        return {};
+    }
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::size_t bslash = fileName.find_last_of('\\');
+    std::size_t sep = std::string::npos;
+    if (slash != std::string::npos || bslash != std::string::npos)
+    {
+        sep = slash == std::string::npos ? bslash : (bslash == std::string::npos ? slash : std::max(slash, bslash));
+    }
+    const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
+    const std::size_t dot = fileName.find_last_of('.');
+    // a final component without '.' has no extension, whatever dots the folders hold
+    const std::size_t end = (dot != std::string::npos && dot >= start) ? dot : fileName.size();
+
+    return {sep == std::string::npos ? "" : fileName.substr(0, sep), fileName.substr(start, end - start),
+            toLower(fileName.substr(end))};
+}
+
+bool SQLiteTable::isImportOutdated(const std::string& vt, const std::string& ovd)
+{
+    struct stat src;
+    struct stat db;
+    if (stat(vt.c_str(), &src) != 0)
+    {
+        m_lastLogMsg = "SQLiteTable::isImportOutdated() - ERROR: The provided virtual table '" + vt +
+                       "' is not accessible!";
+        return false;
+    }
+    return stat(ovd.c_str(), &db) == 0 && db.st_mtime < src.st_mtime;
+}
+
+bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::string& encoding, const int& srid)
+{
+    const std::vector<std::string> info = GetFilenameInfo(fileName);
+    if (info.empty())
+    {
+        return false;
+    }
+    const std::string& base = info[1];
+    const std::string& ext = info[2];
+    const std::size_t sep = fileName.size() - base.size() - ext.size();
+    const std::string folder = fileName.substr(0, sep);
+
+    std::string module;
+    if (ext == ".csv" || ext == ".txt")
+    {
+        module = "VirtualText(" + quoteLiteral(fileName) + ", " + quoteLiteral(encoding) +
+                 ", 1, POINT, DOUBLEQUOTE, ',')";
+    }
+    else if (ext == ".shp" || ext == ".shx")
+    {
+        module = "VirtualShape(" + quoteLiteral(folder + base) + ", " + quoteLiteral(encoding) + ", " +
+                 std::to_string(srid) + ")";
+    }
+    else if (ext == ".dbf")
+    {
+        module = "VirtualDbf(" + quoteLiteral(fileName) + ", " + quoteLiteral(encoding) + ")";
+    }
+    else if (ext == ".xls")
+    {
+        module = "VirtualXL(" + quoteLiteral(fileName) + ", 0, 1)";
+    }
+    else
+    {
+        m_lastLogMsg = "File format not supported!";
+        return false;
+    }
+
+    m_tableName = base;
+    const std::string vt = "vt_" + base;
+    m_dbFileName = folder + base + ".ovd";
+    // the import database may hold other tables (an image's attribute tables among them), so
+    // a newer source replaces only its own table, and never the file
+    const bool outdated = isImportOutdated(fileName, m_dbFileName);
+    if (!openConnection())
+    {
+        return false;
+    }
+    const bool exists = FindTable(base);
+    if (exists && !outdated)
+    {
+        PopulateTableAdmin();
+        return true;
+    }
+
+    // one savepoint: a failed re-import keeps the table imported before
+    if (!SqlExec("SAVEPOINT nm_import;"))
+    {
+        return false;
+    }
+    bool ok = !exists || DropTable(base);
+    if (ok && !SqlExec("CREATE VIRTUAL TABLE main." + quoteId(vt) + " USING " + module + ";"))
+    {
+        m_lastLogMsg = "Creating virtual table from " + base + ext + " failed!";
+        ok = false;
+    }
+    if (ok)
+    {
+        Statement count = prepare("SELECT count(*) FROM main." + quoteId(vt) + ";");
+        if (count == nullptr)
+        {
+            m_lastLogMsg = "Failed querying the number of records in the VT!";
+            ok = false;
+        }
+    }
+    // SpatiaLite answers a source it cannot read with an empty table holding only its own
+    // row-number and geometry columns; that is a failed import, not an empty table
+    if (ok)
+    {
+        Statement cols = prepare("SELECT count(*) FROM pragma_table_info(?1, 'main') WHERE lower(name) NOT IN "
+                                 "('rowno', 'pkuid', 'geometry');");
+        ok = cols != nullptr && sqlite3_bind_text(cols.get(), 1, vt.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_step(cols.get()) == SQLITE_ROW && sqlite3_column_int64(cols.get(), 0) > 0;
+        if (!ok)
+        {
+            m_lastLogMsg = "Creating virtual table from " + base + ext + " failed!";
+        }
+    }
+    ok = ok && SqlExec("CREATE TABLE main." + quoteId(base) + " AS SELECT * FROM main." + quoteId(vt) +
+                       "; DROP TABLE main." + quoteId(vt) + ";");
+    if (!ok)
+    {
+        const std::string msg = m_lastLogMsg;
+        SqlExec("ROLLBACK TO nm_import; RELEASE nm_import;");
+        m_lastLogMsg = msg;
+        return false;
+    }
+    return SqlExec("RELEASE nm_import;") && PopulateTableAdmin();
+}
+
+bool SQLiteTable::openAsInMemDb(const std::string& dbName, const std::string& tablename)
+{
+    if (m_db != nullptr)
+    {
+        CloseTable(false);
+    }
+    const std::string source = dbName.empty() ? m_dbFileName : dbName;
+    if (source.empty())
+    {
+        m_lastLogMsg = "The provided filename is empty!";
+        return false;
+    }
+    const std::string wanted = tablename.empty() ? m_tableName : tablename;
+
+    sqlite3* srcHandle = nullptr;
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_PRIVATECACHE;
+    int rc = sqlite3_open_v2(sqliteName(source, flags).c_str(), &srcHandle, flags, nullptr);
+    // the source connection closes on every path
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> srcDb(srcHandle, &sqlite3_close);
+    if (rc != SQLITE_OK)
+    {
+        m_lastLogMsg = errorText(rc, srcDb.get());
+        return false;
+    }
+    sqlite3_busy_timeout(srcDb.get(), kBusyTimeoutMs);
+
+    rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        m_lastLogMsg = errorText(rc, m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+
+    sqlite3_backup* backup = sqlite3_backup_init(m_db, "main", srcDb.get(), "main");
+    rc = 0;
+    if (backup != nullptr)
+    {
+        rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+    }
+    srcDb.reset();
+    if (rc != SQLITE_DONE)
+    {
+        m_lastLogMsg = errorText(rc, m_db);
+        m_dbFileName.clear();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+
+    if (!wanted.empty())
+    {
+        m_tableName = wanted;
+    }
+    else
+    {
+        const std::size_t sep = source.find_last_of("/\\");
+        std::string base = sep == std::string::npos ? source : source.substr(sep + 1);
+        const std::size_t dot = base.find_last_of('.');
+        if (dot != std::string::npos)
+        {
+            base = base.substr(0, dot);
+        }
+        const std::vector<std::string> tables = GetTableList();
+        m_tableName = tables.empty() ? "" : tables.front();
+        for (const std::string& name : tables)
+        {
+            if (name.compare(0, base.size(), base) == 0)
+            {
+                m_tableName = name;
+                break;
+            }
+        }
+    }
+    m_dbFileName = ":memory:";
+    PopulateTableAdmin();
+    return true;
+}
+
+bool SQLiteTable::AttachDatabase(const std::string& fileName, const std::string& dbName)
+{
+    Statement stmt = prepare("ATTACH DATABASE ?1 AS " + quoteId(dbName) + ";");
+    if (stmt == nullptr)
+    {
+        return false;
+    }
+    int flags = 0;
+    const std::string name = sqliteName(fileName, flags);
+    bool ok = !sqliteError(sqlite3_bind_text(stmt.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT), nullptr) &&
+              sqliteStepCheck(sqlite3_step(stmt.get()));
+    if (!ok)
+    {
+        NMLog("SQLite3 ERROR: " + m_lastLogMsg, itk::NMLogEvent::NM_LOG_WARN);
+    }
+    return ok;
+}
+
+bool SQLiteTable::DetachDatabase(const std::string& dbName)
+{
+    return SqlExec("DETACH DATABASE " + quoteId(dbName) + ";");
+}
+
+bool SQLiteTable::JoinAttributes(const std::string& targetTable, const std::string& targetJoinField,
+                                 const std::string& sourceDbFileName, const std::string& sourceTable,
+                                 const std::string& sourceJoinField, std::vector<std::string> sourceFields)
+{
+    if (m_db == nullptr)
+    {
+        return false;
+    }
+    std::string schema = "main";
+    bool attached = false;
+    if (!FindTable(sourceTable))
+    {
+        schema = GetRandomString(3);
+        if (!AttachDatabase(sourceDbFileName, schema))
+        {
+            NMLog("Couldn't attach source database!", itk::NMLogEvent::NM_LOG_WARN);
+            return false;
+        }
+        attached = true;
+    }
+
+    if (!CreateIndex({sourceJoinField}, false, sourceTable, schema))
+    {
+        NMLog("indexing '" + sourceTable + "." + sourceJoinField + "' failed!", itk::NMLogEvent::NM_LOG_WARN);
+    }
+    if (!CreateIndex({targetJoinField}, false, targetTable, "main"))
+    {
+        NMLog("indexing '" + targetTable + "." + targetJoinField + "' failed!", itk::NMLogEvent::NM_LOG_WARN);
+    }
+
+    const std::string joinTable = GetRandomString(5);
+    const std::string jt = "temp." + quoteId(joinTable);
+    std::vector<std::string> finalFields = m_vNames;
+    for (const std::string& f : sourceFields)
+    {
+        if (f != sourceJoinField)
+        {
+            finalFields.push_back(f);
+        }
+    }
+    const std::string src = quoteId(schema) + "." + quoteId(sourceTable);
+    std::vector<std::string> srcFields = sourceFields;
+    if (std::find(sourceFields.begin(), sourceFields.end(), sourceJoinField) == sourceFields.end())
+    {
+        srcFields.push_back(sourceJoinField);
+    }
+    const std::string target = "main." + quoteId(targetTable);
+
+    bool ok = SqlExec("CREATE TEMP TABLE " + quoteId(joinTable) + " AS SELECT * FROM " + target +
+                      " LEFT OUTER JOIN (SELECT " + joinQuoted(srcFields, src + ".", ", ") + " FROM " + src +
+                      ") AS s ON " + target + "." + quoteId(targetJoinField) + " = s." +
+                      quoteId(sourceJoinField) + ";");
+    if (!ok)
+    {
+        NMLog("something went wrong!", itk::NMLogEvent::NM_LOG_WARN);
+    }
+    else
+    {
+        // the target is replaced in one savepoint, so a failed creation keeps the old table
+        sqlite3_reset(m_StmtColIter.get());
+        sqlite3_reset(m_StmtBulkGet.get());
+        ok = SqlExec("SAVEPOINT nm_join; DROP TABLE " + target + "; CREATE TABLE " + target + " AS SELECT " +
+                     joinQuoted(finalFields, jt + ".", ", ") + " FROM " + jt + "; RELEASE nm_join;");
+        if (!ok)
+        {
+            const std::string msg = m_lastLogMsg;
+            SqlExec("ROLLBACK TO nm_join; RELEASE nm_join;");
+            m_lastLogMsg = msg;
+        }
+        SqlExec("DROP TABLE " + jt + ";");
+        if (ok && targetTable == m_tableName)
+        {
+            PopulateTableAdmin();
+        }
+    }
+    if (attached)
+    {
+        DetachDatabase(schema);
+    }
+    return ok;
+}
+
+bool SQLiteTable::loadExtension(const std::string& lib, const std::string& entry)
+{
+    if (m_db == nullptr)
+    {
+        return false;
+    }
+    // C-API loading only, and only for this call: SQL text never gets load_extension()
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
+    char* errmsg = nullptr;
+    const int rc = sqlite3_load_extension(m_db, lib.c_str(), entry.empty() ? nullptr : entry.c_str(), &errmsg);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        m_lastLogMsg = errmsg != nullptr ? errmsg : sqlite3_errstr(rc);
+        sqlite3_free(errmsg);
+        NMLog("SQLiteTable: " + m_lastLogMsg, itk::NMLogEvent::NM_LOG_ERROR);
+        return false;
+    }
+    return true;
+}
+
+} // namespace otb

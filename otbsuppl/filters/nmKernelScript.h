@@ -1,0 +1,109 @@
+#ifndef nmKernelScript_h
+#define nmKernelScript_h
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "otbKernelScriptParserError.h"
+#include "otbMultiParser.h"
+
+namespace otb
+{
+
+/** The kernel script language, apart from the pixel types: cutting a script into statements and
+ *  for-loops, running one thread's statements, the error reports and the aux table's file. The
+ *  kernel script filter (otbNMScriptableKernelFilter2) uses it for every pixel type. */
+namespace nmkernelscript
+{
+
+constexpr double kLowest = -std::numeric_limits<double>::max();
+constexpr double kHighest = std::numeric_limits<double>::max();
+
+/** The exception for an error in a user's script, described by \a msg. */
+KernelScriptParserError MakeError(const std::string& msg);
+
+/** muParser's report of an error in the statement \a expr. */
+std::string Report(const mu::ParserError& e, const std::string& expr);
+
+/** Raised by the script callbacks; the evaluation turns it into the report above. */
+[[noreturn]] void CallbackError(const std::string& msg, const std::string& token);
+
+// The callbacks run several times per pixel: their failures are built out of line.
+[[noreturn]] [[gnu::cold]] void KeyError(const char* function, double filterKey);
+[[noreturn]] [[gnu::cold]] void ThreadIdError(const char* function, double threadId);
+[[noreturn]] [[gnu::cold]] void NameError(const char* function, const char* what, const char* name);
+[[noreturn]] [[gnu::cold]] void IndexError(const char* function, const char* what, double index, std::size_t size);
+
+/** \a value cut toward zero, when that lies in [0, size): \a value lies in (-1, size). */
+inline bool IndexInRange(double value, std::size_t size, std::size_t& index)
+{
+    if (!(value > -1.0 && value < static_cast<double>(size)))
+    {
+        return false;
+    }
+    index = value > 0.0 ? static_cast<std::size_t>(value) : 0;
+    return true;
+}
+
+/** Compared here rather than by strcmp: callbacks look up short names several times per pixel. */
+inline bool SameName(const std::string& known, const char* name)
+{
+    const char* k = known.c_str();
+    while (*k != '\0' && *k == *name)
+    {
+        ++k;
+        ++name;
+    }
+    return *k == *name;
+}
+
+template <class T>
+const T* FindByName(const std::vector<std::pair<std::string, const T*>>& list, const char* name)
+{
+    for (const auto& entry : list)
+    {
+        if (SameName(entry.first, name))
+        {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
+std::string TrimBlanks(const std::string& s);
+
+/** Cuts \a script into statements in order, hands each one to \a setUp and records its block
+ *  length: 1, or for the init statement of a for-loop the number of statements of the whole
+ *  loop. Malformed loops throw std::invalid_argument with the message for the user, which
+ *  begins with \a prefix. */
+void CutScript(const std::string& script, const std::string& prefix, std::vector<int>& blockLen,
+               const std::function<void(const std::string&)>& setUp);
+
+/** One thread's statements of a script with the variables receiving their values. */
+struct StatementList
+{
+    const std::vector<MultiParser::Pointer>& parsers;
+    const std::vector<double*>& slots;
+    const std::vector<int>& blockLen;
+};
+
+/** Runs the statements once, loops included; a loop ends at the next round when
+ *  \a abortRequested (the filter's own flag, GetAbortGenerateData) or \a stop (a failure in
+ *  another thread) is set. A failed statement throws KernelScriptParserError with muParser's
+ *  report. */
+void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop);
+
+/** Claims a new "aux_XXXXX.ovd" in \a folder with exclusive creation; empty on failure, with
+ *  the reason in \a msg. */
+std::string ClaimAuxFile(const std::string& folder, std::string& msg);
+
+} // namespace nmkernelscript
+
+} // namespace otb
+
+#endif

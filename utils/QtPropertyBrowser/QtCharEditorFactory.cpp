@@ -1,0 +1,6 @@
+#include "QtCharEditorFactory.h"
+
+QtCharEditorFactory::QtCharEditorFactory(QObject* parent)
+    : QtValueEditorFactory(parent, &QtCharEdit::setValue, &QtCharEdit::valueChanged, true)
+{
+}

@@ -1,0 +1,6 @@
+#include "QtDateTimeEditFactory.h"
+
+QtDateTimeEditFactory::QtDateTimeEditFactory(QObject* parent)
+    : QtValueEditorFactory(parent, &QDateTimeEdit::setDateTime, &QDateTimeEdit::dateTimeChanged, true)
+{
+}

@@ -1,0 +1,6 @@
+#include "QtKeySequenceEditorFactory.h"
+
+QtKeySequenceEditorFactory::QtKeySequenceEditorFactory(QObject* parent)
+    : QtValueEditorFactory(parent, &QtKeySequenceEdit::setKeySequence, &QtKeySequenceEdit::keySequenceChanged, true)
+{
+}

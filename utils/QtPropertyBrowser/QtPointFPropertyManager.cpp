@@ -1,0 +1,34 @@
+#include "QtPointFPropertyManager.h"
+
+#include "QtGeometryPropertyManagerPrivate.h"
+
+class QtPointFPropertyManagerPrivate
+    : public QtPointManagerPrivate<QtPointFPropertyManager, QtDoublePropertyManager, QPointF>
+{
+};
+
+QtPointFPropertyManager::QtPointFPropertyManager(QObject* parent)
+    : QtAbstractPropertyManager(parent), d_ptr(std::make_unique<QtPointFPropertyManagerPrivate>())
+{
+    d_ptr->init(this);
+}
+
+QtPointFPropertyManager::~QtPointFPropertyManager() { clear(); }
+
+QtDoublePropertyManager* QtPointFPropertyManager::subDoublePropertyManager() const { return d_ptr->m_subManager; }
+
+QPointF QtPointFPropertyManager::value(const QtProperty* property) const
+{
+    return d_ptr->field(&QtPointFPropertyManagerPrivate::Data::val, property);
+}
+
+int QtPointFPropertyManager::decimals(const QtProperty* property) const
+{
+    return d_ptr->field(&QtPointFPropertyManagerPrivate::Data::decimals, property);
+}
+
+QString QtPointFPropertyManager::valueText(const QtProperty* property) const { return d_ptr->valueText(property); }
+void QtPointFPropertyManager::setValue(QtProperty* property, const QPointF& value) { d_ptr->setValue(property, value); }
+void QtPointFPropertyManager::setDecimals(QtProperty* property, int precision) { d_ptr->setDecimals(property, precision); }
+void QtPointFPropertyManager::initializeProperty(QtProperty* property) { d_ptr->initialize(property); }
+void QtPointFPropertyManager::uninitializeProperty(QtProperty* property) { d_ptr->uninitialize(property); }

@@ -1,0 +1,3 @@
+#include "QtSpinBoxFactory.h"
+
+QtSpinBoxFactory::QtSpinBoxFactory(QObject* parent) : QtIntegerSpinBoxFactory(parent) {}

@@ -1,0 +1,3 @@
+#include "QtUIntSpinBoxFactory.h"
+
+QtUIntSpinBoxFactory::QtUIntSpinBoxFactory(QObject* parent) : QtIntegerSpinBoxFactory(parent) {}

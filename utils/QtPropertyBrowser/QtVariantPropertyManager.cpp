@@ -1,0 +1,844 @@
+#include "QtVariantPropertyManager.h"
+
+#include <type_traits>
+
+#include <QHash>
+#include <QIcon>
+#include <QMap>
+#include <QRegularExpression>
+
+#include "QtBoolPropertyManager.h"
+#include "QtCharPropertyManager.h"
+#include "QtColorPropertyManager.h"
+#include "QtCursorPropertyManager.h"
+#include "QtDatePropertyManager.h"
+#include "QtDateTimePropertyManager.h"
+#include "QtDoublePropertyManager.h"
+#include "QtEnumPropertyManager.h"
+#include "QtFlagPropertyManager.h"
+#include "QtFontPropertyManager.h"
+#include "QtGroupPropertyManager.h"
+#include "QtIntPropertyManager.h"
+#include "QtKeySequencePropertyManager.h"
+#include "QtLocalePropertyManager.h"
+#include "QtPointFPropertyManager.h"
+#include "QtPointPropertyManager.h"
+#include "QtRectFPropertyManager.h"
+#include "QtRectPropertyManager.h"
+#include "QtSizeFPropertyManager.h"
+#include "QtSizePolicyPropertyManager.h"
+#include "QtSizePropertyManager.h"
+#include "QtStringListPropertyManager.h"
+#include "QtStringPropertyManager.h"
+#include "QtTimePropertyManager.h"
+#include "QtUIntPropertyManager.h"
+
+namespace
+{
+// empty marker types, registered only for their ids
+struct QtEnumPropertyType
+{
+};
+struct QtFlagPropertyType
+{
+};
+struct QtGroupPropertyType
+{
+};
+} // namespace
+
+Q_DECLARE_METATYPE(QtEnumPropertyType)
+Q_DECLARE_METATYPE(QtFlagPropertyType)
+Q_DECLARE_METATYPE(QtGroupPropertyType)
+
+namespace
+{
+using QtIconMap = QMap<int, QIcon>;
+
+// The attribute names.
+const QString constraintAttribute = QStringLiteral("constraint");
+const QString singleStepAttribute = QStringLiteral("singleStep");
+const QString decimalsAttribute = QStringLiteral("decimals");
+const QString enumIconsAttribute = QStringLiteral("enumIcons");
+const QString enumNamesAttribute = QStringLiteral("enumNames");
+const QString flagNamesAttribute = QStringLiteral("flagNames");
+const QString maximumAttribute = QStringLiteral("maximum");
+const QString minimumAttribute = QStringLiteral("minimum");
+const QString regExpAttribute = QStringLiteral("regExp");
+
+//! Variant property to wrapped property, for every variant manager of the process.
+using WrappedMap = QHash<const QtProperty*, QtProperty*>;
+Q_GLOBAL_STATIC(WrappedMap, propertyToWrappedProperty)
+
+/*! The supported types, shared by all variant managers: the value type of each, and the
+ *  attributes of those that have some with their types. */
+struct QtVariantTypes
+{
+    QtVariantTypes();
+    void add(int type, int valueType, const QMap<QString, int>& attributes = {})
+    {
+        valueTypes[type] = valueType;
+        if (!attributes.isEmpty())
+        {
+            attributeTypes[type] = attributes;
+        }
+    }
+
+    QHash<int, int> valueTypes;
+    QHash<int, QMap<QString, int>> attributeTypes;
+};
+
+QtVariantTypes::QtVariantTypes()
+{
+    add(QMetaType::UInt, QMetaType::UInt,
+        {{minimumAttribute, QMetaType::UInt}, {maximumAttribute, QMetaType::UInt}, {singleStepAttribute, QMetaType::UInt}});
+    add(QMetaType::Int, QMetaType::Int,
+        {{minimumAttribute, QMetaType::Int}, {maximumAttribute, QMetaType::Int}, {singleStepAttribute, QMetaType::Int}});
+    add(QMetaType::Double, QMetaType::Double,
+        {{minimumAttribute, QMetaType::Double},
+         {maximumAttribute, QMetaType::Double},
+         {singleStepAttribute, QMetaType::Double},
+         {decimalsAttribute, QMetaType::Int}});
+    add(QMetaType::Bool, QMetaType::Bool);
+    add(QMetaType::QString, QMetaType::QString, {{regExpAttribute, QMetaType::QRegularExpression}});
+    add(QMetaType::QStringList, QMetaType::QStringList);
+    add(QMetaType::QDate, QMetaType::QDate, {{minimumAttribute, QMetaType::QDate}, {maximumAttribute, QMetaType::QDate}});
+    add(QMetaType::QTime, QMetaType::QTime);
+    add(QMetaType::QDateTime, QMetaType::QDateTime);
+    add(QMetaType::QKeySequence, QMetaType::QKeySequence);
+    add(QMetaType::QChar, QMetaType::QChar);
+    add(QMetaType::QLocale, QMetaType::QLocale);
+    add(QMetaType::QPoint, QMetaType::QPoint);
+    add(QMetaType::QPointF, QMetaType::QPointF, {{decimalsAttribute, QMetaType::Int}});
+    add(QMetaType::QSize, QMetaType::QSize, {{minimumAttribute, QMetaType::QSize}, {maximumAttribute, QMetaType::QSize}});
+    add(QMetaType::QSizeF, QMetaType::QSizeF,
+        {{minimumAttribute, QMetaType::QSizeF}, {maximumAttribute, QMetaType::QSizeF}, {decimalsAttribute, QMetaType::Int}});
+    add(QMetaType::QRect, QMetaType::QRect, {{constraintAttribute, QMetaType::QRect}});
+    add(QMetaType::QRectF, QMetaType::QRectF,
+        {{constraintAttribute, QMetaType::QRectF}, {decimalsAttribute, QMetaType::Int}});
+    add(QMetaType::QColor, QMetaType::QColor);
+    add(QtVariantPropertyManager::enumTypeId(), QMetaType::Int,
+        {{enumNamesAttribute, QMetaType::QStringList}, {enumIconsAttribute, QtVariantPropertyManager::iconMapTypeId()}});
+    add(QMetaType::QSizePolicy, QMetaType::QSizePolicy);
+    add(QMetaType::QFont, QMetaType::QFont);
+    add(QMetaType::QCursor, QMetaType::QCursor);
+    add(QtVariantPropertyManager::flagTypeId(), QMetaType::Int, {{flagNamesAttribute, QMetaType::QStringList}});
+    add(QtVariantPropertyManager::groupTypeId(), QMetaType::UnknownType);
+}
+
+const QtVariantTypes& variantTypes()
+{
+    static const QtVariantTypes types;
+    return types;
+}
+
+template <class Member>
+struct QtMemberTraits;
+template <class Class, class Result, class Argument>
+struct QtMemberTraits<Result (Class::*)(const Argument*) const>
+{
+    using Owner = Class;
+};
+template <class Class, class Argument, class Value>
+struct QtMemberTraits<void (Class::*)(Argument*, Value)>
+{
+    using Owner = Class;
+    using ValueType = std::decay_t<Value>;
+};
+
+using Reader = QVariant (*)(const QtAbstractPropertyManager*, const QtProperty*);
+using Writer = void (*)(QtAbstractPropertyManager*, QtProperty*, const QVariant&);
+
+//! The getter \a Get of the typed manager, its result as a variant.
+template <auto Get>
+QVariant readWith(const QtAbstractPropertyManager* manager, const QtProperty* property)
+{
+    using Owner = typename QtMemberTraits<decltype(Get)>::Owner;
+    return QVariant::fromValue((static_cast<const Owner*>(manager)->*Get)(property));
+}
+
+/*! The setter \a Set of the typed manager, given the variant converted to \a Converted (a
+ *  failed conversion gives that type's default value); an unsigned value hands its bits to the
+ *  signed interface of the unsigned manager. */
+template <auto Set, class Converted = typename QtMemberTraits<decltype(Set)>::ValueType>
+void writeWith(QtAbstractPropertyManager* manager, QtProperty* property, const QVariant& value)
+{
+    using Traits = QtMemberTraits<decltype(Set)>;
+    using Owner = typename Traits::Owner;
+    (static_cast<Owner*>(manager)->*Set)(property,
+                                         static_cast<typename Traits::ValueType>(qvariant_cast<Converted>(value)));
+}
+
+struct QtAccess
+{
+    Reader read = nullptr;
+    Writer write = nullptr;
+};
+
+//! How the values and attributes of a typed manager's properties are read and written.
+struct QtManagerAccess
+{
+    QtAccess value;
+    QHash<QString, QtAccess> attributes;
+};
+
+template <auto Get, auto Set, class Converted = typename QtMemberTraits<decltype(Set)>::ValueType>
+QtAccess access()
+{
+    return {&readWith<Get>, &writeWith<Set, Converted>};
+}
+
+//! The access of every typed manager class, by class; built once for the process.
+const QHash<const QMetaObject*, QtManagerAccess>& managerAccess()
+{
+    static const QHash<const QMetaObject*, QtManagerAccess> table = [] {
+        QHash<const QMetaObject*, QtManagerAccess> t;
+        auto valueOnly = [&t](const QMetaObject* meta, QtAccess value) { t[meta].value = value; };
+
+        // both integer managers take their attributes as Int variants; the unsigned one
+        // converts them to unsigned first, as its values
+        auto& uints = t[&QtUIntPropertyManager::staticMetaObject];
+        uints.value = access<&QtUIntPropertyManager::value, &QtUIntPropertyManager::setValue, uint>();
+        uints.attributes = {
+            {minimumAttribute, access<&QtUIntPropertyManager::minimum, &QtUIntPropertyManager::setMinimum, uint>()},
+            {maximumAttribute, access<&QtUIntPropertyManager::maximum, &QtUIntPropertyManager::setMaximum, uint>()},
+            {singleStepAttribute,
+             access<&QtUIntPropertyManager::singleStep, &QtUIntPropertyManager::setSingleStep, uint>()}};
+        auto& ints = t[&QtIntPropertyManager::staticMetaObject];
+        ints.value = access<&QtIntPropertyManager::value, &QtIntPropertyManager::setValue>();
+        ints.attributes = {
+            {minimumAttribute, access<&QtIntPropertyManager::minimum, &QtIntPropertyManager::setMinimum>()},
+            {maximumAttribute, access<&QtIntPropertyManager::maximum, &QtIntPropertyManager::setMaximum>()},
+            {singleStepAttribute, access<&QtIntPropertyManager::singleStep, &QtIntPropertyManager::setSingleStep>()}};
+        auto& doubles = t[&QtDoublePropertyManager::staticMetaObject];
+        doubles.value = access<&QtDoublePropertyManager::value, &QtDoublePropertyManager::setValue>();
+        doubles.attributes = {
+            {minimumAttribute, access<&QtDoublePropertyManager::minimum, &QtDoublePropertyManager::setMinimum>()},
+            {maximumAttribute, access<&QtDoublePropertyManager::maximum, &QtDoublePropertyManager::setMaximum>()},
+            {singleStepAttribute,
+             access<&QtDoublePropertyManager::singleStep, &QtDoublePropertyManager::setSingleStep>()},
+            {decimalsAttribute, access<&QtDoublePropertyManager::decimals, &QtDoublePropertyManager::setDecimals>()}};
+        auto& strings = t[&QtStringPropertyManager::staticMetaObject];
+        strings.value = access<&QtStringPropertyManager::value, &QtStringPropertyManager::setValue>();
+        strings.attributes = {
+            {regExpAttribute, access<&QtStringPropertyManager::regExp, &QtStringPropertyManager::setRegExp>()}};
+        auto& dates = t[&QtDatePropertyManager::staticMetaObject];
+        dates.value = access<&QtDatePropertyManager::value, &QtDatePropertyManager::setValue>();
+        dates.attributes = {
+            {minimumAttribute, access<&QtDatePropertyManager::minimum, &QtDatePropertyManager::setMinimum>()},
+            {maximumAttribute, access<&QtDatePropertyManager::maximum, &QtDatePropertyManager::setMaximum>()}};
+        auto& pointFs = t[&QtPointFPropertyManager::staticMetaObject];
+        pointFs.value = access<&QtPointFPropertyManager::value, &QtPointFPropertyManager::setValue>();
+        pointFs.attributes = {
+            {decimalsAttribute, access<&QtPointFPropertyManager::decimals, &QtPointFPropertyManager::setDecimals>()}};
+        auto& sizes = t[&QtSizePropertyManager::staticMetaObject];
+        sizes.value = access<&QtSizePropertyManager::value, &QtSizePropertyManager::setValue>();
+        sizes.attributes = {
+            {minimumAttribute, access<&QtSizePropertyManager::minimum, &QtSizePropertyManager::setMinimum>()},
+            {maximumAttribute, access<&QtSizePropertyManager::maximum, &QtSizePropertyManager::setMaximum>()}};
+        auto& sizeFs = t[&QtSizeFPropertyManager::staticMetaObject];
+        sizeFs.value = access<&QtSizeFPropertyManager::value, &QtSizeFPropertyManager::setValue>();
+        sizeFs.attributes = {
+            {minimumAttribute, access<&QtSizeFPropertyManager::minimum, &QtSizeFPropertyManager::setMinimum>()},
+            {maximumAttribute, access<&QtSizeFPropertyManager::maximum, &QtSizeFPropertyManager::setMaximum>()},
+            {decimalsAttribute, access<&QtSizeFPropertyManager::decimals, &QtSizeFPropertyManager::setDecimals>()}};
+        auto& rects = t[&QtRectPropertyManager::staticMetaObject];
+        rects.value = access<&QtRectPropertyManager::value, &QtRectPropertyManager::setValue>();
+        rects.attributes = {
+            {constraintAttribute, access<&QtRectPropertyManager::constraint, &QtRectPropertyManager::setConstraint>()}};
+        auto& rectFs = t[&QtRectFPropertyManager::staticMetaObject];
+        rectFs.value = access<&QtRectFPropertyManager::value, &QtRectFPropertyManager::setValue>();
+        rectFs.attributes = {
+            {constraintAttribute,
+             access<&QtRectFPropertyManager::constraint, &QtRectFPropertyManager::setConstraint>()},
+            {decimalsAttribute, access<&QtRectFPropertyManager::decimals, &QtRectFPropertyManager::setDecimals>()}};
+        auto& enums = t[&QtEnumPropertyManager::staticMetaObject];
+        enums.value = access<&QtEnumPropertyManager::value, &QtEnumPropertyManager::setValue>();
+        enums.attributes = {
+            {enumNamesAttribute, access<&QtEnumPropertyManager::enumNames, &QtEnumPropertyManager::setEnumNames>()},
+            {enumIconsAttribute, access<&QtEnumPropertyManager::enumIcons, &QtEnumPropertyManager::setEnumIcons>()}};
+        auto& flags = t[&QtFlagPropertyManager::staticMetaObject];
+        flags.value = access<&QtFlagPropertyManager::value, &QtFlagPropertyManager::setValue>();
+        flags.attributes = {
+            {flagNamesAttribute, access<&QtFlagPropertyManager::flagNames, &QtFlagPropertyManager::setFlagNames>()}};
+
+        valueOnly(&QtStringListPropertyManager::staticMetaObject,
+                  access<&QtStringListPropertyManager::value, &QtStringListPropertyManager::setValue>());
+        valueOnly(&QtBoolPropertyManager::staticMetaObject,
+                  access<&QtBoolPropertyManager::value, &QtBoolPropertyManager::setValue>());
+        valueOnly(&QtTimePropertyManager::staticMetaObject,
+                  access<&QtTimePropertyManager::value, &QtTimePropertyManager::setValue>());
+        valueOnly(&QtDateTimePropertyManager::staticMetaObject,
+                  access<&QtDateTimePropertyManager::value, &QtDateTimePropertyManager::setValue>());
+        valueOnly(&QtKeySequencePropertyManager::staticMetaObject,
+                  access<&QtKeySequencePropertyManager::value, &QtKeySequencePropertyManager::setValue>());
+        valueOnly(&QtCharPropertyManager::staticMetaObject,
+                  access<&QtCharPropertyManager::value, &QtCharPropertyManager::setValue>());
+        valueOnly(&QtLocalePropertyManager::staticMetaObject,
+                  access<&QtLocalePropertyManager::value, &QtLocalePropertyManager::setValue>());
+        valueOnly(&QtPointPropertyManager::staticMetaObject,
+                  access<&QtPointPropertyManager::value, &QtPointPropertyManager::setValue>());
+        valueOnly(&QtColorPropertyManager::staticMetaObject,
+                  access<&QtColorPropertyManager::value, &QtColorPropertyManager::setValue>());
+        valueOnly(&QtSizePolicyPropertyManager::staticMetaObject,
+                  access<&QtSizePolicyPropertyManager::value, &QtSizePolicyPropertyManager::setValue>());
+        valueOnly(&QtFontPropertyManager::staticMetaObject,
+                  access<&QtFontPropertyManager::value, &QtFontPropertyManager::setValue>());
+        valueOnly(&QtCursorPropertyManager::staticMetaObject,
+                  access<&QtCursorPropertyManager::value, &QtCursorPropertyManager::setValue>());
+        return t;
+    }();
+    return table;
+}
+
+//! The access of the manager of \a wrapped; empty for a group, which has no value.
+const QtManagerAccess* accessOf(const QtProperty* wrapped)
+{
+    const auto& table = managerAccess();
+    const auto it = table.constFind(wrapped->propertyManager()->metaObject());
+    return it == table.constEnd() ? nullptr : &it.value();
+}
+} // namespace
+
+QtProperty* wrappedProperty(const QtProperty* property) { return propertyToWrappedProperty()->value(property, nullptr); }
+
+class QtVariantPropertyManagerPrivate
+{
+public:
+    //! A typed manager for \a type, a child of the variant manager.
+    template <class Manager>
+    Manager* addManager(int type)
+    {
+        auto* manager = new Manager(q_ptr);
+        m_typeToPropertyManager[type] = manager;
+        return manager;
+    }
+
+    //! Forwards the value signal of a typed manager as the value of the variant property.
+    template <class Manager, class Owner, class Value>
+    void forwardValue(Manager* manager, void (Owner::*signal)(QtProperty*, Value))
+    {
+        QObject::connect(manager, signal, q_ptr, [this](QtProperty* wrapped, Value value) {
+            valueChanged(wrapped, QVariant::fromValue(std::decay_t<Value>(value)));
+        });
+    }
+
+    template <class Manager, class Owner, class Value>
+    void forwardAttribute(Manager* manager, void (Owner::*signal)(QtProperty*, Value), const QString& attribute)
+    {
+        QObject::connect(manager, signal, q_ptr, [this, attribute](QtProperty* wrapped, Value value) {
+            attributeChanged(wrapped, attribute, QVariant::fromValue(std::decay_t<Value>(value)));
+        });
+    }
+
+    //! A range change is announced as "minimum", then "maximum", whichever of them changed.
+    template <class Manager, class Owner, class Value>
+    void forwardRange(Manager* manager, void (Owner::*signal)(QtProperty*, Value, Value))
+    {
+        QObject::connect(manager, signal, q_ptr, [this](QtProperty* wrapped, Value minimum, Value maximum) {
+            attributeChanged(wrapped, minimumAttribute, QVariant::fromValue(std::decay_t<Value>(minimum)));
+            attributeChanged(wrapped, maximumAttribute, QVariant::fromValue(std::decay_t<Value>(maximum)));
+        });
+    }
+
+    //! Mirrors the sub-properties that a compound manager links or unlinks later on.
+    void forwardStructure(QtAbstractPropertyManager* manager)
+    {
+        QObject::connect(manager, &QtAbstractPropertyManager::propertyInserted, q_ptr,
+                         [this](QtProperty* sub, QtProperty* parent, QtProperty* after) {
+                             slotPropertyInserted(sub, parent, after);
+                         });
+        QObject::connect(manager, &QtAbstractPropertyManager::propertyRemoved, q_ptr,
+                         [this](QtProperty* sub, QtProperty*) { slotPropertyRemoved(sub); });
+    }
+
+    void valueChanged(QtProperty* wrapped, const QVariant& value)
+    {
+        QtVariantProperty* property = m_internalToProperty.value(wrapped, nullptr);
+        if (property != nullptr)
+        {
+            emit q_ptr->valueChanged(property, value);
+            emit q_ptr->propertyChanged(property);
+        }
+    }
+
+    void attributeChanged(QtProperty* wrapped, const QString& attribute, const QVariant& value)
+    {
+        QtVariantProperty* property = m_internalToProperty.value(wrapped, nullptr);
+        if (property != nullptr)
+        {
+            emit q_ptr->attributeChanged(property, attribute, value);
+        }
+    }
+
+    //! The type of the mirror of a compound manager's sub-property; 0 for none.
+    static int internalPropertyToType(const QtProperty* sub);
+    QtVariantProperty* createSubProperty(QtVariantProperty* parent, QtVariantProperty* after, QtProperty* sub);
+    void removeSubProperty(QtVariantProperty* mirror);
+    void slotPropertyInserted(QtProperty* sub, QtProperty* parent, QtProperty* after);
+    void slotPropertyRemoved(QtProperty* sub);
+
+    QtVariantPropertyManager* q_ptr = nullptr;
+    bool m_creatingProperty = false;
+    bool m_creatingSubProperties = false;
+    bool m_destroyingSubProperties = false;
+    int m_propertyType = 0;
+    QHash<int, QtAbstractPropertyManager*> m_typeToPropertyManager;
+    //! Every property this manager created, with its type.
+    QHash<const QtProperty*, QPair<QtVariantProperty*, int>> m_propertyToType;
+    //! Wrapped property, or wrapped sub-property, to the variant property that stands for it.
+    QMap<QtProperty*, QtVariantProperty*> m_internalToProperty;
+};
+
+int QtVariantPropertyManagerPrivate::internalPropertyToType(const QtProperty* sub)
+{
+    const QtAbstractPropertyManager* manager = sub->propertyManager();
+    if (qobject_cast<const QtIntPropertyManager*>(manager) != nullptr)
+    {
+        return QMetaType::Int;
+    }
+    if (qobject_cast<const QtUIntPropertyManager*>(manager) != nullptr)
+    {
+        return QMetaType::UInt;
+    }
+    if (qobject_cast<const QtEnumPropertyManager*>(manager) != nullptr)
+    {
+        return QtVariantPropertyManager::enumTypeId();
+    }
+    if (qobject_cast<const QtBoolPropertyManager*>(manager) != nullptr)
+    {
+        return QMetaType::Bool;
+    }
+    if (qobject_cast<const QtDoublePropertyManager*>(manager) != nullptr)
+    {
+        return QMetaType::Double;
+    }
+    return 0;
+}
+
+QtVariantProperty* QtVariantPropertyManagerPrivate::createSubProperty(QtVariantProperty* parent,
+                                                                       QtVariantProperty* after, QtProperty* sub)
+{
+    const int type = internalPropertyToType(sub);
+    if (type == 0)
+    {
+        return nullptr;
+    }
+    const bool wasCreatingSubProperties = m_creatingSubProperties;
+    m_creatingSubProperties = true;
+    QtVariantProperty* mirror = q_ptr->addProperty(type, sub->propertyName());
+    m_creatingSubProperties = wasCreatingSubProperties;
+    if (mirror == nullptr)
+    {
+        return nullptr;
+    }
+    mirror->setPropertyName(sub->propertyName());
+    mirror->setToolTip(sub->toolTip());
+    mirror->setStatusTip(sub->statusTip());
+    mirror->setWhatsThis(sub->whatsThis());
+    // a browser that shows the parent hears of the mirror before it is linked
+    parent->insertSubProperty(mirror, after);
+    m_internalToProperty[sub] = mirror;
+    (*propertyToWrappedProperty())[mirror] = sub;
+    return mirror;
+}
+
+void QtVariantPropertyManagerPrivate::removeSubProperty(QtVariantProperty* mirror)
+{
+    QtProperty* sub = propertyToWrappedProperty()->value(mirror, nullptr);
+    // the sub-property belongs to its compound manager and stays
+    const bool wasDestroyingSubProperties = m_destroyingSubProperties;
+    m_destroyingSubProperties = true;
+    delete mirror;
+    m_destroyingSubProperties = wasDestroyingSubProperties;
+    m_internalToProperty.remove(sub);
+    propertyToWrappedProperty()->remove(mirror);
+}
+
+void QtVariantPropertyManagerPrivate::slotPropertyInserted(QtProperty* sub, QtProperty* parent, QtProperty* after)
+{
+    // a property that is being created mirrors its sub-properties itself
+    if (m_creatingProperty)
+    {
+        return;
+    }
+    QtVariantProperty* variantParent = m_internalToProperty.value(parent, nullptr);
+    if (variantParent == nullptr)
+    {
+        return;
+    }
+    QtVariantProperty* variantAfter = nullptr;
+    if (after != nullptr)
+    {
+        variantAfter = m_internalToProperty.value(after, nullptr);
+        if (variantAfter == nullptr)
+        {
+            return;
+        }
+    }
+    createSubProperty(variantParent, variantAfter, sub);
+}
+
+void QtVariantPropertyManagerPrivate::slotPropertyRemoved(QtProperty* sub)
+{
+    if (QtVariantProperty* mirror = m_internalToProperty.value(sub, nullptr))
+    {
+        removeSubProperty(mirror);
+    }
+}
+
+QtVariantPropertyManager::QtVariantPropertyManager(QObject* parent)
+    : QtAbstractPropertyManager(parent), d_ptr(std::make_unique<QtVariantPropertyManagerPrivate>())
+{
+    QtVariantPropertyManagerPrivate* d = d_ptr.get();
+    d->q_ptr = this;
+
+    auto* uints = d->addManager<QtUIntPropertyManager>(QMetaType::UInt);
+    auto* ints = d->addManager<QtIntPropertyManager>(QMetaType::Int);
+    for (QtIntegerPropertyManagerBase* integers : {static_cast<QtIntegerPropertyManagerBase*>(uints),
+                                                   static_cast<QtIntegerPropertyManagerBase*>(ints)})
+    {
+        d->forwardValue(integers, &QtIntegerPropertyManagerBase::valueChanged);
+        d->forwardRange(integers, &QtIntegerPropertyManagerBase::rangeChanged);
+        d->forwardAttribute(integers, &QtIntegerPropertyManagerBase::singleStepChanged, singleStepAttribute);
+    }
+
+    auto* doubles = d->addManager<QtDoublePropertyManager>(QMetaType::Double);
+    d->forwardValue(doubles, &QtDoublePropertyManager::valueChanged);
+    d->forwardRange(doubles, &QtDoublePropertyManager::rangeChanged);
+    d->forwardAttribute(doubles, &QtDoublePropertyManager::singleStepChanged, singleStepAttribute);
+    d->forwardAttribute(doubles, &QtDoublePropertyManager::decimalsChanged, decimalsAttribute);
+
+    auto* bools = d->addManager<QtBoolPropertyManager>(QMetaType::Bool);
+    d->forwardValue(bools, &QtBoolPropertyManager::valueChanged);
+
+    auto* strings = d->addManager<QtStringPropertyManager>(QMetaType::QString);
+    d->forwardValue(strings, &QtStringPropertyManager::valueChanged);
+    d->forwardAttribute(strings, &QtStringPropertyManager::regExpChanged, regExpAttribute);
+    connect(strings, &QtAbstractPropertyManager::signalCallAuxEditor, this,
+            &QtVariantPropertyManager::signalCallAuxEditor);
+
+    auto* stringLists = d->addManager<QtStringListPropertyManager>(QMetaType::QStringList);
+    d->forwardValue(stringLists, &QtStringListPropertyManager::valueChanged);
+    connect(stringLists, &QtAbstractPropertyManager::signalCallAuxEditor, this,
+            &QtVariantPropertyManager::signalCallAuxEditor);
+
+    auto* dates = d->addManager<QtDatePropertyManager>(QMetaType::QDate);
+    d->forwardValue(dates, &QtDatePropertyManager::valueChanged);
+    d->forwardRange(dates, &QtDatePropertyManager::rangeChanged);
+
+    d->forwardValue(d->addManager<QtTimePropertyManager>(QMetaType::QTime), &QtTimePropertyManager::valueChanged);
+    d->forwardValue(d->addManager<QtDateTimePropertyManager>(QMetaType::QDateTime),
+                    &QtDateTimePropertyManager::valueChanged);
+    d->forwardValue(d->addManager<QtKeySequencePropertyManager>(QMetaType::QKeySequence),
+                    &QtKeySequencePropertyManager::valueChanged);
+    d->forwardValue(d->addManager<QtCharPropertyManager>(QMetaType::QChar), &QtCharPropertyManager::valueChanged);
+
+    auto* locales = d->addManager<QtLocalePropertyManager>(QMetaType::QLocale);
+    d->forwardValue(locales, &QtLocalePropertyManager::valueChanged);
+    d->forwardValue(locales->subEnumPropertyManager(), &QtEnumPropertyManager::valueChanged);
+    d->forwardStructure(locales);
+
+    auto* points = d->addManager<QtPointPropertyManager>(QMetaType::QPoint);
+    d->forwardValue(points, &QtPointPropertyManager::valueChanged);
+    d->forwardValue(points->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
+    d->forwardStructure(points);
+
+    auto* pointFs = d->addManager<QtPointFPropertyManager>(QMetaType::QPointF);
+    d->forwardValue(pointFs, &QtPointFPropertyManager::valueChanged);
+    d->forwardAttribute(pointFs, &QtPointFPropertyManager::decimalsChanged, decimalsAttribute);
+    d->forwardValue(pointFs->subDoublePropertyManager(), &QtDoublePropertyManager::valueChanged);
+    d->forwardStructure(pointFs);
+
+    auto* sizes = d->addManager<QtSizePropertyManager>(QMetaType::QSize);
+    d->forwardValue(sizes, &QtSizePropertyManager::valueChanged);
+    d->forwardRange(sizes, &QtSizePropertyManager::rangeChanged);
+    d->forwardValue(sizes->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
+    d->forwardRange(sizes->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged);
+    d->forwardStructure(sizes);
+
+    auto* sizeFs = d->addManager<QtSizeFPropertyManager>(QMetaType::QSizeF);
+    d->forwardValue(sizeFs, &QtSizeFPropertyManager::valueChanged);
+    d->forwardRange(sizeFs, &QtSizeFPropertyManager::rangeChanged);
+    d->forwardAttribute(sizeFs, &QtSizeFPropertyManager::decimalsChanged, decimalsAttribute);
+    d->forwardValue(sizeFs->subDoublePropertyManager(), &QtDoublePropertyManager::valueChanged);
+    d->forwardRange(sizeFs->subDoublePropertyManager(), &QtDoublePropertyManager::rangeChanged);
+    d->forwardStructure(sizeFs);
+
+    auto* rects = d->addManager<QtRectPropertyManager>(QMetaType::QRect);
+    d->forwardValue(rects, &QtRectPropertyManager::valueChanged);
+    d->forwardAttribute(rects, &QtRectPropertyManager::constraintChanged, constraintAttribute);
+    d->forwardValue(rects->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
+    d->forwardRange(rects->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged);
+    d->forwardStructure(rects);
+
+    auto* rectFs = d->addManager<QtRectFPropertyManager>(QMetaType::QRectF);
+    d->forwardValue(rectFs, &QtRectFPropertyManager::valueChanged);
+    d->forwardAttribute(rectFs, &QtRectFPropertyManager::constraintChanged, constraintAttribute);
+    d->forwardAttribute(rectFs, &QtRectFPropertyManager::decimalsChanged, decimalsAttribute);
+    d->forwardValue(rectFs->subDoublePropertyManager(), &QtDoublePropertyManager::valueChanged);
+    d->forwardRange(rectFs->subDoublePropertyManager(), &QtDoublePropertyManager::rangeChanged);
+    d->forwardStructure(rectFs);
+
+    auto* colors = d->addManager<QtColorPropertyManager>(QMetaType::QColor);
+    d->forwardValue(colors, &QtColorPropertyManager::valueChanged);
+    d->forwardValue(colors->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
+    d->forwardStructure(colors);
+
+    auto* enums = d->addManager<QtEnumPropertyManager>(enumTypeId());
+    d->forwardValue(enums, &QtEnumPropertyManager::valueChanged);
+    d->forwardAttribute(enums, &QtEnumPropertyManager::enumNamesChanged, enumNamesAttribute);
+    d->forwardAttribute(enums, &QtEnumPropertyManager::enumIconsChanged, enumIconsAttribute);
+
+    auto* sizePolicies = d->addManager<QtSizePolicyPropertyManager>(QMetaType::QSizePolicy);
+    d->forwardValue(sizePolicies, &QtSizePolicyPropertyManager::valueChanged);
+    d->forwardValue(sizePolicies->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
+    d->forwardRange(sizePolicies->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged);
+    d->forwardValue(sizePolicies->subEnumPropertyManager(), &QtEnumPropertyManager::valueChanged);
+    d->forwardAttribute(sizePolicies->subEnumPropertyManager(), &QtEnumPropertyManager::enumNamesChanged,
+                        enumNamesAttribute);
+    d->forwardStructure(sizePolicies);
+
+    auto* fonts = d->addManager<QtFontPropertyManager>(QMetaType::QFont);
+    d->forwardValue(fonts, &QtFontPropertyManager::valueChanged);
+    d->forwardValue(fonts->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
+    d->forwardRange(fonts->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged);
+    d->forwardValue(fonts->subEnumPropertyManager(), &QtEnumPropertyManager::valueChanged);
+    d->forwardAttribute(fonts->subEnumPropertyManager(), &QtEnumPropertyManager::enumNamesChanged,
+                        enumNamesAttribute);
+    d->forwardValue(fonts->subBoolPropertyManager(), &QtBoolPropertyManager::valueChanged);
+    d->forwardStructure(fonts);
+
+    d->forwardValue(d->addManager<QtCursorPropertyManager>(QMetaType::QCursor), &QtCursorPropertyManager::valueChanged);
+
+    auto* flags = d->addManager<QtFlagPropertyManager>(flagTypeId());
+    d->forwardValue(flags, &QtFlagPropertyManager::valueChanged);
+    d->forwardAttribute(flags, &QtFlagPropertyManager::flagNamesChanged, flagNamesAttribute);
+    d->forwardValue(flags->subBoolPropertyManager(), &QtBoolPropertyManager::valueChanged);
+    d->forwardStructure(flags);
+
+    d->addManager<QtGroupPropertyManager>(groupTypeId());
+}
+
+QtVariantPropertyManager::~QtVariantPropertyManager() { clear(); }
+
+QtVariantProperty* QtVariantPropertyManager::addProperty(int propertyType, const QString& name)
+{
+    if (!isPropertyTypeSupported(propertyType))
+    {
+        return nullptr;
+    }
+    const bool wasCreating = d_ptr->m_creatingProperty;
+    d_ptr->m_creatingProperty = true;
+    d_ptr->m_propertyType = propertyType;
+    QtProperty* property = QtAbstractPropertyManager::addProperty(name);
+    d_ptr->m_creatingProperty = wasCreating;
+    d_ptr->m_propertyType = 0;
+    return variantProperty(property);
+}
+
+int QtVariantPropertyManager::propertyType(const QtProperty* property) const
+{
+    return d_ptr->m_propertyToType.value(property, QPair<QtVariantProperty*, int>()).second;
+}
+
+int QtVariantPropertyManager::valueType(const QtProperty* property) const { return valueType(propertyType(property)); }
+
+QtVariantProperty* QtVariantPropertyManager::variantProperty(const QtProperty* property) const
+{
+    return d_ptr->m_propertyToType.value(property, QPair<QtVariantProperty*, int>()).first;
+}
+
+QtProperty* QtVariantPropertyManager::getProperty(const QtProperty* property) const
+{
+    for (auto it = d_ptr->m_internalToProperty.cbegin(); it != d_ptr->m_internalToProperty.cend(); ++it)
+    {
+        if (it.value() == property)
+        {
+            return it.key();
+        }
+    }
+    return nullptr;
+}
+
+bool QtVariantPropertyManager::isPropertyTypeSupported(int propertyType) const
+{
+    return variantTypes().valueTypes.contains(propertyType);
+}
+
+int QtVariantPropertyManager::valueType(int propertyType) const
+{
+    return variantTypes().valueTypes.value(propertyType, 0);
+}
+
+QStringList QtVariantPropertyManager::attributes(int propertyType) const
+{
+    return variantTypes().attributeTypes.value(propertyType).keys();
+}
+
+int QtVariantPropertyManager::attributeType(int propertyType, const QString& attribute) const
+{
+    return variantTypes().attributeTypes.value(propertyType).value(attribute, 0);
+}
+
+QVariant QtVariantPropertyManager::value(const QtProperty* property) const
+{
+    const QtProperty* wrapped = wrappedProperty(property);
+    const QtManagerAccess* access = wrapped != nullptr ? accessOf(wrapped) : nullptr;
+    return access != nullptr ? access->value.read(wrapped->propertyManager(), wrapped) : QVariant();
+}
+
+QVariant QtVariantPropertyManager::attributeValue(const QtProperty* property, const QString& attribute) const
+{
+    const int type = propertyType(property);
+    const QtProperty* wrapped = wrappedProperty(property);
+    if (type == 0 || wrapped == nullptr || attributeType(type, attribute) == 0)
+    {
+        return QVariant();
+    }
+    const QtManagerAccess* access = accessOf(wrapped);
+    const QtAccess attributeAccess = access != nullptr ? access->attributes.value(attribute) : QtAccess();
+    return attributeAccess.read != nullptr ? attributeAccess.read(wrapped->propertyManager(), wrapped) : QVariant();
+}
+
+void QtVariantPropertyManager::setValue(QtProperty* property, const QVariant& value)
+{
+    const int type = value.userType();
+    const int targetType = valueType(property);
+    QtProperty* wrapped = wrappedProperty(property);
+    if (type == QMetaType::UnknownType || (type != targetType && !value.canConvert(targetType)) || wrapped == nullptr)
+    {
+        return;
+    }
+    // the typed manager announces a real change, which comes back as valueChanged
+    if (const QtManagerAccess* access = accessOf(wrapped))
+    {
+        access->value.write(wrapped->propertyManager(), wrapped, value);
+    }
+}
+
+void QtVariantPropertyManager::setAttribute(QtProperty* property, const QString& attribute, const QVariant& value)
+{
+    const int type = value.userType();
+    const int targetType = attributeType(propertyType(property), attribute);
+    QtProperty* wrapped = wrappedProperty(property);
+    if (!attributeValue(property, attribute).isValid() || type == QMetaType::UnknownType
+        || (type != targetType && !value.canConvert(targetType)) || wrapped == nullptr)
+    {
+        return;
+    }
+    const QtManagerAccess* access = accessOf(wrapped);
+    const QtAccess attributeAccess = access != nullptr ? access->attributes.value(attribute) : QtAccess();
+    if (attributeAccess.write != nullptr)
+    {
+        attributeAccess.write(wrapped->propertyManager(), wrapped, value);
+    }
+}
+
+int QtVariantPropertyManager::enumTypeId()
+{
+    static const int id = qRegisterMetaType<QtEnumPropertyType>("QtEnumPropertyType");
+    return id;
+}
+
+int QtVariantPropertyManager::flagTypeId()
+{
+    static const int id = qRegisterMetaType<QtFlagPropertyType>("QtFlagPropertyType");
+    return id;
+}
+
+int QtVariantPropertyManager::groupTypeId()
+{
+    static const int id = qRegisterMetaType<QtGroupPropertyType>("QtGroupPropertyType");
+    return id;
+}
+
+int QtVariantPropertyManager::iconMapTypeId()
+{
+    static const int id = qRegisterMetaType<QtIconMap>("QtIconMap");
+    return id;
+}
+
+bool QtVariantPropertyManager::hasValue(const QtProperty* property) const
+{
+    return propertyType(property) != groupTypeId();
+}
+
+QIcon QtVariantPropertyManager::valueIcon(const QtProperty* property) const
+{
+    const QtProperty* wrapped = wrappedProperty(property);
+    return wrapped != nullptr ? wrapped->valueIcon() : QIcon();
+}
+
+QString QtVariantPropertyManager::valueText(const QtProperty* property) const
+{
+    const QtProperty* wrapped = wrappedProperty(property);
+    return wrapped != nullptr ? wrapped->valueText() : QString();
+}
+
+void QtVariantPropertyManager::initializeProperty(QtProperty* property)
+{
+    QtVariantProperty* variant = variantProperty(property);
+    QtAbstractPropertyManager* manager = d_ptr->m_typeToPropertyManager.value(d_ptr->m_propertyType, nullptr);
+    if (variant == nullptr || manager == nullptr)
+    {
+        return;
+    }
+    // a mirror gets its wrapped sub-property from createSubProperty
+    QtProperty* wrapped = nullptr;
+    if (!d_ptr->m_creatingSubProperties)
+    {
+        wrapped = manager->addProperty();
+        d_ptr->m_internalToProperty[wrapped] = variant;
+    }
+    (*propertyToWrappedProperty())[variant] = wrapped;
+    if (wrapped == nullptr)
+    {
+        return;
+    }
+    QtVariantProperty* last = nullptr;
+    const QList<QtProperty*> subs = wrapped->subProperties();
+    for (QtProperty* sub : subs)
+    {
+        if (QtVariantProperty* mirror = d_ptr->createSubProperty(variant, last, sub))
+        {
+            last = mirror;
+        }
+    }
+}
+
+void QtVariantPropertyManager::uninitializeProperty(QtProperty* property)
+{
+    if (!d_ptr->m_propertyToType.contains(property))
+    {
+        return;
+    }
+    WrappedMap* wrappedMap = propertyToWrappedProperty();
+    const auto it = wrappedMap->constFind(property);
+    if (it != wrappedMap->constEnd())
+    {
+        QtProperty* wrapped = it.value();
+        if (wrapped != nullptr)
+        {
+            d_ptr->m_internalToProperty.remove(wrapped);
+            // its manager deletes its sub-properties, whose removal deletes their mirrors
+            if (!d_ptr->m_destroyingSubProperties)
+            {
+                delete wrapped;
+            }
+        }
+        wrappedMap->remove(property);
+    }
+    d_ptr->m_propertyToType.remove(property);
+}
+
+QtProperty* QtVariantPropertyManager::createProperty()
+{
+    if (!d_ptr->m_creatingProperty)
+    {
+        return nullptr;
+    }
+    auto* property = new QtVariantProperty(this);
+    d_ptr->m_propertyToType.insert(property, qMakePair(property, d_ptr->m_propertyType));
+    return property;
+}
