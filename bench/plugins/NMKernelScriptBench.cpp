@@ -4,7 +4,6 @@
 // the same: gdal_calc.py and otbcli_BandMath for (a), otbcli_BandMathX's neighbourhood and
 // GRASS's r.neighbors (its defaults: one thread, on the raster imported into a GRASS database
 // once) for (b).
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include <gdal.h>
 
 #include "NMBenchFiles.h"
+#include "NMBenchTools.h"
 #include "NMImageReader.h"
 #include "NMModelController.h"
 #include "NMProcessFactory.h"
@@ -33,12 +33,6 @@ const NMBenchFiles& files()
 {
     static const NMBenchFiles f(size);
     return f;
-}
-
-void report(benchmark::State& state)
-{
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(megapixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void runModel(benchmark::State& state, const QString& script, bool window, unsigned int threads = 8)
@@ -106,30 +100,7 @@ void runModel(benchmark::State& state, const QString& script, bool window, unsig
         ctrl.executeModel(QStringLiteral("root"));
     }
     std::cout.rdbuf(out);
-    report(state);
-}
-
-void runTool(benchmark::State& state, const std::string& cmd, const std::string& setUp = "")
-{
-    if (!files().ok())
-    {
-        state.SkipWithError("making the input failed");
-        return;
-    }
-    if (!setUp.empty() && std::system(setUp.c_str()) != 0)
-    {
-        state.SkipWithError(setUp.c_str());
-        return;
-    }
-    for (auto _ : state)
-    {
-        if (std::system(cmd.c_str()) != 0)
-        {
-            state.SkipWithError(cmd.c_str());
-            break;
-        }
-    }
-    report(state);
+    reportMegapixels(state, megapixels);
 }
 
 void BM_A_ModelPixelFormula(benchmark::State& state)
@@ -139,14 +110,16 @@ void BM_A_ModelPixelFormula(benchmark::State& state)
 
 void BM_A_GdalCalc(benchmark::State& state)
 {
-    runTool(state, "gdal_calc.py --quiet --overwrite --type Float32 -A '" + files().in() + "' --outfile '" +
-                       files().file("calc.tif") + "' --calc 'A * 2 + 1'");
+    runTool(state, files().ok(), megapixels,
+            "gdal_calc.py --quiet --overwrite --type Float32 -A '" + files().in() + "' --outfile '" +
+                files().file("calc.tif") + "' --calc 'A * 2 + 1'");
 }
 
 void BM_A_OtbBandMath(benchmark::State& state)
 {
-    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMath -il '" + files().in() + "' -out '" +
-                       files().file("bandmath.tif") + "' float -exp 'im1b1 * 2 + 1' > /dev/null");
+    runTool(state, files().ok(), megapixels,
+            "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMath -il '" + files().in() + "' -out '" +
+                files().file("bandmath.tif") + "' float -exp 'im1b1 * 2 + 1' > /dev/null");
 }
 
 const QString windowMeanScript =
@@ -174,14 +147,15 @@ void BM_B_ModelWindowMeanLoop(benchmark::State& state)
 
 void BM_B_OtbBandMathX(benchmark::State& state)
 {
-    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMathX -il '" + files().in() + "' -out '" +
-                       files().file("bandmathx.tif") + "' float -exp 'mean(im1b1N3x3)' > /dev/null");
+    runTool(state, files().ok(), megapixels,
+            "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMathX -il '" + files().in() + "' -out '" +
+                files().file("bandmathx.tif") + "' float -exp 'mean(im1b1N3x3)' > /dev/null");
 }
 
 void BM_B_GrassNeighbors(benchmark::State& state)
 {
     const std::string mapset = files().file("grassdb/xy/PERMANENT");
-    runTool(state,
+    runTool(state, files().ok(), megapixels,
             "grass '" + mapset + "' --exec r.neighbors input=a output=mean method=average size=3 --overwrite --quiet "
             "> /dev/null 2>&1",
             "grass -c XY '" + files().file("grassdb/xy") + "' -e > /dev/null 2>&1 && grass '" + mapset +

@@ -307,6 +307,37 @@ QVariant NMProcess::getParameter(const QString& property)
     return value;
 }
 
+void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description) const
+{
+    throwProcessError(type, parent() != nullptr ? parent()->objectName() : objectName(), description);
+}
+
+QString NMProcess::getWorkspace() const
+{
+    NMModelController* ctrl = getModelController();
+    return ctrl != nullptr ? ctrl->getSetting(QStringLiteral("Workspace")).toString() : QString();
+}
+
+QStringList NMProcess::getInputUserIDs(unsigned int step)
+{
+    QStringList names;
+    const unsigned short listIdx =
+        mapHostIndexToPolicyIndex(static_cast<unsigned short>(step), static_cast<unsigned short>(mInputComponents.size()));
+    if (listIdx >= mInputComponents.size())
+    {
+        return names;
+    }
+    NMModelController* ctrl = getModelController();
+    const QStringList& specs = mInputComponents.at(listIdx);
+    for (int k = 0; k < specs.size(); ++k)
+    {
+        NMModelComponent* comp =
+            ctrl != nullptr ? ctrl->getComponent(ctrl->getComponentNameFromInputSpec(specs.at(k))) : nullptr;
+        names << (comp != nullptr && !comp->getUserID().isEmpty() ? comp->getUserID() : QStringLiteral("L%1").arg(k));
+    }
+    return names;
+}
+
 QString NMProcess::mapDisplayToPropertyName(const QString& name) const
 {
     if (!mUserProperties.values().contains(name))

@@ -18,6 +18,7 @@
 #include "itkProcessObject.h"
 
 #include "NMItkDataObjectWrapper.h"
+#include "NMMfwException.h"
 #include "NMModelObject.h"
 
 class NMModelComponent;
@@ -180,6 +181,14 @@ protected:
     /*! \a text of \a property with its parameter expressions evaluated, or the evaluator's
      *  error text with \a ok false; the failure is kept for getLastParameterError. */
     QString evaluateParameter(const QString& property, const QString& text, bool& ok);
+    /*! Throws NMMfwException of \a type with \a description; its source is the component that
+     *  holds the process (its Qt parent), or the process itself without one. */
+    [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description) const;
+    /*! The model's "Workspace" setting; empty without a controller or without the setting. */
+    QString getWorkspace() const;
+    /*! The names of the inputs of the 0-based \a step: each input component's UserID, or "L"
+     *  followed by the input's position (from 0) for a component without one. */
+    QStringList getInputUserIDs(unsigned int step);
 
     bool mbIsInitialised = false;
     std::atomic<bool> mbAbortExecution{false};

@@ -6,19 +6,10 @@
 
 #include "otbAttributeTable.h"
 
-#include "NMModelComponent.h"
-#include "NMModelController.h"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
+#include "NMTypedProcessSupport.h"
 #include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
-
-namespace
-{
-QString componentTypeText(otb::ImageIOBase::IOComponentType type)
-{
-    return NMItkDataObjectWrapper::getComponentTypeString(NMItkDataObjectWrapper::mapItkToNMComponentType(type));
-}
-} // namespace
 
 NMScriptableKernelFilter2Wrapper::NMScriptableKernelFilter2Wrapper(QObject* parent) : NMProcess(parent)
 {
@@ -111,14 +102,6 @@ bool NMScriptableKernelFilter2Wrapper::dispatch(TFunc&& func)
         mInputComponentType, mOutputComponentType, mOutputNumDimensions, std::forward<TFunc>(func));
 }
 
-void NMScriptableKernelFilter2Wrapper::throwError(NMMfwException::ExceptionType type, const QString& description) const
-{
-    NMMfwException e(type);
-    e.setSource((parent() != nullptr ? parent()->objectName() : objectName()).toStdString());
-    e.setDescription(description.toStdString());
-    throw e;
-}
-
 void NMScriptableKernelFilter2Wrapper::instantiateObject()
 {
     if (mbIsInitialised)
@@ -132,7 +115,7 @@ void NMScriptableKernelFilter2Wrapper::instantiateObject()
         throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
                    QStringLiteral("MapKernelScript2 has no filter for %1 input pixels, %2 output pixels and "
                                   "%3 dimension(s)!")
-                       .arg(componentTypeText(mInputComponentType), componentTypeText(mOutputComponentType))
+                       .arg(NMComponentTypeText(mInputComponentType), NMComponentTypeText(mOutputComponentType))
                        .arg(mOutputNumDimensions));
     }
     mbIsInitialised = true;
@@ -159,7 +142,7 @@ void NMScriptableKernelFilter2Wrapper::setNthInput(unsigned int idx, QSharedPoin
                        .arg(idx)
                        .arg(name)
                        .arg(mOutputNumDimensions)
-                       .arg(componentTypeText(mInputComponentType)));
+                       .arg(NMComponentTypeText(mInputComponentType)));
     }
 }
 
@@ -167,10 +150,7 @@ QSharedPointer<NMItkDataObjectWrapper> NMScriptableKernelFilter2Wrapper::getOutp
 {
     if (static_cast<int>(idx) == mAuxDataIdx)
     {
-        auto aux = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, nullptr, mOutputComponentType,
-                                                                  mOutputNumDimensions, mOutputNumBands);
-        aux->setOTBTab(mAuxTab);
-        return aux;
+        return NMWrapOutput(nullptr, mAuxTab, mOutputComponentType, mOutputNumDimensions, mOutputNumBands);
     }
     if (!mbIsInitialised || mOtbProcess.IsNull() || idx >= mOtbProcess->GetNumberOfIndexedOutputs())
     {
@@ -178,8 +158,7 @@ QSharedPointer<NMItkDataObjectWrapper> NMScriptableKernelFilter2Wrapper::getOutp
     }
     itk::DataObject* image = nullptr;
     dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
-    return QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mOutputComponentType, mOutputNumDimensions,
-                                                          mOutputNumBands);
+    return NMWrapOutput(image, nullptr, mOutputComponentType, mOutputNumDimensions, mOutputNumBands);
 }
 
 void NMScriptableKernelFilter2Wrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
@@ -275,20 +254,7 @@ bool NMScriptableKernelFilter2Wrapper::stepNodata(double& nodata)
 
 std::vector<std::string> NMScriptableKernelFilter2Wrapper::stepInputNames(unsigned int step)
 {
-    QStringList names;
-    const unsigned short listIdx =
-        mapHostIndexToPolicyIndex(static_cast<unsigned short>(step), static_cast<unsigned short>(mInputComponents.size()));
-    if (listIdx < mInputComponents.size())
-    {
-        NMModelController* ctrl = getModelController();
-        const QStringList& specs = mInputComponents.at(listIdx);
-        for (int k = 0; k < specs.size(); ++k)
-        {
-            NMModelComponent* comp =
-                ctrl != nullptr ? ctrl->getComponent(ctrl->getComponentNameFromInputSpec(specs.at(k))) : nullptr;
-            names << (comp != nullptr && !comp->getUserID().isEmpty() ? comp->getUserID() : QStringLiteral("L%1").arg(k));
-        }
-    }
+    const QStringList names = getInputUserIDs(step);
     addRunTimeParaProvN(QStringLiteral("nm:InputNames=\"%1\"").arg(names.join(QLatin1Char(' '))));
 
     std::vector<std::string> result;
@@ -297,12 +263,6 @@ std::vector<std::string> NMScriptableKernelFilter2Wrapper::stepInputNames(unsign
         result.push_back(name.toStdString());
     }
     return result;
-}
-
-std::string NMScriptableKernelFilter2Wrapper::workspacePath() const
-{
-    NMModelController* ctrl = getModelController();
-    return ctrl != nullptr ? ctrl->getSetting(QStringLiteral("Workspace")).toString().toStdString() : std::string();
 }
 
 NM_EXPORT_WRAPPER_FACTORY(NMScriptableKernelFilter2WrapperFactory)

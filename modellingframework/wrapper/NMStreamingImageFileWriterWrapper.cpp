@@ -32,17 +32,6 @@ QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
-
-[[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& source, const QString& descr)
-{
-    NMMfwException e(type);
-    if (!source.isEmpty())
-    {
-        e.setSource(source.toStdString());
-    }
-    e.setDescription(descr.toStdString());
-    throw e;
-}
 } // namespace
 
 NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent) : NMProcess(parent)
@@ -234,7 +223,7 @@ void NMStreamingImageFileWriterWrapper::setNthInput(unsigned int numInput,
                     .arg(NMItkDataObjectWrapper::getComponentTypeString(imgWrapper->getNMComponentType()))
                     .arg(imgWrapper->getNumBands());
     }
-    throwError(NMMfwException::NMProcess_InvalidInput, parent() != nullptr ? parent()->objectName() : objectName(),
+    throwError(NMMfwException::NMProcess_InvalidInput,
                QStringLiteral("Input %1 ('%2') holds %3, but the writer takes %4!")
                    .arg(numInput)
                    .arg(name, holds, expectedInputText()));
@@ -420,7 +409,7 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
     if (!error.isEmpty())
     {
         NMErr(ctx, << error.toStdString());
-        throwError(NMMfwException::NMProcess_InvalidParameter, QString(), error);
+        throwError(NMMfwException::NMProcess_InvalidParameter, error);
     }
 
     setInternalFileNames(streamingOnly ? QStringList() : fileNames);

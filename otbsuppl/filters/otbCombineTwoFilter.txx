@@ -10,6 +10,7 @@
 #include "itkProgressReporter.h"
 #include "nmTableHelpers.h"
 #include "nmValueConversion.h"
+#include "otbSQLiteText.h"
 
 namespace otb
 {
@@ -172,10 +173,10 @@ void CombineTwoFilter<TInputImage, TOutputImage>::PrepareComboTable()
         names.push_back(i < m_ImgNames.size() ? m_ImgNames[i] : "L" + std::to_string(i));
     }
 
-    m_ComboTable = SQLiteTable::New();
+    m_ComboTable->CloseTable(false);
     std::string error;
     if (m_OutputTableFileName.empty() && !m_Workspace.empty() &&
-        !NMClaimTableFile(m_Workspace, m_OutputTableFileName, error))
+        !SQLiteTable::ClaimNewDbFile(m_Workspace, m_OutputTableFileName, error))
     {
         itkExceptionMacro(<< "Failed creating unique combination attribute table! " << error);
     }
@@ -376,7 +377,7 @@ void CombineTwoFilter<TInputImage, TOutputImage>::WriteComboTable()
         value.ival = 0;
     }
     if (!m_ComboTable->PrepareBulkSet(m_vColnames, true) || !m_ComboTable->BeginTransaction() ||
-        !m_ComboTable->SqlExec("DELETE FROM main." + NMQuoteIdentifier(m_ComboTable->GetTableName()) + ";"))
+        !m_ComboTable->SqlExec("DELETE FROM main." + sqltext::quoteId(m_ComboTable->GetTableName()) + ";"))
     {
         FailTableWrite("Failed writing the combination table");
     }

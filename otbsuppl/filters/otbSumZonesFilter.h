@@ -93,11 +93,12 @@ public:
     void SetWorkspace(const std::string& folder);
     std::string GetWorkspace() const { return m_Workspace; }
 
-    /** The zone table of the current run; \a idx is not used. */
+    /** The zone table; every run until ResetPipeline writes into this object, so holders of it,
+     *  such as the next component of a model, see each run's rows. \a idx is not used. */
     AttributeTable::Pointer getRAT(unsigned int idx);
 
     /** Drops a generated table that a failed run left open and starts over with a new table
-     *  object; holders of the old one keep it. */
+     *  object; holders of the old one keep it as it is. */
     void ResetPipeline() override;
 
     SumZonesFilter(const Self&) = delete;

@@ -11,6 +11,7 @@
 #include "itkProgressReporter.h"
 #include "nmTableHelpers.h"
 #include "nmValueConversion.h"
+#include "otbSQLiteText.h"
 
 namespace otb
 {
@@ -164,13 +165,13 @@ void SumZonesFilter<TInputImage, TOutputImage>::PrepareZoneTable()
     {
         m_dropTmpDBs = true;
         std::string error;
-        if (!m_Workspace.empty() && !NMClaimTableFile(m_Workspace, m_ZoneTableFileName, error))
+        if (!m_Workspace.empty() && !SQLiteTable::ClaimNewDbFile(m_Workspace, m_ZoneTableFileName, error))
         {
             itkExceptionMacro(<< "Failed to create the zone table: " << error);
         }
     }
-    // a new object per run: the tables handed out by earlier runs stay as they are
-    mZoneTable = SQLiteTable::New();
+    // the object the next component got when the step was linked, reopened for this run
+    mZoneTable->CloseTable(false);
     if (mZoneTable->CreateTable(m_ZoneTableFileName, "1") == SQLiteTable::ATCREATE_ERROR)
     {
         itkExceptionMacro(<< "Failed to create the zone table: " << mZoneTable->getLastLogMsg());
@@ -369,7 +370,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::WriteZoneTable(const ZoneMapType
     }
     // the rows of zones that a table written before holds but this image lacks would
     // describe another image
-    if (!mZoneTable->SqlExec("DELETE FROM main." + NMQuoteIdentifier(mZoneTable->GetTableName()) + ";") ||
+    if (!mZoneTable->SqlExec("DELETE FROM main." + sqltext::quoteId(mZoneTable->GetTableName()) + ";") ||
         !mZoneTable->PrepareBulkSet(names, true))
     {
         FailTableWrite("Failed to write the zone table");

@@ -29,8 +29,9 @@ namespace otb
  * Update(), and its own output image gets no pixels (pulling it from downstream fails).
  * Progress, messages (itk::NMLogEvent) and failures are reported on the driver.
  *
- * The image reader and the streaming writer templates are used through their headers only:
- * the libraries that instantiate the driver instantiate them too.
+ * The image reader, the streaming writer and the attribute value extractor are used through
+ * their headers only: the libraries that instantiate the driver instantiate them too, once per
+ * output pixel type.
  */
 template <class TInputImage, class TOutputImage>
 class ITK_EXPORT UniqueCombinationFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>
@@ -59,9 +60,11 @@ public:
 
     /** The nodata value of each input; inputs beyond the list take its last value. */
     void SetInputNodata(const std::vector<long long>& values) { m_InputNodata = values; }
+    std::vector<long long> GetInputNodata() const { return m_InputNodata; }
     /** The column name of each input in the tables; the others are named "L" + their
      *  position in the processing order, from 1. */
     void SetImageNames(std::vector<std::string> names) { m_ImageNames = std::move(names); }
+    std::vector<std::string> GetImageNames() const { return m_ImageNames; }
     /** The result image; without a name the last pass's normalised image is the result. */
     void SetOutputImageFileName(const std::string& name) { m_OutputImageFileName = name; }
     std::string GetOutputImageFileName() const { return m_OutputImageFileName; }

@@ -16,7 +16,8 @@
 #include "nmValueConversion.h"
 #include "otbCombineTwoFilter.txx"
 #include "otbNMImageReader.h"
-#include "otbRATValExtractor.txx"
+#include "otbRATValExtractor.h"
+#include "otbSQLiteText.h"
 #include "otbStreamingRATImageFileWriter.h"
 
 namespace otb
@@ -31,7 +32,7 @@ inline std::string QualifiedList(const std::string& table, const std::vector<std
     std::string list;
     for (const std::string& name : names)
     {
-        list += (list.empty() ? "" : ", ") + NMQuoteIdentifier(table) + "." + NMQuoteIdentifier(name);
+        list += (list.empty() ? "" : ", ") + sqltext::quoteId(table) + "." + sqltext::quoteId(name);
     }
     return list;
 }
@@ -390,8 +391,8 @@ void UniqueCombinationFilter<TInputImage, TOutputImage>::GenerateData()
         const std::string C = ct->GetTableName();
         const std::string newList = QualifiedList(C, names);
         const std::string doneList = QualifiedList(U, doneNames);
-        const std::string qC = NMQuoteIdentifier(C);
-        const std::string qU = NMQuoteIdentifier(U);
+        const std::string qC = sqltext::quoteId(C);
+        const std::string qU = sqltext::quoteId(U);
         if (pass > 1)
         {
             uvTable->CloseTable(false);
@@ -399,7 +400,7 @@ void UniqueCombinationFilter<TInputImage, TOutputImage>::GenerateData()
             {
                 itkExceptionMacro(<< "Combinatorial analysis failed to attach database '" << uvFile << "'!");
             }
-            const std::string tmp = NMQuoteIdentifier("_uv_tmp_");
+            const std::string tmp = sqltext::quoteId("_uv_tmp_");
             const std::string join =
                 "BEGIN TRANSACTION;"
                 "CREATE TEMP TABLE " + tmp + " AS SELECT " + qC + ".\"rowidx\", " + qC + ".\"UvId\", " + doneList +
@@ -407,7 +408,7 @@ void UniqueCombinationFilter<TInputImage, TOutputImage>::GenerateData()
                 ".\"uvimg\" = " + qU + ".\"rowidx\";"
                 "DROP TABLE main." + qC + ";"
                 "CREATE TABLE main." + qC + " AS SELECT * FROM " + tmp + ";"
-                "CREATE TABLE main." + NMQuoteIdentifier("_uv_tmp_" + passText) + " AS SELECT * FROM " + tmp + ";"
+                "CREATE TABLE main." + sqltext::quoteId("_uv_tmp_" + passText) + " AS SELECT * FROM " + tmp + ";"
                 "DROP TABLE " + tmp + ";"
                 "END TRANSACTION;";
             if (!ct->SqlExec(join))
@@ -433,7 +434,7 @@ void UniqueCombinationFilter<TInputImage, TOutputImage>::GenerateData()
                                    "CREATE TABLE main." + qU + " AS SELECT " + qC + ".\"UvId\" AS \"rowidx\", " +
                                    (pass > 1 ? allList : newList) + " FROM \"sqltmp\"." + qC + " ORDER BY " + qC +
                                    ".\"UvId\";"
-                                   "CREATE TABLE main." + NMQuoteIdentifier(U + "_" + passText) + " AS SELECT * FROM main." +
+                                   "CREATE TABLE main." + sqltext::quoteId(U + "_" + passText) + " AS SELECT * FROM main." +
                                    qU + ";"
                                    "END TRANSACTION;";
         if (!uvTable->SqlExec(update))

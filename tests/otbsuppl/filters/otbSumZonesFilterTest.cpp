@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                         f->SetZoneTableFileName("");
                         f->SetWorkspace(dir + "/missing");
                     },
-                    "Failed to create the zone table: Failed creating the table file"}),
+                    "Failed to create the zone table: Failed creating a new database file"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SumZonesFilterTest, AnAbortedRunKeepsTheTableItReplaces)

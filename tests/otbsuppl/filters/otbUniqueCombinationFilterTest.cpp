@@ -15,6 +15,7 @@
 #include "nmGDALTestSupport.h"
 #include "otbNMImageReader.txx"
 #include "otbRAMTable.h"
+#include "otbRATValExtractor.txx"
 #include "otbStreamingRATImageFileWriter.txx"
 #include "otbUniqueCombinationFilter.txx"
 
@@ -320,7 +321,7 @@ TEST_F(UniqueCombinationFilterTest, WithoutNodataValuesEveryCategoryCounts)
     const auto values = layers(20, 20, domains, 9);
     auto driver = makeDriver<unsigned int>(20, 20, values, domains, "");
     driver->Update();
-    EXPECT_TRUE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN, "No 'InputNodata' values defined!"));
+    EXPECT_TRUE(log.has("No 'InputNodata' values defined!", itk::NMLogEvent::NM_LOG_WARN));
     // without a result name the last normalised image is the result; names follow the order
     const std::string folder = driver->GetRunFolder();
     expectDecodes({values[1], values[2], values[0]}, {"L1", "L2", "L3"}, fileOf(folder, "norm_1.{5}\\.img"),
@@ -329,8 +330,7 @@ TEST_F(UniqueCombinationFilterTest, WithoutNodataValuesEveryCategoryCounts)
     auto fewer = makeDriver<unsigned int>(20, 20, values, domains, "fewer.img");
     fewer->SetInputNodata({0});
     fewer->Update();
-    EXPECT_TRUE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_WARN,
-                                   "'InputNodata' values are not defined for all input layers!"));
+    EXPECT_TRUE(log.has("'InputNodata' values are not defined for all input layers!", itk::NMLogEvent::NM_LOG_WARN));
     // the inputs without a value take the last one given
     expectDecodes({values[1], values[2], values[0]}, {"L1", "L2", "L3"}, path("fewer.img"),
                   fileOf(fewer->GetRunFolder(), "uv_.{5}\\.ovd"), {0, 0, 0});
@@ -385,7 +385,7 @@ TEST_P(UniqueCombinationFailures, RaiseAndLogTheirMessage)
     auto driver = makeDriver<unsigned short>(6, 5, values, {3, 3}, "result.img");
     GetParam().setUp(driver);
     nmtest::expectFailure([&] { driver->Update(); }, GetParam().message);
-    EXPECT_TRUE(nmtest::hasMessage(log, itk::NMLogEvent::NM_LOG_ERROR, GetParam().message));
+    EXPECT_TRUE(log.has(GetParam().message, itk::NMLogEvent::NM_LOG_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,3 @@
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -16,41 +14,13 @@
 
 #include "NMKernelScriptTestSupport.h"
 #include "NMMfwException.h"
-#include "NMPixelTypeNames.h"
+#include "NMPluginDispatchSupport.h"
 
 namespace
 {
 using Code = otb::ImageIOBase::IOComponentType;
 using nmkerneltest::NMKernelScriptModel;
 using FloatFilter = otb::NMScriptableKernelFilter2<otb::Image<float, 2>, otb::Image<float, 2>>;
-
-std::string demangled(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 ? name.get() : type.name();
-}
-
-std::string filterTypeName(const std::string& in, const std::string& out, unsigned int dims)
-{
-    const std::string d = std::to_string(dims) + "u>";
-    return "otb::NMScriptableKernelFilter2<otb::Image<" + in + ", " + d + ", otb::Image<" + out + ", " + d + " >";
-}
-
-/** The C++ name of the pixel type of an IO code. */
-std::string pixelName(int code)
-{
-    std::string name;
-    NMDispatchPixel(static_cast<Code>(code),
-                    [&](auto pixel) { name = NMPixelTypeName<typename decltype(pixel)::Type>::name; });
-    return name;
-}
-
-/** The component type users speak for the IO code \a code (1 to 10). */
-NMItkDataObjectWrapper::NMComponentType nmType(int code)
-{
-    return NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<Code>(code));
-}
 
 // ------------------------------------------------------------------ plug-in
 
@@ -141,27 +111,7 @@ TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryChange)
 // Each of the 300 cases makes its own filter instance.
 TEST(NMScriptableKernelFilter2Wrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
 {
-    std::set<std::string> made;
-    for (int in = otb::ImageIOBase::UCHAR; in <= otb::ImageIOBase::DOUBLE; ++in)
-    {
-        for (int out = otb::ImageIOBase::UCHAR; out <= otb::ImageIOBase::DOUBLE; ++out)
-        {
-            for (unsigned int dims = 1; dims <= 3; ++dims)
-            {
-                NMScriptableKernelFilter2Wrapper w;
-                w.setInputNMComponentType(nmType(in));
-                w.setOutputNMComponentType(nmType(out));
-                w.setOutputNumDimensions(dims);
-                w.instantiateObject();
-                ASSERT_TRUE(w.isInitialised());
-                ASSERT_NE(w.getInternalProc(), nullptr);
-                const std::string name = demangled(typeid(*w.getInternalProc()));
-                EXPECT_EQ(name, filterTypeName(pixelName(in), pixelName(out), dims));
-                made.insert(name);
-            }
-        }
-    }
-    EXPECT_EQ(made.size(), 300u);
+    nmplugintest::expectEveryPairMakesItsFilter<NMScriptableKernelFilter2Wrapper>("NMScriptableKernelFilter2");
 }
 
 struct OutsideCase
