@@ -56,7 +56,7 @@ find_package(VTK 9.1 REQUIRED COMPONENTS
   FiltersCore FiltersGeneral FiltersExtraction FiltersGeometry FiltersSources
   IOCore IOLegacy IOXML IOImage IOInfovis
   ImagingCore ImagingStatistics
-  InteractionStyle
+  InteractionStyle InteractionWidgets
   RenderingCore RenderingOpenGL2 RenderingAnnotation RenderingImage RenderingFreeType
   RenderingContext2D RenderingContextOpenGL2
   ChartsCore ViewsContext2D

@@ -2,6 +2,7 @@
 
 #include <QTime>
 
+#include "NMGlobalHelper.h"
 #include "NMItk2VtkConnector_Internal.h"
 #include "NMLogger.h"
 #include "NMVtkImageImport.h"
@@ -39,8 +40,7 @@ NMItk2VtkConnector::NMItk2VtkConnector(QObject* parent) : NMProcess(parent)
 {
     // the process base leaves the parent to an aggregate; the connector belongs to its layer
     setParent(parent);
-    mLogger = new NMLogger(this);
-    mLogger->setHtmlMode(true);
+    mLogger = NMGlobalHelper::createLogger(this);
 }
 
 NMItk2VtkConnector::~NMItk2VtkConnector()

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QTime>
 
-#include "NMGuiLog.h"
+#include "NMGlobalHelper.h"
 #include "NMLogger.h"
 
 namespace
@@ -40,12 +40,12 @@ otb::AttributeTable::TableColumnType columnTypeOfCode(int code)
 } // namespace
 
 NMQtOtbAttributeTableModel::NMQtOtbAttributeTableModel(QObject* parent)
-    : QAbstractTableModel(parent), mLogger(NMCreateGuiLogger(this)), mKeyIdx(0)
+    : QAbstractTableModel(parent), mLogger(NMGlobalHelper::createLogger(this)), mKeyIdx(0)
 {
 }
 
 NMQtOtbAttributeTableModel::NMQtOtbAttributeTableModel(otb::AttributeTable::Pointer tab, QObject* parent)
-    : QAbstractTableModel(parent), mTable(tab), mLogger(NMCreateGuiLogger(this)), mKeyIdx(-1)
+    : QAbstractTableModel(parent), mTable(tab), mLogger(NMGlobalHelper::createLogger(this)), mKeyIdx(-1)
 {
 }
 

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include <QMap>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,7 +13,7 @@
 
 #include <sqlite3.h>
 
-#include "NMMainWindowHooks.h"
+#include "NMGlobalHelper.h"
 #include "NMQSQLiteResult.h"
 #include "NMSqlTableModel.h"
 
@@ -58,13 +57,8 @@ NMSelSortSqlTableProxyModel::NMSelSortSqlTableProxyModel(QObject* parent)
       mTempTableName(getRandomString(15)), mLastSelCount(0), mUpdateProxySelection(false),
       mUpdateSourceSelection(false), mSourceModel(nullptr), mSourcePK(QLatin1String("")),
       mProxyPK(QLatin1String("")), mLastSelRecsOnly(false), mPKIsFstCol(true), mMinPKVal(1),
-      mLogger(new NMLogger(this)), mbOwnsMappingTable(false), mRecordCount(-1), mCountedRowCount(-1)
+      mLogger(NMGlobalHelper::createLogger(this)), mbOwnsMappingTable(false), mRecordCount(-1), mCountedRowCount(-1)
 {
-    mLogger->setHtmlMode(true);
-    if (QObject* widget = NMMainWindowHooks::logWidget())
-    {
-        connect(mLogger, SIGNAL(sendLogMsg(QString)), widget, SLOT(insertHtml(QString)));
-    }
 }
 
 NMSelSortSqlTableProxyModel::~NMSelSortSqlTableProxyModel() = default;
@@ -105,36 +99,7 @@ QString NMSelSortSqlTableProxyModel::plainTableName() const
 
 QString NMSelSortSqlTableProxyModel::getRandomString(int len)
 {
-    if (len <= 0)
-    {
-        return QString();
-    }
-    // The process's own generator is seeded from the system's entropy: two programs started at
-    // the same moment still name their tables differently.
-    QRandomGenerator* random = QRandomGenerator::global();
-    QString text;
-    text.reserve(len);
-    text += QChar((random->bounded(2) != 0 ? 'a' : 'A') + random->bounded(26));
-    while (text.size() < len)
-    {
-        if (random->bounded(7) == 0)
-        {
-            text += QLatin1Char('_');
-        }
-        else if (random->bounded(5) == 0)
-        {
-            text += QChar('A' + random->bounded(26));
-        }
-        else if (random->bounded(3) == 0)
-        {
-            text += QChar('a' + random->bounded(26));
-        }
-        else
-        {
-            text += QChar('0' + random->bounded(10));
-        }
-    }
-    return text;
+    return NMGlobalHelper::getRandomString(len);
 }
 
 bool NMSelSortSqlTableProxyModel::runTransaction(const std::function<bool(QSqlQuery&, QString&)>& work,
@@ -1102,7 +1067,7 @@ int NMSelSortSqlTableProxyModel::updateData(int column, const QString& columnNam
     }
 
     QSqlDatabase db = mSourceModel->database();
-    NMMainWindowHooks::attachMultipleDbs(db, NMMainWindowHooks::identifyExternalDbs(db, expression));
+    NMGlobalHelper::attachMultipleDbs(db, NMGlobalHelper::identifyExternalDbs(db, expression));
 
     int changed = 0;
     QString dbError;

@@ -14,7 +14,7 @@
 #include <QTime>
 #include <private/qcollator_p.h>
 
-#include "NMGuiLog.h"
+#include "NMGlobalHelper.h"
 #include "NMLogger.h"
 #include "nmlog.h"
 
@@ -129,7 +129,7 @@ bool doubleLess(double a, double b)
 
 NMSelectableSortFilterProxyModel::NMSelectableSortFilterProxyModel(QObject* parent)
     : QAbstractProxyModel(parent),
-      mLogger(NMCreateGuiLogger(this)),
+      mLogger(NMGlobalHelper::createLogger(this)),
       mbFilterOn(false),
       mSortOrder(Qt::AscendingOrder),
       mSortColumn(0)

@@ -14,7 +14,7 @@
 
 #include "itkExceptionObject.h"
 
-#include "NMGuiLog.h"
+#include "NMGlobalHelper.h"
 #include "NMLogger.h"
 
 namespace
@@ -142,7 +142,7 @@ NMTableCalculator::NMTableCalculator(QAbstractItemModel* model, QObject* parent)
       mbCanceled(false), mLogger(nullptr), mNumSel(0), mResultColumnIndex(-1), mResultColumnType(QVariant::String)
 {
     initCalculator();
-    mLogger = NMCreateGuiLogger(this);
+    mLogger = NMGlobalHelper::createLogger(this);
 }
 
 NMTableCalculator::~NMTableCalculator() = default;

@@ -138,6 +138,11 @@ void DUZiziz::setDataSet(const QSqlTableModel* sqlmod)
     mDataSet->setDataSet(const_cast<QSqlTableModel*>(sqlmod));
 }
 
+vtkSmartPointer<vtkTable> DUZiziz::getDataSetAsTable()
+{
+    return mDataSet->getDataSetAsVtkTable();
+}
+
 void DUZiziz::setTimeOut(int secs)
 {
     mbBreakAtFirst = secs < 0;
@@ -178,6 +183,9 @@ int DUZiziz::solveLp()
 void DUZiziz::solveProblem()
 {
     mLp->Solve();
+    // the performance of the allocation is evaluated when mapLp has written it
+    createReport();
+    logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Optimisation Report ... \n") + msReport);
 }
 
 int DUZiziz::callbackIsSolveCanceled(lprec*, void* handle)
@@ -209,6 +217,42 @@ int DUZiziz::rowType(const QString& op)
         return HLpHelper::NM_LP_GE;
     }
     return HLpHelper::NM_LP_EQ;
+}
+
+bool DUZiziz::boundType(const QString& op, int& type, QString& word)
+{
+    if (op == QLatin1String("<="))
+    {
+        type = HLpHelper::NM_LP_LE;
+        word = QStringLiteral("upper");
+    }
+    else if (op == QLatin1String(">="))
+    {
+        type = HLpHelper::NM_LP_GE;
+        word = QStringLiteral("lower");
+    }
+    else if (op == QLatin1String("="))
+    {
+        type = HLpHelper::NM_LP_EQ;
+        word = QStringLiteral("equals");
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+int DUZiziz::optionIndex(const QString& name, Qt::CaseSensitivity cs) const
+{
+    for (int k = 0; k < mslOptions.size(); ++k)
+    {
+        if (mslOptions.at(k).compare(name, cs) == 0)
+        {
+            return k;
+        }
+    }
+    return -1;
 }
 
 double DUZiziz::sixDigits(double value)

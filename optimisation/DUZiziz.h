@@ -2,6 +2,7 @@
 #define DUZIZIZ_H
 
 #include <random>
+#include <vector>
 
 #include <QList>
 #include <QMap>
@@ -11,14 +12,18 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vtkSmartPointer.h>
+
 #include "itkSmartPointer.h"
 
+#include "HLpProgramme.h"
 #include "NMLogger.h"
 
 class DUZizizDataSet;
 class HLpHelper;
 class QSqlTableModel;
 class vtkDataSet;
+class vtkTable;
 struct _lprec;
 typedef struct _lprec lprec;
 
@@ -35,10 +40,11 @@ class AttributeTable;
  *  from its settings (an ovs text) to its solution, over one feature table.
  *
  *  It parses and checks the settings, records the baseline performance of the current land
- *  use in the table, builds the linear, integer or binary programme of the allocation in its
- *  lp_solve wrapper and solves it. Every message goes to the process object as an
- *  itk::NMLogEvent when one is set, else to the logger; operations answer 1 or 0 and throw
- *  nothing. One thread at a time uses an engine.
+ *  use in the table, builds the linear, integer or binary programme of the allocation with
+ *  its constraints in its lp_solve wrapper, solves it, writes the allocation back into the
+ *  table, summarises and reports it, and perturbs the settings of batch runs. Every message
+ *  goes to the process object as an itk::NMLogEvent when one is set, else to the logger;
+ *  operations answer 1 or 0 and throw nothing. One thread at a time uses an engine.
  */
 class DUZiziz : public QObject
 {
@@ -101,6 +107,8 @@ public:
     void setDataSet(const vtkDataSet* vtkds);
     void setDataSet(itk::SmartPointer<otb::AttributeTable> otbtab);
     void setDataSet(const QSqlTableModel* sqlmod);
+    /*! The bound table as a VTK table; for a VTK data set it shares the cell arrays. */
+    vtkSmartPointer<vtkTable> getDataSetAsTable();
     void setScenarioName(const QString& name) { mScenarioName = name; }
 
     // ---------------------------------------------------------------- solver limits
@@ -121,6 +129,38 @@ public:
     /*! configureProblem and, when it succeeded, solveProblem; 1 whatever the solver found. */
     int solveLp();
     HLpHelper* getLp() { return mLp; }
+
+    /*! Writes the allocation of an optimal, sub-optimal or feasible solution into the table
+     *  ("OPT_STR" and "OPT<k>_VAL"), and for SQLite tables then the performance of that
+     *  allocation ("<criterion>_OPT"); 0 when there is no such solution or a write failed. */
+    int mapLp();
+    int mapLpTab();
+    int mapLpDb();
+    /*! Qt SQL table models are mapped by mapLpTab; this answers 0. */
+    int mapLpQtSql();
+    int calcOptPerformanceDb();
+
+    /*! The results table (area and evaluated performance of the current and the optimal
+     *  allocation per option, in total and per performance-sum zone) and, in \a changeMatrix,
+     *  the area moving from each current land use to each allocated option. */
+    vtkSmartPointer<vtkTable> sumResults(vtkSmartPointer<vtkTable>& changeMatrix);
+
+    // ---------------------------------------------------------------- reports and files
+    /*! Records the programme file beside \a filename (".lp" or ".mps" for its last
+     *  extension) and writes it when a programme exists; configureProblem writes it later. */
+    void writeProblem(QString filename, NMDudiExportType type);
+    void writeReport(QString fileName);
+    QString getReport() const { return msReport; }
+    /*! The solved values of the incentives' reduction variables, per feature. */
+    void writeBaselineReductions(QString filename);
+
+    // ---------------------------------------------------------------- batches
+    /*! Whether the settings ask for a perturbation batch: a data path, items and levels. */
+    bool doBatch() const;
+    /*! Perturbs criterion or incentive fields of the table, or constraint thresholds of the
+     *  settings, by the levels in percent (item i takes level i, or the last). */
+    bool perturbCriterion(const QString& items, const QList<float>& levels);
+    bool varyConstraint(const QString& item, float level);
 
     /*! Adds a double column "<criterion>_CUR" per criterion and fills it with the performance
      *  of the current land use times the feature's area; 0 when the back end has no routine
@@ -181,13 +221,58 @@ private:
 
     int makeLp();
     int addObjFn();
+    int addObjCons();
+    /*! The columns of criterion \a cri's performance field per option, logged; false, with
+     *  the error (naming the option when \a nameOption), when a field is missing. */
+    bool performanceColumns(const QString& cri, bool nameOption, QVector<int>& cols);
+    /*! The columns of the incentives' fields, in name order; false, logged, when one is
+     *  missing. */
+    bool incentiveColumns(QVector<int>& cols);
+    /*! Whether an incentive names \a criterion (ignoring case) as its objective. */
+    bool hasIncentives(const QString& criterion) const;
+    /*! The options of \a names, matched ignoring case, logged. */
+    QVector<int> listedOptions(const QStringList& names);
+    /*! An areal or feature constraint as its rows take it: the row name, the options as
+     *  written and as numbers, the zone field, the value and the row type. */
+    struct OptionCons
+    {
+        QString name;
+        QStringList names;
+        QVector<int> options;
+        QString zone;
+        double value;
+        int type;
+    };
+    /*! The right-hand side of an areal constraint: its value in map units, the largest over
+     *  its options, never below 0. */
+    double arealThreshold(const QStringList& items);
+    /*! The entries of an areal (\a zoned) or feature constraint map, logged. */
+    QVector<OptionCons> readOptionCons(const QMap<QString, QStringList>& entries, bool zoned);
+    int addIncentCons();
+    int addFeatureCons();
     int addImplicitAreaCons();
+    int addExplicitAreaCons();
+    int addCriCons();
+    int addZoneCons();
+    int addFeatureSetConsDb();
+    /*! Appends a row to the programme; false, logged, when it names a column outside it. */
+    bool addRow(const std::vector<int>& cols, const std::vector<double>& vals, int type, double rhs,
+                const QString& name);
+
+    void createReport();
+    /*! The solution value of X_r_k; 0, logged, when the programme has no such column. */
+    double solutionValue(const double* vars, int r, int k, bool& found);
 
     /*! Columns per feature: K area columns, then per incentive a slot-0 column and K
      *  reduction columns. */
     int blockStride() const;
     /*! "<=" and ">=" give their row types, any other text an equality. */
     static int rowType(const QString& op);
+    /*! Exactly "<=", ">=" or "=": the row type and the word of the row's name ("upper",
+     *  "lower", "equals"); false for any other text. */
+    static bool boundType(const QString& op, int& type, QString& word);
+    /*! The 0-based number of the option \a name (compared with \a cs); -1 for none. */
+    int optionIndex(const QString& name, Qt::CaseSensitivity cs) const;
     /*! The value written with six significant digits and read back, as the rows take areas. */
     static double sixDigits(double value);
 
@@ -246,6 +331,8 @@ private:
     double mdAreaSelected;
     // the optimisation features of the last check, in the order that assigns their columns
     QVector<int> mvOptFeatures;
+    // the programme while configureProblem builds it
+    HLpProgramme mProgramme;
 
     quint64 mRandomSeed;
     std::mt19937_64 mRandom;

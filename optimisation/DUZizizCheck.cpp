@@ -97,6 +97,11 @@ bool DUZiziz::checkSettings()
         flag = false;
     };
 
+    // a row of a constraint that names no option would address another option's columns
+    const auto unknownOption = [&](bool& flag, const QString& key, const QString& option) {
+        fail(flag, QStringLiteral("%1: '%2' is none of the options!").arg(key, option));
+    };
+
     // settings the programme cannot be built from
     bool bStructure = true;
     if (K < 1)
@@ -203,6 +208,14 @@ bool DUZiziz::checkSettings()
         }
         if (!items.first().contains(QLatin1Char(':')))
         {
+            // the rows match these names ignoring case
+            for (const QString& option : items.first().split(QLatin1Char('+'), Qt::SkipEmptyParts))
+            {
+                if (optionIndex(option, Qt::CaseInsensitive) < 0)
+                {
+                    unknownOption(bAreal, it.key(), option);
+                }
+            }
             continue;
         }
         const QStringList parts = items.first().split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -212,6 +225,7 @@ bool DUZiziz::checkSettings()
             if (!mslOptions.contains(option))
             {
                 fail(bAreal, QStringLiteral("specified option '%1' is not a valid resource option!").arg(option));
+                unknownOption(bAreal, it.key(), option);
                 continue;
             }
             // a lower bound or an equality beyond the option's area in the zone cannot be met
@@ -229,6 +243,26 @@ bool DUZiziz::checkSettings()
     if (bAreal)
     {
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("areal constraints OK!"));
+    }
+
+    // feature constraints
+    bool bFeature = true;
+    for (auto it = mmslFeatCons.cbegin(); it != mmslFeatCons.cend(); ++it)
+    {
+        const QStringList& items = it.value();
+        if (items.size() < 3)
+        {
+            fail(bFeature, QStringLiteral("feature constraint '%1: %2' is invalid! Check number of parameters!")
+                               .arg(it.key(), items.join(QLatin1Char(' '))));
+            continue;
+        }
+        for (const QString& option : items.first().split(QLatin1Char('+'), Qt::SkipEmptyParts))
+        {
+            if (optionIndex(option, Qt::CaseInsensitive) < 0)
+            {
+                unknownOption(bFeature, it.key(), option);
+            }
+        }
     }
 
     // performance and evaluation fields
@@ -394,6 +428,7 @@ bool DUZiziz::checkSettings()
                 {
                     fail(bFeatSet,
                          QStringLiteral("The specified option '%1' is invalid! Please correct your settings!").arg(option));
+                    unknownOption(bFeatSet, msFeatureSetConsLabel.value(it.key()), option);
                 }
             }
             if (!mDataSet->hasColumn(parts.at(1)))
@@ -455,7 +490,7 @@ bool DUZiziz::checkSettings()
     msSettingsReport = summary;
     logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("Optimisation Settings Report ...\n") + summary + QLatin1Char('\n'));
 
-    if (bStructure && bAreal && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet)
+    if (bStructure && bAreal && bFeature && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet)
     {
         return true;
     }

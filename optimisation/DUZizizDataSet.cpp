@@ -612,10 +612,12 @@ QVariant DUZizizDataSet::getQSqlTableValue(const QString& column, int row) const
     {
         return QVariant();
     }
+    // the names taken when the model was bound: inside a transaction the model is cleared
+    // and knows neither its table nor its key
     QSqlQuery q(mSqlMod->database());
     QVariant value;
     if (q.exec(QStringLiteral("SELECT %1 from %2 where %3 = %4")
-                   .arg(quoteIdentifier(column), quoteIdentifier(mSqlMod->tableName()), quoteIdentifier(getNMPrimaryKey()))
+                   .arg(quoteIdentifier(column), sqlTable(), quoteIdentifier(mPrimaryKey))
                    .arg(row)) &&
         q.next())
     {
@@ -696,8 +698,10 @@ bool DUZizizDataSet::getRowValues(QVariantList& values, const int& row)
                 continue;
             }
             vtkDataArray* da = vtkDataArray::SafeDownCast(a);
+            // numbers come in whatever numeric array the layer made: areas and zone fields of
+            // integers, flags such as "nm_hole" of unsigned chars
             const bool fits = a != nullptr && inRange(a, row) &&
-                              (v.type() == QVariant::Double   ? vtkDoubleArray::SafeDownCast(a) != nullptr
+                              (v.type() == QVariant::Double   ? da != nullptr
                                : v.type() == QVariant::String ? vtkStringArray::SafeDownCast(a) != nullptr
                                                               : true);
             if (!fits)
@@ -715,7 +719,6 @@ bool DUZizizDataSet::getRowValues(QVariantList& values, const int& row)
             }
             else if (da != nullptr)
             {
-                // flags such as "nm_hole" come in whatever integer array the layer made
                 const double d = da->GetComponent(row, 0);
                 v = a->GetDataType() == VTK_INT ? QVariant(static_cast<int>(d)) : QVariant(static_cast<qlonglong>(d));
             }

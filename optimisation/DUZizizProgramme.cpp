@@ -1,5 +1,6 @@
 // The land-use programme of DUZiziz: configuration, decision variables, objective and the rows
-// that bound each feature's allocation by its area.
+// that bound each feature's allocation by its area; the other row families are built in
+// DUZizizConstraints.cpp and DUZizizPerformanceCons.cpp.
 #include "DUZiziz.h"
 
 #include <cmath>
@@ -11,6 +12,8 @@
 int DUZiziz::configureProblem()
 {
     logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("random generator seed: %1").arg(mRandomSeed));
+    // a configuration that fails leaves no programme that could be solved by mistake
+    mLp->DeleteLp();
     if (!checkSettings())
     {
         return 0;
@@ -32,13 +35,47 @@ int DUZiziz::configureProblem()
     }
     logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("adding objective function - OK"));
 
-    if (mmslFeatCons.isEmpty())
+    // the report finds the areal rows of this programme by these names
+    mmslAreaConsLabel.clear();
+    if (meScalMeth == NM_DUDI_INTERACTIVE && !mmslObjCons.isEmpty())
     {
-        if (addImplicitAreaCons() == 0)
+        addObjCons();
+        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("adding objective constraints - OK"));
+    }
+    const struct
+    {
+        bool wanted;
+        int (DUZiziz::*add)();
+        const char* done;
+    } families[] = {
+        {!mmslAreaCons.isEmpty(), &DUZiziz::addExplicitAreaCons, "adding allocation constraints - OK"},
+        {!mmslCriCons.isEmpty(), &DUZiziz::addCriCons, "adding performance constraints - OK"},
+        {!mmslIncentives.isEmpty(), &DUZiziz::addIncentCons, "adding incentives 'constraints' - OK"},
+        {!mslZoneConstraints.isEmpty(), &DUZiziz::addZoneCons, "adding zone constraints - OK"},
+        {mmslFeatCons.isEmpty(), &DUZiziz::addImplicitAreaCons, "adding internal areal (consistency) constraints - OK"},
+        {!mmslFeatCons.isEmpty(), &DUZiziz::addFeatureCons, "adding feature constraints - OK"},
+        {!mslFeatSetCons.isEmpty(), &DUZiziz::addFeatureSetConsDb, "adding feature-set constraints - OK"},
+    };
+    for (const auto& family : families)
+    {
+        if (!family.wanted)
+        {
+            continue;
+        }
+        if ((this->*family.add)() == 0)
         {
             return 0;
         }
-        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("adding internal areal (consistency) constraints - OK"));
+        logMsg(NMLogger::NM_LOG_INFO, QString::fromLatin1(family.done));
+    }
+
+    if (!mProgramme.commit(*mLp))
+    {
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("lp_solve could not make the programme of %1 rows and %2 columns!")
+                                           .arg(mProgramme.rows())
+                                           .arg(mProgramme.columns()));
+        mLp->DeleteLp();
+        return 0;
     }
 
     if (mbBreakAtFirst)
@@ -78,34 +115,25 @@ int DUZiziz::makeLp()
                                                       "does not match the number of identified optimisation features!"));
         return 0;
     }
-    if (!mLp->MakeLp(0, static_cast<int>(mlLpCols)))
-    {
-        logMsg(NMLogger::NM_LOG_ERROR,
-               QStringLiteral("makeLp(): lp_solve could not make a programme of %1 columns!").arg(mlLpCols));
-        return 0;
-    }
+    mProgramme.reset(static_cast<int>(mlLpCols));
+    const HLpProgramme::ColumnType areaType = meDVType == NM_DUDI_INT      ? HLpProgramme::NM_LP_COL_INT
+                                              : meDVType == NM_DUDI_BINARY ? HLpProgramme::NM_LP_COL_BINARY
+                                                                           : HLpProgramme::NM_LP_COL_REAL;
 
     int col = 1;
     for (const int r : features)
     {
         for (int k = 1; k <= K; ++k, ++col)
         {
-            mLp->SetColName(col, QStringLiteral("X_%1_%2").arg(r).arg(k).toStdString());
-            if (meDVType == NM_DUDI_INT)
-            {
-                mLp->SetInt(col, true);
-            }
-            else if (meDVType == NM_DUDI_BINARY)
-            {
-                mLp->SetBinary(col, true);
-            }
+            mProgramme.setColName(col, QStringLiteral("X_%1_%2").arg(r).arg(k).toStdString());
+            mProgramme.setColType(col, areaType);
         }
         for (int q = 1; q <= Q; ++q)
         {
-            mLp->SetColName(col++, QStringLiteral("R_%1_0_%2").arg(r).arg(q).toStdString());
+            mProgramme.setColName(col++, QStringLiteral("R_%1_0_%2").arg(r).arg(q).toStdString());
             for (int k = 1; k <= K; ++k)
             {
-                mLp->SetColName(col++, QStringLiteral("R_%1_%2_%3").arg(r).arg(k).arg(q).toStdString());
+                mProgramme.setColName(col++, QStringLiteral("R_%1_%2_%3").arg(r).arg(k).arg(q).toStdString());
             }
         }
     }
@@ -119,51 +147,19 @@ int DUZiziz::addObjFn()
     const int Q = mmslIncentives.size();
     const int S = blockStride();
     std::vector<double> coef(static_cast<std::size_t>(mlNumDVar), 0.0);
-    std::vector<int> cols(static_cast<std::size_t>(mlNumDVar));
-    for (std::size_t i = 0; i < cols.size(); ++i)
-    {
-        cols[i] = static_cast<int>(i) + 1;
-    }
 
     const QString firstDir = mmslObjectives.first().value(0).left(3);
-    QVector<int> incCols;
-    for (const QStringList& fields : mmslIncentives)
-    {
-        const int idx = mDataSet->getColumnIndex(fields.value(0));
-        if (idx < 0)
-        {
-            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed to retreive columnn index for '%1'!").arg(fields.value(0)));
-            return 0;
-        }
-        incCols << idx;
-    }
-
     for (auto obj = mmslObjectives.cbegin(); obj != mmslObjectives.cend(); ++obj)
     {
         const QString& o = obj.key();
-        bool withIncentives = false;
-        for (const QStringList& pair : mIncNamePair)
-        {
-            withIncentives = withIncentives || pair.value(0).compare(o, Qt::CaseInsensitive) == 0;
-        }
-
+        const bool withIncentives = hasIncentives(o);
         logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("objective '%1' ...").arg(o));
-        logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("criterion / option: <performance indi field> <field index> ... "));
         QVector<int> criCols;
-        for (int k = 0; k < K; ++k)
+        QVector<int> incCols;
+        if (!performanceColumns(o, true, criCols) || !incentiveColumns(incCols))
         {
-            const QString field = mmslCriteria.value(o).value(k);
-            const int idx = mDataSet->getColumnIndex(field);
-            if (idx < 0)
-            {
-                logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("failed to get performance indicator '%1' for option '%2'!")
-                                                   .arg(field, mslOptions.at(k)));
-                return 0;
-            }
-            logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("%1 / %2: %3 %4").arg(o, mslOptions.at(k), field).arg(idx));
-            criCols << idx;
+            return 0;
         }
-        logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("incentive: <incentive field> <field index> ..."));
 
         const QStringList& entries = obj.value();
         const double sign = entries.value(0).left(3).compare(firstDir, Qt::CaseInsensitive) == 0 ? 1.0 : -1.0;
@@ -199,22 +195,8 @@ int DUZiziz::addObjFn()
         }
     }
 
-    mLp->SetAddRowmode(true);
-    const bool ok = mLp->SetObjFnEx(static_cast<int>(mlNumDVar), coef.data(), cols.data());
-    mLp->SetAddRowmode(false);
-    if (!ok)
-    {
-        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("lp_solve refused the objective function!"));
-        return 0;
-    }
-    if (firstDir.compare(QLatin1String("min"), Qt::CaseInsensitive) == 0)
-    {
-        mLp->SetMinim();
-    }
-    else
-    {
-        mLp->SetMaxim();
-    }
+    mProgramme.setObjective(static_cast<int>(mlNumDVar), coef.data());
+    mProgramme.setMaxim(firstDir.compare(QLatin1String("min"), Qt::CaseInsensitive) != 0);
     return 1;
 }
 
@@ -225,9 +207,6 @@ int DUZiziz::addImplicitAreaCons()
     const int areaCol = mDataSet->getColumnIndex(msAreaField);
     std::vector<double> vals(K);
     std::vector<int> cols(K);
-
-    mLp->SetAddRowmode(true);
-    const int row0 = mLp->GetNRows();
     int n = 0;
     for (const int r : mvOptFeatures)
     {
@@ -237,21 +216,27 @@ int DUZiziz::addImplicitAreaCons()
             area = std::floor(area);
         }
         const double a = sixDigits(area);
-        const int p = 1 + n * S;
+        const int p = 1 + n++ * S;
         for (int k = 0; k < K; ++k)
         {
             cols[k] = p + k;
             vals[k] = meDVType == NM_DUDI_BINARY ? a : 1.0;
         }
-        if (!mLp->AddConstraintEx(K, vals.data(), cols.data(), HLpHelper::NM_LP_LE, a))
+        if (!addRow(cols, vals, HLpHelper::NM_LP_LE, a, QStringLiteral("Feature_%1a").arg(r)))
         {
-            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("lp_solve refused the areal consistency row of feature %1!").arg(r));
-            mLp->SetAddRowmode(false);
             return 0;
         }
-        ++n;
-        mLp->SetRowName(row0 + n, QStringLiteral("Feature_%1a").arg(r).toStdString());
     }
-    mLp->SetAddRowmode(false);
     return 1;
+}
+
+bool DUZiziz::addRow(const std::vector<int>& cols, const std::vector<double>& vals, int type, double rhs,
+                     const QString& name)
+{
+    if (mProgramme.addRow(static_cast<int>(cols.size()), vals.data(), cols.data(), type, rhs, name.toStdString()) == 0)
+    {
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("the row '%1' addresses a column outside the programme!").arg(name));
+        return false;
+    }
+    return true;
 }

@@ -45,6 +45,11 @@ bool HLpHelper::MakeLp(int rows, int columns)
     return m_pLp != nullptr;
 }
 
+bool HLpHelper::ResizeLp(int rows, int columns)
+{
+    return m_pLp != nullptr && resize_lp(m_pLp, rows, columns);
+}
+
 bool HLpHelper::ReadLP(std::string sLpFilePath, int verbose, std::string sLpName)
 {
     if (sLpFilePath.empty())
@@ -167,6 +172,16 @@ bool HLpHelper::SetObjFnEx(int count, double* row, int* colno)
 bool HLpHelper::SetAddRowmode(bool turnon)
 {
     return m_pLp != nullptr && set_add_rowmode(m_pLp, turnon);
+}
+
+bool HLpHelper::SetConstrType(int row, int con_type)
+{
+    return m_pLp != nullptr && set_constr_type(m_pLp, row, con_type);
+}
+
+bool HLpHelper::SetRh(int row, double value)
+{
+    return m_pLp != nullptr && set_rh(m_pLp, row, value);
 }
 
 bool HLpHelper::SetInt(int column, bool must_be_int)

@@ -42,6 +42,8 @@ public:
     bool CheckLp() const { return m_pLp != nullptr; }
     bool DeleteLp();
     bool MakeLp(int rows, int columns);
+    /*! Makes room for \a rows rows and \a columns columns; adds none. */
+    bool ResizeLp(int rows, int columns);
     bool ReadLP(std::string sLpFilePath, int verbose, std::string sLpName);
     int Solve();
     int GetLastReturnFromSolve() const { return m_iLastReturnFromSolve; }
@@ -66,6 +68,8 @@ public:
     bool SetRowEx(int row_no, int count, double* row, int* colno);
     bool SetObjFnEx(int count, double* row, int* colno);
     bool SetAddRowmode(bool turnon);
+    bool SetConstrType(int row, int con_type);
+    bool SetRh(int row, double value);
     bool SetInt(int column, bool must_be_int);
     bool SetBinary(int column, bool must_be_bin);
     void SetScaling(int scalemode);
@@ -101,6 +105,8 @@ public:
     std::string GetReport();
 
 private:
+    friend class HLpHelperTestAccess;
+
     lprec* m_pLp;
     int m_iLastReturnFromSolve;
 };

@@ -19,6 +19,8 @@ void NMLogger::processLogMsg(const QString& time, LogEventType type, const QStri
 
     if (mbHtml)
     {
+        // a message is text: file names, table values and library errors must not become mark-up
+        text = text.toHtmlEscaped();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
         text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         text.replace(QLatin1Char('\r'), QStringLiteral("<br>"));

@@ -1,9 +1,13 @@
 // Whole processes computing "a * 2 + 1" file to file on a 10000 x 10000 float32 GeoTIFF: the
 // engine running a model file (image reader -> kernel script with 8 threads -> image writer)
 // beside otbcli_BandMath with 8 threads and gdal_calc.py, and the engine's start-up on the same
-// model over a 16 x 16 image. Each run is a child process, timed on the wall clock, and wait4
-// gives its peak resident memory; this program links no image library, so that its own pages,
-// which a forked child starts with, stay below every child's peak.
+// model over a 16 x 16 image. Then a 1000 x 1000 cut out of the middle of the same GeoTIFF: the
+// engine running image reader -> ExtractImageRegion -> image writer beside gdal_translate -srcwin
+// and otbcli_ExtractROI; and a 10000 x 10000 float32 GeoTIFF of uniform random values in [0, 1):
+// the engine running RandomImage -> image writer beside gdal_calc.py drawing numpy's uniform
+// values. Each run is a child process, timed on the wall clock, and wait4 gives its peak resident
+// memory; this program links no image library, so that its own pages, which a forked child starts
+// with, stay below every child's peak.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -27,32 +31,66 @@ namespace
 {
 constexpr int kSize = 10000;
 constexpr int kStartUpSize = 16;
+constexpr int kCutSize = 1000;
 constexpr double kStartUpGoalSeconds = 0.2;
 
-// the run finds its ends by the components' names, so they are named after their kinds
-const char* const kModel = R"(<Model description="the one and only model element">
+/** The model component \a name with the user id \a userId around its \a process element. The runs
+ *  find their ends by the components' names, so they are named after their kinds. */
+std::string component(const std::string& name, const std::string& userId, const std::string& process)
+{
+    return R"(    <NMSequentialIterComponent name=")" + name + R"(">
+        <Property name="objectName"><string>)" +
+           name + R"(</string></Property>
+        <Property name="UserID"><string>)" +
+           userId + R"(</string></Property>
+        <Property name="Description"><string></string></Property>
+        )" + process +
+           R"(
+    </NMSequentialIterComponent>
+)";
+}
+
+/** A model file whose root \a id runs \a names (blank-separated, in this order) of \a components. */
+std::string modelText(const std::string& id, const std::string& names, const std::string& components)
+{
+    return R"(<Model description="the one and only model element">
     <NMSequentialIterComponent name="root">
         <Property name="objectName"><string>root</string></Property>
-        <Property name="UserID"><string>bench</string></Property>
+        <Property name="UserID"><string>)" +
+           id + R"(</string></Property>
         <Property name="Description"><string></string></Property>
-        <Subcomponents>ImageReader1 MapKernelScript21 ImageWriter1</Subcomponents>
+        <Subcomponents>)" +
+           names + R"(</Subcomponents>
     </NMSequentialIterComponent>
-    <NMSequentialIterComponent name="ImageReader1">
-        <Property name="objectName"><string>ImageReader1</string></Property>
-        <Property name="UserID"><string>a</string></Property>
-        <Property name="Description"><string></string></Property>
-        <Process name="NMImageReader">
+)" + components +
+           "</Model>\n";
+}
+
+const std::string kReader = component("ImageReader1", "a", R"(<Process name="NMImageReader">
             <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/in.tif</string></stringlist></Property>
             <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
             <Property name="OutputNumDimensions"><uint>2</uint></Property>
             <Property name="OutputNumBands"><uint>1</uint></Property>
-        </Process>
-    </NMSequentialIterComponent>
-    <NMSequentialIterComponent name="MapKernelScript21">
-        <Property name="objectName"><string>MapKernelScript21</string></Property>
-        <Property name="UserID"><string>out</string></Property>
-        <Property name="Description"><string></string></Property>
-        <Process name="NMScriptableKernelFilter2Wrapper">
+        </Process>)");
+
+/** The float image writer of \a input's output into \a out in the workspace. */
+std::string writer(const std::string& input, const std::string& out)
+{
+    return component("ImageWriter1", "", R"(<Process name="NMStreamingImageFileWriterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>)" +
+                                             input + R"(</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="InputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/)" +
+                                             out + R"(</string></stringlist></Property>
+            <Property name="PyramidResamplingType"><string>NONE</string></Property>
+        </Process>)");
+}
+
+const std::string kModel = modelText("bench", "ImageReader1 MapKernelScript21 ImageWriter1",
+                                     kReader + component("MapKernelScript21", "out", R"(<Process name="NMScriptableKernelFilter2Wrapper">
             <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string></stringlist></list_stringlist></Property>
             <Property name="NMInputComponentType"><component_type>float</component_type></Property>
             <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
@@ -64,24 +102,28 @@ const char* const kModel = R"(<Model description="the one and only model element
             <Property name="Nodata"><stringlist><string>-9999</string></stringlist></Property>
             <Property name="KernelShapeType"><string>RECTANGULAR</string></Property>
             <Property name="NumThreads"><uint>8</uint></Property>
-        </Process>
-    </NMSequentialIterComponent>
-    <NMSequentialIterComponent name="ImageWriter1">
-        <Property name="objectName"><string>ImageWriter1</string></Property>
-        <Property name="UserID"><string></string></Property>
-        <Property name="Description"><string></string></Property>
-        <Process name="NMStreamingImageFileWriterWrapper">
-            <Property name="InputComponents"><list_stringlist><stringlist><string>MapKernelScript21</string></stringlist></list_stringlist></Property>
+        </Process>)") + writer("MapKernelScript21", "engine.tif"));
+
+// the cut: 1000 x 1000 cells from (4500, 4500)
+const std::string kRoiModel = modelText("cut", "ImageReader1 ExtractImageRegion1 ImageWriter1",
+                                        kReader + component("ExtractImageRegion1", "", R"(<Process name="NMStreamingROIImageFilterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string></stringlist></list_stringlist></Property>
             <Property name="NMInputComponentType"><component_type>float</component_type></Property>
-            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
             <Property name="InputNumDimensions"><uint>2</uint></Property>
+            <Property name="ROIIndex"><list_stringlist><stringlist><string>4500 4500</string></stringlist></list_stringlist></Property>
+            <Property name="ROISize"><list_stringlist><stringlist><string>1000 1000</string></stringlist></list_stringlist></Property>
+        </Process>)") + writer("ExtractImageRegion1", "engine_cut.tif"));
+
+// uniform float values in [0, 1) over the size of the input
+const std::string kRandomModel = modelText("noise", "RandomImage1 ImageWriter1",
+                                           component("RandomImage1", "", R"(<Process name="NMRandomImageSourceWrapper">
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
             <Property name="OutputNumDimensions"><uint>2</uint></Property>
-            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/engine.tif</string></stringlist></Property>
-            <Property name="PyramidResamplingType"><string>NONE</string></Property>
-        </Process>
-    </NMSequentialIterComponent>
-</Model>
-)";
+            <Property name="ImageSize"><list_stringlist><stringlist><string>)" + std::to_string(kSize) + " " +
+                                                                                     std::to_string(kSize) + R"(</string></stringlist></list_stringlist></Property>
+            <Property name="MaxValue"><stringlist><string>1</string></stringlist></Property>
+            <Property name="MinValue"><stringlist><string>0</string></stringlist></Property>
+        </Process>)") + writer("RandomImage1", "engine_noise.tif"));
 
 const NMBenchFiles& bigFiles()
 {
@@ -101,8 +143,8 @@ struct NMToolFigures
     double peakMiB = 0;
 };
 
-// the tools' figures, for the engine's ratios (the engine runs after them)
-std::map<std::string, NMToolFigures> toolFigures;
+// the tools' figures by task ("formula", "cut", "noise"), for the engine's ratios (the engine runs after them)
+std::map<std::string, std::map<std::string, NMToolFigures>> toolFigures;
 
 /** Runs \a args as a child process per iteration, with \a env added to the environment and its
  *  standard output discarded, after removing \a out; fails when the child exits with other than
@@ -163,36 +205,55 @@ NMToolFigures measure(benchmark::State& state, const NMBenchFiles& files, std::v
     return figures;
 }
 
-void reportRate(benchmark::State& state, const NMToolFigures& figures)
+/** The output pixels of a task per second. */
+void reportRate(benchmark::State& state, const std::string& task, const NMToolFigures& figures)
 {
+    const double pixels = task == "cut" ? double(kCutSize) * kCutSize : double(kSize) * kSize;
     if (figures.seconds > 0)
     {
-        state.counters["Mpixel/s"] = kSize * 1e-6 * kSize / figures.seconds;
+        state.counters["Mpixel/s"] = pixels * 1e-6 / figures.seconds;
     }
 }
 
-void measureTool(benchmark::State& state, const std::string& name, const std::vector<std::string>& args,
-                 const std::vector<std::string>& env, const std::string& out)
+void measureTool(benchmark::State& state, const std::string& task, const std::string& name,
+                 const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out)
 {
     const NMToolFigures figures = measure(state, bigFiles(), args, env, out);
-    reportRate(state, figures);
+    reportRate(state, task, figures);
     if (figures.seconds > 0)
     {
-        toolFigures[name] = figures;
+        toolFigures[task][name] = figures;
     }
 }
 
-NMToolFigures measureEngine(benchmark::State& state, const NMBenchFiles& files)
+NMToolFigures measureEngine(benchmark::State& state, const NMBenchFiles& files, const std::string& model,
+                            const char* out)
 {
-    const std::string model = files.file("model.ovm");
-    std::ofstream(model) << kModel;
-    return measure(state, files, {NM_BENCH_BIN_DIR "/orvaneengine", "--model", model, "--workspace", files.dir()}, {},
-                   files.file("engine.tif"));
+    const std::string modelFile = files.file("model.ovm");
+    std::ofstream(modelFile) << model;
+    return measure(state, files, {NM_BENCH_BIN_DIR "/orvaneengine", "--model", modelFile, "--workspace", files.dir()}, {},
+                   files.file(out));
+}
+
+/** The engine's run of \a task beside the tools' runs of it. */
+void measureEngineTask(benchmark::State& state, const std::string& task, const std::string& model, const char* out)
+{
+    const NMToolFigures engine = measureEngine(state, bigFiles(), model, out);
+    reportRate(state, task, engine);
+    if (engine.seconds <= 0)
+    {
+        return;
+    }
+    for (const auto& tool : toolFigures[task])
+    {
+        state.counters["time/" + tool.first] = engine.seconds / tool.second.seconds;
+        state.counters["MiB/" + tool.first] = engine.peakMiB / tool.second.peakMiB;
+    }
 }
 
 void BM_OtbBandMath(benchmark::State& state)
 {
-    measureTool(state, "BandMath",
+    measureTool(state, "formula", "BandMath",
                 {"otbcli_BandMath", "-il", bigFiles().in(), "-out", bigFiles().file("bandmath.tif"), "float", "-exp",
                  "im1b1 * 2 + 1"},
                 {"ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8"}, bigFiles().file("bandmath.tif"));
@@ -200,7 +261,7 @@ void BM_OtbBandMath(benchmark::State& state)
 
 void BM_GdalCalc(benchmark::State& state)
 {
-    measureTool(state, "gdal_calc",
+    measureTool(state, "formula", "gdal_calc",
                 {"gdal_calc.py", "--quiet", "--overwrite", "--type", "Float32", "-A", bigFiles().in(), "--outfile",
                  bigFiles().file("calc.tif"), "--calc", "A * 2 + 1"},
                 {}, bigFiles().file("calc.tif"));
@@ -208,22 +269,12 @@ void BM_GdalCalc(benchmark::State& state)
 
 void BM_Engine(benchmark::State& state)
 {
-    const NMToolFigures engine = measureEngine(state, bigFiles());
-    reportRate(state, engine);
-    if (engine.seconds <= 0)
-    {
-        return;
-    }
-    for (const auto& tool : toolFigures)
-    {
-        state.counters["time/" + tool.first] = engine.seconds / tool.second.seconds;
-        state.counters["MiB/" + tool.first] = engine.peakMiB / tool.second.peakMiB;
-    }
+    measureEngineTask(state, "formula", kModel, "engine.tif");
 }
 
 void BM_EngineStartUp(benchmark::State& state)
 {
-    const NMToolFigures engine = measureEngine(state, startUpFiles());
+    const NMToolFigures engine = measureEngine(state, startUpFiles(), kModel, "engine.tif");
     if (engine.seconds > 0)
     {
         state.SetLabel(engine.seconds <= kStartUpGoalSeconds ? "within the 0.2 s goal" : "over the 0.2 s goal");
@@ -234,6 +285,47 @@ BENCHMARK(BM_OtbBandMath)->Unit(benchmark::kSecond)->UseManualTime()->Iterations
 BENCHMARK(BM_GdalCalc)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Engine)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_EngineStartUp)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(10);
+
+void BM_GdalTranslateCut(benchmark::State& state)
+{
+    measureTool(state, "cut", "gdal_translate",
+                {"gdal_translate", "-q", "-srcwin", "4500", "4500", "1000", "1000", bigFiles().in(),
+                 bigFiles().file("translate_cut.tif")},
+                {}, bigFiles().file("translate_cut.tif"));
+}
+
+void BM_OtbExtractROI(benchmark::State& state)
+{
+    measureTool(state, "cut", "ExtractROI",
+                {"otbcli_ExtractROI", "-in", bigFiles().in(), "-out", bigFiles().file("extractroi_cut.tif"), "float",
+                 "-startx", "4500", "-starty", "4500", "-sizex", "1000", "-sizey", "1000"},
+                {}, bigFiles().file("extractroi_cut.tif"));
+}
+
+void BM_EngineCut(benchmark::State& state)
+{
+    measureEngineTask(state, "cut", kRoiModel, "engine_cut.tif");
+}
+
+BENCHMARK(BM_GdalTranslateCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_OtbExtractROI)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_EngineCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_GdalCalcNoise(benchmark::State& state)
+{
+    measureTool(state, "noise", "gdal_calc",
+                {"gdal_calc.py", "--quiet", "--overwrite", "--type", "Float32", "-A", bigFiles().file("zero.tif"),
+                 "--outfile", bigFiles().file("calc_noise.tif"), "--calc", "random.uniform(0, 1, A.shape)"},
+                {}, bigFiles().file("calc_noise.tif"));
+}
+
+void BM_EngineNoise(benchmark::State& state)
+{
+    measureEngineTask(state, "noise", kRandomModel, "engine_noise.tif");
+}
+
+BENCHMARK(BM_GdalCalcNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_EngineNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv)

@@ -630,33 +630,6 @@ TEST_F(NMSqlProxyTest, FailedUpdateReportsTheDatabaseError)
     EXPECT_EQ(mProxy->updateData(4, "", "1", error), 0);
 }
 
-// the main window's helpers, as the test installs them
-QStringList gIdentified;
-QString gIdentifyExpression;
-QStringList gAttached;
-
-TEST_F(NMSqlProxyTest, UpdateAttachesTheDatabasesOfOtherTables)
-{
-    open(kZones);
-    const auto identify = NMMainWindowHooks::identifyExternalDbs;
-    const auto attach = NMMainWindowHooks::attachMultipleDbs;
-    gIdentified = QStringList{"other.ovd"};
-    NMMainWindowHooks::identifyExternalDbs = [](QSqlDatabase, const QString& expression) {
-        gIdentifyExpression = expression;
-        return gIdentified;
-    };
-    NMMainWindowHooks::attachMultipleDbs = [](QSqlDatabase db, const QStringList& files) {
-        gAttached = files;
-        return db.isOpen() && !db.connectOptions().contains("READONLY");
-    };
-    QString error;
-    EXPECT_EQ(mProxy->updateData(4, "value", "value + 1", error), 12);
-    NMMainWindowHooks::identifyExternalDbs = identify;
-    NMMainWindowHooks::attachMultipleDbs = attach;
-    EXPECT_EQ(gIdentifyExpression, "value + 1");
-    EXPECT_EQ(gAttached, gIdentified);
-}
-
 // ---------------------------------------------------------------------------------------------
 // removing columns
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "NMMainWindowHooks.h"
+#include "NMLogger.h"
 #include "NMSelSortSqlTableProxyModel.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTestSupport.h"
@@ -54,20 +54,11 @@ inline std::vector<NMRange> rangesOf(const QItemSelection& selection)
 class NMSqlProxyTest : public NMSqlConnectionTest
 {
 protected:
-    void SetUp() override
-    {
-        mPreviousLogWidget = NMMainWindowHooks::logWidget;
-        sLog = &mLog;
-        NMMainWindowHooks::logWidget = []() -> QObject* { return sLog; };
-    }
-
     void TearDown() override
     {
         mProxy.reset();
         mModel.reset();
         mLook = QSqlDatabase();
-        NMMainWindowHooks::logWidget = mPreviousLogWidget;
-        sLog = nullptr;
         NMSqlConnectionTest::TearDown();
     }
 
@@ -83,6 +74,8 @@ protected:
         mModel->setTable(db.driver()->escapeIdentifier(table, QSqlDriver::TableName));
         ASSERT_TRUE(mModel->select()) << mModel->lastError().text().toStdString();
         mProxy = std::make_unique<NMSelSortSqlTableProxyModel>();
+        // without a main window the proxy's lines go nowhere but here
+        QObject::connect(mProxy->findChild<NMLogger*>(), &NMLogger::sendLogMsg, &mLog, &NMLogCollector::insertHtml);
         mProxy->setSourceModel(mModel.get());
     }
 
@@ -152,8 +145,6 @@ protected:
     std::unique_ptr<NMSelSortSqlTableProxyModel> mProxy;
 
 private:
-    static inline NMLogCollector* sLog = nullptr;
-    QObject* (*mPreviousLogWidget)() = nullptr;
     QSqlDatabase mLook;
 };
 

@@ -54,36 +54,13 @@ std::string plotsScenario(const std::string& problem, const std::string& objecti
            "<CRITERIA_END>\n<OBJECTIVES>\n" + objectives + "<OBJECTIVES_END>\n" + rest;
 }
 
-/*! An engine over a feature table, configured from a settings text; the programme it built is
- *  read back from the LP file it writes. */
-class DUZizizProgramme : public nmtest::TempDirTest
+class DUZizizProgramme : public nmopt::EngineTest
 {
 protected:
-    void TearDown() override
-    {
-        mTable.reset();
-        nmtest::TempDirTest::TearDown();
-    }
-
     int configure(const std::string& settings, const nmopt::Table& table = kPlots, Backend backend = Backend::Sqlite)
     {
-        mTable = std::make_unique<BoundTable>(backend, mDir, table);
-        mEngine.setItkProcessObject(mLog.proc);
-        mEngine.parseStringSettings(QString::fromStdString(settings));
-        mTable->bind(mEngine);
-        return mEngine.configureProblem();
+        return EngineTest::configure(settings, table, backend);
     }
-
-    LpFile written()
-    {
-        const std::string file = path("programme.lp");
-        EXPECT_TRUE(mEngine.getLp()->WriteLp(file));
-        return nmopt::readLp(file);
-    }
-
-    nmopt::Log mLog;
-    DUZiziz mEngine;
-    std::unique_ptr<BoundTable> mTable;
 };
 
 TEST_F(DUZizizProgramme, NamesAnAreaColumnPerFeatureAndOptionAndLeavesTheLastUnnamed)

@@ -1,6 +1,7 @@
 #ifndef NMOPTTESTSUPPORT_H
 #define NMOPTTESTSUPPORT_H
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 
 #include "DUZiziz.h"
 #include "DUZizizDataSet.h"
+#include "HLpHelper.h"
 #include "itkProcessObject.h"
 #include "nmTableTestSupport.h"
 #include "otbRAMTable.h"
@@ -81,9 +83,18 @@ public:
     }
     double convertAreaUnits(double v, DUZiziz::AreaUnitType unit) { return e.convertAreaUnits(v, unit); }
     void forwardLpLog(const char* text) { e.forwardLpLog(text); }
+    QStringList areaConsLabels() const { return e.mmslAreaConsLabel; }
+    void createReport() { e.createReport(); }
 
 private:
     DUZiziz& e;
+};
+
+/*! Sets what the wrapper remembers of the last solve, for the tests only. */
+class HLpHelperTestAccess
+{
+public:
+    static void setLastReturnFromSolve(HLpHelper& lp, int code) { lp.m_iLastReturnFromSolve = code; }
 };
 
 namespace nmopt
@@ -162,6 +173,18 @@ enum class Backend
 inline const char* backendName(Backend b)
 {
     return b == Backend::Vtk ? "Vtk" : b == Backend::Sqlite ? "Sqlite" : "QtSql";
+}
+
+/*! A column name for SQL in grave accents: a missing column then fails, where in double
+ *  quotes it would read as a text. */
+inline std::string ident(const std::string& name)
+{
+    std::string q = "`";
+    for (const char c : name)
+    {
+        q += c == '`' ? std::string("``") : std::string(1, c);
+    }
+    return q + "`";
 }
 
 inline std::string quoted(const std::string& text)
@@ -297,21 +320,53 @@ public:
             vtkDataArray* a = vtkDataArray::SafeDownCast(mVtk->GetCellData()->GetAbstractArray(col.c_str()));
             return a != nullptr ? a->GetComponent(row, 0) : std::nan("");
         }
-        sqlite3* db = nullptr;
         double v = std::nan("");
+        sqliteCell(col, row, [&](sqlite3_stmt* stmt) { v = sqlite3_column_double(stmt, 0); });
+        return v;
+    }
+
+    /*! The text of \a col in row \a row; "<null>" for a missing cell or NULL. */
+    std::string text(const std::string& col, int row) const
+    {
+        if (mBackend == Backend::Vtk)
+        {
+            vtkStringArray* a = vtkStringArray::SafeDownCast(mVtk->GetCellData()->GetAbstractArray(col.c_str()));
+            return a != nullptr ? a->GetValue(row) : "<null>";
+        }
+        std::string v = "<null>";
+        sqliteCell(col, row, [&](sqlite3_stmt* stmt) { v = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)); });
+        return v;
+    }
+
+    /*! Whether the table has the column \a col. */
+    bool hasColumn(const std::string& col) const
+    {
+        if (mBackend == Backend::Vtk)
+        {
+            return mVtk->GetCellData()->GetAbstractArray(col.c_str()) != nullptr;
+        }
+        return sqliteCell(col, -1, [](sqlite3_stmt*) {});
+    }
+
+    /*! Hands a cell of the SQLite file that is not NULL to \a read; whether the column exists. */
+    template <class Read>
+    bool sqliteCell(const std::string& col, int row, Read read) const
+    {
+        sqlite3* db = nullptr;
+        bool exists = false;
         if (sqlite3_open_v2(mFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
         {
             sqlite3_stmt* stmt = nullptr;
-            const std::string sql = "SELECT \"" + col + "\" FROM \"" + mBase + "\" WHERE rowidx = " + std::to_string(row);
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW &&
-                sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+            const std::string sql = "SELECT " + ident(col) + " FROM \"" + mBase + "\" WHERE rowidx = " + std::to_string(row);
+            exists = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK;
+            if (exists && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
             {
-                v = sqlite3_column_double(stmt, 0);
+                read(stmt);
             }
             sqlite3_finalize(stmt);
         }
         sqlite3_close(db);
-        return v;
+        return exists;
     }
 
     Backend mBackend;
@@ -337,8 +392,23 @@ struct LpFile
     std::string sense;
     std::map<std::string, double> objective;
     std::map<std::string, Row> rows;
+    // the rows in file order, also those that share a name
+    std::vector<std::pair<std::string, Row>> ordered;
     std::set<std::string> ints;
     std::string text;
+
+    std::vector<std::string> namesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (const auto& r : ordered)
+        {
+            if (r.first.rfind(prefix, 0) == 0)
+            {
+                names.push_back(r.first);
+            }
+        }
+        return names;
+    }
 };
 
 /*! The terms "+2 x", "-y" and "+1e+06 z" of one side of a statement. */
@@ -388,7 +458,12 @@ inline LpFile readLp(const std::string& file)
     while (std::getline(statements, st, ';'))
     {
         st.erase(0, st.find_first_not_of(" \n\t"));
-        const std::size_t colon = st.find(':');
+        // row names hold ':' as in "cost_crop:zone_upper"; the label ends at a ':' before blank
+        std::size_t colon = st.find(':');
+        while (colon != std::string::npos && colon + 1 < st.size() && !std::isspace(static_cast<unsigned char>(st[colon + 1])))
+        {
+            colon = st.find(':', colon + 1);
+        }
         if (st.rfind("int ", 0) == 0)
         {
             std::stringstream names(st.substr(4));
@@ -401,12 +476,9 @@ inline LpFile readLp(const std::string& file)
             }
             continue;
         }
-        if (colon == std::string::npos)
-        {
-            continue;
-        }
-        const std::string name = st.substr(0, colon);
-        const std::string body = st.substr(colon + 1);
+        // a row without name (lp_solve names only one row of a name) keeps an empty one
+        const std::string name = colon == std::string::npos ? std::string() : st.substr(0, colon);
+        const std::string body = colon == std::string::npos ? st : st.substr(colon + 1);
         if (name == "min" || name == "max")
         {
             lp.sense = name;
@@ -418,16 +490,72 @@ inline LpFile readLp(const std::string& file)
             const std::size_t at = body.find(op);
             if (at != std::string::npos)
             {
-                LpFile::Row& row = lp.rows[name];
+                LpFile::Row row;
                 row.coef = lpTerms(body.substr(0, at));
                 row.op = op;
                 row.rhs = std::strtod(body.c_str() + at + std::strlen(op), nullptr);
+                if (!name.empty())
+                {
+                    lp.rows[name] = row;
+                }
+                lp.ordered.emplace_back(name, row);
                 break;
             }
         }
     }
     return lp;
 }
+
+/*! An engine over a feature table, configured from a settings text; the programme it built is
+ *  read back from the LP file it writes. */
+class EngineTest : public nmtest::TempDirTest
+{
+protected:
+    void TearDown() override
+    {
+        mTable.reset();
+        nmtest::TempDirTest::TearDown();
+    }
+
+    int configure(const std::string& settings, const Table& table, Backend backend = Backend::Sqlite)
+    {
+        mTable = std::make_unique<BoundTable>(backend, mDir, table);
+        mEngine.setItkProcessObject(mLog.proc);
+        mEngine.parseStringSettings(QString::fromStdString(settings));
+        mTable->bind(mEngine);
+        return mEngine.configureProblem();
+    }
+
+    /*! Parses \a settings into the engine and configures it over the table bound before. */
+    int reconfigure(const std::string& settings)
+    {
+        mEngine.parseStringSettings(QString::fromStdString(settings));
+        mTable->bind(mEngine);
+        return mEngine.configureProblem();
+    }
+
+    LpFile written()
+    {
+        const std::string file = path("programme.lp");
+        EXPECT_TRUE(mEngine.getLp()->WriteLp(file));
+        return readLp(file);
+    }
+
+    /*! The numbers of the programme's rows of these names, as the solver's name index has them. */
+    std::vector<int> rowNumbers(const std::vector<std::string>& names)
+    {
+        std::vector<int> rows;
+        for (const std::string& n : names)
+        {
+            rows.push_back(mEngine.getLp()->GetNameIndex(n, true));
+        }
+        return rows;
+    }
+
+    Log mLog;
+    DUZiziz mEngine;
+    std::unique_ptr<BoundTable> mTable;
+};
 
 /*! The objective value that lp_solve's own program finds for an LP file (or, with \a format
  *  "-fmps", a free MPS file); NaN when it reports none. */

@@ -1,45 +1,16 @@
 #ifndef NMPLUGINDISPATCHSUPPORT_H
 #define NMPLUGINDISPATCHSUPPORT_H
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <typeinfo>
 
 #include <gtest/gtest.h>
 
-#include "NMItkDataObjectWrapper.h"
-#include "NMPixelTypeNames.h"
-#include "nmPixelTypes.h"
+#include "NMPluginTestSupport.h"
 
 namespace nmplugintest
 {
-
-inline std::string demangled(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 ? name.get() : type.name();
-}
-
-/** The C++ name of the pixel type of an IO code. */
-inline std::string pixelName(int code)
-{
-    std::string name;
-    NMDispatchPixel(static_cast<otb::ImageIOBase::IOComponentType>(code),
-                    [&](auto pixel) { name = NMPixelTypeName<typename decltype(pixel)::Type>::name; });
-    return name;
-}
-
-/** The component type users speak for the IO code \a code (1 to 10). */
-inline NMItkDataObjectWrapper::NMComponentType nmType(int code)
-{
-    return NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<otb::ImageIOBase::IOComponentType>(code));
-}
 
 /** The C++ name of a filter template over two images: "otb::Name<otb::Image<in, Du>, otb::Image<out, Du> >". */
 inline std::string imagePairFilterName(const std::string& filter, const std::string& in, const std::string& out,

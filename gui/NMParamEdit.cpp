@@ -1,0 +1,6 @@
+#include "NMParamEdit.h"
+
+NMParamEdit::NMParamEdit(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+}

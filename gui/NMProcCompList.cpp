@@ -1,0 +1,6 @@
+#include "NMProcCompList.h"
+
+NMProcCompList::NMProcCompList(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
