@@ -91,18 +91,7 @@ TEST(NMUniqueCombinationFilterWrapper, EveryPixelTypePairAndDimensionMakesItsDri
 TEST(NMUniqueCombinationFilterWrapper, WithoutPixelTypesTheStepFails)
 {
     NMUniqueCombinationFilterWrapper w;
-    try
-    {
-        w.instantiateObject();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const NMMfwException& e)
-    {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-        EXPECT_EQ(e.getDescription().rfind("UniqueCombination has no driver for", 0), 0u) << e.getDescription();
-    }
-    EXPECT_FALSE(w.isInitialised());
-    EXPECT_TRUE(w.getOutput(0).isNull());
+    nmplugintest::expectNoFilter(w, "UniqueCombination has no driver for");
     EXPECT_TRUE(w.getRAT(0).isNull());
 }
 

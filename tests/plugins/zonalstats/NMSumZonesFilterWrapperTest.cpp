@@ -103,18 +103,7 @@ TEST(NMSumZonesFilterWrapper, TypesWithoutAFilterFailTheStep)
         NMSumZonesFilterWrapper w;
         w.setInputNMComponentType(types.first);
         w.setOutputNMComponentType(types.second);
-        try
-        {
-            w.instantiateObject();
-            ADD_FAILURE() << "no exception";
-        }
-        catch (const NMMfwException& e)
-        {
-            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-            EXPECT_EQ(e.getDescription().rfind("SummarizeZones has no filter for", 0), 0u) << e.getDescription();
-        }
-        EXPECT_FALSE(w.isInitialised());
-        EXPECT_TRUE(w.getOutput(0).isNull());
+        nmplugintest::expectNoFilter(w, "SummarizeZones has no filter for");
         EXPECT_TRUE(w.getRAT(0).isNull());
     }
     NMSumZonesFilterWrapper fourDims;
