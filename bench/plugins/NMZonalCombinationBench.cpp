@@ -1,8 +1,10 @@
 // The processes SummarizeZones and UniqueCombination in model runs with 8 threads, beside the
 // field's tools making the same output in the same run:
 // (a) the statistics of a 10000 x 10000 float32 value raster over 1000 zones (an int32 raster of
-//     rectangles), from image readers into a zone table, beside GRASS's r.univar zones= (on the
-//     rasters imported into a GRASS database once) and otbcli_ZonalStatistics;
+//     rectangles), from image readers into a zone table, with the zone image and its table
+//     written in one piece by an image writer (a process that is no sink runs for a sink),
+//     beside GRASS's r.univar zones= (on the rasters imported into a GRASS database once) and
+//     otbcli_ZonalStatistics;
 // (b) the unique combinations of three categorical 10000 x 10000 byte rasters (7, 5 and 9
 //     classes in 50-pixel patches, Imagine files with their tables) into an image of
 //     identifiers with its table, beside GRASS's r.cross.
@@ -28,6 +30,7 @@
 #include "NMModelController.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
+#include "NMStreamingImageFileWriterWrapper.h"
 #include "NMSumZonesFilterWrapper.h"
 #include "NMUniqueCombinationFilterWrapper.h"
 
@@ -73,7 +76,7 @@ public:
             << "                rat.SetValueAsInt(r, 0, r)\n"
             << "            b.SetDefaultRAT(rat)\n"
             << "        d = None\n";
-        mbZonesOk = std::system(("python3 '" + file("make.py") + "'").c_str()) == 0;
+        mbZonesOk = std::system((std::string(NM_PYTHON) + " '" + file("make.py") + "'").c_str()) == 0;
     }
 
     bool zonesOk() const { return mbZonesOk; }
@@ -89,10 +92,11 @@ const NMZoneFiles& files()
 }
 
 /** A model in the benchmark folder: readers of \a inputs (file, pixel type, UserID) feeding
- *  \a proc; a run per iteration. */
-void runModel(benchmark::State& state, NMProcess* proc,
+ *  \a proc in the component \a name, and an image writer of its int output to \a writeTo when
+ *  named; a run per iteration. */
+void runModel(benchmark::State& state, const QString& name, NMProcess* proc,
               const std::vector<std::tuple<std::string, NMItkDataObjectWrapper::NMComponentType, QString>>& inputs,
-              bool withTables)
+              bool withTables, const std::string& writeTo = "")
 {
     if (!files().zonesOk() || proc == nullptr)
     {
@@ -123,10 +127,33 @@ void runModel(benchmark::State& state, NMProcess* proc,
         ctrl.addComponent(comp, root);
     }
     auto* comp = new NMSequentialIterComponent();
-    comp->setObjectName(QStringLiteral("Process1"));
+    // the alias in the name makes the component a pipeline end
+    comp->setObjectName(name);
     comp->setProcess(proc);
     comp->setInputs({names});
     ctrl.addComponent(comp, root);
+    if (!writeTo.empty())
+    {
+        // a process that is no sink runs for the writer of its output
+        auto* writer = qobject_cast<NMStreamingImageFileWriterWrapper*>(
+            NMProcessFactory::instance().createProcess(QStringLiteral("NMStreamingImageFileWriterWrapper")));
+        if (writer == nullptr)
+        {
+            state.SkipWithError("the image writer plug-in is missing");
+            return;
+        }
+        writer->setInputNMComponentType(NMItkDataObjectWrapper::NM_INT);
+        writer->setOutputNMComponentType(NMItkDataObjectWrapper::NM_INT);
+        writer->setFileNames({QString::fromStdString(files().file(writeTo.c_str()))});
+        writer->setPyramidResamplingType(QStringLiteral("NONE"));
+        // in one piece: streamed in pieces the run took 24 times as long (85.6 s against 3.6 s)
+        writer->setStreamingMethodType(QStringLiteral("NO_STREAMING"));
+        auto* sink = new NMSequentialIterComponent();
+        sink->setObjectName(QStringLiteral("ImageWriter1"));
+        sink->setProcess(writer);
+        sink->setInputs({{name}});
+        ctrl.addComponent(sink, root);
+    }
 
     QObject::connect(ctrl.getLogger(), &NMLogger::sendLogMsg, [&](const QString& msg) {
         if (msg.contains(QLatin1String("ERROR")))
@@ -169,10 +196,10 @@ void BM_A_ModelSummarizeZones(benchmark::State& state)
         summary->setHaveMaxKeyRows({"0"});
         summary->setZoneTableFileName({QString::fromStdString(files().file("zones.ovd"))});
     }
-    runModel(state, summary,
+    runModel(state, QStringLiteral("SummarizeZones1"), summary,
              {{"in.tif", NMItkDataObjectWrapper::NM_FLOAT, QStringLiteral("values")},
               {"zones.tif", NMItkDataObjectWrapper::NM_INT, QStringLiteral("zones")}},
-             false);
+             false, "zones_out.img");
 }
 
 void BM_A_GrassUnivarZones(benchmark::State& state)
@@ -188,8 +215,8 @@ void BM_A_OtbZonalStatistics(benchmark::State& state)
 {
     runTool(state, files().zonesOk(), megapixels,
             "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_ZonalStatistics -in '" + files().in() +
-                "' -inzone.labelimage.in '" + files().file("zones.tif") + "' -out.xml.filename '" +
-                files().file("otbzones.xml") + "' > /dev/null 2>&1");
+                "' -inzone labelimage -inzone.labelimage.in '" + files().file("zones.tif") +
+                "' -out xml -out.xml.filename '" + files().file("otbzones.xml") + "' > /dev/null 2>&1");
 }
 
 void BM_B_ModelUniqueCombination(benchmark::State& state)
@@ -204,7 +231,7 @@ void BM_B_ModelUniqueCombination(benchmark::State& state)
         sink->setInputNodata({{"255 255 255"}});
         sink->setOutputImageFileName({QString::fromStdString(files().file("units.img"))});
     }
-    runModel(state, sink,
+    runModel(state, QStringLiteral("UniqueCombination1"), sink,
              {{"c1.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c1")},
               {"c2.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c2")},
               {"c3.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c3")}},
@@ -219,7 +246,7 @@ void BM_B_GrassCross(benchmark::State& state)
             grassSetUp(mapset, {{"c1.tif", "c1"}, {"c2.tif", "c2"}, {"c3.tif", "c3"}}));
 }
 
-BENCHMARK(BM_A_ModelSummarizeZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_A_ModelSummarizeZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_A_GrassUnivarZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_A_OtbZonalStatistics)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_B_ModelUniqueCombination)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

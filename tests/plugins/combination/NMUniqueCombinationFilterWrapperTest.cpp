@@ -1,8 +1,6 @@
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <QLibrary>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -24,24 +22,8 @@ using FloatToUShortDriver = otb::UniqueCombinationFilter<otb::Image<float, 2>, o
 
 TEST(NMCombinationPlugin, IsLoadedFromTheLibFolderAsTheSinkUniqueCombination)
 {
-    NMProcessFactory& factory = nmplugintest::processFactory();
-    EXPECT_TRUE(factory.getRegisteredComponents().contains(QStringLiteral("UniqueCombination")));
-    EXPECT_EQ(factory.procNameFromAlias(QStringLiteral("UniqueCombination")),
-              QStringLiteral("NMUniqueCombinationFilterWrapper"));
-    EXPECT_TRUE(factory.isSink(QStringLiteral("UniqueCombination")));
-
-    QLibrary lib(QStringLiteral(NM_PLUGIN_LIB_DIR "/libcombinationplugin.so"));
-    const auto create = reinterpret_cast<NM_CREATE_FACTORY_FUNC>(lib.resolve("createWrapperFactory"));
-    ASSERT_NE(create, nullptr) << lib.errorString().toStdString();
-    std::unique_ptr<NMWrapperFactory> made(create());
-    ASSERT_NE(qobject_cast<NMUniqueCombinationFilterWrapperFactory*>(made.get()), nullptr);
-    EXPECT_EQ(made->parent(), nullptr);
-    EXPECT_EQ(made->getWrapperClassName(), QStringLiteral("NMUniqueCombinationFilterWrapper"));
-    EXPECT_EQ(made->getComponentAlias(), QStringLiteral("UniqueCombination"));
-    EXPECT_TRUE(made->isSinkProcess());
-    EXPECT_TRUE(made->getComponentInfo().isEmpty());
-    std::unique_ptr<NMProcess> proc(made->createWrapper());
-    ASSERT_NE(qobject_cast<NMUniqueCombinationFilterWrapper*>(proc.get()), nullptr);
+    nmplugintest::expectPlugin<NMUniqueCombinationFilterWrapper, NMUniqueCombinationFilterWrapperFactory>(
+        "libcombinationplugin.so", "NMUniqueCombinationFilterWrapper", "UniqueCombination", true);
 }
 
 TEST(NMUniqueCombinationFilterWrapper, FreshProcessHasTheDefaults)

@@ -196,13 +196,12 @@ TEST_F(NMUniqueCombinationModel, TheGuidesExampleRunsInTheEngine)
 {
     const std::vector<double> soil = writeCategories("soil.img", 4, 1);
     const std::vector<double> slope = writeCategories("slope.img", 3, 2);
-    const QString model = nmplugintest::guideExample(QStringLiteral(NM_SOURCE_DIR "/docs/guide-27.md"),
-                                                     QStringLiteral("UniqueCombination"));
-    ASSERT_FALSE(model.isEmpty());
-    QString output;
-    ASSERT_EQ(nmplugintest::runEngine(QStringLiteral(NM_ENGINE_PATH), model, qpath("example.ovm"), qpath(""), output), 0)
-        << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("ERROR"))) << output.toStdString();
+    ASSERT_TRUE(nmplugintest::writeGuideExample(QStringLiteral(NM_TEST_SOURCE_DIR "/../../../docs/guide-27.md"),
+                                                QStringLiteral("UniqueCombination"), qpath("example.ovm")));
+    const nmplugintest::NMEngineRun r = nmplugintest::runEngine(
+        {QStringLiteral("--model"), qpath("example.ovm"), QStringLiteral("--workspace"), qpath("")}, qpath("home"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("ERROR"))) << r.err.toStdString();
     expectUnits("units.img", {soil, slope}, {"soil", "slope"}, {255, 255});
 }
 

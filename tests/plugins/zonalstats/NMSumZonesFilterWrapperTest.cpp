@@ -1,7 +1,5 @@
-#include <memory>
 #include <string>
 
-#include <QLibrary>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -23,23 +21,8 @@ using FloatIntFilter = otb::SumZonesFilter<otb::Image<float, 2>, otb::Image<int,
 
 TEST(NMZonalStatsPlugin, IsLoadedFromTheLibFolderAsSummarizeZones)
 {
-    NMProcessFactory& factory = nmplugintest::processFactory();
-    EXPECT_TRUE(factory.getRegisteredComponents().contains(QStringLiteral("SummarizeZones")));
-    EXPECT_EQ(factory.procNameFromAlias(QStringLiteral("SummarizeZones")), QStringLiteral("NMSumZonesFilterWrapper"));
-    EXPECT_FALSE(factory.isSink(QStringLiteral("SummarizeZones")));
-
-    QLibrary lib(QStringLiteral(NM_PLUGIN_LIB_DIR "/libzonalstatsplugin.so"));
-    const auto create = reinterpret_cast<NM_CREATE_FACTORY_FUNC>(lib.resolve("createWrapperFactory"));
-    ASSERT_NE(create, nullptr) << lib.errorString().toStdString();
-    std::unique_ptr<NMWrapperFactory> made(create());
-    ASSERT_NE(qobject_cast<NMSumZonesFilterWrapperFactory*>(made.get()), nullptr);
-    EXPECT_EQ(made->parent(), nullptr);
-    EXPECT_EQ(made->getWrapperClassName(), QStringLiteral("NMSumZonesFilterWrapper"));
-    EXPECT_EQ(made->getComponentAlias(), QStringLiteral("SummarizeZones"));
-    EXPECT_FALSE(made->isSinkProcess());
-    std::unique_ptr<NMProcess> proc(made->createWrapper());
-    ASSERT_NE(qobject_cast<NMSumZonesFilterWrapper*>(proc.get()), nullptr);
-    EXPECT_EQ(proc->parent(), nullptr);
+    nmplugintest::expectPlugin<NMSumZonesFilterWrapper, NMSumZonesFilterWrapperFactory>(
+        "libzonalstatsplugin.so", "NMSumZonesFilterWrapper", "SummarizeZones", false);
 }
 
 TEST(NMSumZonesFilterWrapper, FreshProcessHasTheDefaults)

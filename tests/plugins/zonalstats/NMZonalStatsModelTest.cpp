@@ -239,13 +239,12 @@ TEST_F(NMZonalStatsModel, AZoneImageOfAnotherPixelTypeFailsTheRunNamingIt)
 TEST_F(NMZonalStatsModel, TheGuidesExampleRunsInTheEngine)
 {
     makeLandCover();
-    const QString model =
-        nmplugintest::guideExample(QStringLiteral(NM_SOURCE_DIR "/docs/guide-27.md"), QStringLiteral("SummarizeZones"));
-    ASSERT_FALSE(model.isEmpty());
-    QString output;
-    ASSERT_EQ(nmplugintest::runEngine(QStringLiteral(NM_ENGINE_PATH), model, qpath("example.ovm"), qpath(""), output), 0)
-        << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("ERROR"))) << output.toStdString();
+    ASSERT_TRUE(nmplugintest::writeGuideExample(QStringLiteral(NM_TEST_SOURCE_DIR "/../../../docs/guide-27.md"),
+                                                QStringLiteral("SummarizeZones"), qpath("example.ovm")));
+    const nmplugintest::NMEngineRun r = nmplugintest::runEngine(
+        {QStringLiteral("--model"), qpath("example.ovm"), QStringLiteral("--workspace"), qpath("")}, qpath("home"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("ERROR"))) << r.err.toStdString();
     expectNumPyStatistics("fields.ovd", "fields_1");
     nmtest::DatasetPtr out = nmtest::open(path("fields_stats.img"));
     ASSERT_NE(out, nullptr);
