@@ -4,103 +4,41 @@
 // the same: gdal_calc.py and otbcli_BandMath for (a), otbcli_BandMathX's neighbourhood and
 // GRASS's r.neighbors (its defaults: one thread, on the raster imported into a GRASS database
 // once) for (b).
-#include <iostream>
-#include <sstream>
-#include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
-#include <gdal.h>
-
-#include "NMBenchFiles.h"
-#include "NMBenchTools.h"
-#include "NMImageReader.h"
-#include "NMModelController.h"
-#include "NMProcessFactory.h"
+#include "NMPluginBenchSupport.h"
 #include "NMScriptableKernelFilter2Wrapper.h"
-#include "NMSequentialIterComponent.h"
-#include "NMStreamingImageFileWriterWrapper.h"
 
 namespace
 {
 constexpr int size = 10000;
 constexpr double megapixels = size * 1e-6 * size;
 
-const NMBenchFiles& files()
-{
-    static const NMBenchFiles f(size);
-    return f;
-}
+const NMBenchFiles& files() { return nmbench::files<size>(); }
 
 void runModel(benchmark::State& state, const QString& script, bool window, unsigned int threads = 8)
 {
-    if (!files().ok())
+    auto* kernel =
+        nmbench::pluginProcess<NMScriptableKernelFilter2Wrapper>("NMScriptableKernelFilter2Wrapper");
+    if (kernel != nullptr)
     {
-        state.SkipWithError("making the input failed");
-        return;
-    }
-    NMProcessFactory& factory = NMProcessFactory::instance();
-    factory.setOrvanePath(QStringLiteral(NM_BENCH_BIN_DIR));
-    NMModelController ctrl;
-    ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
-    ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files().file("")));
-    auto* root = new NMSequentialIterComponent();
-    root->setObjectName(QStringLiteral("root"));
-    ctrl.addComponent(root);
-
-    const auto add = [&](const QString& name, NMProcess* proc, const QStringList& inputs) {
-        auto* comp = new NMSequentialIterComponent();
-        comp->setObjectName(name);
-        comp->setProcess(proc);
-        if (!inputs.isEmpty())
+        kernel->setKernelScript({script});
+        kernel->setNodata({QStringLiteral("-9999")});
+        kernel->setNumThreads(threads);
+        if (window)
         {
-            comp->setInputs({inputs});
+            kernel->setRadius({{QStringLiteral("1"), QStringLiteral("1")}});
         }
-        ctrl.addComponent(comp, root);
-        return comp;
-    };
-    auto* reader = new NMImageReader();
-    reader->setFileNames({QString::fromStdString(files().in())});
-    add(QStringLiteral("ImageReader1"), reader, {})->setUserID(QStringLiteral("a"));
+    }
+    nmbench::runModel(state, files(), kernel, QStringLiteral("MapKernelScript2"), files().file("model.tif"),
+                      megapixels);
+}
 
-    auto* kernel = qobject_cast<NMScriptableKernelFilter2Wrapper*>(
-        factory.createProcess(QStringLiteral("NMScriptableKernelFilter2Wrapper")));
-    auto* writer = qobject_cast<NMStreamingImageFileWriterWrapper*>(
-        factory.createProcess(QStringLiteral("NMStreamingImageFileWriterWrapper")));
-    if (kernel == nullptr || writer == nullptr)
-    {
-        state.SkipWithError("plug-ins not found");
-        return;
-    }
-    kernel->setKernelScript({script});
-    kernel->setNodata({QStringLiteral("-9999")});
-    kernel->setNumThreads(threads);
-    if (window)
-    {
-        kernel->setRadius({{QStringLiteral("1"), QStringLiteral("1")}});
-    }
-    add(QStringLiteral("MapKernelScript2"), kernel, {QStringLiteral("ImageReader1")});
-    writer->setFileNames({QString::fromStdString(files().file("model.tif"))});
-    writer->setPyramidResamplingType(QStringLiteral("NONE"));
-    add(QStringLiteral("ImageWriter1"), writer, {QStringLiteral("MapKernelScript2")});
-
-    QObject::connect(ctrl.getLogger(), &NMLogger::sendLogMsg, [&](const QString& msg) {
-        if (msg.contains(QLatin1String("ERROR")))
-        {
-            state.SkipWithError(msg.toStdString().c_str());
-        }
-    });
-    std::ostringstream runLines;
-    std::streambuf* out = std::cout.rdbuf(runLines.rdbuf());
-    for (auto _ : state)
-    {
-        ctrl.executeModel(QStringLiteral("root"));
-    }
-    std::cout.rdbuf(out);
-    reportMegapixels(state, megapixels);
+void runTool(benchmark::State& state, const std::string& cmd, const std::string& setUp = "")
+{
+    nmbench::runTool(state, files(), cmd, megapixels, setUp);
 }
 
 void BM_A_ModelPixelFormula(benchmark::State& state)
@@ -110,16 +48,14 @@ void BM_A_ModelPixelFormula(benchmark::State& state)
 
 void BM_A_GdalCalc(benchmark::State& state)
 {
-    runTool(state, files().ok(), megapixels,
-            "gdal_calc.py --quiet --overwrite --type Float32 -A '" + files().in() + "' --outfile '" +
-                files().file("calc.tif") + "' --calc 'A * 2 + 1'");
+    runTool(state, "gdal_calc.py --quiet --overwrite --type Float32 -A '" + files().in() + "' --outfile '" +
+                       files().file("calc.tif") + "' --calc 'A * 2 + 1'");
 }
 
 void BM_A_OtbBandMath(benchmark::State& state)
 {
-    runTool(state, files().ok(), megapixels,
-            "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMath -il '" + files().in() + "' -out '" +
-                files().file("bandmath.tif") + "' float -exp 'im1b1 * 2 + 1' > /dev/null");
+    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMath -il '" + files().in() + "' -out '" +
+                       files().file("bandmath.tif") + "' float -exp 'im1b1 * 2 + 1' > /dev/null");
 }
 
 const QString windowMeanScript =
@@ -147,15 +83,14 @@ void BM_B_ModelWindowMeanLoop(benchmark::State& state)
 
 void BM_B_OtbBandMathX(benchmark::State& state)
 {
-    runTool(state, files().ok(), megapixels,
-            "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMathX -il '" + files().in() + "' -out '" +
-                files().file("bandmathx.tif") + "' float -exp 'mean(im1b1N3x3)' > /dev/null");
+    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_BandMathX -il '" + files().in() + "' -out '" +
+                       files().file("bandmathx.tif") + "' float -exp 'mean(im1b1N3x3)' > /dev/null");
 }
 
 void BM_B_GrassNeighbors(benchmark::State& state)
 {
     const std::string mapset = files().file("grassdb/xy/PERMANENT");
-    runTool(state, files().ok(), megapixels,
+    runTool(state,
             "grass '" + mapset + "' --exec r.neighbors input=a output=mean method=average size=3 --overwrite --quiet "
             "> /dev/null 2>&1",
             "grass -c XY '" + files().file("grassdb/xy") + "' -e > /dev/null 2>&1 && grass '" + mapset +
@@ -173,12 +108,4 @@ BENCHMARK(BM_B_OtbBandMathX)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_B_GrassNeighbors)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    // the program registers the drivers, as the engine does
-    GDALAllRegister();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+NM_PLUGIN_BENCHMARK_MAIN()

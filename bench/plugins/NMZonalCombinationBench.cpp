@@ -8,29 +8,13 @@
 // (b) the unique combinations of three categorical 10000 x 10000 byte rasters (7, 5 and 9
 //     classes in 50-pixel patches, Imagine files with their tables) into an image of
 //     identifiers with its table, beside GRASS's r.cross.
-#include <cstdlib>
 #include <fstream>
-#include <iostream>
-#include <sstream>
-#include <string>
 #include <tuple>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-
-#include <gdal.h>
-
 #include "itkMultiThreader.h"
 
-#include "NMBenchFiles.h"
-#include "NMBenchTools.h"
-#include "NMImageReader.h"
-#include "NMModelController.h"
-#include "NMProcessFactory.h"
-#include "NMSequentialIterComponent.h"
-#include "NMStreamingImageFileWriterWrapper.h"
+#include "NMPluginBenchSupport.h"
 #include "NMSumZonesFilterWrapper.h"
 #include "NMUniqueCombinationFilterWrapper.h"
 
@@ -103,6 +87,7 @@ void runModel(benchmark::State& state, const QString& name, NMProcess* proc,
         state.SkipWithError("making the input or the process failed");
         return;
     }
+    itk::MultiThreader::SetGlobalDefaultNumberOfThreads(8);
     NMModelController ctrl;
     ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
     ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files().file("")));
@@ -135,8 +120,8 @@ void runModel(benchmark::State& state, const QString& name, NMProcess* proc,
     if (!writeTo.empty())
     {
         // a process that is no sink runs for the writer of its output
-        auto* writer = qobject_cast<NMStreamingImageFileWriterWrapper*>(
-            NMProcessFactory::instance().createProcess(QStringLiteral("NMStreamingImageFileWriterWrapper")));
+        auto* writer =
+            nmbench::pluginProcess<NMStreamingImageFileWriterWrapper>("NMStreamingImageFileWriterWrapper");
         if (writer == nullptr)
         {
             state.SkipWithError("the image writer plug-in is missing");
@@ -168,7 +153,18 @@ void runModel(benchmark::State& state, const QString& name, NMProcess* proc,
         ctrl.executeModel(QStringLiteral("root"));
     }
     std::cout.rdbuf(out);
-    reportMegapixels(state, megapixels);
+    nmbench::reportMegapixels(state, megapixels);
+}
+
+/** Runs the command line \a cmd once per iteration, after \a setUp once, on the zone files. */
+void runTool(benchmark::State& state, const std::string& cmd, const std::string& setUp = "")
+{
+    if (!files().zonesOk())
+    {
+        state.SkipWithError("making the input failed");
+        return;
+    }
+    nmbench::runTool(state, files(), cmd, megapixels, setUp);
 }
 
 /** A GRASS database of its own in the benchmark folder with the rasters \a maps (file to map
@@ -187,8 +183,7 @@ std::string grassSetUp(const std::string& mapset, const std::vector<std::pair<st
 
 void BM_A_ModelSummarizeZones(benchmark::State& state)
 {
-    auto* summary = qobject_cast<NMSumZonesFilterWrapper*>(
-        NMProcessFactory::instance().createProcess(QStringLiteral("NMSumZonesFilterWrapper")));
+    auto* summary = nmbench::pluginProcess<NMSumZonesFilterWrapper>("NMSumZonesFilterWrapper");
     if (summary != nullptr)
     {
         summary->setIgnoreNodataValue({"0"});
@@ -205,24 +200,21 @@ void BM_A_ModelSummarizeZones(benchmark::State& state)
 void BM_A_GrassUnivarZones(benchmark::State& state)
 {
     const std::string mapset = files().file("grassdb/xy/PERMANENT");
-    runTool(state, files().zonesOk(), megapixels,
-            "grass '" + mapset + "' --exec r.univar -t map=v zones=z output='" + files().file("univar.csv") +
+    runTool(state, "grass '" + mapset + "' --exec r.univar -t map=v zones=z output='" + files().file("univar.csv") +
                 "' --overwrite --quiet > /dev/null 2>&1",
             grassSetUp(mapset, {{"in.tif", "v"}, {"zones.tif", "z"}}));
 }
 
 void BM_A_OtbZonalStatistics(benchmark::State& state)
 {
-    runTool(state, files().zonesOk(), megapixels,
-            "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_ZonalStatistics -in '" + files().in() +
+    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_ZonalStatistics -in '" + files().in() +
                 "' -inzone labelimage -inzone.labelimage.in '" + files().file("zones.tif") +
                 "' -out xml -out.xml.filename '" + files().file("otbzones.xml") + "' > /dev/null 2>&1");
 }
 
 void BM_B_ModelUniqueCombination(benchmark::State& state)
 {
-    auto* sink = qobject_cast<NMUniqueCombinationFilterWrapper*>(
-        NMProcessFactory::instance().createProcess(QStringLiteral("NMUniqueCombinationFilterWrapper")));
+    auto* sink = nmbench::pluginProcess<NMUniqueCombinationFilterWrapper>("NMUniqueCombinationFilterWrapper");
     if (sink != nullptr)
     {
         sink->setInputNMComponentType(NMItkDataObjectWrapper::NM_UCHAR);
@@ -241,8 +233,7 @@ void BM_B_ModelUniqueCombination(benchmark::State& state)
 void BM_B_GrassCross(benchmark::State& state)
 {
     const std::string mapset = files().file("grassdb/xy/PERMANENT");
-    runTool(state, files().zonesOk(), megapixels,
-            "grass '" + mapset + "' --exec r.cross input=c1,c2,c3 output=cross --overwrite --quiet > /dev/null 2>&1",
+    runTool(state, "grass '" + mapset + "' --exec r.cross input=c1,c2,c3 output=cross --overwrite --quiet > /dev/null 2>&1",
             grassSetUp(mapset, {{"c1.tif", "c1"}, {"c2.tif", "c2"}, {"c3.tif", "c3"}}));
 }
 
@@ -253,14 +244,4 @@ BENCHMARK(BM_B_ModelUniqueCombination)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_B_GrassCross)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    // the program registers the drivers, as the engine does
-    GDALAllRegister();
-    itk::MultiThreader::SetGlobalDefaultNumberOfThreads(8);
-    NMProcessFactory::instance().setOrvanePath(QStringLiteral(NM_BENCH_BIN_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+NM_PLUGIN_BENCHMARK_MAIN()

@@ -5,13 +5,15 @@
 // engine running image reader -> ExtractImageRegion -> image writer beside gdal_translate -srcwin
 // and otbcli_ExtractROI; and a 10000 x 10000 float32 GeoTIFF of uniform random values in [0, 1):
 // the engine running RandomImage -> image writer beside gdal_calc.py drawing numpy's uniform
-// values. Each run is a child process, timed on the wall clock, and wait4 gives its peak resident
-// memory; this program links no image library, so that its own pages, which a forked child starts
-// with, stay below every child's peak.
+// values. Then the optimisation of 10,000 plots: one run, and a batch of 16 perturbed runs on the
+// thread pool, against 16 times the single run. Each run is a child process, timed on the wall
+// clock, and wait4 gives its peak resident memory; this program links no image library, so that
+// its own pages, which a forked child starts with, stay below every child's peak.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include "NMBenchFiles.h"
 #include "NMChildRun.h"
@@ -149,7 +153,7 @@ std::map<std::string, std::map<std::string, NMToolFigures>> toolFigures;
 /** Runs \a args as a child process per iteration, with \a env added to the environment and its
  *  standard output discarded, after removing \a out; fails when the child exits with other than
  *  0 or leaves no \a out. Returns the mean wall time and the highest peak memory. */
-NMToolFigures measure(benchmark::State& state, const NMBenchFiles& files, std::vector<std::string> args,
+NMToolFigures measure(benchmark::State& state, bool inputOk, std::vector<std::string> args,
                       const std::vector<std::string>& env, const std::string& out)
 {
     std::string cmd;
@@ -157,7 +161,7 @@ NMToolFigures measure(benchmark::State& state, const NMBenchFiles& files, std::v
     {
         cmd += (cmd.empty() ? "" : " ") + a;
     }
-    if (!files.ok())
+    if (!inputOk)
     {
         state.SkipWithError("making the input failed");
         return {};
@@ -218,7 +222,7 @@ void reportRate(benchmark::State& state, const std::string& task, const NMToolFi
 void measureTool(benchmark::State& state, const std::string& task, const std::string& name,
                  const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out)
 {
-    const NMToolFigures figures = measure(state, bigFiles(), args, env, out);
+    const NMToolFigures figures = measure(state, bigFiles().ok(), args, env, out);
     reportRate(state, task, figures);
     if (figures.seconds > 0)
     {
@@ -231,7 +235,7 @@ NMToolFigures measureEngine(benchmark::State& state, const NMBenchFiles& files, 
 {
     const std::string modelFile = files.file("model.ovm");
     std::ofstream(modelFile) << model;
-    return measure(state, files, {NM_BENCH_BIN_DIR "/orvaneengine", "--model", modelFile, "--workspace", files.dir()}, {},
+    return measure(state, files.ok(), {NM_BENCH_BIN_DIR "/orvaneengine", "--model", modelFile, "--workspace", files.dir()}, {},
                    files.file(out));
 }
 
@@ -326,6 +330,100 @@ void BM_EngineNoise(benchmark::State& state)
 
 BENCHMARK(BM_GdalCalcNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_EngineNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
+/** 10,000 plots of three land uses with the profit and cost of each option per hectare, in the
+ *  table database "plots.ovd" made by the sqlite3 tool, and the settings of their optimisation:
+ *  "single.ovs" for one run, "batch.ovs" for 16 runs perturbing the crop profits by 10 %. */
+class NMOptimisationFiles
+{
+public:
+    NMOptimisationFiles()
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> area(1, 12);
+        std::uniform_real_distribution<double> value(50, 400);
+        const char* const uses[] = {"crop", "forest", "pasture"};
+        {
+            std::ofstream sql(file("plots.sql"));
+            sql << "CREATE TABLE plots (rowidx INTEGER PRIMARY KEY, area REAL, landuse TEXT, profit_crop REAL, "
+                   "profit_forest REAL, profit_pasture REAL, cost_crop REAL, cost_forest REAL, cost_pasture REAL);\n"
+                   "BEGIN;\n";
+            for (int r = 0; r < kPlots; ++r)
+            {
+                sql << "INSERT INTO plots VALUES (" << r << ", " << area(random) << ", '" << uses[r % 3] << "'";
+                for (int v = 0; v < 6; ++v)
+                {
+                    sql << ", " << value(random);
+                }
+                sql << ");\n";
+            }
+            sql << "COMMIT;\n";
+        }
+        const std::string settings = "<PROBLEM>\nCRITERION_LAYER=plots\nLAND_USE_FIELD=landuse\nAREA_FIELD=area\n"
+                                     "DVTYPE=DVTYPE_CONTINUOUS\n<PROBLEM_END>\n"
+                                     "<CRITERIA>\nNUM_OPTIONS=3\nOPTIONS=crop forest pasture\n"
+                                     "CRI_1=profit profit_crop profit_forest profit_pasture\n"
+                                     "CRI_2=cost cost_crop cost_forest cost_pasture\n"
+                                     "EVAL_1=cost cost_crop cost_forest cost_pasture\n"
+                                     "EVAL_2=profit profit_crop profit_forest profit_pasture\n<CRITERIA_END>\n"
+                                     "<OBJECTIVES>\nAGGR_METHOD=WSUM\nOBJ_1=max profit\n<OBJECTIVES_END>\n"
+                                     "<AREAL_CONSTRAINTS>\nAREAL_CONS_1=crop <= 30 percent_of_total\n"
+                                     "AREAL_CONS_2=forest >= 25 percent_of_total\n<AREAL_CONSTRAINTS_END>\n"
+                                     "<BATCH_SETTINGS>\nDATAPATH=" + dir() + "\nTIMEOUT=600\n";
+        std::ofstream(file("single.ovs")) << settings << "<BATCH_SETTINGS_END>\n";
+        std::ofstream(file("batch.ovs")) << settings << "PERTURB=profit:crop\nUNCERTAINTIES=10\nREPETITIONS="
+                                         << kBatchRuns << "\n<BATCH_SETTINGS_END>\n";
+        mbOk = std::system(("sqlite3 '" + file("plots.ovd") + "' < '" + file("plots.sql") + "'").c_str()) == 0;
+    }
+
+    std::string dir() const { return mDir.path().toStdString(); }
+    std::string file(const char* name) const { return mDir.filePath(QLatin1String(name)).toStdString(); }
+    bool ok() const { return mbOk; }
+
+    static constexpr int kPlots = 10000;
+    static constexpr int kBatchRuns = 16;
+
+private:
+    QTemporaryDir mDir;
+    bool mbOk = false;
+};
+
+const NMOptimisationFiles& optimisationFiles()
+{
+    static const NMOptimisationFiles f;
+    return f;
+}
+
+// the single run's figures, for the batch's ratios (the batch runs after it)
+NMToolFigures singleOptimisation;
+
+NMToolFigures measureOptimisation(benchmark::State& state, const char* settings, const std::string& out)
+{
+    const NMOptimisationFiles& files = optimisationFiles();
+    return measure(state, files.ok(), {NM_BENCH_BIN_DIR "/orvaneengine", "--dudi", files.file(settings)}, {}, out);
+}
+
+void BM_OptimisationSingleRun(benchmark::State& state)
+{
+    singleOptimisation =
+        measureOptimisation(state, "single.ovs", optimisationFiles().file("opt_tab/tab_single.csv"));
+}
+
+void BM_OptimisationBatch(benchmark::State& state)
+{
+    const std::string last = "tab_plots_p10-" + std::to_string(NMOptimisationFiles::kBatchRuns) + ".csv";
+    const NMToolFigures batch = measureOptimisation(state, "batch.ovs", optimisationFiles().file(last.c_str()));
+    state.counters["threads"] = QThread::idealThreadCount();
+    if (batch.seconds > 0 && singleOptimisation.seconds > 0)
+    {
+        // the batch's wall time against its runs made one after another
+        state.counters["speed-up"] = NMOptimisationFiles::kBatchRuns * singleOptimisation.seconds / batch.seconds;
+        state.counters["MiB/single"] = batch.peakMiB / singleOptimisation.peakMiB;
+    }
+}
+
+BENCHMARK(BM_OptimisationSingleRun)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_OptimisationBatch)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv)

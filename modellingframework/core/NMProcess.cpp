@@ -57,7 +57,44 @@ unsigned int hostStepOf(const NMModelComponent* comp)
     e.setDescription(descr.toStdString());
     throw e;
 }
+
+QString componentTypeText(otb::ImageIOBase::IOComponentType type)
+{
+    return NMItkDataObjectWrapper::getComponentTypeString(NMItkDataObjectWrapper::mapItkToNMComponentType(type));
+}
 } // namespace
+
+void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description) const
+{
+    throwProcessError(type, parent() != nullptr ? parent()->objectName() : objectName(), description);
+}
+
+void NMProcess::throwNoPixelPairFilter(const QString& alias) const
+{
+    throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+               QStringLiteral("%1 has no filter for %2 input pixels, %3 output pixels and %4 dimension(s)!")
+                   .arg(alias, componentTypeText(mInputComponentType), componentTypeText(mOutputComponentType))
+                   .arg(mOutputNumDimensions));
+}
+
+void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name,
+                                           otb::ImageIOBase::IOComponentType type, const QString& taker) const
+{
+    throwError(NMMfwException::NMProcess_InvalidInput,
+               QStringLiteral("Input %1 ('%2') is no %3-dimensional image of %4 pixels, which %5 takes!")
+                   .arg(idx)
+                   .arg(name)
+                   .arg(mOutputNumDimensions)
+                   .arg(componentTypeText(type), taker));
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMProcess::wrapOutput(itk::DataObject* image, otb::AttributeTable* table) const
+{
+    auto wrapper = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mOutputComponentType,
+                                                                  mOutputNumDimensions, mOutputNumBands);
+    wrapper->setOTBTab(table);
+    return wrapper;
+}
 
 NMProcess::NMProcess(QObject* parent) : QObject(parent)
 {
@@ -305,11 +342,6 @@ QVariant NMProcess::getParameter(const QString& property)
     }
 
     return value;
-}
-
-void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description) const
-{
-    throwProcessError(type, parent() != nullptr ? parent()->objectName() : objectName(), description);
 }
 
 QString NMProcess::getWorkspace() const

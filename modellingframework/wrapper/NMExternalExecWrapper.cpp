@@ -202,8 +202,12 @@ void NMExternalExecWrapper::linkParameters(unsigned int /*step*/, const Reposito
     for (const QString& entry : env.toStringList())
     {
         shown << shownEntry(entry);
-        const QStringList parts = entry.split(QLatin1Char('='), Qt::SkipEmptyParts);
-        if (parts.size() < 2)
+        // the value is everything after the first '=', so that values holding one (base64
+        // tokens, URLs with queries) reach the program whole
+        const int eq = entry.indexOf(QLatin1Char('='));
+        const QString name = eq > 0 ? entry.left(eq) : QString();
+        const QString value = eq > 0 ? entry.mid(eq + 1) : QString();
+        if (name.isEmpty() || value.isEmpty())
         {
             if (mLogger != nullptr)
             {
@@ -213,7 +217,7 @@ void NMExternalExecWrapper::linkParameters(unsigned int /*step*/, const Reposito
             }
             continue;
         }
-        mProcEnv.insert(parts.at(0), QString(parts.at(1)).remove(QLatin1Char('"')));
+        mProcEnv.insert(name, QString(value).remove(QLatin1Char('"')));
         if (mLogger != nullptr)
         {
             mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_DEBUG, shownEntry(entry));

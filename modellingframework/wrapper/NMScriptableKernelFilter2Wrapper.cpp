@@ -6,9 +6,8 @@
 
 #include "otbAttributeTable.h"
 
+#include "NMProcess.txx"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
-#include "NMTypedProcessSupport.h"
-#include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
 
 NMScriptableKernelFilter2Wrapper::NMScriptableKernelFilter2Wrapper(QObject* parent) : NMProcess(parent)
@@ -95,91 +94,35 @@ void NMScriptableKernelFilter2Wrapper::setNumThreads(unsigned int numThreads)
     }
 }
 
-template <class TFunc>
-bool NMScriptableKernelFilter2Wrapper::dispatch(TFunc&& func)
-{
-    return NMDispatchPixelTypePair<NMScriptableKernelFilter2Wrapper_Internal>(
-        mInputComponentType, mOutputComponentType, mOutputNumDimensions, std::forward<TFunc>(func));
-}
-
 void NMScriptableKernelFilter2Wrapper::instantiateObject()
 {
-    if (mbIsInitialised)
-    {
-        return;
-    }
-    // a step without a filter would only log at its update and hand out empty images
-    mOtbProcess = nullptr;
-    if (!dispatch([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
-    {
-        throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                   QStringLiteral("MapKernelScript2 has no filter for %1 input pixels, %2 output pixels and "
-                                  "%3 dimension(s)!")
-                       .arg(NMComponentTypeText(mInputComponentType), NMComponentTypeText(mOutputComponentType))
-                       .arg(mOutputNumDimensions));
-    }
-    mbIsInitialised = true;
+    instantiatePixelPair<NMScriptableKernelFilter2Wrapper_Internal>(QStringLiteral("MapKernelScript2"));
 }
 
 void NMScriptableKernelFilter2Wrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
                                                    const QString& name)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
-    bool connected = false;
-    dispatch([&](auto typed) {
-        connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object, name);
-    });
-    if (!connected)
-    {
-        // the filter would drop it, and the script would then miss the name without a hint
-        throwError(NMMfwException::NMProcess_InvalidInput,
-                   QStringLiteral("Input %1 ('%2') is no %3-dimensional image of %4 pixels, which the kernel "
-                                  "script takes!")
-                       .arg(idx)
-                       .arg(name)
-                       .arg(mOutputNumDimensions)
-                       .arg(NMComponentTypeText(mInputComponentType)));
-    }
+    // the filter would drop it, and the script would then miss the name without a hint
+    setPixelPairInput<NMScriptableKernelFilter2Wrapper_Internal>(idx, input, name, QStringLiteral("the kernel script"));
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMScriptableKernelFilter2Wrapper::getOutput(unsigned int idx)
 {
     if (static_cast<int>(idx) == mAuxDataIdx)
     {
-        return NMWrapOutput(nullptr, mAuxTab, mOutputComponentType, mOutputNumDimensions, mOutputNumBands);
+        return wrapOutput(nullptr, mAuxTab);
     }
-    if (!mbIsInitialised || mOtbProcess.IsNull() || idx >= mOtbProcess->GetNumberOfIndexedOutputs())
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    itk::DataObject* image = nullptr;
-    dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
-    return NMWrapOutput(image, nullptr, mOutputComponentType, mOutputNumDimensions, mOutputNumBands);
+    return getPixelPairOutput<NMScriptableKernelFilter2Wrapper_Internal>(idx);
 }
 
 void NMScriptableKernelFilter2Wrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    itk::SmartPointer<otb::AttributeTable> table = input.isNull() ? nullptr : input->getOTBTab();
-    dispatch([&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, mInputNumBands, idx, table); });
+    setPixelPairTable<NMScriptableKernelFilter2Wrapper_Internal>(idx, input);
 }
 
 void NMScriptableKernelFilter2Wrapper::linkParameters(unsigned int step, const Repository& repo)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    dispatch([&](auto typed) {
-        decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, this, step, repo);
-    });
+    linkPixelPairParameters<NMScriptableKernelFilter2Wrapper_Internal>(this, step, repo);
 }
 
 bool NMScriptableKernelFilter2Wrapper::stepRadius(unsigned int numDims, std::vector<int>& radius)

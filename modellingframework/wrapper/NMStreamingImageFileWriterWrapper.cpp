@@ -32,6 +32,14 @@ QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
+
+// A parameter of the writer is refused without naming a component.
+[[noreturn]] void throwParameterError(const QString& descr)
+{
+    NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
+    e.setDescription(descr.toStdString());
+    throw e;
+}
 } // namespace
 
 NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent) : NMProcess(parent)
@@ -409,7 +417,7 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
     if (!error.isEmpty())
     {
         NMErr(ctx, << error.toStdString());
-        throwError(NMMfwException::NMProcess_InvalidParameter, error);
+        throwParameterError(error);
     }
 
     setInternalFileNames(streamingOnly ? QStringList() : fileNames);

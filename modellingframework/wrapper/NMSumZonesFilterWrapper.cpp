@@ -4,9 +4,8 @@
 
 #include "otbAttributeTable.h"
 
+#include "NMProcess.txx"
 #include "NMSumZonesFilterWrapper_Internal.h"
-#include "NMTypedProcessSupport.h"
-#include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
 
 NMSumZonesFilterWrapper::NMSumZonesFilterWrapper(QObject* parent) : NMProcess(parent)
@@ -62,38 +61,14 @@ void NMSumZonesFilterWrapper::setZoneTableFileName(QStringList names)
     }
 }
 
-template <class TFunc>
-bool NMSumZonesFilterWrapper::dispatch(TFunc&& func)
-{
-    return NMDispatchPixelTypePair<NMSumZonesFilterWrapper_Internal>(mInputComponentType, mOutputComponentType,
-                                                                     mOutputNumDimensions, std::forward<TFunc>(func));
-}
-
 void NMSumZonesFilterWrapper::instantiateObject()
 {
-    if (mbIsInitialised)
-    {
-        return;
-    }
-    mOtbProcess = nullptr;
-    if (!dispatch([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
-    {
-        throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                   QStringLiteral("SummarizeZones has no filter for %1 value pixels, %2 zone pixels and %3 "
-                                  "dimension(s)!")
-                       .arg(NMComponentTypeText(mInputComponentType), NMComponentTypeText(mOutputComponentType))
-                       .arg(mOutputNumDimensions));
-    }
-    mbIsInitialised = true;
+    instantiatePixelPair<NMSumZonesFilterWrapper_Internal>(QStringLiteral("SummarizeZones"));
 }
 
 void NMSumZonesFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
                                           const QString& name)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
     // the name decides the role; inputs named neither take it from their position
     const QString lower = name.toLower();
     unsigned int role = idx;
@@ -109,56 +84,31 @@ void NMSumZonesFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItk
     {
         return;
     }
-    itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
-    bool connected = false;
-    dispatch([&](auto typed) {
-        connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, role, object, lower);
-    });
-    if (!connected)
+    if (role == 0)
     {
-        throwError(NMMfwException::NMProcess_InvalidInput,
-                   QStringLiteral("Input %1 ('%2') is no %3-dimensional image of %4 pixels, which SummarizeZones "
-                                  "takes as its %5 image!")
-                       .arg(idx)
-                       .arg(name)
-                       .arg(mOutputNumDimensions)
-                       .arg(NMComponentTypeText(role == 0 ? mOutputComponentType : mInputComponentType),
-                            role == 0 ? QStringLiteral("zone") : QStringLiteral("value")));
+        setPixelPairInput<NMSumZonesFilterWrapper_Internal>(idx, role, mOutputComponentType, input, name,
+                                                            QStringLiteral("the zone input of SummarizeZones"));
+    }
+    else
+    {
+        setPixelPairInput<NMSumZonesFilterWrapper_Internal>(idx, role, mInputComponentType, input, name,
+                                                            QStringLiteral("the value input of SummarizeZones"));
     }
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMSumZonesFilterWrapper::getOutput(unsigned int idx)
 {
-    if (!mbIsInitialised || mOtbProcess.IsNull())
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    itk::DataObject* image = nullptr;
-    dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
-    return NMWrapOutput(image, getRAT(idx)->getOTBTab(), mOutputComponentType, mOutputNumDimensions,
-                        mOutputNumBands);
+    return getPixelPairOutputWithTable<NMSumZonesFilterWrapper_Internal>(idx);
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMSumZonesFilterWrapper::getRAT(unsigned int idx)
 {
-    if (!mbIsInitialised || mOtbProcess.IsNull())
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    otb::AttributeTable::Pointer table;
-    dispatch([&](auto typed) { table = decltype(typed)::Type::getRAT(mOtbProcess, mInputNumBands, idx); });
-    return NMWrapOutput(nullptr, table, mOutputComponentType, mOutputNumDimensions, mOutputNumBands);
+    return getPixelPairTable<NMSumZonesFilterWrapper_Internal>(idx);
 }
 
 void NMSumZonesFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    dispatch([&](auto typed) {
-        decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, this, step, repo);
-    });
+    linkPixelPairParameters<NMSumZonesFilterWrapper_Internal>(this, step, repo);
 }
 
 bool NMSumZonesFilterWrapper::stepSwitch(const char* property, bool& on)

@@ -64,9 +64,6 @@ private:
     template <class, class, unsigned int>
     friend class NMSumZonesFilterWrapper_Internal;
 
-    template <class TFunc>
-    bool dispatch(TFunc&& func);
-
     /*! The step's switch \a property as true for any whole number but 0, recorded as "1" or
      *  "0"; false when it has no value. A value that is no whole number fails the step. */
     bool stepSwitch(const char* property, bool& on);

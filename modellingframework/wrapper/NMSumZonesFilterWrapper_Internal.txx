@@ -51,7 +51,8 @@ bool NMSumZonesFilterWrapper_Internal<TValuePixel, TZonePixel, VDim>::setNthInpu
     }
     if (!name.isEmpty())
     {
-        f->SetInput(name.toStdString(), dataObj);
+        // the filter finds the roles of named inputs in lower case
+        f->SetInput(name.toLower().toStdString(), dataObj);
     }
     return true;
 }

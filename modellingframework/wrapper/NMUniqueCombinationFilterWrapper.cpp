@@ -4,9 +4,8 @@
 
 #include "otbAttributeTable.h"
 
+#include "NMProcess.txx"
 #include "NMUniqueCombinationFilterWrapper_Internal.h"
-#include "NMTypedProcessSupport.h"
-#include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
 
 NMUniqueCombinationFilterWrapper::NMUniqueCombinationFilterWrapper(QObject* parent) : NMProcess(parent)
@@ -41,97 +40,35 @@ void NMUniqueCombinationFilterWrapper::setInputNodata(QList<QStringList> nodata)
     }
 }
 
-template <class TFunc>
-bool NMUniqueCombinationFilterWrapper::dispatch(TFunc&& func)
-{
-    return NMDispatchPixelTypePair<NMUniqueCombinationFilterWrapper_Internal>(
-        mInputComponentType, mOutputComponentType, mOutputNumDimensions, std::forward<TFunc>(func));
-}
-
 void NMUniqueCombinationFilterWrapper::instantiateObject()
 {
-    if (mbIsInitialised)
-    {
-        return;
-    }
-    mOtbProcess = nullptr;
-    if (!dispatch([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
-    {
-        throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                   QStringLiteral("UniqueCombination has no driver for %1 input pixels, %2 output pixels and %3 "
-                                  "dimension(s)!")
-                       .arg(NMComponentTypeText(mInputComponentType), NMComponentTypeText(mOutputComponentType))
-                       .arg(mOutputNumDimensions));
-    }
-    mbIsInitialised = true;
+    instantiatePixelPair<NMUniqueCombinationFilterWrapper_Internal>(QStringLiteral("UniqueCombination"));
 }
 
 void NMUniqueCombinationFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
                                                    const QString& name)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
-    bool connected = false;
-    dispatch([&](auto typed) {
-        connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object, name);
-    });
-    if (!connected)
-    {
-        throwError(NMMfwException::NMProcess_InvalidInput,
-                   QStringLiteral("Input %1 ('%2') is no %3-dimensional image of %4 pixels, which UniqueCombination "
-                                  "takes!")
-                       .arg(idx)
-                       .arg(name)
-                       .arg(mOutputNumDimensions)
-                       .arg(NMComponentTypeText(mInputComponentType)));
-    }
+    setPixelPairInput<NMUniqueCombinationFilterWrapper_Internal>(idx, input, name, QStringLiteral("UniqueCombination"));
 }
 
 void NMUniqueCombinationFilterWrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    otb::AttributeTable::Pointer table = input.isNull() ? nullptr : input->getOTBTab();
-    dispatch([&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, mInputNumBands, idx, table); });
+    setPixelPairTable<NMUniqueCombinationFilterWrapper_Internal>(idx, input);
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMUniqueCombinationFilterWrapper::getOutput(unsigned int idx)
 {
-    if (!mbIsInitialised || mOtbProcess.IsNull())
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    itk::DataObject* image = nullptr;
-    dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
-    return NMWrapOutput(image, getRAT(idx)->getOTBTab(), mOutputComponentType, mOutputNumDimensions,
-                        mOutputNumBands);
+    return getPixelPairOutputWithTable<NMUniqueCombinationFilterWrapper_Internal>(idx);
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMUniqueCombinationFilterWrapper::getRAT(unsigned int idx)
 {
-    if (!mbIsInitialised || mOtbProcess.IsNull())
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    otb::AttributeTable::Pointer table;
-    dispatch([&](auto typed) { table = decltype(typed)::Type::getRAT(mOtbProcess, mInputNumBands, idx); });
-    return NMWrapOutput(nullptr, table, mOutputComponentType, mOutputNumDimensions, mOutputNumBands);
+    return getPixelPairTable<NMUniqueCombinationFilterWrapper_Internal>(idx);
 }
 
 void NMUniqueCombinationFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    dispatch([&](auto typed) {
-        decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, this, step, repo);
-    });
+    linkPixelPairParameters<NMUniqueCombinationFilterWrapper_Internal>(this, step, repo);
 }
 
 bool NMUniqueCombinationFilterWrapper::stepOutputImageFileName(QString& name)

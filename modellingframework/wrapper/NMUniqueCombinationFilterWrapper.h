@@ -64,9 +64,6 @@ private:
     template <class, class, unsigned int>
     friend class NMUniqueCombinationFilterWrapper_Internal;
 
-    template <class TFunc>
-    bool dispatch(TFunc&& func);
-
     /*! The step's OutputImageFileName, recorded; false when it has no value. */
     bool stepOutputImageFileName(QString& name);
     /*! The step's nodata values, each recorded; false when the property has no value. A text

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -175,6 +176,69 @@ inline void expectNoFilter(NMProcess& proc, const std::string& description)
     EXPECT_TRUE(proc.getOutput(0).isNull());
 }
 
+/** For a process over an input pixel type, an output pixel type and a dimension count: each of
+ *  the 300 cases makes its own filter, of the class that \a filterName spells for the pixel type
+ *  names and the dimension count. */
+template <class TWrapper, class TFilterName>
+void expectAFilterPerPixelTypePair(TFilterName&& filterName)
+{
+    std::set<std::string> made;
+    for (int in = otb::ImageIOBase::UCHAR; in <= otb::ImageIOBase::DOUBLE; ++in)
+    {
+        for (int out = otb::ImageIOBase::UCHAR; out <= otb::ImageIOBase::DOUBLE; ++out)
+        {
+            for (unsigned int dims = 1; dims <= 3; ++dims)
+            {
+                TWrapper w;
+                w.setInputNMComponentType(nmType(in));
+                w.setOutputNMComponentType(nmType(out));
+                w.setOutputNumDimensions(dims);
+                w.instantiateObject();
+                ASSERT_TRUE(w.isInitialised());
+                ASSERT_NE(w.getInternalProc(), nullptr);
+                const std::string name = demangled(typeid(*w.getInternalProc()));
+                EXPECT_EQ(name, filterName(pixelName(in), pixelName(out), dims));
+                made.insert(name);
+            }
+        }
+    }
+    EXPECT_EQ(made.size(), 300u);
+}
+
+/** For expectAFilterPerPixelTypePair: the C++ names of the filter template \a filter over an input
+ *  and an output image, "otb::<filter><otb::Image<in, Du>, otb::Image<out, Du> >". */
+inline auto imagePairFilterName(const std::string& filter)
+{
+    return [filter](const std::string& in, const std::string& out, unsigned int dims) {
+        const std::string d = std::to_string(dims) + "u>";
+        return "otb::" + filter + "<otb::Image<" + in + ", " + d + ", otb::Image<" + out + ", " + d + " >";
+    };
+}
+
+/** Types and dimension counts for which a process over pixel type pairs has no filter. */
+struct PixelPairOutsideCase
+{
+    const char* label;
+    NMItkDataObjectWrapper::NMComponentType in;
+    NMItkDataObjectWrapper::NMComponentType out;
+    unsigned int dims;
+};
+
+inline auto pixelPairOutsideCases()
+{
+    return ::testing::Values(
+        PixelPairOutsideCase{"NoInputType", NMItkDataObjectWrapper::NM_UNKNOWN, NMItkDataObjectWrapper::NM_FLOAT, 2},
+        PixelPairOutsideCase{"NoOutputType", NMItkDataObjectWrapper::NM_UCHAR, NMItkDataObjectWrapper::NM_UNKNOWN, 2},
+        PixelPairOutsideCase{"StringInput", NMItkDataObjectWrapper::NM_STRING, NMItkDataObjectWrapper::NM_FLOAT, 2},
+        PixelPairOutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_FLOAT, 4},
+        PixelPairOutsideCase{"NoDimension", NMItkDataObjectWrapper::NM_INT, NMItkDataObjectWrapper::NM_UCHAR, 0});
+}
+
+inline std::string pixelPairOutsideName(const ::testing::TestParamInfo<PixelPairOutsideCase>& info)
+{
+    return info.param.label;
+}
+
 /** The process factory of the program, loading the plug-ins of the build's lib folder. */
 inline NMProcessFactory& processFactory()
 {
@@ -292,6 +356,43 @@ protected:
         }
         EXPECT_EQ(ctrl.addComponent(comp, root), name);
         return proc;
+    }
+
+    /** Links \a proc for the root's current step; the provenance attributes it recorded. */
+    QStringList linkStep(NMProcess* proc)
+    {
+        proc->linkInPipeline(0, ctrl.getRepository());
+        return proc->getRunTimeParaProvN();
+    }
+
+    /** The description of the parameter error that linking \a proc throws, or "" when it throws
+     *  none; the error names the component that holds the process. */
+    std::string linkParameterError(NMProcess* proc)
+    {
+        try
+        {
+            linkStep(proc);
+        }
+        catch (const NMMfwException& e)
+        {
+            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
+            EXPECT_EQ(e.getSource(), proc->parent()->objectName().toStdString());
+            return e.getDescription();
+        }
+        return std::string();
+    }
+
+    /** The provenance attribute "nm:<key>=..." that \a proc recorded last, or "". */
+    static QString provenanceAttribute(const NMProcess* proc, const QString& key)
+    {
+        for (const QString& attr : proc->getRunTimeParaProvN())
+        {
+            if (attr.startsWith(QStringLiteral("nm:%1=").arg(key)))
+            {
+                return attr;
+            }
+        }
+        return QString();
     }
 
     /** Runs the model; the error lines it logged. */

@@ -8,7 +8,6 @@
 #include "otbUniqueCombinationFilter.h"
 
 #include "NMMfwException.h"
-#include "NMPluginDispatchSupport.h"
 #include "NMPluginTestSupport.h"
 #include "NMTestSourceProcess.h"
 #include "NMTypedImageSupport.h"
@@ -67,15 +66,27 @@ TEST(NMUniqueCombinationFilterWrapper, SettersStoreAndSignalEveryChange)
 
 TEST(NMUniqueCombinationFilterWrapper, EveryPixelTypePairAndDimensionMakesItsDriver)
 {
-    nmplugintest::expectEveryPairMakesItsFilter<NMUniqueCombinationFilterWrapper>("UniqueCombinationFilter");
+    nmplugintest::expectAFilterPerPixelTypePair<NMUniqueCombinationFilterWrapper>(
+        nmplugintest::imagePairFilterName("UniqueCombinationFilter"));
 }
 
-TEST(NMUniqueCombinationFilterWrapper, WithoutPixelTypesTheStepFails)
+class NMUniqueCombinationOutside : public ::testing::TestWithParam<nmplugintest::PixelPairOutsideCase>
 {
+};
+
+TEST_P(NMUniqueCombinationOutside, FailsWithoutADriver)
+{
+    const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMUniqueCombinationFilterWrapper w;
-    nmplugintest::expectNoFilter(w, "UniqueCombination has no driver for");
+    w.setInputNMComponentType(c.in);
+    w.setOutputNMComponentType(c.out);
+    w.setOutputNumDimensions(c.dims);
+    nmplugintest::expectNoFilter(w, "UniqueCombination has no filter for");
     EXPECT_TRUE(w.getRAT(0).isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NMUniqueCombinationOutside, nmplugintest::pixelPairOutsideCases(),
+                         nmplugintest::pixelPairOutsideName);
 
 TEST(NMUniqueCombinationFilterWrapper, InputsAndTablesGoToTheirPositions)
 {

@@ -163,7 +163,7 @@ TEST_F(NMExternalExecRun, EnvironmentEntriesAreAddedToTheInheritedOnes)
     exec->setEnvironment({{"KEY=1", "PATHX=\"x y\"", "NOVALUE", "A=b=c", "=value"}});
     runStep();
     const QString log = logText();
-    EXPECT_TRUE(log.contains(QStringLiteral("KEY=1 PATHX=x y A=b NM_INHERITED=kept\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("KEY=1 PATHX=x y A=b=c NM_INHERITED=kept\n"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("WARNING: NMExternalExecWrapper - skipped invalid key=value pair 'NOVALUE'!")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("WARNING: NMExternalExecWrapper - skipped invalid key=value pair '=value'!")))

@@ -1,9 +1,6 @@
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
-#include <typeinfo>
 
 #include <QLibrary>
 #include <QThread>
@@ -14,11 +11,9 @@
 
 #include "NMKernelScriptTestSupport.h"
 #include "NMMfwException.h"
-#include "NMPluginDispatchSupport.h"
 
 namespace
 {
-using Code = otb::ImageIOBase::IOComponentType;
 using nmkerneltest::NMKernelScriptModel;
 using FloatFilter = otb::NMScriptableKernelFilter2<otb::Image<float, 2>, otb::Image<float, 2>>;
 
@@ -111,55 +106,30 @@ TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryChange)
 // Each of the 300 cases makes its own filter instance.
 TEST(NMScriptableKernelFilter2Wrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
 {
-    nmplugintest::expectEveryPairMakesItsFilter<NMScriptableKernelFilter2Wrapper>("NMScriptableKernelFilter2");
+    nmplugintest::expectAFilterPerPixelTypePair<NMScriptableKernelFilter2Wrapper>(
+        nmplugintest::imagePairFilterName("NMScriptableKernelFilter2"));
 }
 
-struct OutsideCase
-{
-    const char* label;
-    NMItkDataObjectWrapper::NMComponentType in;
-    NMItkDataObjectWrapper::NMComponentType out;
-    unsigned int dims;
-};
-
-class NMKernelScriptOutside : public ::testing::TestWithParam<OutsideCase>
+class NMKernelScriptOutside : public ::testing::TestWithParam<nmplugintest::PixelPairOutsideCase>
 {
 };
 
 TEST_P(NMKernelScriptOutside, FailsWithoutAFilter)
 {
-    const OutsideCase& c = GetParam();
+    const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMScriptableKernelFilter2Wrapper w;
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    try
-    {
-        w.instantiateObject();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const NMMfwException& e)
-    {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-        EXPECT_EQ(e.getDescription().rfind("MapKernelScript2 has no filter for", 0), 0u) << e.getDescription();
-    }
-    EXPECT_FALSE(w.isInitialised());
-    EXPECT_EQ(w.getInternalProc(), nullptr);
-    EXPECT_TRUE(w.getOutput(0).isNull());
+    nmplugintest::expectNoFilter(w, "MapKernelScript2 has no filter for");
     const QSharedPointer<NMItkDataObjectWrapper> aux = w.getOutput(1);
     ASSERT_FALSE(aux.isNull());
     EXPECT_EQ(aux->getDataObject(), nullptr);
     EXPECT_TRUE(aux->getOTBTab().IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NMKernelScriptOutside,
-    ::testing::Values(
-        OutsideCase{"StringInput", NMItkDataObjectWrapper::NM_STRING, NMItkDataObjectWrapper::NM_FLOAT, 2},
-        OutsideCase{"UnknownOutput", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_UNKNOWN, 2},
-        OutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_FLOAT, 4},
-        OutsideCase{"NoDimension", NMItkDataObjectWrapper::NM_INT, NMItkDataObjectWrapper::NM_UCHAR, 0}),
-    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, NMKernelScriptOutside, nmplugintest::pixelPairOutsideCases(),
+                         nmplugintest::pixelPairOutsideName);
 
 TEST(NMScriptableKernelFilter2Wrapper, AnInputOfAnotherPixelTypeIsRefused)
 {
@@ -198,40 +168,9 @@ protected:
         kernel = addKernel(QStringLiteral("MapKernelScript2"), {"first"}, QStringLiteral("out = first;"));
     }
 
-    /*! Links the kernel for the root's current step; the provenance attributes it recorded. */
-    QStringList link()
-    {
-        kernel->linkInPipeline(0, ctrl.getRepository());
-        return kernel->getRunTimeParaProvN();
-    }
-
-    /*! The description of the NMMfwException linking throws, or "" when it throws none. */
-    std::string linkError()
-    {
-        try
-        {
-            link();
-        }
-        catch (const NMMfwException& e)
-        {
-            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
-            EXPECT_EQ(e.getSource(), "MapKernelScript2");
-            return e.getDescription();
-        }
-        return std::string();
-    }
-
-    QString attribute(const QString& key) const
-    {
-        for (const QString& attr : kernel->getRunTimeParaProvN())
-        {
-            if (attr.startsWith(QStringLiteral("nm:%1=").arg(key)))
-            {
-                return attr;
-            }
-        }
-        return QString();
-    }
+    QStringList link() { return linkStep(kernel); }
+    std::string linkError() { return linkParameterError(kernel); }
+    QString attribute(const QString& key) const { return provenanceAttribute(kernel, key); }
 
     FloatFilter* filter() const { return dynamic_cast<FloatFilter*>(kernel->getInternalProc()); }
 

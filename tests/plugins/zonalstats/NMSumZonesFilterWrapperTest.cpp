@@ -7,7 +7,6 @@
 #include "otbSumZonesFilter.h"
 
 #include "NMMfwException.h"
-#include "NMPluginDispatchSupport.h"
 #include "NMPluginTestSupport.h"
 #include "NMSumZonesFilterWrapper.h"
 #include "NMTypedImageSupport.h"
@@ -75,24 +74,27 @@ TEST(NMSumZonesFilterWrapper, SettersStoreAndSignalEveryChange)
 
 TEST(NMSumZonesFilterWrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
 {
-    nmplugintest::expectEveryPairMakesItsFilter<NMSumZonesFilterWrapper>("SumZonesFilter");
+    nmplugintest::expectAFilterPerPixelTypePair<NMSumZonesFilterWrapper>(
+        nmplugintest::imagePairFilterName("SumZonesFilter"));
 }
 
-TEST(NMSumZonesFilterWrapper, TypesWithoutAFilterFailTheStep)
+class NMSumZonesOutside : public ::testing::TestWithParam<nmplugintest::PixelPairOutsideCase>
 {
-    for (const auto& types : {std::make_pair(NMItkDataObjectWrapper::NM_UNKNOWN, NMItkDataObjectWrapper::NM_INT),
-                              std::make_pair(NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_STRING)})
-    {
-        NMSumZonesFilterWrapper w;
-        w.setInputNMComponentType(types.first);
-        w.setOutputNMComponentType(types.second);
-        nmplugintest::expectNoFilter(w, "SummarizeZones has no filter for");
-        EXPECT_TRUE(w.getRAT(0).isNull());
-    }
-    NMSumZonesFilterWrapper fourDims;
-    fourDims.setOutputNumDimensions(4);
-    EXPECT_THROW(fourDims.instantiateObject(), NMMfwException);
+};
+
+TEST_P(NMSumZonesOutside, FailsWithoutAFilter)
+{
+    const nmplugintest::PixelPairOutsideCase& c = GetParam();
+    NMSumZonesFilterWrapper w;
+    w.setInputNMComponentType(c.in);
+    w.setOutputNMComponentType(c.out);
+    w.setOutputNumDimensions(c.dims);
+    nmplugintest::expectNoFilter(w, "SummarizeZones has no filter for");
+    EXPECT_TRUE(w.getRAT(0).isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NMSumZonesOutside, nmplugintest::pixelPairOutsideCases(),
+                         nmplugintest::pixelPairOutsideName);
 
 // ------------------------------------------------------------------ inputs
 
@@ -172,10 +174,10 @@ TEST(NMSumZonesFilterWrapper, AnInputOfAnotherTypeFailsTheStepNamingIt)
         const char* message;
     } cases[] = {
         {"Zones", otb::ImageIOBase::SHORT, 2,
-         "Input 1 ('Zones') is no 2-dimensional image of int pixels, which SummarizeZones takes as its zone image!"},
+         "Input 1 ('Zones') is no 2-dimensional image of int pixels, which the zone input of SummarizeZones takes!"},
         {"values", otb::ImageIOBase::FLOAT, 3,
-         "Input 1 ('values') is no 2-dimensional image of float pixels, which SummarizeZones takes as its value "
-         "image!"}};
+         "Input 1 ('values') is no 2-dimensional image of float pixels, which the value input of SummarizeZones "
+         "takes!"}};
     for (const Case& c : cases)
     {
         NMSumZonesFilterWrapper w;
