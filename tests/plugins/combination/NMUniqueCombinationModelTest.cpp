@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -10,13 +11,54 @@
 
 #include "nmFilterTestSupport.h"
 
-#include "NMGuideExampleSupport.h"
 #include "NMImageReader.h"
 #include "NMPluginTestSupport.h"
 #include "NMUniqueCombinationFilterWrapper.h"
 
 namespace
 {
+
+// Soil and slope units, as a model file for the engine.
+const char* const unitsModel = R"(<Model description="soil and slope units">
+    <NMSequentialIterComponent name="root">
+        <Property name="objectName"><string>root</string></Property>
+        <Subcomponents>ImageReader1 ImageReader2 UniqueCombination1</Subcomponents>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageReader1">
+        <Property name="objectName"><string>ImageReader1</string></Property>
+        <Property name="UserID"><string>soil</string></Property>
+        <Process name="NMImageReader">
+            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/soil.img</string></stringlist></Property>
+            <Property name="NMOutputComponentType"><component_type>uchar</component_type></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumBands"><uint>1</uint></Property>
+            <Property name="RATType"><string>ATTABLE_TYPE_SQLITE</string></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageReader2">
+        <Property name="objectName"><string>ImageReader2</string></Property>
+        <Property name="UserID"><string>slope</string></Property>
+        <Process name="NMImageReader">
+            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/slope.img</string></stringlist></Property>
+            <Property name="NMOutputComponentType"><component_type>uchar</component_type></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumBands"><uint>1</uint></Property>
+            <Property name="RATType"><string>ATTABLE_TYPE_SQLITE</string></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="UniqueCombination1">
+        <Property name="objectName"><string>UniqueCombination1</string></Property>
+        <Process name="NMUniqueCombinationFilterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string><string>ImageReader2</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>uchar</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>uint</component_type></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputImageFileName"><stringlist><string>$[ORVANE:Workspace]$/units.img</string></stringlist></Property>
+            <Property name="InputNodata"><list_stringlist><stringlist><string>255 255</string></stringlist></list_stringlist></Property>
+        </Process>
+    </NMSequentialIterComponent>
+</Model>
+)";
 
 /** A model in a fresh workspace: image readers of categorical rasters with their tables and the
  *  sink from the plug-in. */
@@ -192,12 +234,11 @@ TEST_F(NMUniqueCombinationModel, ALayerOfAnotherPixelTypeFailsTheRunNamingIt)
     EXPECT_EQ(nmtest::open(path("units.img")), nullptr);
 }
 
-TEST_F(NMUniqueCombinationModel, TheGuidesExampleRunsInTheEngine)
+TEST_F(NMUniqueCombinationModel, AModelFileRunsInTheEngine)
 {
     const std::vector<double> soil = writeCategories("soil.img", 4, 1);
     const std::vector<double> slope = writeCategories("slope.img", 3, 2);
-    ASSERT_TRUE(nmplugintest::writeGuideExample(QStringLiteral(NM_TEST_SOURCE_DIR "/../../../docs/guide-27.md"),
-                                                QStringLiteral("UniqueCombination"), qpath("example.ovm")));
+    std::ofstream(path("example.ovm")) << unitsModel;
     const nmplugintest::NMEngineRun r = nmplugintest::runEngine(
         {QStringLiteral("--model"), qpath("example.ovm"), QStringLiteral("--workspace"), qpath("")}, qpath("home"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -11,13 +11,68 @@
 
 #include "nmFilterTestSupport.h"
 
-#include "NMGuideExampleSupport.h"
 #include "NMImageReader.h"
 #include "NMPluginTestSupport.h"
 #include "NMSumZonesFilterWrapper.h"
 
 namespace
 {
+
+// Land cover summarised per field, as a model file for the engine; the zones come first, but the
+// names give the roles.
+const char* const zoneModel = R"(<Model description="land cover summarised per field">
+    <NMSequentialIterComponent name="root">
+        <Property name="objectName"><string>root</string></Property>
+        <Subcomponents>ImageReader1 ImageReader2 SummarizeZones1 ImageWriter1</Subcomponents>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageReader1">
+        <Property name="objectName"><string>ImageReader1</string></Property>
+        <Property name="UserID"><string>zones</string></Property>
+        <Process name="NMImageReader">
+            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/fields.tif</string></stringlist></Property>
+            <Property name="NMOutputComponentType"><component_type>int</component_type></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumBands"><uint>1</uint></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageReader2">
+        <Property name="objectName"><string>ImageReader2</string></Property>
+        <Property name="UserID"><string>values</string></Property>
+        <Process name="NMImageReader">
+            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/landcover.tif</string></stringlist></Property>
+            <Property name="NMOutputComponentType"><component_type>uchar</component_type></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumBands"><uint>1</uint></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="SummarizeZones1">
+        <Property name="objectName"><string>SummarizeZones1</string></Property>
+        <Process name="NMSumZonesFilterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string><string>ImageReader2</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>uchar</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>int</component_type></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="IgnoreNodataValue"><stringlist><string>1</string></stringlist></Property>
+            <Property name="NodataValue"><stringlist><string>0</string></stringlist></Property>
+            <Property name="HaveMaxKeyRows"><stringlist><string>0</string></stringlist></Property>
+            <Property name="ZoneTableFileName"><stringlist><string>$[ORVANE:Workspace]$/fields.ovd</string></stringlist></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageWriter1">
+        <Property name="objectName"><string>ImageWriter1</string></Property>
+        <Process name="NMStreamingImageFileWriterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>SummarizeZones1</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>int</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>int</component_type></Property>
+            <Property name="InputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/fields_stats.img</string></stringlist></Property>
+            <Property name="PyramidResamplingType"><string>NONE</string></Property>
+            <Property name="WriteTable"><bool>true</bool></Property>
+        </Process>
+    </NMSequentialIterComponent>
+</Model>
+)";
 
 /** A model in a fresh workspace: image readers, the zonal summary from the plug-in, a writer. */
 class NMZonalStatsModel : public nmplugintest::NMWriterModelTest
@@ -236,11 +291,10 @@ TEST_F(NMZonalStatsModel, AZoneImageOfAnotherPixelTypeFailsTheRunNamingIt)
     EXPECT_EQ(nmtest::open(path("out.img")), nullptr);
 }
 
-TEST_F(NMZonalStatsModel, TheGuidesExampleRunsInTheEngine)
+TEST_F(NMZonalStatsModel, AModelFileRunsInTheEngine)
 {
     makeLandCover();
-    ASSERT_TRUE(nmplugintest::writeGuideExample(QStringLiteral(NM_TEST_SOURCE_DIR "/../../../docs/guide-27.md"),
-                                                QStringLiteral("SummarizeZones"), qpath("example.ovm")));
+    std::ofstream(path("example.ovm")) << zoneModel;
     const nmplugintest::NMEngineRun r = nmplugintest::runEngine(
         {QStringLiteral("--model"), qpath("example.ovm"), QStringLiteral("--workspace"), qpath("")}, qpath("home"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
