@@ -331,6 +331,38 @@ TEST_F(SumZonesFilterTest, EveryUpdateReplacesTheRowsOfTheTable)
     EXPECT_EQ(t.columns, zoneColumns);
 }
 
+// A consumer that streams asks for the zone image piece by piece; the summary needs the whole
+// image and runs once per update, not once per piece, and again once a setting changed.
+TEST_F(SumZonesFilterTest, AStreamedConsumerRunsTheSummaryOncePerUpdate)
+{
+    std::vector<double> z(64 * 40), v(64 * 40);
+    for (std::size_t i = 0; i < z.size(); ++i)
+    {
+        z[i] = static_cast<double>((i % 64) / 16);
+        v[i] = static_cast<double>(i % 7);
+    }
+    ZoneFilter::Pointer filter = makeFilter(nmtest::makeImage2D<ZoneImage>(64, 40, z),
+                                            nmtest::makeImage2D<ValueImage>(64, 40, v), "streamed.ovd", 2);
+    int runs = 0;
+    auto count = itk::CStyleCommand::New();
+    count->SetClientData(&runs);
+    count->SetCallback([](itk::Object*, const itk::EventObject&, void* data) { ++*static_cast<int*>(data); });
+    filter->AddObserver(itk::StartEvent(), count);
+
+    auto streamer = itk::StreamingImageFilter<ZoneImage, ZoneImage>::New();
+    streamer->SetInput(filter->GetOutput());
+    streamer->SetNumberOfStreamDivisions(4);
+    streamer->Update();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(nmtest::pixelsOf(streamer->GetOutput()), z);
+    EXPECT_EQ(rows(filter).at(0, "count"), 16 * 40);
+
+    filter->SetNodataValue(6);
+    streamer->Update();
+    EXPECT_EQ(runs, 2);
+    EXPECT_LT(rows(filter).at(0, "count"), 16 * 40);
+}
+
 TEST_F(SumZonesFilterTest, GeneratedTableFilesAreClaimedInTheWorkspaceOrTheCurrentFolder)
 {
     const std::regex generated("[A-Za-z][A-Za-z0-9_]{4}\\.ovd");
