@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -28,13 +27,6 @@ namespace
 {
 const char* const ctx = "ORVANE_engine";
 
-QString yamlText(const YAML::Node& node)
-{
-    // never a null QString: an empty scalar is a valid, empty value
-    QString text = QString::fromStdString(node.as<std::string>());
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 /*! The text of an EngineConfig scalar; a key present with an empty or non-scalar value is an
  *  error of the whole file. */
 QString engineConfigText(const YAML::Node& config, const char* key)
@@ -49,45 +41,6 @@ QString engineConfigText(const YAML::Node& config, const char* key)
         throw YAML::TypedBadConversion<std::string>(node.Mark());
     }
     return yamlText(node);
-}
-
-QStringList yamlStringList(const YAML::Node& node)
-{
-    QStringList list;
-    if (isYamlSequence(node))
-    {
-        for (std::size_t i = 0; i < node.size(); ++i)
-        {
-            list << yamlText(node[i]);
-        }
-    }
-    return list;
-}
-
-QList<QStringList> yamlStringListList(const YAML::Node& node)
-{
-    QList<QStringList> list;
-    if (isYamlSequence(node))
-    {
-        for (std::size_t i = 0; i < node.size(); ++i)
-        {
-            list << yamlStringList(node[i]);
-        }
-    }
-    return list;
-}
-
-QList<QList<QStringList>> yamlStringListListList(const YAML::Node& node)
-{
-    QList<QList<QStringList>> list;
-    if (isYamlSequence(node))
-    {
-        for (std::size_t i = 0; i < node.size(); ++i)
-        {
-            list << yamlStringListList(node[i]);
-        }
-    }
-    return list;
 }
 
 /*! Makes \a workspace SQLite's folder for temporary files; SQLite keeps the pointer, so the
@@ -105,6 +58,33 @@ void configMessage(const QString& msg, int& nErrors)
     ++nErrors;
     NMLoggingProvider::This()->writeLogMsg(msg);
 }
+
+/*! The engine reports only what went wrong, straight to the log file. */
+class NMEngineConfigReport : public NMYamlConfigReport
+{
+public:
+    explicit NMEngineConfigReport(int& nErrors) : mErrors(nErrors) {}
+
+    void settingApplied(const QString& /*key*/, const QString& /*text*/) override {}
+    void componentNotFound(const QString& name) override
+    {
+        configMessage(QStringLiteral("ERROR - Model Configuration: Couldn't find component '%1'!").arg(name), mErrors);
+    }
+    void invalidValue(const QString& fullName) override
+    {
+        configMessage(QStringLiteral("ERROR - Found invalid value for '%1'!").arg(fullName), mErrors);
+    }
+    void propertyWritten(const QString& fullName, const QVariant& /*value*/, bool bWritten) override
+    {
+        if (!bWritten)
+        {
+            configMessage(QStringLiteral("ERROR - Failed setting '%1'!").arg(fullName), mErrors);
+        }
+    }
+
+private:
+    int& mErrors;
+};
 
 bool hasExtension(const QString& fileName, const QStringList& extensions)
 {
@@ -140,111 +120,10 @@ bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles)
     return true;
 }
 
-bool isYamlSequence(const YAML::Node& node)
-{
-    return node.IsDefined() && node.IsSequence();
-}
-
-QVariant parseYamlSetting(const YAML::const_iterator& nit, const QObject* obj)
-{
-    const YAML::Node value = nit->second;
-    if (obj == nullptr)
-    {
-        if (isYamlSequence(value))
-        {
-            return yamlStringList(value).join(QLatin1Char(' '));
-        }
-        return yamlText(value);
-    }
-
-    const QString name = QString::fromStdString(nit->first.as<std::string>());
-    const QMetaObject* meta = obj->metaObject();
-    const int idx = meta->indexOfProperty(name.toUtf8().constData());
-    if (idx < 0)
-    {
-        return QVariant();
-    }
-
-    const QByteArray type = meta->property(idx).typeName();
-    if (type == "QString")
-    {
-        return yamlText(value);
-    }
-    if (type == "QStringList")
-    {
-        return yamlStringList(value);
-    }
-    if (type == "QList<QStringList>")
-    {
-        return QVariant::fromValue(yamlStringListList(value));
-    }
-    if (type == "QList<QList<QStringList> >")
-    {
-        return QVariant::fromValue(yamlStringListListList(value));
-    }
-    return QVariant();
-}
-
 bool configureModel(const YAML::Node& modelConfig, NMModelController* mController, int& nErrors)
 {
-    for (YAML::const_iterator it = modelConfig.begin(); it != modelConfig.end(); ++it)
-    {
-        if (!it->second.IsDefined() || it->second.IsNull())
-        {
-            continue;
-        }
-
-        const QString entryName = QString::fromStdString(it->first.as<std::string>());
-        if (entryName == QLatin1String("Settings"))
-        {
-            for (YAML::const_iterator sit = it->second.begin(); sit != it->second.end(); ++sit)
-            {
-                mController->updateSettings(QString::fromStdString(sit->first.as<std::string>()),
-                                            parseYamlSetting(sit, nullptr));
-            }
-            continue;
-        }
-
-        NMModelComponent* comp = mController->getComponent(entryName);
-        if (comp == nullptr)
-        {
-            configMessage(QStringLiteral("ERROR - Model Configuration: Couldn't find component '%1'!").arg(entryName),
-                          nErrors);
-            return true;
-        }
-
-        NMIterableComponent* aggregate = qobject_cast<NMIterableComponent*>(comp);
-        for (YAML::const_iterator pit = it->second.begin(); pit != it->second.end(); ++pit)
-        {
-            const QString propName = QString::fromStdString(pit->first.as<std::string>());
-            QObject* target = comp;
-            if (!mController->getPropertyList(comp).contains(propName) && aggregate != nullptr
-                && aggregate->getProcess() != nullptr
-                && mController->getPropertyList(aggregate->getProcess()).contains(propName))
-            {
-                target = aggregate->getProcess();
-            }
-
-            const QVariant value = parseYamlSetting(pit, target);
-            const QString fullName = entryName + QLatin1Char(':') + propName;
-            const bool bDeclared = target->metaObject()->indexOfProperty(propName.toUtf8().constData()) >= 0;
-            if (!value.isValid() || value.isNull())
-            {
-                configMessage(QStringLiteral("ERROR - Found invalid value for '%1'!").arg(fullName), nErrors);
-                // a declared property keeps its value rather than being reset to its type's default
-                if (bDeclared)
-                {
-                    continue;
-                }
-            }
-
-            if (!target->setProperty(propName.toUtf8().constData(), value))
-            {
-                configMessage(QStringLiteral("ERROR - Failed setting '%1'!").arg(fullName), nErrors);
-            }
-        }
-    }
-    return false;
+    NMEngineConfigReport report(nErrors);
+    return applyYamlModelConfig(modelConfig, mController, report);
 }
 
 bool doModel(const QString& userFile, QString& workspace, const QString& enginePath, bool bLogProv)
