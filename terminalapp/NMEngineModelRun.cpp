@@ -14,6 +14,7 @@
 #include <gdal.h>
 #include <sqlite3.h>
 
+#include "NMItkDataObjectWrapper.h"
 #include "NMIterableComponent.h"
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
@@ -50,12 +51,16 @@ QString engineConfigText(const YAML::Node& config, const char* key)
     return yamlText(node);
 }
 
-QStringList yamlStringList(const YAML::Node& node)
+/*! The texts of a sequence of scalars; \a ok turns false for any other node, so that a single
+ *  value given for a list is refused rather than read as an empty list. */
+QStringList yamlStringList(const YAML::Node& node, bool& ok)
 {
     QStringList list;
-    if (isYamlSequence(node))
+    ok = ok && isYamlSequence(node);
+    for (std::size_t i = 0; ok && i < node.size(); ++i)
     {
-        for (std::size_t i = 0; i < node.size(); ++i)
+        ok = node[i].IsScalar();
+        if (ok)
         {
             list << yamlText(node[i]);
         }
@@ -63,30 +68,48 @@ QStringList yamlStringList(const YAML::Node& node)
     return list;
 }
 
-QList<QStringList> yamlStringListList(const YAML::Node& node)
+QList<QStringList> yamlStringListList(const YAML::Node& node, bool& ok)
 {
     QList<QStringList> list;
-    if (isYamlSequence(node))
+    ok = ok && isYamlSequence(node);
+    for (std::size_t i = 0; ok && i < node.size(); ++i)
     {
-        for (std::size_t i = 0; i < node.size(); ++i)
-        {
-            list << yamlStringList(node[i]);
-        }
+        list << yamlStringList(node[i], ok);
     }
     return list;
 }
 
-QList<QList<QStringList>> yamlStringListListList(const YAML::Node& node)
+QList<QList<QStringList>> yamlStringListListList(const YAML::Node& node, bool& ok)
 {
     QList<QList<QStringList>> list;
-    if (isYamlSequence(node))
+    ok = ok && isYamlSequence(node);
+    for (std::size_t i = 0; ok && i < node.size(); ++i)
     {
-        for (std::size_t i = 0; i < node.size(); ++i)
-        {
-            list << yamlStringListList(node[i]);
-        }
+        list << yamlStringListList(node[i], ok);
     }
     return list;
+}
+
+/*! The list \a read gives, or an invalid value when it finds a node that is no list. */
+template <class TRead>
+QVariant listValue(TRead read)
+{
+    bool ok = true;
+    const auto list = read(ok);
+    return ok ? QVariant::fromValue(list) : QVariant();
+}
+
+bool isListType(const QByteArray& type)
+{
+    return type == "QStringList" || type == "QList<QStringList>" || type == "QList<QList<QStringList> >";
+}
+
+/*! The declared type of \a obj's property \a name, or an empty text. */
+QByteArray propertyType(const QObject* obj, const QString& name)
+{
+    const QMetaObject* meta = obj->metaObject();
+    const int idx = meta->indexOfProperty(name.toUtf8().constData());
+    return idx < 0 ? QByteArray() : QByteArray(meta->property(idx).typeName());
 }
 
 /*! Makes \a workspace SQLite's folder for temporary files; SQLite keeps the pointer, so the
@@ -136,37 +159,47 @@ QVariant parseYamlSetting(const YAML::const_iterator& nit, const QObject* obj)
     {
         if (isYamlSequence(value))
         {
-            return yamlStringList(value).join(QLatin1Char(' '));
+            bool ok = true;
+            const QStringList list = yamlStringList(value, ok);
+            return ok ? QVariant(list.join(QLatin1Char(' '))) : QVariant();
         }
         return yamlText(value);
     }
 
-    const QString name = QString::fromStdString(nit->first.as<std::string>());
-    const QMetaObject* meta = obj->metaObject();
-    const int idx = meta->indexOfProperty(name.toUtf8().constData());
-    if (idx < 0)
-    {
-        return QVariant();
-    }
-
-    const QByteArray type = meta->property(idx).typeName();
+    const QByteArray type = propertyType(obj, QString::fromStdString(nit->first.as<std::string>()));
     if (type == "QString")
     {
         return yamlText(value);
     }
     if (type == "QStringList")
     {
-        return yamlStringList(value);
+        return listValue([&](bool& ok) { return yamlStringList(value, ok); });
     }
     if (type == "QList<QStringList>")
     {
-        return QVariant::fromValue(yamlStringListList(value));
+        return listValue([&](bool& ok) { return yamlStringListList(value, ok); });
     }
     if (type == "QList<QList<QStringList> >")
     {
-        return QVariant::fromValue(yamlStringListListList(value));
+        return listValue([&](bool& ok) { return yamlStringListListList(value, ok); });
     }
-    return QVariant();
+    // the other types take a single value, written as the model file writes it
+    if (type.isEmpty() || !value.IsScalar())
+    {
+        return QVariant();
+    }
+    if (type == "bool")
+    {
+        bool flag = false;
+        return YAML::convert<bool>::decode(value, flag) ? QVariant(flag) : QVariant();
+    }
+    if (type == "NMItkDataObjectWrapper::NMComponentType")
+    {
+        const NMItkDataObjectWrapper::NMComponentType pixel =
+            NMItkDataObjectWrapper::getComponentTypeFromString(yamlText(value));
+        return pixel == NMItkDataObjectWrapper::NM_UNKNOWN ? QVariant() : QVariant::fromValue(pixel);
+    }
+    return NMModelSerialiser::numberFromText(QString::fromLatin1(type), yamlText(value));
 }
 
 bool configureModel(const YAML::Node& modelConfig, NMModelController* mController, int& nErrors)
@@ -211,7 +244,15 @@ bool configureModel(const YAML::Node& modelConfig, NMModelController* mControlle
 
             const QVariant value = parseYamlSetting(pit, target);
             const QString fullName = entryName + QLatin1Char(':') + propName;
-            const bool bDeclared = target->metaObject()->indexOfProperty(propName.toUtf8().constData()) >= 0;
+            const QByteArray type = propertyType(target, propName);
+            const bool bDeclared = !type.isEmpty();
+            if (isListType(type) && pit->second.IsScalar())
+            {
+                configMessage(QStringLiteral("ERROR - '%1' takes a list, not the single value '%2'!")
+                                  .arg(fullName, yamlText(pit->second)),
+                              nErrors);
+                continue;
+            }
             if (!value.isValid() || value.isNull())
             {
                 configMessage(QStringLiteral("ERROR - Found invalid value for '%1'!").arg(fullName), nErrors);
@@ -355,6 +396,7 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     controller->addComponent(root);
 
     reader.parseComponent(modelFile, nullptr, controller);
+    const bool bModelRead = nLoggedErrors == 0;
 
     int nConfigErrors = 0;
     if (bYaml && modelConfig.IsDefined())
@@ -368,6 +410,18 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
             ++nConfigErrors;
             NMErr(ctx, << e.what());
         }
+    }
+
+    // a run with half of its model or configuration would write other outputs than the
+    // requested ones
+    if (!bModelRead || nConfigErrors > 0)
+    {
+        NMErr(ctx, << "The model '" << modelFile.toStdString() << "' does not run: "
+                   << (bModelRead ? "its configuration in '" + userFile.toStdString() + "'" : std::string("it"))
+                   << " has errors!");
+        QObject::disconnect(errorWatch);
+        delete controller;
+        return false;
     }
 
     GDALAllRegister();

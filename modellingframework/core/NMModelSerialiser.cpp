@@ -426,6 +426,11 @@ QVariant NMModelSerialiser::extractPropertyValue(const QDomElement& propElem)
     return readNumber(tag, text);
 }
 
+QVariant NMModelSerialiser::numberFromText(const QString& typeName, const QString& text)
+{
+    return readNumber(typeName, text);
+}
+
 void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, const QString& compName,
                                         bool keepObjectName)
 {
@@ -446,6 +451,15 @@ void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, c
         }
         const QByteArray propName = name.toUtf8();
         const QVariant value = extractPropertyValue(propElem);
+        // an unknown pixel type would only surface later as a filter that could not be made
+        const QDomElement valueElem = propElem.firstChildElement();
+        if (valueElem.tagName() == QLatin1String("component_type")
+            && value.value<NMItkDataObjectWrapper::NMComponentType>() == NMItkDataObjectWrapper::NM_UNKNOWN
+            && valueElem.text().compare(QLatin1String("unknown"), Qt::CaseInsensitive) != 0)
+        {
+            logSetterFailure(name, QStringLiteral("the pixel type '%1' is unknown").arg(valueElem.text()));
+            return;
+        }
         try
         {
             obj->setProperty(propName.constData(), value);

@@ -11,6 +11,7 @@
 #include "otbGDALRATImageIO.h"
 #include "otbNetCDFIO.h"
 
+#include "NMEnumeratedValue.h"
 #include "NMImageReader_FileReader.h"
 #include "NMMfwException.h"
 #include "nmSetIfChanged.h"
@@ -333,6 +334,8 @@ void NMImageReader::linkParameters(unsigned int /*step*/, const Repository& /*re
         addRunTimeParaProvN(QStringLiteral("nm:BandList=\"%1\"").arg(bandList.join(QLatin1Char(' '))));
     }
 
+    NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QStringLiteral("RATType"), mRATType,
+                      mRATEnum);
     setInternalRATType();
     initialise();
 }

@@ -7,6 +7,7 @@
 #include "otbAttributeTable.h"
 
 #include "NMModelComponent.h"
+#include "NMEnumeratedValue.h"
 #include "NMModelController.h"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
 #include "nmPixelTypes.h"
@@ -150,6 +151,15 @@ void NMScriptableKernelFilter2Wrapper::setNthInput(unsigned int idx, QSharedPoin
     dispatch([&](auto typed) {
         connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object, name);
     });
+    if (!connected && !input.isNull() && input->getNumBands() > 1)
+    {
+        throwError(NMMfwException::NMProcess_InvalidInput,
+                   QStringLiteral("Input %1 ('%2') has %3 bands, but the kernel script takes images of one band! "
+                                  "The image reader's BandList picks one.")
+                       .arg(idx)
+                       .arg(name)
+                       .arg(input->getNumBands()));
+    }
     if (!connected)
     {
         // the filter would drop it, and the script would then miss the name without a hint
@@ -197,6 +207,12 @@ void NMScriptableKernelFilter2Wrapper::linkParameters(unsigned int step, const R
     if (!mbIsInitialised)
     {
         return;
+    }
+    const QVariant shape = getParameter(QStringLiteral("KernelShapeType"));
+    if (shape.isValid())
+    {
+        NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QStringLiteral("KernelShapeType"),
+                          shape.toString(), mKernelShapeEnum);
     }
     dispatch([&](auto typed) {
         decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, this, step, repo);
@@ -263,11 +279,25 @@ bool NMScriptableKernelFilter2Wrapper::stepNodata(double& nodata)
     {
         return false;
     }
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter,
+                   QStringLiteral("Missing value for 'Nodata'! The kernel script needs the value it writes where a "
+                                  "result does not fit the output pixel type."));
+    }
     bool ok = false;
-    nodata = value.toString().toDouble(&ok);
+    nodata = text.toDouble(&ok);
     if (!ok)
     {
         throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Nodata'!"));
+    }
+    // a value the type cannot hold would be written as another one, which then means nodata
+    if (!NMPixelTypeHolds(mOutputComponentType, nodata))
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter,
+                   QStringLiteral("Invalid value for 'Nodata'! The output pixel type %1 cannot hold %2.")
+                       .arg(componentTypeText(mOutputComponentType), text));
     }
     addRunTimeParaProvN(QStringLiteral("nm:Nodata=\"%1\"").arg(value.toString()));
     return true;

@@ -14,6 +14,7 @@
 #include "otbAttributeTable.h"
 #include "otbNetCDFIO.h"
 
+#include "NMEnumeratedValue.h"
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
@@ -410,6 +411,9 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
 
     // Everything is evaluated and tested before the filter sees any of it, so that a failing
     // step never writes over the previous step's file.
+    const QString source = parent() != nullptr ? parent()->objectName() : objectName();
+    NMCheckEnumerated(source, QStringLiteral("StreamingMethodType"), mStreamingMethodType, mStreamingMethodEnum);
+    NMCheckEnumerated(source, QStringLiteral("PyramidResamplingType"), mPyramidResamplingType, mPyramidResamplingEnum);
     QString error;
     const QStringList fileNames = stepFileNames(numInputs, streamingOnly, error);
     QStringList tableSpecs;

@@ -112,6 +112,9 @@ protected:
     ~NMScriptableKernelFilter2() override;
 
     void PrintSelf(std::ostream& os, itk::Indent indent) const override;
+    /** The output's nodata value is the filter's: the value written where a result does not
+     *  fit, whatever nodata the inputs carried. */
+    void GenerateOutputInformation() override;
     void GenerateInputRequestedRegion() override;
     void BeforeThreadedGenerateData() override;
     void ThreadedGenerateData(const OutputRegionType& outputRegionForThread, itk::ThreadIdType threadId) override;

@@ -17,6 +17,7 @@
 #include "itkNeighborhoodAlgorithm.h"
 #include "itkProgressReporter.h"
 #include "nmKernelScript.h"
+#include "nmNoData.h"
 #include "otbMultiParser.h"
 #include "otbNMScriptableKernelFilter2.h"
 #include "otbSQLiteTable.h"
@@ -331,6 +332,16 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThrowScriptError(cons
 {
     SendLog(logText.empty() ? "MapKernelScript2: " + msg : logText, itk::NMLogEvent::NM_LOG_ERROR);
     throw nmkernelscript::MakeError(msg);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::GenerateOutputInformation()
+{
+    Superclass::GenerateOutputInformation();
+    if (OutputImageType* output = this->GetOutput())
+    {
+        NMWriteNoData(output->GetMetaDataDictionary(), NMUniformNoData(static_cast<double>(m_Nodata), 1));
+    }
 }
 
 template <class TInputImage, class TOutputImage>
