@@ -416,9 +416,10 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     // requested ones
     if (!bModelRead || nConfigErrors > 0)
     {
-        NMErr(ctx, << "The model '" << modelFile.toStdString() << "' does not run: "
-                   << (bModelRead ? "its configuration in '" + userFile.toStdString() + "'" : std::string("it"))
-                   << " has errors!");
+        provider->writeLogMsg(bModelRead ? QStringLiteral("ERROR - Model Configuration: The model does not run, as "
+                                                          "its configuration has errors!")
+                                         : QStringLiteral("ERROR - The model does not run, as its model file has "
+                                                          "errors!"));
         QObject::disconnect(errorWatch);
         delete controller;
         return false;

@@ -292,7 +292,8 @@ TEST_F(NMEngineProgramTest, UnknownPixelTypeIsNamedAndNothingRuns)
                                               "unknown")))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("is NULL"))) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("does not run: it has errors!"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ERROR - The model does not run, as its model file has errors!")))
+        << r.err.toStdString();
 }
 
 // A kernel result of 300 does not fit a uchar band: the run finishes, and its warning must not
@@ -419,9 +420,10 @@ TEST_F(NMEngineProgramTest, RunFileOpensItsLogFileAndReportsUnknownComponents)
     EXPECT_TRUE(log.contains(QStringLiteral("ERROR - Model Configuration: Couldn't find component 'nothere'!")));
     // a configuration with errors runs nothing
     EXPECT_FALSE(log.contains(QStringLiteral("Executing model root"))) << log.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("The model '%1' does not run: its configuration in '%2' has errors!")
-                                   .arg(path(QStringLiteral("m.ovm")), path(QStringLiteral("run.yaml")))))
-        << r.err.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("ERROR - Model Configuration: Couldn't find component 'nothere'!"
+                                            "ERROR - Model Configuration: The model does not run, as its "
+                                            "configuration has errors!")))
+        << log.toStdString();
 
     // a log file named on the command line wins over the run file's
     const EngineResult cli = run({QStringLiteral("--logfile"), path(QStringLiteral("cli.log")), QStringLiteral("--model"),
