@@ -17,7 +17,6 @@
 #include "NMProcess.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
-#include "nmlog.h"
 
 const std::string NMIterableComponent::ctx = "NMIterableComponent";
 
@@ -456,7 +455,7 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
         failure = updateFailure(NMMfwException::Unspecified, se.what(), std::string(), std::string(), stackLine());
     }
 
-    NMErr(ctx, << failure.what());
+    // the controller reports the failure once; printing it here too would repeat it per level
     emit signalExecutionStopped();
     mIsUpdating = false;
     throw failure;

@@ -20,11 +20,9 @@
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
-#include "nmlog.h"
 
 namespace
 {
-const char* const ctx = "NMStreamingImageFileWriterWrapper";
 
 // The name that writes nothing (the filter skips it), so it has no file to test.
 const QString doNotWrite = QStringLiteral("DO_NOT_WRITE");
@@ -423,7 +421,7 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
     }
     if (!error.isEmpty())
     {
-        NMErr(ctx, << error.toStdString());
+        // the exception carries the report to the run's log; printing it too would repeat it
         throwError(NMMfwException::NMProcess_InvalidParameter, QString(), error);
     }
 
