@@ -156,7 +156,7 @@ private:
     void WriteAuxTable();
     void SetCoordinates(itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index);
     void WriteOutputValue(itk::ThreadIdType threadId, OutputPixelType& pixel);
-    [[noreturn]] void ThrowScriptError(const std::string& msg, const std::string& logText = "");
+    [[noreturn]] void ThrowScriptError(const std::string& msg);
     /** Not const: observers registered with member callbacks (the process base's) hear
      *  only events invoked on a non-const object. */
     void SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type);

@@ -226,8 +226,8 @@ TEST_P(NMKernelScriptErrors, FailTheRunWithTheParserReport)
     const ErrorCase& c = GetParam();
     model(QLatin1String(c.script))->setRadius({{QString::number(c.radius), QString::number(c.radius)}});
     const QString errors = run().join(QLatin1Char('\n'));
-    EXPECT_TRUE(errors.contains(QLatin1String("MapKernelScript2: "))) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String(c.part))) << errors.toStdString();
+    // the parser's report reaches the run's errors once
+    EXPECT_EQ(errors.count(QLatin1String(c.part)), 1) << errors.toStdString();
     EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
 }
 
