@@ -1,20 +1,32 @@
 #ifndef NMMODELVIEWWIDGET_H
 #define NMMODELVIEWWIDGET_H
 
+#include <QMap>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
-class QGraphicsScene;
+class QAction;
+class QComboBox;
+class QGraphicsItem;
 class QGraphicsView;
+class QLineEdit;
+class QPushButton;
 class QThread;
+class QTimeLine;
+class QTimer;
 class QUrl;
+class QVBoxLayout;
 class NMIterableComponent;
 class NMLogger;
+class NMModelComponent;
 class NMModelController;
+class NMModelScene;
 
-/*! \brief The model builder view as the main window drives it: the desktop's model controller
- *  with its root aggregate "root", run in a thread of its own, the tool and execution signals,
- *  and an empty scene; the canvas items, modes and commands build on it.
+/*! \brief The model builder canvas: the scene and view of the desktop's one model, whose
+ *  controller with the root aggregate "root" runs in a thread of its own; the header bar with
+ *  the model file, configuration and search fields; the execution, reset and abort requests,
+ *  zooming, the auto-save timer in its own thread and the pan animation.
  */
 class NMModelViewWidget : public QWidget
 {
@@ -22,22 +34,45 @@ class NMModelViewWidget : public QWidget
 
 public:
     explicit NMModelViewWidget(QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+    /*! Aborts a running model, waits for it at most 10 s and ends both threads. */
     ~NMModelViewWidget() override;
 
-    /*! The logger for the view's own messages; not owned. */
-    void setLogger(NMLogger* logger) { mLogger = logger; }
+    NMModelScene* getScene() const { return mModelScene; }
+    /*! The logger for the canvas's own messages, also the scene's; not owned. */
+    void setLogger(NMLogger* logger);
+    void addWidget(QWidget* w);
+    void addItem(QGraphicsItem* item);
+
+    /*! The component an item stands for: by the title of a process or group item, by the
+     *  object name of a table proxy; null for any other item. */
+    NMModelComponent* componentFromItem(QGraphicsItem* item) const;
+    QString getComponentItemTitle(QGraphicsItem* item) const;
 
 public slots:
     NMModelController* getModelController() const { return mModelController; }
 
-    /*! Asks the controller to run "root". */
+    /*! Runs "root" for the tool bar's "Execute Model", otherwise the last clicked item's
+     *  component; never while a model runs. */
     void executeModel();
+    /*! Resets "root", or for the item context menu's entry the last clicked item's component,
+     *  and clears the running state of their items; never while a model runs. */
     void resetModel();
     void reportIsModelControllerBusy(bool busy) { mbControllerIsBusy = busy; }
     void slotFollowFocus(bool follow) { mbFollowFocus = follow; }
-    void zoomToContent();
-    void zoomToComponent(const QUrl& url);
+    void slotComponentChanged();
+    void slotModelChanged(const QString& itemName);
     void updateToolContextBox();
+
+    void zoom(int delta);
+    void zoomIn() { zoom(1); }
+    void zoomOut() { zoom(-1); }
+    void zoomToContent();
+    /*! Shows the component's item with at least 600 x 600 scene units around it. */
+    void zoomToComponent(const QString& name);
+    /*! "#<name>" zooms to that component; any other address is ignored. */
+    void zoomToComponent(const QUrl& url);
+    /*! Centres the view \a chgval percent of the way from the old to the new centre. */
+    void translateModelView(qreal chgval);
 
 signals:
     void linkToolToggled(bool);
@@ -53,21 +88,53 @@ signals:
     void modelConfigurationChanged();
     void unselectItems();
     void idleMode();
+    void signalModelChanged(const QString& itemName);
+    void signalSaveTimerStart();
+    void signalSaveTimerStop();
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
 
 private:
+    void buildHeaderBar(QVBoxLayout* layout);
+    void startTimerThread();
+    /*! An information box that refuses a request while a model runs; true when one runs. */
+    bool refuseWhileRunning(const QString& title, const QString& text);
+    /*! Every process and group item of the canvas, also those hidden in collapsed groups. */
+    QList<QGraphicsItem*> allComponentItems() const;
+    static void markStopped(QGraphicsItem* item);
+    void logError(const QString& msg) const;
+
+    qreal mScaleFactor = 1.075;
     bool mbControllerIsBusy = false;
     bool mbFollowFocus = false;
     QGraphicsView* mModelView = nullptr;
-    QGraphicsScene* mModelScene = nullptr;
+    NMModelScene* mModelScene = nullptr;
     QThread* mModelRunThread = nullptr;
+    QGraphicsItem* mLastItem = nullptr;
     NMModelController* mModelController = nullptr;
     NMIterableComponent* mRootComponent = nullptr;
+    QMap<QString, QAction*> mActionMap;
     NMLogger* mLogger = nullptr;
+    QComboBox* mToolContext = nullptr;
+    QLineEdit* mModelPathEdit = nullptr;
+    QLineEdit* mConfigPathEdit = nullptr;
+    QPushButton* mSaveModelBtn = nullptr;
+    QString mAutoSaveName;
+    QThread* mTimerThread = nullptr;
+    QTimer* mTimer = nullptr;
+    QTimeLine* mTimeLine = nullptr;
+    QPointF mNewCentre;
+    QPointF mOldCentre;
+    /*! The component last sent to the controller to run, named when it does not stop. */
+    QString mRunRequest;
 
     static const char* const ctx;
+
+    // the tests stand in for the item context menu
+    friend class NMModelViewWidgetTest;
 
     Q_DISABLE_COPY(NMModelViewWidget)
 };

@@ -62,6 +62,8 @@ void DUZiziz::reset()
     // every value a settings text gives is cleared, so that a second scenario on this engine
     // inherits nothing of the first
     msOvsFileName.clear();
+    // a run whose programme cannot be built must not report the solution of an earlier one
+    msReport.clear();
     msOptFeatures.clear();
     msLandUseField.clear();
     msAreaField.clear();

@@ -149,7 +149,8 @@ public:
     /*! Records the programme file beside \a filename (".lp" or ".mps" for its last
      *  extension) and writes it when a programme exists; configureProblem writes it later. */
     void writeProblem(QString filename, NMDudiExportType type);
-    void writeReport(QString fileName);
+    /*! false, logged, when the file cannot be written. */
+    bool writeReport(QString fileName);
     QString getReport() const { return msReport; }
     /*! The solved values of the incentives' reduction variables, per feature. */
     void writeBaselineReductions(QString filename);

@@ -66,6 +66,8 @@ void DUZiziz::createReport()
     out << "\t" << mScenarioName << " -- " << QDateTime::currentDateTime().toString(Qt::ISODate) << "\n";
     out << rule << "\n\n\n";
     out << "\tProblem setting details\n\t-----------------------\n\n" << msSettingsReport << "\n";
+    // a perturbed run is repeated from its seed
+    out << "Random generator seed: " << mRandomSeed << "\n";
     out << "\n\n\tResults from lp_solve 5.5\n\t-------------------------\n\n"
            "Please read the lp_solve documentation for\nfurther information about optimisation results!\n\n";
 
@@ -171,16 +173,16 @@ void DUZiziz::createReport()
     msReport = text;
 }
 
-void DUZiziz::writeReport(QString fileName)
+bool DUZiziz::writeReport(QString fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray text = msReport.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("failed writing file '%1'!").arg(fileName));
-        return;
+        return false;
     }
-    file.write(msReport.toUtf8());
-    file.close();
+    return true;
 }
 
 void DUZiziz::writeProblem(QString filename, NMDudiExportType type)

@@ -16,7 +16,19 @@ static_assert(HLpHelper::NM_LP_SCALE_GEOMETRIC_DYNUPDATE == (SCALE_GEOMETRIC | S
 namespace
 {
 const char* const kError = "error";
+
+/*! Whether there is a model; lp_solve then writes its messages to the log function only, not
+ *  to the standard output as well. */
+bool quieted(lprec* lp)
+{
+    if (lp == nullptr)
+    {
+        return false;
+    }
+    set_outputfile(lp, const_cast<char*>(""));
+    return true;
 }
+} // namespace
 
 HLpHelper::HLpHelper() : m_pLp(nullptr), m_iLastReturnFromSolve(NM_LP_NOMODEL)
 {
@@ -42,7 +54,7 @@ bool HLpHelper::MakeLp(int rows, int columns)
 {
     DeleteLp();
     m_pLp = make_lp(rows, columns);
-    return m_pLp != nullptr;
+    return quieted(m_pLp);
 }
 
 bool HLpHelper::ResizeLp(int rows, int columns)
@@ -58,7 +70,7 @@ bool HLpHelper::ReadLP(std::string sLpFilePath, int verbose, std::string sLpName
     }
     DeleteLp();
     m_pLp = read_LP(sLpFilePath.data(), verbose, sLpName.data());
-    return m_pLp != nullptr;
+    return quieted(m_pLp);
 }
 
 int HLpHelper::Solve()

@@ -340,25 +340,10 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     if (bYaml)
     {
         controller->updateSettings(QStringLiteral("ConfigPath"), QFileInfo(userFile).canonicalPath());
-        modelFile = controller->processStringParameter(nullptr, yamlModelFile);
         if (workspace.isEmpty())
         {
             workspace = controller->processStringParameter(nullptr, yamlWorkspace);
         }
-        if (!provider->isLogFileOpen() && !yamlLogFile.isEmpty())
-        {
-            provider->setLogFileName(controller->processStringParameter(nullptr, yamlLogFile));
-            logger->setLogLevel(NMLogger::NM_LOG_INFO);
-            provider->writeStartLine();
-        }
-    }
-
-    if (!hasExtension(modelFile, {QStringLiteral("ovm")}))
-    {
-        NMErr(ctx, << "Invalid model specified!");
-        QObject::disconnect(errorWatch);
-        delete controller;
-        return false;
     }
 
     {
@@ -381,6 +366,27 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
             controller->updateSettings(QStringLiteral("UserModels"), settings.value(QStringLiteral("UserModels")));
         }
         settings.endGroup();
+    }
+
+    // the workspace is known by now, so that a run file may name its model and log file in it;
+    // otherwise a log file named after the workspace would land in the file-system root
+    if (bYaml)
+    {
+        modelFile = controller->processStringParameter(nullptr, yamlModelFile);
+        if (!provider->isLogFileOpen() && !yamlLogFile.isEmpty())
+        {
+            provider->setLogFileName(controller->processStringParameter(nullptr, yamlLogFile));
+            logger->setLogLevel(NMLogger::NM_LOG_INFO);
+            provider->writeStartLine();
+        }
+    }
+
+    if (!hasExtension(modelFile, {QStringLiteral("ovm")}))
+    {
+        NMErr(ctx, << "Invalid model specified!");
+        QObject::disconnect(errorWatch);
+        delete controller;
+        return false;
     }
 
     logger->setHtmlMode(false);

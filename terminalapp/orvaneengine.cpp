@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "NMEngineModelRun.h"
+#include "NMEngineOptimisationRun.h"
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
 #include "nmVersion.h"
@@ -55,12 +56,6 @@ bool isFileAccessible(const QString& fileName)
         return false;
     }
     return true;
-}
-
-bool doDUDI(const QString& /*fileName*/)
-{
-    NMErr(ctx, << "Optimisation is not available in this version of orvaneengine!");
-    return false;
 }
 
 void finalisePython()

@@ -4,132 +4,41 @@
 // the same: gdal_calc.py and otbcli_BandMath for (a), otbcli_BandMathX's neighbourhood and
 // GRASS's r.neighbors (its defaults: one thread, on the raster imported into a GRASS database
 // once) for (b).
-#include <cstdlib>
-#include <iostream>
-#include <sstream>
-#include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
-#include <gdal.h>
-
-#include "NMBenchFiles.h"
-#include "NMImageReader.h"
-#include "NMModelController.h"
-#include "NMProcessFactory.h"
+#include "NMPluginBenchSupport.h"
 #include "NMScriptableKernelFilter2Wrapper.h"
-#include "NMSequentialIterComponent.h"
-#include "NMStreamingImageFileWriterWrapper.h"
 
 namespace
 {
 constexpr int size = 10000;
 constexpr double megapixels = size * 1e-6 * size;
 
-const NMBenchFiles& files()
-{
-    static const NMBenchFiles f(size);
-    return f;
-}
-
-void report(benchmark::State& state)
-{
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(megapixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
+const NMBenchFiles& files() { return nmbench::files<size>(); }
 
 void runModel(benchmark::State& state, const QString& script, bool window, unsigned int threads = 8)
 {
-    if (!files().ok())
+    auto* kernel =
+        nmbench::pluginProcess<NMScriptableKernelFilter2Wrapper>("NMScriptableKernelFilter2Wrapper");
+    if (kernel != nullptr)
     {
-        state.SkipWithError("making the input failed");
-        return;
-    }
-    NMProcessFactory& factory = NMProcessFactory::instance();
-    factory.setOrvanePath(QStringLiteral(NM_BENCH_BIN_DIR));
-    NMModelController ctrl;
-    ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
-    ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files().file("")));
-    auto* root = new NMSequentialIterComponent();
-    root->setObjectName(QStringLiteral("root"));
-    ctrl.addComponent(root);
-
-    const auto add = [&](const QString& name, NMProcess* proc, const QStringList& inputs) {
-        auto* comp = new NMSequentialIterComponent();
-        comp->setObjectName(name);
-        comp->setProcess(proc);
-        if (!inputs.isEmpty())
+        kernel->setKernelScript({script});
+        kernel->setNodata({QStringLiteral("-9999")});
+        kernel->setNumThreads(threads);
+        if (window)
         {
-            comp->setInputs({inputs});
+            kernel->setRadius({{QStringLiteral("1"), QStringLiteral("1")}});
         }
-        ctrl.addComponent(comp, root);
-        return comp;
-    };
-    auto* reader = new NMImageReader();
-    reader->setFileNames({QString::fromStdString(files().in())});
-    add(QStringLiteral("ImageReader1"), reader, {})->setUserID(QStringLiteral("a"));
-
-    auto* kernel = qobject_cast<NMScriptableKernelFilter2Wrapper*>(
-        factory.createProcess(QStringLiteral("NMScriptableKernelFilter2Wrapper")));
-    auto* writer = qobject_cast<NMStreamingImageFileWriterWrapper*>(
-        factory.createProcess(QStringLiteral("NMStreamingImageFileWriterWrapper")));
-    if (kernel == nullptr || writer == nullptr)
-    {
-        state.SkipWithError("plug-ins not found");
-        return;
     }
-    kernel->setKernelScript({script});
-    kernel->setNodata({QStringLiteral("-9999")});
-    kernel->setNumThreads(threads);
-    if (window)
-    {
-        kernel->setRadius({{QStringLiteral("1"), QStringLiteral("1")}});
-    }
-    add(QStringLiteral("MapKernelScript2"), kernel, {QStringLiteral("ImageReader1")});
-    writer->setFileNames({QString::fromStdString(files().file("model.tif"))});
-    writer->setPyramidResamplingType(QStringLiteral("NONE"));
-    add(QStringLiteral("ImageWriter1"), writer, {QStringLiteral("MapKernelScript2")});
-
-    QObject::connect(ctrl.getLogger(), &NMLogger::sendLogMsg, [&](const QString& msg) {
-        if (msg.contains(QLatin1String("ERROR")))
-        {
-            state.SkipWithError(msg.toStdString().c_str());
-        }
-    });
-    std::ostringstream runLines;
-    std::streambuf* out = std::cout.rdbuf(runLines.rdbuf());
-    for (auto _ : state)
-    {
-        ctrl.executeModel(QStringLiteral("root"));
-    }
-    std::cout.rdbuf(out);
-    report(state);
+    nmbench::runModel(state, files(), kernel, QStringLiteral("MapKernelScript2"), files().file("model.tif"),
+                      megapixels);
 }
 
 void runTool(benchmark::State& state, const std::string& cmd, const std::string& setUp = "")
 {
-    if (!files().ok())
-    {
-        state.SkipWithError("making the input failed");
-        return;
-    }
-    if (!setUp.empty() && std::system(setUp.c_str()) != 0)
-    {
-        state.SkipWithError(setUp.c_str());
-        return;
-    }
-    for (auto _ : state)
-    {
-        if (std::system(cmd.c_str()) != 0)
-        {
-            state.SkipWithError(cmd.c_str());
-            break;
-        }
-    }
-    report(state);
+    nmbench::runTool(state, files(), cmd, megapixels, setUp);
 }
 
 void BM_A_ModelPixelFormula(benchmark::State& state)
@@ -199,12 +108,4 @@ BENCHMARK(BM_B_OtbBandMathX)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_B_GrassNeighbors)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    // the program registers the drivers, as the engine does
-    GDALAllRegister();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+NM_PLUGIN_BENCHMARK_MAIN()

@@ -87,10 +87,17 @@ public:
     QString evalFunc(const QString& funcName, const QStringList& args, NMIterableComponent* host);
 
     /*! The attribute table that \a comp provides: a data buffer's (run first when it holds
-     *  nothing), an image reader's band 1 table or a table reader's output; else null. */
-    itk::SmartPointer<otb::AttributeTable> getComponentTable(const NMModelComponent* comp);
-    /*! The column names of the table of \a comp, in column order. */
-    QStringList getDataComponentProperties(const NMModelComponent* comp, DataComponentPropertyType type);
+     *  nothing), an image reader's band 1 table or a table reader's output; else null. With
+     *  \a bRunForTable false nothing is run: only a table that exists already is given (the
+     *  buffer's present output, the reader's attribute table, a table reader's earlier output). */
+    itk::SmartPointer<otb::AttributeTable> getComponentTable(const NMModelComponent* comp, bool bRunForTable = true);
+    /*! The column names of the table of \a comp, in column order; \a bRunForTable as for
+     *  getComponentTable(). */
+    QStringList getDataComponentProperties(const NMModelComponent* comp, DataComponentPropertyType type,
+                                           bool bRunForTable = true);
+    /*! Whether the table query under way may run the component for its table; a process whose
+     *  table exists only after a run asks it in NMProcess::getQueryTable(). */
+    bool isTableQueryRunAllowed() const { return mbTableQueryRunAllowed; }
     QStringList getDataComponentProperties(const QString& compName, DataComponentPropertyType type);
 
     /*! The run duration as "min:sec", seconds with three significant digits. */
@@ -152,6 +159,7 @@ private:
     NMIterableComponent* mRootComponent = nullptr;
     std::atomic<bool> mbModelIsRunning{false};
     std::atomic<bool> mbAbortionRequested{false};
+    bool mbTableQueryRunAllowed = true;
     QDateTime mModelStarted;
     QDateTime mModelStopped;
     QStringList mToBeDeleted;

@@ -10,14 +10,32 @@
 #include "NMMfwException.h"
 #include "NMProcess.h"
 
-itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(const NMModelComponent* comp)
+namespace
+{
+/*! Sets the mode of a table query for one scope and restores the outer one after it, also
+ *  when an exception leaves the scope. */
+class NMQueryModeScope
+{
+public:
+    NMQueryModeScope(bool& mode, bool value) : mMode(mode), mOuter(mode) { mMode = value; }
+    ~NMQueryModeScope() { mMode = mOuter; }
+    NMQueryModeScope(const NMQueryModeScope&) = delete;
+    NMQueryModeScope& operator=(const NMQueryModeScope&) = delete;
+
+private:
+    bool& mMode;
+    const bool mOuter;
+};
+} // namespace
+
+itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(const NMModelComponent* comp, bool bRunForTable)
 {
     // the components hand out their data through non-const calls; the query changes nothing else
     auto* buffer = qobject_cast<NMDataComponent*>(const_cast<NMModelComponent*>(comp));
     if (buffer != nullptr)
     {
         QSharedPointer<NMItkDataObjectWrapper> data = buffer->getOutput(0u);
-        if (data.isNull())
+        if (data.isNull() && bRunForTable)
         {
             executeModel(buffer->objectName());
             data = buffer->getOutput(0u);
@@ -27,6 +45,8 @@ itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(cons
 
     const auto* aggr = qobject_cast<const NMIterableComponent*>(comp);
     NMProcess* proc = aggr != nullptr ? aggr->getProcess() : nullptr;
+    // the process reads the mode of this query through isTableQueryRunAllowed()
+    const NMQueryModeScope mode(mbTableQueryRunAllowed, bRunForTable);
     try
     {
         return proc != nullptr ? proc->getQueryTable(*this) : nullptr;
@@ -38,7 +58,8 @@ itk::SmartPointer<otb::AttributeTable> NMModelController::getComponentTable(cons
     return nullptr;
 }
 
-QStringList NMModelController::getDataComponentProperties(const NMModelComponent* comp, DataComponentPropertyType type)
+QStringList NMModelController::getDataComponentProperties(const NMModelComponent* comp, DataComponentPropertyType type,
+                                                          bool bRunForTable)
 {
     QStringList props;
     if (comp == nullptr)
@@ -53,7 +74,7 @@ QStringList NMModelController::getDataComponentProperties(const NMModelComponent
         return props;
     }
 
-    if (otb::AttributeTable::Pointer tab = getComponentTable(comp))
+    if (otb::AttributeTable::Pointer tab = getComponentTable(comp, bRunForTable))
     {
         for (int col = 0; col < tab->GetNumCols(); ++col)
         {

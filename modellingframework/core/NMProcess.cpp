@@ -57,7 +57,47 @@ unsigned int hostStepOf(const NMModelComponent* comp)
     e.setDescription(descr.toStdString());
     throw e;
 }
+
+QString componentTypeText(otb::ImageIOBase::IOComponentType type)
+{
+    return NMItkDataObjectWrapper::getComponentTypeString(NMItkDataObjectWrapper::mapItkToNMComponentType(type));
+}
 } // namespace
+
+void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description) const
+{
+    throwProcessError(type, parent() != nullptr ? parent()->objectName() : objectName(), description);
+}
+
+void NMProcess::throwNoPixelPairFilter(const QString& alias) const
+{
+    throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+               QStringLiteral("%1 has no filter for %2 input pixels, %3 output pixels and %4 dimension(s)!")
+                   .arg(alias, componentTypeText(mInputComponentType), componentTypeText(mOutputComponentType))
+                   .arg(mOutputNumDimensions));
+}
+
+void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name, const QString& taker,
+                                           unsigned int numBands) const
+{
+    if (mInputNumBands == 1 && numBands > 1)
+    {
+        // the pixel type would be no hint: the image is refused for its bands
+        throwError(NMMfwException::NMProcess_InvalidInput,
+                   QStringLiteral("Input %1 ('%2') has %3 bands, but %4 takes images of one band! "
+                                  "The image reader's BandList picks one.")
+                       .arg(idx)
+                       .arg(name)
+                       .arg(numBands)
+                       .arg(taker));
+    }
+    throwError(NMMfwException::NMProcess_InvalidInput,
+               QStringLiteral("Input %1 ('%2') is no %3-dimensional image of %4 pixels, which %5 takes!")
+                   .arg(idx)
+                   .arg(name)
+                   .arg(mOutputNumDimensions)
+                   .arg(componentTypeText(mInputComponentType), taker));
+}
 
 NMProcess::NMProcess(QObject* parent) : QObject(parent)
 {

@@ -18,6 +18,7 @@
 #include "itkProcessObject.h"
 
 #include "NMItkDataObjectWrapper.h"
+#include "NMMfwException.h"
 #include "NMModelObject.h"
 
 class NMModelComponent;
@@ -181,6 +182,38 @@ protected:
      *  error text with \a ok false; the failure is kept for getLastParameterError. */
     QString evaluateParameter(const QString& property, const QString& text, bool& ok);
 
+    /*! Throws NMMfwException of \a type with \a description; its source is the component that
+     *  holds the process (the process itself while none holds it). */
+    [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description) const;
+
+    // A process whose filter is made per input pixel type, output pixel type and output
+    // dimension count hands its operations to typed operations TTyped<TIn, TOut, D>: static
+    // createInstance, setNthInput, getOutput and internalLinkParameters, compiled per input
+    // pixel type. The members below are defined in NMProcess.txx, which such a process's
+    // source includes.
+
+    /*! Calls func(NMTypeTag<TTyped<TIn, TOut, D>>()) for the current types; false for types
+     *  without an instance. */
+    template <template <class, class, unsigned int> class TTyped, class TFunc>
+    bool dispatchPixelPair(TFunc&& func);
+    /*! Makes the filter; types without one throw NMProcess_UninitialisedProcessObject
+     *  ("<alias> has no filter for ..."), so that the step fails instead of yielding nothing. */
+    template <template <class, class, unsigned int> class TTyped>
+    void instantiatePixelPair(const QString& alias);
+    /*! Connects input \a idx's image; anything but an image of the input type throws
+     *  NMProcess_InvalidInput ("... which <taker> takes!", or the band count where a filter of
+     *  one band is given several). */
+    template <template <class, class, unsigned int> class TTyped>
+    void setPixelPairInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input,
+                           const QString& name, const QString& taker);
+    /*! Output \a idx of the filter in a new data wrapper; empty without a filter or without
+     *  that output. */
+    template <template <class, class, unsigned int> class TTyped>
+    QSharedPointer<NMItkDataObjectWrapper> getPixelPairOutput(unsigned int idx);
+    /*! Applies \a proc's parameters for \a step through the typed operations. */
+    template <template <class, class, unsigned int> class TTyped, class TProcess>
+    void linkPixelPairParameters(TProcess* proc, unsigned int step, const Repository& repo);
+
     bool mbIsInitialised = false;
     std::atomic<bool> mbAbortExecution{false};
     unsigned int mParamPos = 0;
@@ -210,6 +243,9 @@ protected:
     bool mbReleaseData = true;
 
 private:
+    [[noreturn]] void throwNoPixelPairFilter(const QString& alias) const;
+    [[noreturn]] void throwPixelPairInputRefused(unsigned int idx, const QString& name, const QString& taker,
+                                                 unsigned int numBands) const;
     void changeComponentType(otb::ImageIOBase::IOComponentType& stored, NMItkDataObjectWrapper::NMComponentType type);
     void addObserverOnce(itk::Object* obj, std::initializer_list<const itk::EventObject*> events);
     /*! The end of a filter's run: stopped signal, progress 0, abort request cleared. */

@@ -6,20 +6,13 @@
 
 #include "otbAttributeTable.h"
 
-#include "NMModelComponent.h"
 #include "NMEnumeratedValue.h"
+#include "NMModelComponent.h"
 #include "NMModelController.h"
+#include "NMProcess.txx"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
-#include "nmPixelTypes.h"
+#include "nmNoData.h"
 #include "nmSetIfChanged.h"
-
-namespace
-{
-QString componentTypeText(otb::ImageIOBase::IOComponentType type)
-{
-    return NMItkDataObjectWrapper::getComponentTypeString(NMItkDataObjectWrapper::mapItkToNMComponentType(type));
-}
-} // namespace
 
 NMScriptableKernelFilter2Wrapper::NMScriptableKernelFilter2Wrapper(QObject* parent) : NMProcess(parent)
 {
@@ -105,72 +98,16 @@ void NMScriptableKernelFilter2Wrapper::setNumThreads(unsigned int numThreads)
     }
 }
 
-template <class TFunc>
-bool NMScriptableKernelFilter2Wrapper::dispatch(TFunc&& func)
-{
-    return NMDispatchPixelTypePair<NMScriptableKernelFilter2Wrapper_Internal>(
-        mInputComponentType, mOutputComponentType, mOutputNumDimensions, std::forward<TFunc>(func));
-}
-
-void NMScriptableKernelFilter2Wrapper::throwError(NMMfwException::ExceptionType type, const QString& description) const
-{
-    NMMfwException e(type);
-    e.setSource((parent() != nullptr ? parent()->objectName() : objectName()).toStdString());
-    e.setDescription(description.toStdString());
-    throw e;
-}
-
 void NMScriptableKernelFilter2Wrapper::instantiateObject()
 {
-    if (mbIsInitialised)
-    {
-        return;
-    }
-    // a step without a filter would only log at its update and hand out empty images
-    mOtbProcess = nullptr;
-    if (!dispatch([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
-    {
-        throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                   QStringLiteral("MapKernelScript2 has no filter for %1 input pixels, %2 output pixels and "
-                                  "%3 dimension(s)!")
-                       .arg(componentTypeText(mInputComponentType), componentTypeText(mOutputComponentType))
-                       .arg(mOutputNumDimensions));
-    }
-    mbIsInitialised = true;
+    instantiatePixelPair<NMScriptableKernelFilter2Wrapper_Internal>(QStringLiteral("MapKernelScript2"));
 }
 
 void NMScriptableKernelFilter2Wrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
                                                    const QString& name)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
-    bool connected = false;
-    dispatch([&](auto typed) {
-        connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object, name);
-    });
-    if (!connected && !input.isNull() && input->getNumBands() > 1)
-    {
-        throwError(NMMfwException::NMProcess_InvalidInput,
-                   QStringLiteral("Input %1 ('%2') has %3 bands, but the kernel script takes images of one band! "
-                                  "The image reader's BandList picks one.")
-                       .arg(idx)
-                       .arg(name)
-                       .arg(input->getNumBands()));
-    }
-    if (!connected)
-    {
-        // the filter would drop it, and the script would then miss the name without a hint
-        throwError(NMMfwException::NMProcess_InvalidInput,
-                   QStringLiteral("Input %1 ('%2') is no %3-dimensional image of %4 pixels, which the kernel "
-                                  "script takes!")
-                       .arg(idx)
-                       .arg(name)
-                       .arg(mOutputNumDimensions)
-                       .arg(componentTypeText(mInputComponentType)));
-    }
+    // the filter would drop it, and the script would then miss the name without a hint
+    setPixelPairInput<NMScriptableKernelFilter2Wrapper_Internal>(idx, input, name, QStringLiteral("the kernel script"));
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMScriptableKernelFilter2Wrapper::getOutput(unsigned int idx)
@@ -182,14 +119,7 @@ QSharedPointer<NMItkDataObjectWrapper> NMScriptableKernelFilter2Wrapper::getOutp
         aux->setOTBTab(mAuxTab);
         return aux;
     }
-    if (!mbIsInitialised || mOtbProcess.IsNull() || idx >= mOtbProcess->GetNumberOfIndexedOutputs())
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    itk::DataObject* image = nullptr;
-    dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
-    return QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mOutputComponentType, mOutputNumDimensions,
-                                                          mOutputNumBands);
+    return getPixelPairOutput<NMScriptableKernelFilter2Wrapper_Internal>(idx);
 }
 
 void NMScriptableKernelFilter2Wrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
@@ -199,24 +129,19 @@ void NMScriptableKernelFilter2Wrapper::setRAT(unsigned int idx, QSharedPointer<N
         return;
     }
     itk::SmartPointer<otb::AttributeTable> table = input.isNull() ? nullptr : input->getOTBTab();
-    dispatch([&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, mInputNumBands, idx, table); });
+    dispatchPixelPair<NMScriptableKernelFilter2Wrapper_Internal>(
+        [&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, mInputNumBands, idx, table); });
 }
 
 void NMScriptableKernelFilter2Wrapper::linkParameters(unsigned int step, const Repository& repo)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
     const QVariant shape = getParameter(QStringLiteral("KernelShapeType"));
     if (shape.isValid())
     {
         NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QStringLiteral("KernelShapeType"),
                           shape.toString(), mKernelShapeEnum);
     }
-    dispatch([&](auto typed) {
-        decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, this, step, repo);
-    });
+    linkPixelPairParameters<NMScriptableKernelFilter2Wrapper_Internal>(this, step, repo);
 }
 
 bool NMScriptableKernelFilter2Wrapper::stepRadius(unsigned int numDims, std::vector<int>& radius)
@@ -297,7 +222,7 @@ bool NMScriptableKernelFilter2Wrapper::stepNodata(double& nodata)
     {
         throwError(NMMfwException::NMProcess_InvalidParameter,
                    QStringLiteral("Invalid value for 'Nodata'! The output pixel type %1 cannot hold %2.")
-                       .arg(componentTypeText(mOutputComponentType), text));
+                       .arg(NMItkDataObjectWrapper::getComponentTypeString(getOutputNMComponentType()), text));
     }
     addRunTimeParaProvN(QStringLiteral("nm:Nodata=\"%1\"").arg(value.toString()));
     return true;

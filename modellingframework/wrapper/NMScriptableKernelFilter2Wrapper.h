@@ -82,9 +82,6 @@ private:
     template <class, class, unsigned int>
     friend class NMScriptableKernelFilter2Wrapper_Internal;
 
-    template <class TFunc>
-    bool dispatch(TFunc&& func);
-
     // What the typed parameter linking applies, read for the current step in the order it
     // applies them; each records its provenance and returns false for a value to leave out.
     bool stepRadius(unsigned int numDims, std::vector<int>& radius);
@@ -94,7 +91,6 @@ private:
     bool stepNodata(double& nodata);
     std::vector<std::string> stepInputNames(unsigned int step);
     std::string workspacePath() const;
-    [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description) const;
 
     Q_DISABLE_COPY(NMScriptableKernelFilter2Wrapper)
 };

@@ -32,13 +32,10 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-[[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& source, const QString& descr)
+// A parameter of the writer is refused without naming a component.
+[[noreturn]] void throwParameterError(const QString& descr)
 {
-    NMMfwException e(type);
-    if (!source.isEmpty())
-    {
-        e.setSource(source.toStdString());
-    }
+    NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
     e.setDescription(descr.toStdString());
     throw e;
 }
@@ -233,7 +230,7 @@ void NMStreamingImageFileWriterWrapper::setNthInput(unsigned int numInput,
                     .arg(NMItkDataObjectWrapper::getComponentTypeString(imgWrapper->getNMComponentType()))
                     .arg(imgWrapper->getNumBands());
     }
-    throwError(NMMfwException::NMProcess_InvalidInput, parent() != nullptr ? parent()->objectName() : objectName(),
+    throwError(NMMfwException::NMProcess_InvalidInput,
                QStringLiteral("Input %1 ('%2') holds %3, but the writer takes %4!")
                    .arg(numInput)
                    .arg(name, holds, expectedInputText()));
@@ -422,7 +419,7 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
     if (!error.isEmpty())
     {
         // the exception carries the report to the run's log; printing it too would repeat it
-        throwError(NMMfwException::NMProcess_InvalidParameter, QString(), error);
+        throwParameterError(error);
     }
 
     setInternalFileNames(streamingOnly ? QStringList() : fileNames);

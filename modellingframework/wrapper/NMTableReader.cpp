@@ -103,7 +103,15 @@ QSharedPointer<NMItkDataObjectWrapper> NMTableReader::getOutput(unsigned int idx
 
 itk::SmartPointer<otb::AttributeTable> NMTableReader::getQueryTable(NMModelController& controller)
 {
-    controller.executeModel(parent() != nullptr ? parent()->objectName() : objectName());
+    if (controller.isTableQueryRunAllowed())
+    {
+        controller.executeModel(parent() != nullptr ? parent()->objectName() : objectName());
+    }
+    else if (!mbIsInitialised || getModifiedTime().toMSecsSinceEpoch() <= 0)
+    {
+        // not read since the last reset: there is no table yet
+        return nullptr;
+    }
     // a run that failed or was refused leaves the reader without output; it throws then
     const QSharedPointer<NMItkDataObjectWrapper> data = getOutput(0u);
     return data.isNull() ? nullptr : data->getOTBTab();

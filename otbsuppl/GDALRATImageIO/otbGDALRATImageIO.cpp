@@ -46,6 +46,14 @@ GDALDataset* openWithDriver(const std::string& fileName, const std::string& driv
     return GDALDataset::Open(fileName.c_str(), flags, allowed);
 }
 
+/** The side of the square GeoTIFF tiles written: about 512 KiB per tile, a multiple of 16. */
+int tileSide(int bytesPerPixel, int bands)
+{
+    const unsigned int n =
+        524288u / static_cast<unsigned int>(bytesPerPixel) / static_cast<unsigned int>(std::max(bands, 1));
+    return (static_cast<int>(std::sqrt(static_cast<float>(n))) + 15) & ~15;
+}
+
 template <class T>
 void storeMeta(itk::MetaDataDictionary& dict, const std::string& key, const T& value)
 {
@@ -789,6 +797,17 @@ void GDALRATImageIO::WriteImageInformation()
     }
 }
 
+unsigned int GDALRATImageIO::GetWriteBlockRows() const
+{
+    // update mode writes into the blocks the file has, and only GeoTIFF files are made tiled
+    if (m_ImageUpdateMode || !m_CanStreamWrite || FilenameToGdalDriverShortName(m_FileName) != "GTiff")
+    {
+        return 0;
+    }
+    return static_cast<unsigned int>(
+        tileSide(static_cast<int>(this->GetComponentSize()), static_cast<int>(this->GetNumberOfComponents())));
+}
+
 void GDALRATImageIO::SetForcedLPR(const itk::ImageIORegion& region)
 {
     m_ForcedLPR = region;
@@ -1011,10 +1030,7 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
         CPLStringList options;
         if (driverName == "GTiff")
         {
-            // tiles of about 512 KiB with sides that are multiples of 16
-            const unsigned int n = 524288u / static_cast<unsigned int>(m_BytePerPixel) /
-                                   static_cast<unsigned int>(std::max(m_NbBands, 1));
-            const int block = (static_cast<int>(std::sqrt(static_cast<float>(n))) + 15) & ~15;
+            const int block = tileSide(m_BytePerPixel, m_NbBands);
             options.SetNameValue("TILED", "YES");
             options.SetNameValue("BLOCKXSIZE", std::to_string(block).c_str());
             options.SetNameValue("BLOCKYSIZE", std::to_string(block).c_str());
@@ -1215,6 +1231,9 @@ void GDALRATImageIO::BuildOverviews(const std::string& resampling)
         return;
     }
     NMGDALErrorScope errors;
+    // the levels are computed, and their blocks compressed, on all cores unless the user has
+    // chosen otherwise; the GeoTIFF driver takes its compression threads when the file opens
+    CPLConfigOptionSetter allCores("GDAL_NUM_THREADS", "ALL_CPUS", true);
     CloseDataset();
     m_Dataset = OpenDataset(true);
     if (m_Dataset == nullptr)

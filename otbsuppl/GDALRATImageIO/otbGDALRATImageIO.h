@@ -103,6 +103,10 @@ public:
     /** Keeps \a table for \a band (from 1); update-mode writes store it after every region. */
     void setRasterAttributeTable(AttributeTable* table, int band);
     void SetForcedLPR(const itk::ImageIORegion& region);
+    /** Rows of one row of blocks of the file that Write creates, once the pixel type and the
+     *  components are set and CanStreamWrite has been asked; 0 when the file is not made of
+     *  blocks known in advance (other drivers, update mode). */
+    unsigned int GetWriteBlockRows() const;
     /** Builds the file's overview levels with GDAL's resampling method \a resampling;
      *  "NONE" builds none. */
     void BuildOverviews(const std::string& resampling);

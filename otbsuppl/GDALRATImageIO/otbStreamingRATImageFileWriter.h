@@ -138,7 +138,14 @@ private:
     void WritePiece(const InputImageRegionType& piece);
     /** True when input \a idx's file may be written on a thread of its own while the pipeline
      *  computes the next piece. */
-    bool WritesBesidePipeline(unsigned int idx) const;
+    bool CanWriteBesidePipeline(unsigned int idx) const;
+    /** The rows of one row of blocks shared by the GDAL files to be created; 0 when they
+     *  differ or one is unknown. */
+    unsigned int CommonWriteBlockRows() const;
+    /** Decides the pieces of \a outputRegion under \a budget megabytes per input (one piece
+     *  when \a fixed), and whether they are written beside the pipeline. */
+    void PlanPieces(InputImageType* input0, const OutputImageRegionType& outputRegion, unsigned int budget,
+                    bool fixed);
     /** Waits for the write of the last piece and passes on its failure. */
     void FinishPendingWrite();
     void WriteTables();
@@ -180,6 +187,15 @@ private:
      *  copy of its pixels that the pipeline cannot overwrite. */
     std::future<void> m_PendingWrite;
     InputImagePointer m_PieceBuffer;
+    /** Whether this update writes its pieces beside the pipeline. */
+    bool m_WriteBeside;
+    /** Rows of each piece when the pieces follow the files' block rows, else 0. */
+    unsigned long m_PieceRows;
+    /** Pieces cut along block rows are made of so many block rows that they hold at least
+     *  this many bytes, so that narrow images are not cut into slivers. */
+    static constexpr double kMinPieceBytes = 4.0 * 1048576.0;
+    /** The dimension of the rows of strips (the last one), which pieces along block rows cut. */
+    static constexpr unsigned int kRowDim = InputImageDimension - 1;
 };
 
 } // namespace otb

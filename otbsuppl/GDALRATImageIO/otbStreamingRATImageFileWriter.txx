@@ -131,6 +131,8 @@ StreamingRATImageFileWriter<TInputImage>::StreamingRATImageFileWriter()
     , m_UseUpdateRegion(false)
     , m_UpdateMode(false)
     , m_WriteImage(true)
+    , m_WriteBeside(false)
+    , m_PieceRows(0)
 {
     this->SetNumberOfRequiredInputs(1);
     this->SetAutomaticStrippedStreaming(512, 1.0);
@@ -448,7 +450,7 @@ void StreamingRATImageFileWriter<TInputImage>::GenerateData()
     this->FinishPendingWrite();
     io->SetIORegion(m_IORegion);
 
-    const bool beside = this->WritesBesidePipeline(m_CurrentWriteImage);
+    const bool beside = m_WriteBeside && this->CanWriteBesidePipeline(m_CurrentWriteImage);
     const void* pixels = input->GetBufferPointer();
     if (beside || buffered != region)
     {
@@ -474,14 +476,98 @@ void StreamingRATImageFileWriter<TInputImage>::GenerateData()
 }
 
 template <class TInputImage>
-bool StreamingRATImageFileWriter<TInputImage>::WritesBesidePipeline(unsigned int idx) const
+bool StreamingRATImageFileWriter<TInputImage>::CanWriteBesidePipeline(unsigned int idx) const
 {
     // the NetCDF and HDF5 (KEA) libraries serve one thread at a time, and writes in update
-    // mode also store tables, which log; more than one piece is needed to gain anything
+    // mode also store tables, which log
     const bool kea =
         itksys::SystemTools::LowerCase(itksys::SystemTools::GetFilenameLastExtension(m_FileNames[idx])) == ".kea";
-    return m_NumberOfDivisions > 1 && !m_UpdateMode && !kea &&
-           dynamic_cast<GDALRATImageIO*>(m_ImageIOs[idx].GetPointer()) != nullptr;
+    return !m_UpdateMode && !kea && dynamic_cast<GDALRATImageIO*>(m_ImageIOs[idx].GetPointer()) != nullptr;
+}
+
+template <class TInputImage>
+unsigned int StreamingRATImageFileWriter<TInputImage>::CommonWriteBlockRows() const
+{
+    unsigned int rows = 0;
+    for (const ImageIOBase::Pointer& io : m_ImageIOs)
+    {
+        if (const GDALRATImageIO* gdal = dynamic_cast<const GDALRATImageIO*>(io.GetPointer()))
+        {
+            const unsigned int r = gdal->GetWriteBlockRows();
+            if (r == 0 || (rows != 0 && r != rows))
+            {
+                return 0;
+            }
+            rows = r;
+        }
+    }
+    return rows;
+}
+
+template <class TInputImage>
+void StreamingRATImageFileWriter<TInputImage>::PlanPieces(InputImageType* input0,
+                                                         const OutputImageRegionType& outputRegion,
+                                                         unsigned int budget, bool fixed)
+{
+    m_StreamingManager->PrepareStreaming(input0, outputRegion);
+    m_NumberOfDivisions = m_StreamingManager->GetNumberOfSplits();
+    m_PieceRows = 0;
+    m_WriteBeside = false;
+    bool beside = false;
+    for (unsigned int i = 0; i < m_NumberOfInputs && m_WriteImage; ++i)
+    {
+        beside = beside || (m_ImageIOs[i].IsNotNull() && this->CanWriteBesidePipeline(i));
+    }
+    if (fixed || !beside)
+    {
+        return;
+    }
+
+    // a piece being written is held once more beside the pipeline's n pieces, which take at
+    // most n budgets; so many more pieces keep both within the budget
+    const double pixelBytes =
+        static_cast<double>(input0->GetNumberOfComponentsPerPixel()) * sizeof(typename InputImageType::InternalPixelType);
+    const double bytes = static_cast<double>(outputRegion.GetNumberOfPixels()) * pixelBytes;
+    const unsigned int pieces =
+        m_NumberOfDivisions + static_cast<unsigned int>(std::ceil(bytes / (budget * 1048576.0)));
+
+    // Strips of whole rows of the file's blocks: no block is compressed twice, and a file
+    // that would fit one piece is still cut, so that writing overlaps computing and the
+    // pieces' memory is used again rather than mapped afresh
+    const unsigned int blockRows = this->CommonWriteBlockRows();
+    if (m_StreamingMethod == "STRIPPED" && InputImageDimension == 2 && blockRows > 0)
+    {
+        const unsigned long rows = outputRegion.GetSize(kRowDim);
+        const unsigned long maxRows = rows / pieces;
+        const double blockRowBytes = static_cast<double>(outputRegion.GetSize(0)) * blockRows * pixelBytes;
+        unsigned long perPiece = static_cast<unsigned long>(std::ceil(kMinPieceBytes / blockRowBytes));
+        perPiece = std::min(std::max(perPiece, 1ul), maxRows / blockRows);
+        if (perPiece > 0 && perPiece * blockRows < rows)
+        {
+            m_PieceRows = perPiece * blockRows;
+            m_NumberOfDivisions = static_cast<unsigned int>((rows + m_PieceRows - 1) / m_PieceRows);
+            m_WriteBeside = true;
+            return;
+        }
+    }
+    if (m_NumberOfDivisions == 1)
+    {
+        return;
+    }
+    if (m_StreamingMethod == "STRIPPED")
+    {
+        this->SetNumberOfDivisionsStrippedStreaming(pieces);
+    }
+    else
+    {
+        typedef NumberOfDivisionsTiledStreamingManager<TInputImage> ManagerType;
+        typename ManagerType::Pointer manager = ManagerType::New();
+        manager->SetNumberOfDivisions(pieces);
+        m_StreamingManager = manager;
+    }
+    m_StreamingManager->PrepareStreaming(input0, outputRegion);
+    m_NumberOfDivisions = m_StreamingManager->GetNumberOfSplits();
+    m_WriteBeside = m_NumberOfDivisions > 1;
 }
 
 template <class TInputImage>
@@ -667,53 +753,27 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
     {
         this->SetAutomaticTiledStreaming(budget, 1.0);
     }
-    if ((!streamingOnly && !streamWritable) ||
-        (m_NumberOfInputs == 1 && input0->GetBufferedRegion() == input0->GetLargestPossibleRegion()) ||
-        m_StreamingMethod == "NO_STREAMING" || m_UseForcedLPR)
+    const bool onePiece = (!streamingOnly && !streamWritable) ||
+                          (m_NumberOfInputs == 1 && input0->GetBufferedRegion() == input0->GetLargestPossibleRegion()) ||
+                          m_StreamingMethod == "NO_STREAMING" || m_UseForcedLPR;
+    if (onePiece)
     {
         this->SetNumberOfDivisionsStrippedStreaming(1);
     }
-    m_StreamingManager->PrepareStreaming(input0, outputRegion);
-    m_NumberOfDivisions = m_StreamingManager->GetNumberOfSplits();
-    if (!streamingOnly && !m_WriteImage)
-    {
-        m_NumberOfDivisions = 1;
-    }
-    bool besidePipeline = false;
-    for (unsigned int i = 0; i < m_NumberOfInputs && m_WriteImage; ++i)
-    {
-        besidePipeline = besidePipeline || (m_ImageIOs[i].IsNotNull() && this->WritesBesidePipeline(i));
-    }
-    if (besidePipeline)
-    {
-        // a piece being written is held once more beside the pipeline's n pieces, which take
-        // at most n budgets; so many more pieces keep both within the budget
-        const double bytes = static_cast<double>(outputRegion.GetNumberOfPixels()) *
-                             input0->GetNumberOfComponentsPerPixel() *
-                             sizeof(typename InputImageType::InternalPixelType);
-        const unsigned int pieces =
-            m_NumberOfDivisions + static_cast<unsigned int>(std::ceil(bytes / (budget * 1048576.0)));
-        if (m_StreamingMethod == "STRIPPED")
-        {
-            this->SetNumberOfDivisionsStrippedStreaming(pieces);
-        }
-        else
-        {
-            typedef NumberOfDivisionsTiledStreamingManager<TInputImage> ManagerType;
-            typename ManagerType::Pointer manager = ManagerType::New();
-            manager->SetNumberOfDivisions(pieces);
-            m_StreamingManager = manager;
-        }
-        m_StreamingManager->PrepareStreaming(input0, outputRegion);
-        m_NumberOfDivisions = m_StreamingManager->GetNumberOfSplits();
-    }
-
     for (unsigned int i = 0; i < m_NumberOfInputs; ++i)
     {
         if (m_ImageIOs[i].IsNotNull())
         {
             this->WriteImageInformation(i);
         }
+    }
+    this->PlanPieces(input0, outputRegion, budget, onePiece);
+    if (!streamingOnly && !m_WriteImage)
+    {
+        // only the tables are written
+        m_NumberOfDivisions = 1;
+        m_PieceRows = 0;
+        m_WriteBeside = false;
     }
 
     this->InvokeEvent(itk::StartEvent());
@@ -722,7 +782,16 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
     for (m_CurrentDivision = 0; m_CurrentDivision < m_NumberOfDivisions && !this->GetAbortGenerateData();)
     {
         InputImageRegionType piece = outputRegion;
-        m_StreamingManager->GetSplitter()->GetSplit(m_CurrentDivision, m_NumberOfDivisions, piece);
+        if (m_PieceRows > 0)
+        {
+            const unsigned long first = static_cast<unsigned long>(m_CurrentDivision) * m_PieceRows;
+            piece.SetIndex(kRowDim, outputRegion.GetIndex(kRowDim) + static_cast<itk::IndexValueType>(first));
+            piece.SetSize(kRowDim, std::min<unsigned long>(m_PieceRows, outputRegion.GetSize(kRowDim) - first));
+        }
+        else
+        {
+            m_StreamingManager->GetSplitter()->GetSplit(m_CurrentDivision, m_NumberOfDivisions, piece);
+        }
         if (m_UseForcedLPR)
         {
             input0->SetLargestPossibleRegion(

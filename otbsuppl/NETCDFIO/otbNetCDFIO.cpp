@@ -8,9 +8,9 @@
 #include <netcdf>
 
 #include "nmNoData.h"
-#include "nmPixelTypes.h"
 #include "nmlog.h"
 #include "otbAttributeTable.h"
+#include "otbNetCDFValueType.h"
 
 namespace otb
 {
@@ -31,42 +31,6 @@ const std::string kOvvGroupPrefix = "OVERVIEWS_";
 bool endsWithNc(const std::string& s)
 {
     return s.size() >= kNcExt.size() && s.compare(s.size() - kNcExt.size(), kNcExt.size(), kNcExt) == 0;
-}
-
-/** The C type of the netcdf-cxx4 overload that reads and writes pixels of type T: plain char
- *  would go through the text overload, and the 64-bit integers take the long long ones. */
-template <class T>
-struct NcValue
-{
-    typedef T Type;
-};
-template <>
-struct NcValue<char>
-{
-    typedef signed char Type;
-};
-template <>
-struct NcValue<unsigned long>
-{
-    typedef unsigned long long Type;
-};
-template <>
-struct NcValue<long>
-{
-    typedef long long Type;
-};
-
-static_assert(sizeof(unsigned long) == sizeof(unsigned long long) && sizeof(long) == sizeof(long long),
-              "ULONG and LONG pixels are stored as 64-bit NetCDF integers");
-
-/** Calls \a f with NMTypeTag<NcValue<T>::Type> for the pixel type T of \a type; false for a
- *  component type without one. */
-template <class F>
-bool withComponentType(ImageIOBase::IOComponentType type, F&& f)
-{
-    return NMDispatchPixel(type, [&](auto pixel) {
-        f(NMTypeTag<typename NcValue<typename decltype(pixel)::Type>::Type>());
-    });
 }
 
 /** The library's reason, without the binding's source file and line. */
@@ -628,7 +592,7 @@ void NetCDFIO::Read(void* buffer)
             fail("Failed accessing the variable '" + varName + "' in group '" +
                  (group.isNull() ? std::string() : group.getName()) + "' of file '" + m_FileContainerName + "'!");
         }
-        const bool bTyped = withComponentType(m_ComponentType, [&](auto tag) {
+        const bool bTyped = internal::withNetCDFValueType(m_ComponentType, [&](auto tag) {
             typedef typename decltype(tag)::Type T;
             var.getVar(ncStart, ncCount, static_cast<T*>(buffer));
         });
@@ -883,7 +847,7 @@ void NetCDFIO::setFillValue(const NcVar& var)
                    itk::NMLogEvent::NM_LOG_WARN);
         return;
     }
-    withComponentType(m_ComponentType, [&](auto tag) {
+    internal::withNetCDFValueType(m_ComponentType, [&](auto tag) {
         typedef typename decltype(tag)::Type T;
         const T fill = static_cast<T>(nodata.value(0));
         var.setFill(true, static_cast<const void*>(&fill));
@@ -960,7 +924,7 @@ void NetCDFIO::Write(const void* buffer)
             return;
         }
         growUnlimitedDimensions(group, var);
-        const bool bTyped = withComponentType(m_ComponentType, [&](auto tag) {
+        const bool bTyped = internal::withNetCDFValueType(m_ComponentType, [&](auto tag) {
             typedef typename decltype(tag)::Type T;
             var.putVar(start, count, static_cast<const T*>(buffer));
         });

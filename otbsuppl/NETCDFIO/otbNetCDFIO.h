@@ -92,6 +92,25 @@ public:
     void SetForcedLPR(const itk::ImageIORegion& forcedLPR);
     void InternalWriteImageInformation();
 
+    /** Writes the overview levels of the image: each axis halved per level while x and y keep
+     *  at least 256 pixels and other axes at least 2, each level resampled from the one before
+     *  with the method of \a method ("NEAREST", "AVERAGE" (mean), "MODE" (median); any other
+     *  name: nearest neighbour). Nothing before an image specification is set. */
+    void BuildOverviews(const std::string& method);
+
+    // Queries on the variables of the image's group (nothing before a specification is set).
+
+    /** The ITK axes of \a varName that the dimensions of \a dimVarName span, in the order of
+     *  the latter's dimensions; empty when either variable is missing. */
+    std::vector<int> getDimMap(std::string varName, std::string dimVarName);
+    /** The type of \a vname; a null type when it is missing. */
+    netCDF::NcType getVarType(std::string vname);
+    /** Reads \a len values of \a vname from \a idx (NetCDF dimension order) into \a buf as
+     *  values of \a targetType's class (the variable's own type for a null one); false when
+     *  the variable is missing or the library fails. */
+    bool getVar(std::string vname, std::vector<size_t> idx, std::vector<size_t> len, netCDF::NcType targetType,
+                void* buf);
+
     static IOComponentType getOTBComponentType(netCDF::NcType::ncType nctype);
     static netCDF::NcType::ncType getNetCDFComponentType(IOComponentType otbtype);
 

@@ -1,11 +1,15 @@
 #ifndef NMNODATA_H
 #define NMNODATA_H
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "itkMetaDataDictionary.h"
 #include "itkMetaDataObject.h"
+#include "nmPixelTypes.h"
 #include "otbMetaDataKey.h"
 
 /** \brief The nodata value of each band of an image, as its metadata dictionary carries it from
@@ -63,6 +67,26 @@ inline NMNoData NMUniformNoData(double value, std::size_t bands)
     nodata.flags.assign(bands, true);
     nodata.values.assign(bands, value);
     return nodata;
+}
+
+/** Whether pixels of the IO component code hold \a value itself: an integer type a whole number
+ *  within its range, a floating-point type any value of its range, infinities and NaN. */
+inline bool NMPixelTypeHolds(otb::ImageIOBase::IOComponentType type, double value)
+{
+    bool holds = false;
+    NMDispatchPixel(type, [&](auto pixel) {
+        typedef typename decltype(pixel)::Type T;
+        if (std::is_floating_point<T>::value)
+        {
+            holds = !std::isfinite(value) || std::abs(value) <= static_cast<double>(std::numeric_limits<T>::max());
+            return;
+        }
+        // 2^digits is the first value above the range, exact also for the 64-bit types
+        const double upper = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        holds = value == std::trunc(value) && value >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+                value < upper;
+    });
+    return holds;
 }
 
 #endif

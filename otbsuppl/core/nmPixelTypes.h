@@ -1,8 +1,6 @@
 #ifndef NMPIXELTYPES_H
 #define NMPIXELTYPES_H
 
-#include <cmath>
-#include <limits>
 #include <type_traits>
 
 #include "itkImageIOBase.h"
@@ -90,26 +88,6 @@ bool NMDispatchPixel(otb::ImageIOBase::IOComponentType type, TFunc&& func)
     default: return false;
     }
 #undef NM_DISPATCH_CASE
-}
-
-/** Whether pixels of the IO component code hold \a value itself: an integer type a whole number
- *  within its range, a floating-point type any value of its range, infinities and NaN. */
-inline bool NMPixelTypeHolds(otb::ImageIOBase::IOComponentType type, double value)
-{
-    bool holds = false;
-    NMDispatchPixel(type, [&](auto pixel) {
-        typedef typename decltype(pixel)::Type T;
-        if (std::is_floating_point<T>::value)
-        {
-            holds = !std::isfinite(value) || std::abs(value) <= static_cast<double>(std::numeric_limits<T>::max());
-            return;
-        }
-        // 2^digits is the first value above the range, exact also for the 64-bit types
-        const double upper = std::ldexp(1.0, std::numeric_limits<T>::digits);
-        holds = value == std::trunc(value) && value >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
-                value < upper;
-    });
-    return holds;
 }
 
 /** Calls func(std::integral_constant<unsigned int, D>()) for the dimension D (1 to 3) and returns

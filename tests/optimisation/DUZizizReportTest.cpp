@@ -47,6 +47,7 @@ protected:
     {
         return "\n\n" + kRule + "\n\tMy Optimisation Scenario -- <when>\n" + kRule + "\n\n\n" +
                "\tProblem setting details\n\t-----------------------\n\n" + DUZizizTestAccess(mEngine).settingsReport() +
+               "\nRandom generator seed: " + QString::number(mEngine.getRandomSeed()) +
                "\n\n\n\tResults from lp_solve 5.5\n\t-------------------------\n\nPlease read the lp_solve documentation "
                "for\nfurther information about optimisation results!\n\nSolver returned: " +
                solver;
@@ -119,16 +120,31 @@ TEST_F(DUZizizReport, WritesTheReportAsItIs)
     mEngine.setScenarioName(QString::fromUtf8("Wälder \xe2\x80\x93 Szenario 1"));
     mEngine.solveProblem();
     const std::string file = path("report.txt");
-    mEngine.writeReport(QString::fromStdString(file));
+    EXPECT_TRUE(mEngine.writeReport(QString::fromStdString(file)));
     std::ifstream in(file, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, mEngine.getReport().toUtf8().toStdString());
     EXPECT_NE(written.find("Wälder \xe2\x80\x93 Szenario 1 -- "), std::string::npos);
 
     const std::string missing = path("nowhere/report.txt");
-    mEngine.writeReport(QString::fromStdString(missing));
+    EXPECT_FALSE(mEngine.writeReport(QString::fromStdString(missing)));
     EXPECT_TRUE(mLog.has(kError, "failed writing file '" + missing + "'!"));
     EXPECT_FALSE(nmtest::fileExists(missing));
+    // a file that opens but takes nothing: a full disk
+    EXPECT_FALSE(mEngine.writeReport(QStringLiteral("/dev/full")));
+    EXPECT_TRUE(mLog.has(kError, "failed writing file '/dev/full'!"));
+}
+
+TEST_F(DUZizizReport, NamesItsSeedAndLeavesNothingOfAnEarlierRunAfterANewParse)
+{
+    mEngine.setRandomSeed(987654321);
+    ASSERT_EQ(configure(twoScenario("WSUM"), kTwo), 1);
+    mEngine.solveProblem();
+    EXPECT_TRUE(mEngine.getReport().contains("\nRandom generator seed: 987654321\n")) << mEngine.getReport().toStdString();
+
+    // a run whose programme cannot be built has no report yet, not the last run's solution
+    EXPECT_EQ(reconfigure(twoScenario("WSUM", "a >= 10 map", "cost total c_a c_b =< 1000")), 0);
+    EXPECT_EQ(mEngine.getReport(), QString());
 }
 
 struct ProblemFileCase

@@ -248,7 +248,12 @@ TEST(HLpHelper, CallsTheAbortAndLogFunctionsItWasGiven)
     makeSmallLp(logged);
     int lines = 0;
     logged.SetLogFunc(&lines, &countLog);
+    // the messages reach the log function only, not the standard output as well
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(logged.Solve(), 0);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_GT(lines, 0);
 }
 

@@ -1,9 +1,19 @@
 #ifndef NMPLUGINTESTSUPPORT_H
 #define NMPLUGINTESTSUPPORT_H
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStringList>
 
@@ -13,10 +23,13 @@
 #include "ogr_spatialref.h"
 
 #include "NMLogger.h"
+#include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
+#include "NMPixelTypeNames.h"
 #include "NMStreamingImageFileWriterWrapper.h"
+#include "nmPixelTypes.h"
 
 namespace nmplugintest
 {
@@ -77,6 +90,145 @@ inline double firstPixel(const std::string& file)
     return ds != nullptr ? nmtest::pixels(ds.get(), 1).at(0) : -1.0;
 }
 
+/** The pixel values of a file with their grid, as GDAL reads them. */
+struct Grid
+{
+    int cols = 0;
+    int rows = 0;
+    double gt[6] = {0, 0, 0, 0, 0, 0};
+    std::vector<double> values;
+};
+
+inline Grid readGrid(const std::string& file)
+{
+    Grid g;
+    nmtest::DatasetPtr ds = nmtest::open(file);
+    EXPECT_NE(ds, nullptr) << file;
+    if (ds != nullptr)
+    {
+        g.cols = ds->GetRasterXSize();
+        g.rows = ds->GetRasterYSize();
+        EXPECT_EQ(ds->GetGeoTransform(g.gt), CE_None);
+        g.values = nmtest::pixels(ds.get(), 1);
+    }
+    return g;
+}
+
+/** Same size, grid and pixels. */
+inline void expectSameGrid(const Grid& actual, const Grid& expected)
+{
+    ASSERT_EQ(actual.cols, expected.cols);
+    ASSERT_EQ(actual.rows, expected.rows);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_DOUBLE_EQ(actual.gt[i], expected.gt[i]) << "geo-transform entry " << i;
+    }
+    EXPECT_EQ(actual.values, expected.values);
+}
+
+/** The text of \a file (a log the engine wrote), or "<missing>". */
+inline QString fileText(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+/** The C++ name of \a type as the compiler spells it, to tell which typed filter a dispatch made. */
+inline std::string demangled(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 ? name.get() : type.name();
+}
+
+/** The C++ name of the pixel type of the IO code \a code. */
+inline std::string pixelName(int code)
+{
+    std::string name;
+    NMDispatchPixel(static_cast<otb::ImageIOBase::IOComponentType>(code),
+                    [&](auto pixel) { name = NMPixelTypeName<typename decltype(pixel)::Type>::name; });
+    return name;
+}
+
+/** The component type users speak for the IO code \a code (1 to 10). */
+inline NMItkDataObjectWrapper::NMComponentType nmType(int code)
+{
+    return NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<otb::ImageIOBase::IOComponentType>(code));
+}
+
+/** \a proc makes no filter for its pixel type and dimension count: instantiating it fails with
+ *  NMProcess_UninitialisedProcessObject and a description that starts with \a description, and
+ *  leaves it uninitialised, without filter and output. */
+inline void expectNoFilter(NMProcess& proc, const std::string& description)
+{
+    try
+    {
+        proc.instantiateObject();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const NMMfwException& e)
+    {
+        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
+        EXPECT_EQ(e.getDescription().rfind(description, 0), 0u) << e.getDescription();
+    }
+    EXPECT_FALSE(proc.isInitialised());
+    EXPECT_EQ(proc.getInternalProc(), nullptr);
+    EXPECT_TRUE(proc.getOutput(0).isNull());
+}
+
+/** For a process over an input pixel type, an output pixel type and a dimension count: each of
+ *  the 300 cases makes its own filter, of the class that \a filterName spells for the pixel type
+ *  names and the dimension count. */
+template <class TWrapper, class TFilterName>
+void expectAFilterPerPixelTypePair(TFilterName&& filterName)
+{
+    std::set<std::string> made;
+    for (int in = otb::ImageIOBase::UCHAR; in <= otb::ImageIOBase::DOUBLE; ++in)
+    {
+        for (int out = otb::ImageIOBase::UCHAR; out <= otb::ImageIOBase::DOUBLE; ++out)
+        {
+            for (unsigned int dims = 1; dims <= 3; ++dims)
+            {
+                TWrapper w;
+                w.setInputNMComponentType(nmType(in));
+                w.setOutputNMComponentType(nmType(out));
+                w.setOutputNumDimensions(dims);
+                w.instantiateObject();
+                ASSERT_TRUE(w.isInitialised());
+                ASSERT_NE(w.getInternalProc(), nullptr);
+                const std::string name = demangled(typeid(*w.getInternalProc()));
+                EXPECT_EQ(name, filterName(pixelName(in), pixelName(out), dims));
+                made.insert(name);
+            }
+        }
+    }
+    EXPECT_EQ(made.size(), 300u);
+}
+
+/** Types and dimension counts for which a process over pixel type pairs has no filter. */
+struct PixelPairOutsideCase
+{
+    const char* label;
+    NMItkDataObjectWrapper::NMComponentType in;
+    NMItkDataObjectWrapper::NMComponentType out;
+    unsigned int dims;
+};
+
+inline auto pixelPairOutsideCases()
+{
+    return ::testing::Values(
+        PixelPairOutsideCase{"NoInputType", NMItkDataObjectWrapper::NM_UNKNOWN, NMItkDataObjectWrapper::NM_FLOAT, 2},
+        PixelPairOutsideCase{"NoOutputType", NMItkDataObjectWrapper::NM_UCHAR, NMItkDataObjectWrapper::NM_UNKNOWN, 2},
+        PixelPairOutsideCase{"StringInput", NMItkDataObjectWrapper::NM_STRING, NMItkDataObjectWrapper::NM_FLOAT, 2},
+        PixelPairOutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_FLOAT, 4},
+        PixelPairOutsideCase{"NoDimension", NMItkDataObjectWrapper::NM_INT, NMItkDataObjectWrapper::NM_UCHAR, 0});
+}
+
+inline std::string pixelPairOutsideName(const ::testing::TestParamInfo<PixelPairOutsideCase>& info)
+{
+    return info.param.label;
+}
+
 /** The process factory of the program, loading the plug-ins of the build's lib folder. */
 inline NMProcessFactory& processFactory()
 {
@@ -87,6 +239,77 @@ inline NMProcessFactory& processFactory()
     }
     return factory;
 }
+
+/** The plug-in \a library of <build>/lib offers \a TWrapper as \a alias (a sink when \a sink)
+ *  to the process factory, and its entry point returns a new \a TFactory without parent whose
+ *  processes have no parent either. */
+template <class TWrapper, class TFactory>
+void expectPlugin(const char* library, const char* className, const char* alias, bool sink)
+{
+    NMProcessFactory& factory = processFactory();
+    EXPECT_TRUE(factory.getRegisteredComponents().contains(QLatin1String(alias)));
+    EXPECT_EQ(factory.procNameFromAlias(QLatin1String(alias)), QLatin1String(className));
+    EXPECT_EQ(factory.isSink(QLatin1String(alias)), sink);
+    std::unique_ptr<NMProcess> made(factory.createProcess(QLatin1String(className)));
+    ASSERT_NE(qobject_cast<TWrapper*>(made.get()), nullptr);
+    EXPECT_EQ(made->isSink(), sink);
+
+    QLibrary lib(QStringLiteral(NM_PLUGIN_LIB_DIR "/%1").arg(QLatin1String(library)));
+    const auto create = reinterpret_cast<NM_CREATE_FACTORY_FUNC>(lib.resolve("createWrapperFactory"));
+    ASSERT_NE(create, nullptr) << lib.errorString().toStdString();
+    std::unique_ptr<NMWrapperFactory> first(create());
+    std::unique_ptr<NMWrapperFactory> second(create());
+    ASSERT_NE(qobject_cast<TFactory*>(first.get()), nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->parent(), nullptr);
+    EXPECT_EQ(first->getWrapperClassName(), QLatin1String(className));
+    EXPECT_EQ(first->getComponentAlias(), QLatin1String(alias));
+    EXPECT_EQ(first->isSinkProcess(), sink);
+    EXPECT_TRUE(first->getComponentInfo().isEmpty());
+    std::unique_ptr<NMProcess> proc(first->createWrapper());
+    ASSERT_NE(qobject_cast<TWrapper*>(proc.get()), nullptr);
+    EXPECT_EQ(proc->parent(), nullptr);
+}
+
+// for the test folders that run models through the engine program
+#ifdef NM_ENGINE_PATH
+/** The outcome of one run of the engine program. */
+struct NMEngineRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+/** Runs the engine (NM_ENGINE_PATH) with \a args and the environment entries \a extraEnv
+ *  (name=value), its settings kept in \a home; a run that takes longer than a minute is killed
+ *  and reported with exit code -1. */
+inline NMEngineRun runEngine(const QStringList& args, const QString& home, const QStringList& extraEnv = {})
+{
+    QDir(home).mkpath(QStringLiteral(".config"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : extraEnv)
+    {
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    }
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(NM_ENGINE_PATH), args);
+    NMEngineRun run;
+    if (!p.waitForFinished(60000))
+    {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+#endif
 
 /** A model in a fresh folder: the aggregate "root" holding the components the test adds; the
  *  writers come from the plug-in through the process factory. */
@@ -123,6 +346,43 @@ protected:
         }
         EXPECT_EQ(ctrl.addComponent(comp, root), name);
         return proc;
+    }
+
+    /** Links \a proc for the root's current step; the provenance attributes it recorded. */
+    QStringList linkStep(NMProcess* proc)
+    {
+        proc->linkInPipeline(0, ctrl.getRepository());
+        return proc->getRunTimeParaProvN();
+    }
+
+    /** The description of the parameter error that linking \a proc throws, or "" when it throws
+     *  none; the error names the component that holds the process. */
+    std::string linkParameterError(NMProcess* proc)
+    {
+        try
+        {
+            linkStep(proc);
+        }
+        catch (const NMMfwException& e)
+        {
+            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
+            EXPECT_EQ(e.getSource(), proc->parent()->objectName().toStdString());
+            return e.getDescription();
+        }
+        return std::string();
+    }
+
+    /** The provenance attribute "nm:<key>=..." that \a proc recorded last, or "". */
+    static QString provenanceAttribute(const NMProcess* proc, const QString& key)
+    {
+        for (const QString& attr : proc->getRunTimeParaProvN())
+        {
+            if (attr.startsWith(QStringLiteral("nm:%1=").arg(key)))
+            {
+                return attr;
+            }
+        }
+        return QString();
     }
 
     /** Runs the model; the error lines it logged. */

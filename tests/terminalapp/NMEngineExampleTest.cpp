@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gdal_priv.h>
 #include <gdal_rat.h>
+
+#include "NMEngineProgramTest.h"
 
 namespace
 {
@@ -174,4 +177,49 @@ TEST_F(NMEngineExampleTest, EachWaterLevelStepWritesItsOwnFile)
         EXPECT_GT(nWet, previous) << level;
         previous = nWet;
     }
+}
+
+TEST_F(NMEngineExampleTest, LandUseAllocationKeepsItsConstraints)
+{
+    for (const char* name : {"landuse/opt_report/report_landuse.txt", "landuse/opt_lp/lp_landuse.lp",
+                             "landuse/opt_lucmatrix/chg_landuse.csv", "landuse/opt_result/res_landuse.csv",
+                             "landuse/opt_relative/rel_landuse.csv"})
+    {
+        EXPECT_TRUE(QFileInfo(file(name)).size() > 0) << name;
+    }
+    QFile log(file("landuse/landuse.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(text.contains(QStringLiteral(" ERROR: "))) << text.toStdString();
+
+    // the 24 plots, each with its allocated options (a plot may be split between two)
+    const std::vector<QStringList> tab = readCsv(file("landuse/opt_tab/tab_landuse.csv"));
+    ASSERT_EQ(tab.size(), 25u);
+    const int area = tab.front().indexOf(QStringLiteral("area"));
+    const int option = tab.front().indexOf(QStringLiteral("OPT_STR"));
+    ASSERT_GE(area, 0);
+    ASSERT_GE(option, 0);
+    double total = 0;
+    for (std::size_t r = 1; r < tab.size(); ++r)
+    {
+        total += tab[r][area].toDouble();
+        const QStringList allocated = tab[r][option].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        EXPECT_FALSE(allocated.isEmpty()) << "plot " << r;
+        for (const QString& o : allocated)
+        {
+            EXPECT_TRUE(QStringList({"crop", "forest", "pasture"}).contains(o)) << o.toStdString();
+        }
+    }
+
+    // at most 30 % crop, at least 25 % forest, a cost of at most 11000, all the area allocated
+    const std::vector<QStringList> tot = readCsv(file("landuse/opt_total/tot_landuse.csv"));
+    ASSERT_EQ(tot.size(), 5u);
+    ASSERT_EQ(tot.front(), QStringList({"Resource", "area_OPT", "cost_OPT", "profit_OPT"}));
+    EXPECT_EQ(tot[1][0], QStringLiteral("crop"));
+    EXPECT_EQ(tot[2][0], QStringLiteral("forest"));
+    EXPECT_EQ(tot[4][0], QStringLiteral("Total"));
+    EXPECT_LE(tot[1][1].toDouble(), 0.3 * total + 1e-6);
+    EXPECT_GE(tot[2][1].toDouble(), 0.25 * total - 1e-6);
+    EXPECT_LE(tot[4][2].toDouble(), 11000 + 1e-6);
+    EXPECT_NEAR(tot[4][1].toDouble(), total, 1e-6);
 }

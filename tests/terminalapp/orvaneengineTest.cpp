@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QPair>
 #include <QFile>
+#include <QPair>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "NMEngineProgramTest.h"
 #include "NMQStringPrinter.h"
 
 namespace
@@ -19,92 +20,6 @@ const char* const kHelp = "\n"
                           "[--workspace <absolute directory path for '$[ORVANE:Workspace]$'>] "
                           "[--logfile <file name>] [--logprov]\n"
                           "\n";
-
-const char* const kRootModel = "<Model description=\"the one and only model element\">\n"
-                               "  <NMSequentialIterComponent name=\"root\">\n"
-                               "    <Property name=\"objectName\"><string>root</string></Property>\n"
-                               "    <Subcomponents></Subcomponents>\n"
-                               "  </NMSequentialIterComponent>\n"
-                               "</Model>\n";
-
-struct EngineResult
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-/*! Runs the engine in its own folder with a home of its own, so that no stored desktop
- *  settings of the machine take part. */
-class NMEngineProgramTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mDir.isValid());
-        QDir(mDir.path()).mkpath(QStringLiteral("home/.config"));
-        QDir(mDir.path()).mkpath(QStringLiteral("cwd"));
-        QDir(mDir.path()).mkpath(QStringLiteral("ws"));
-        write(QStringLiteral("m.ovm"), kRootModel);
-    }
-
-    QString path(const QString& name) const { return mDir.filePath(name); }
-
-    void write(const QString& name, const QString& text) const
-    {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-    }
-
-    QString read(const QString& name) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
-    }
-
-    QStringList provFiles(const QString& folder) const
-    {
-        return QDir(path(folder)).entryList({QStringLiteral("*.provn")}, QDir::Files);
-    }
-
-    EngineResult run(const QStringList& args) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(path(QStringLiteral("cwd")));
-        p.start(QStringLiteral(NM_ENGINE_PATH), args);
-        EngineResult r;
-        if (!p.waitForFinished(30000))
-        {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-
-    /*! A stored desktop workspace in the isolated home. */
-    void storeWorkspace(const QString& folder) const
-    {
-        QDir(path(QStringLiteral("home/.config"))).mkpath(QStringLiteral("ORVANE"));
-        write(QStringLiteral("home/.config/ORVANE/GUI.conf"), QStringLiteral("[Directories]\nWorkspace=%1\n").arg(folder));
-    }
-
-    QTemporaryDir mDir;
-};
-
-QString lineForm(const char* severity, const char* function, const QString& text)
-{
-    return QStringLiteral("^%1 - ORVANE_engine::%2, l. \\d+: %3\n")
-        .arg(QLatin1String(severity), QLatin1String(function), QRegularExpression::escape(text));
-}
 
 /*! A model file of root holding the aggregates \a members, each given as its name and the
  *  elements inside it after its objectName. */
@@ -127,11 +42,6 @@ QString modelOf(const QList<QPair<QString, QString>>& members)
                           "  </NMSequentialIterComponent>\n%2"
                           "</Model>\n")
         .arg(names.join(QLatin1Char(' ')), elements);
-}
-
-bool matches(const QString& pattern, const QString& text)
-{
-    return QRegularExpression(pattern).match(text).hasMatch();
 }
 
 class NMEngineOptionCase : public NMEngineProgramTest, public ::testing::WithParamInterface<const char*>
@@ -201,15 +111,6 @@ TEST_F(NMEngineProgramTest, BothRunKindsAreRefusedWithTheHelpText)
                             + "$",
                         first.err))
         << first.err.toStdString();
-}
-
-TEST_F(NMEngineProgramTest, OptimisationIsReportedAsNotAvailable)
-{
-    write(QStringLiteral("s.ovs"), QStringLiteral("x"));
-    const EngineResult r = run({QStringLiteral("--dudi"), path(QStringLiteral("s.ovs"))});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(matches(QStringLiteral("^ERROR - ORVANE_engine::doDUDI, l. \\d+: Optimisation is not available"), r.err))
-        << r.err.toStdString();
 }
 
 TEST_F(NMEngineProgramTest, LogFileGetsStartLineAndPlainLogLines)
@@ -430,6 +331,21 @@ TEST_F(NMEngineProgramTest, RunFileOpensItsLogFileAndReportsUnknownComponents)
                                   path(QStringLiteral("run.yaml"))});
     EXPECT_TRUE(read(QStringLiteral("cli.log")).contains(QStringLiteral("Couldn't find component 'nothere'!")));
     EXPECT_EQ(read(QStringLiteral("yaml.log")), log);
+}
+
+TEST_F(NMEngineProgramTest, RunFileNamesModelAndLogFileInTheWorkspace)
+{
+    write(QStringLiteral("ws/m.ovm"), kRootModel);
+    write(QStringLiteral("inws.yaml"), QStringLiteral("EngineConfig:\n"
+                                                      "  modelfile: $[ORVANE:Workspace]$/m.ovm\n"
+                                                      "  logfile: $[ORVANE:Workspace]$/run.log\n"));
+    const EngineResult r =
+        run({QStringLiteral("--model"), path(QStringLiteral("inws.yaml")), QStringLiteral("--workspace"),
+             path(QStringLiteral("ws"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString log = read(QStringLiteral("ws/run.log"));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("orvaneengine - "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" INFO: Model Controller: Executing model root")));
 }
 
 TEST_F(NMEngineProgramTest, WorkspacePrecedenceCommandLineRunFileStoredCurrentFolder)

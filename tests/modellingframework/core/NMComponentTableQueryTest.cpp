@@ -63,6 +63,21 @@ TEST_F(NMComponentTableQueryTest, DuringARunTheEmptyBufferIsNotRunAndHasNoColumn
     EXPECT_EQ(count(QStringLiteral("There is already a model running!")), 1) << log();
 }
 
+TEST_F(NMComponentTableQueryTest, APresentOnlyQueryRunsNothing)
+{
+    const int runs = count(QStringLiteral("Model completed in"));
+    EXPECT_TRUE(ctrl.getComponentTable(buffer, false).IsNull());
+    EXPECT_TRUE(ctrl.getDataComponentProperties(buffer, NMModelController::NM_DATAPROP_COLUMNS, false).isEmpty());
+    EXPECT_TRUE(buffer->getOutput(0u).isNull()) << "the buffer is not run";
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), runs) << log();
+
+    // once the buffer holds its table, the query gives it without running again
+    ctrl.executeModel(QStringLiteral("DataBuffer1"));
+    const int afterRun = count(QStringLiteral("Model completed in"));
+    EXPECT_EQ(ctrl.getDataComponentProperties(buffer, NMModelController::NM_DATAPROP_COLUMNS, false), kColumns) << log();
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), afterRun);
+}
+
 TEST_F(NMComponentTableQueryTest, ComponentsWithoutTableGiveNone)
 {
     // an aggregate whose process is no reader
@@ -123,6 +138,8 @@ TEST_F(NMComponentTableQueryTest, AnImageReaderGivesTheTableOfBandOne)
         << cols.join(QLatin1Char(',')).toStdString() << log();
     EXPECT_EQ(ctrl.evalFunc(QStringLiteral("hasAttribute"), {QStringLiteral("ImageReader1"), QStringLiteral("label")}, loop),
               QStringLiteral("1"));
+    // the reader's attribute table is read without a run, so a present-only query gives it too
+    EXPECT_EQ(ctrl.getDataComponentProperties(aggr, NMModelController::NM_DATAPROP_COLUMNS, false), cols);
 
     reader->setFileNames({dir.filePath(QStringLiteral("missing.tif"))});
     EXPECT_TRUE(columns(QStringLiteral("ImageReader1")).isEmpty());
@@ -130,7 +147,7 @@ TEST_F(NMComponentTableQueryTest, AnImageReaderGivesTheTableOfBandOne)
     EXPECT_EQ(lines.filter(QStringLiteral("ERROR")).value(0).contains(QStringLiteral("Model Controller: ")), true) << log();
 }
 
-TEST_F(NMComponentTableQueryTest, ATableReaderIsRunForItsTable)
+TEST_F(NMComponentTableQueryTest, ATableReaderIsRunForItsTableOnlyWhenRunningIsAllowed)
 {
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("crops.csv"));
@@ -144,9 +161,18 @@ TEST_F(NMComponentTableQueryTest, ATableReaderIsRunForItsTable)
     reader->setFileName({csv});
     aggr->setProcess(reader);
 
+    // never read: a present-only query has nothing and runs nothing
+    EXPECT_TRUE(ctrl.getComponentTable(aggr, false).IsNull());
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), 0) << log();
+
     const QStringList cols = columns(QStringLiteral("TableReader1"));
     EXPECT_TRUE(cols.contains(QStringLiteral("crop")) && cols.contains(QStringLiteral("yield")))
         << cols.join(QLatin1Char(',')).toStdString() << log();
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), 1);
+
+    // the output of that run is there now
+    EXPECT_EQ(ctrl.getDataComponentProperties(aggr, NMModelController::NM_DATAPROP_COLUMNS, false), cols);
+    EXPECT_EQ(count(QStringLiteral("Model completed in")), 1);
 }
 
 struct HasAttributeCase

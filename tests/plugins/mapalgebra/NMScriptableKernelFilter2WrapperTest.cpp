@@ -1,11 +1,6 @@
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
-#include <typeinfo>
 
 #include <QLibrary>
 #include <QThread>
@@ -18,40 +13,19 @@
 
 #include "NMKernelScriptTestSupport.h"
 #include "NMMfwException.h"
-#include "NMPixelTypeNames.h"
 
 namespace
 {
-using Code = otb::ImageIOBase::IOComponentType;
 using nmkerneltest::NMKernelScriptModel;
 using FloatFilter = otb::NMScriptableKernelFilter2<otb::Image<float, 2>, otb::Image<float, 2>>;
-
-std::string demangled(const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 ? name.get() : type.name();
-}
+using nmplugintest::demangled;
+using nmplugintest::nmType;
+using nmplugintest::pixelName;
 
 std::string filterTypeName(const std::string& in, const std::string& out, unsigned int dims)
 {
     const std::string d = std::to_string(dims) + "u>";
     return "otb::NMScriptableKernelFilter2<otb::Image<" + in + ", " + d + ", otb::Image<" + out + ", " + d + " >";
-}
-
-/** The C++ name of the pixel type of an IO code. */
-std::string pixelName(int code)
-{
-    std::string name;
-    NMDispatchPixel(static_cast<Code>(code),
-                    [&](auto pixel) { name = NMPixelTypeName<typename decltype(pixel)::Type>::name; });
-    return name;
-}
-
-/** The component type users speak for the IO code \a code (1 to 10). */
-NMItkDataObjectWrapper::NMComponentType nmType(int code)
-{
-    return NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<Code>(code));
 }
 
 // ------------------------------------------------------------------ plug-in
@@ -143,75 +117,29 @@ TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryChange)
 // Each of the 300 cases makes its own filter instance.
 TEST(NMScriptableKernelFilter2Wrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
 {
-    std::set<std::string> made;
-    for (int in = otb::ImageIOBase::UCHAR; in <= otb::ImageIOBase::DOUBLE; ++in)
-    {
-        for (int out = otb::ImageIOBase::UCHAR; out <= otb::ImageIOBase::DOUBLE; ++out)
-        {
-            for (unsigned int dims = 1; dims <= 3; ++dims)
-            {
-                NMScriptableKernelFilter2Wrapper w;
-                w.setInputNMComponentType(nmType(in));
-                w.setOutputNMComponentType(nmType(out));
-                w.setOutputNumDimensions(dims);
-                w.instantiateObject();
-                ASSERT_TRUE(w.isInitialised());
-                ASSERT_NE(w.getInternalProc(), nullptr);
-                const std::string name = demangled(typeid(*w.getInternalProc()));
-                EXPECT_EQ(name, filterTypeName(pixelName(in), pixelName(out), dims));
-                made.insert(name);
-            }
-        }
-    }
-    EXPECT_EQ(made.size(), 300u);
+    nmplugintest::expectAFilterPerPixelTypePair<NMScriptableKernelFilter2Wrapper>(filterTypeName);
 }
 
-struct OutsideCase
-{
-    const char* label;
-    NMItkDataObjectWrapper::NMComponentType in;
-    NMItkDataObjectWrapper::NMComponentType out;
-    unsigned int dims;
-};
-
-class NMKernelScriptOutside : public ::testing::TestWithParam<OutsideCase>
+class NMKernelScriptOutside : public ::testing::TestWithParam<nmplugintest::PixelPairOutsideCase>
 {
 };
 
 TEST_P(NMKernelScriptOutside, FailsWithoutAFilter)
 {
-    const OutsideCase& c = GetParam();
+    const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMScriptableKernelFilter2Wrapper w;
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    try
-    {
-        w.instantiateObject();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const NMMfwException& e)
-    {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-        EXPECT_EQ(e.getDescription().rfind("MapKernelScript2 has no filter for", 0), 0u) << e.getDescription();
-    }
-    EXPECT_FALSE(w.isInitialised());
-    EXPECT_EQ(w.getInternalProc(), nullptr);
-    EXPECT_TRUE(w.getOutput(0).isNull());
+    nmplugintest::expectNoFilter(w, "MapKernelScript2 has no filter for");
     const QSharedPointer<NMItkDataObjectWrapper> aux = w.getOutput(1);
     ASSERT_FALSE(aux.isNull());
     EXPECT_EQ(aux->getDataObject(), nullptr);
     EXPECT_TRUE(aux->getOTBTab().IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NMKernelScriptOutside,
-    ::testing::Values(
-        OutsideCase{"StringInput", NMItkDataObjectWrapper::NM_STRING, NMItkDataObjectWrapper::NM_FLOAT, 2},
-        OutsideCase{"UnknownOutput", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_UNKNOWN, 2},
-        OutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_FLOAT, NMItkDataObjectWrapper::NM_FLOAT, 4},
-        OutsideCase{"NoDimension", NMItkDataObjectWrapper::NM_INT, NMItkDataObjectWrapper::NM_UCHAR, 0}),
-    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, NMKernelScriptOutside, nmplugintest::pixelPairOutsideCases(),
+                         nmplugintest::pixelPairOutsideName);
 
 TEST(NMScriptableKernelFilter2Wrapper, AMultiBandInputIsRefusedByItsBandCount)
 {
@@ -278,40 +206,9 @@ protected:
         kernel = addKernel(QStringLiteral("MapKernelScript2"), {"first"}, QStringLiteral("out = first;"));
     }
 
-    /*! Links the kernel for the root's current step; the provenance attributes it recorded. */
-    QStringList link()
-    {
-        kernel->linkInPipeline(0, ctrl.getRepository());
-        return kernel->getRunTimeParaProvN();
-    }
-
-    /*! The description of the NMMfwException linking throws, or "" when it throws none. */
-    std::string linkError()
-    {
-        try
-        {
-            link();
-        }
-        catch (const NMMfwException& e)
-        {
-            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
-            EXPECT_EQ(e.getSource(), "MapKernelScript2");
-            return e.getDescription();
-        }
-        return std::string();
-    }
-
-    QString attribute(const QString& key) const
-    {
-        for (const QString& attr : kernel->getRunTimeParaProvN())
-        {
-            if (attr.startsWith(QStringLiteral("nm:%1=").arg(key)))
-            {
-                return attr;
-            }
-        }
-        return QString();
-    }
+    QStringList link() { return linkStep(kernel); }
+    std::string linkError() { return linkParameterError(kernel); }
+    QString attribute(const QString& key) const { return provenanceAttribute(kernel, key); }
 
     FloatFilter* filter() const { return dynamic_cast<FloatFilter*>(kernel->getInternalProc()); }
 

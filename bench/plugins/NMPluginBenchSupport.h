@@ -1,0 +1,148 @@
+#ifndef NMPLUGINBENCHSUPPORT_H
+#define NMPLUGINBENCHSUPPORT_H
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <gdal.h>
+
+#include "NMBenchFiles.h"
+#include "NMImageReader.h"
+#include "NMModelController.h"
+#include "NMProcessFactory.h"
+#include "NMSequentialIterComponent.h"
+#include "NMStreamingImageFileWriterWrapper.h"
+
+namespace nmbench
+{
+
+/** The input of \a VSize x \a VSize pixels, made at first use and shared by a program's
+ *  benchmarks. */
+template <int VSize>
+const NMBenchFiles& files()
+{
+    static const NMBenchFiles f(VSize);
+    return f;
+}
+
+/** Output megapixels per second of wall time. */
+inline void reportMegapixels(benchmark::State& state, double megapixels)
+{
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(megapixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+/** A process of the plug-in that provides \a className, from the build's plug-in folder. */
+template <class TProcess>
+TProcess* pluginProcess(const char* className)
+{
+    NMProcessFactory& factory = NMProcessFactory::instance();
+    factory.setOrvanePath(QStringLiteral(NM_BENCH_BIN_DIR));
+    return qobject_cast<TProcess*>(factory.createProcess(QLatin1String(className)));
+}
+
+/** Runs the model "ImageReader1" (\a files' input, user id "a") -> \a proc (component
+ *  \a procName) -> "ImageWriter1" (\a out, no overviews) once per iteration, as the engine
+ *  does; a logged error ends the benchmark. */
+inline void runModel(benchmark::State& state, const NMBenchFiles& files, NMProcess* proc, const QString& procName,
+                     const std::string& out, double megapixels)
+{
+    if (!files.ok())
+    {
+        state.SkipWithError("making the input failed");
+        return;
+    }
+    auto* writer = pluginProcess<NMStreamingImageFileWriterWrapper>("NMStreamingImageFileWriterWrapper");
+    if (proc == nullptr || writer == nullptr)
+    {
+        state.SkipWithError("plug-ins not found");
+        return;
+    }
+    NMModelController ctrl;
+    ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
+    ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files.file("")));
+    auto* root = new NMSequentialIterComponent();
+    root->setObjectName(QStringLiteral("root"));
+    ctrl.addComponent(root);
+
+    const auto add = [&](const QString& name, NMProcess* p, const QStringList& inputs) {
+        auto* comp = new NMSequentialIterComponent();
+        comp->setObjectName(name);
+        comp->setProcess(p);
+        if (!inputs.isEmpty())
+        {
+            comp->setInputs({inputs});
+        }
+        ctrl.addComponent(comp, root);
+        return comp;
+    };
+    auto* reader = new NMImageReader();
+    reader->setFileNames({QString::fromStdString(files.in())});
+    add(QStringLiteral("ImageReader1"), reader, {})->setUserID(QStringLiteral("a"));
+    add(procName, proc, {QStringLiteral("ImageReader1")});
+    writer->setFileNames({QString::fromStdString(out)});
+    writer->setPyramidResamplingType(QStringLiteral("NONE"));
+    add(QStringLiteral("ImageWriter1"), writer, {procName});
+
+    QObject::connect(ctrl.getLogger(), &NMLogger::sendLogMsg, [&](const QString& msg) {
+        if (msg.contains(QLatin1String("ERROR")))
+        {
+            state.SkipWithError(msg.toStdString().c_str());
+        }
+    });
+    std::ostringstream runLines;
+    std::streambuf* saved = std::cout.rdbuf(runLines.rdbuf());
+    for (auto _ : state)
+    {
+        ctrl.executeModel(QStringLiteral("root"));
+    }
+    std::cout.rdbuf(saved);
+    reportMegapixels(state, megapixels);
+}
+
+/** Runs the command line \a cmd once per iteration, after \a setUp once. */
+inline void runTool(benchmark::State& state, const NMBenchFiles& files, const std::string& cmd, double megapixels,
+                    const std::string& setUp = "")
+{
+    if (!files.ok())
+    {
+        state.SkipWithError("making the input failed");
+        return;
+    }
+    if (!setUp.empty() && std::system(setUp.c_str()) != 0)
+    {
+        state.SkipWithError(setUp.c_str());
+        return;
+    }
+    for (auto _ : state)
+    {
+        if (std::system(cmd.c_str()) != 0)
+        {
+            state.SkipWithError(cmd.c_str());
+            break;
+        }
+    }
+    reportMegapixels(state, megapixels);
+}
+
+} // namespace nmbench
+
+/** The main function of a plug-in benchmark: the program registers GDAL's drivers, as the
+ *  engine does. */
+#define NM_PLUGIN_BENCHMARK_MAIN()                                                                          \
+    int main(int argc, char** argv)                                                                         \
+    {                                                                                                       \
+        QCoreApplication app(argc, argv);                                                                   \
+        GDALAllRegister();                                                                                  \
+        benchmark::Initialize(&argc, argv);                                                                 \
+        benchmark::RunSpecifiedBenchmarks();                                                                \
+        return 0;                                                                                           \
+    }
+
+#endif

@@ -1,0 +1,71 @@
+// The resample process ResampleImage in model runs (image reader -> ResampleImage -> image
+// writer): a 10000 x 10000 float32 GeoTIFF of 1 m cells to 5000 x 5000 cells of 2 m, nearest
+// neighbour and linear, beside gdalwarp on all cores and gdal_translate -outsize making the same
+// grid. Rates are output megapixels per second.
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "NMPluginBenchSupport.h"
+#include "NMResampleImageFilterWrapper.h"
+
+namespace
+{
+constexpr int size = 10000;
+constexpr int outSize = size / 2;
+constexpr double megapixels = outSize * 1e-6 * outSize;
+
+const NMBenchFiles& files() { return nmbench::files<size>(); }
+
+void runModel(benchmark::State& state, const char* method)
+{
+    auto* resample = nmbench::pluginProcess<NMResampleImageFilterWrapper>("NMResampleImageFilterWrapper");
+    if (resample != nullptr)
+    {
+        resample->setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+        resample->setOutputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+        resample->setInterpolationMethod({QLatin1String(method)});
+        resample->setDefaultPixelValue({QStringLiteral("0")});
+        resample->setOutputSpacing({{QStringLiteral("2"), QStringLiteral("2")}});
+        // the centre of the first 2 m cell, in the reader's north-up geometry
+        resample->setOutputOrigin({{QStringLiteral("1"), QString::number(size - 1)}});
+        resample->setSize({{QString::number(outSize), QString::number(outSize)}});
+    }
+    nmbench::runModel(state, files(), resample, QStringLiteral("ResampleImage"), files().file("model.tif"),
+                      megapixels);
+}
+
+void runTool(benchmark::State& state, const std::string& cmd)
+{
+    nmbench::runTool(state, files(), cmd + " > /dev/null", megapixels);
+}
+
+std::string gdalwarp(const char* method)
+{
+    return "gdalwarp -q -overwrite -multi -wo NUM_THREADS=ALL_CPUS -r " + std::string(method) + " -ts " +
+           std::to_string(outSize) + " " + std::to_string(outSize) + " '" + files().in() + "' '" +
+           files().file("warp.tif") + "'";
+}
+
+std::string gdalTranslate(const char* method)
+{
+    return "gdal_translate -q -r " + std::string(method) + " -outsize " + std::to_string(outSize) + " " +
+           std::to_string(outSize) + " '" + files().in() + "' '" + files().file("translate.tif") + "'";
+}
+
+void BM_Near_Model(benchmark::State& state) { runModel(state, "NearestNeighbour"); }
+void BM_Near_Gdalwarp(benchmark::State& state) { runTool(state, gdalwarp("near")); }
+void BM_Near_GdalTranslate(benchmark::State& state) { runTool(state, gdalTranslate("nearest")); }
+void BM_Linear_Model(benchmark::State& state) { runModel(state, "Linear"); }
+void BM_Linear_Gdalwarp(benchmark::State& state) { runTool(state, gdalwarp("bilinear")); }
+void BM_Linear_GdalTranslate(benchmark::State& state) { runTool(state, gdalTranslate("bilinear")); }
+
+BENCHMARK(BM_Near_Model)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Near_Gdalwarp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Near_GdalTranslate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Linear_Model)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Linear_Gdalwarp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Linear_GdalTranslate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+} // namespace
+
+NM_PLUGIN_BENCHMARK_MAIN()

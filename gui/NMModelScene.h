@@ -1,0 +1,125 @@
+#ifndef NMMODELSCENE_H
+#define NMMODELSCENE_H
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+class QGraphicsLineItem;
+class QGraphicsProxyWidget;
+class QGraphicsRectItem;
+class QGraphicsSceneMouseEvent;
+class NMComponentLinkItem;
+class NMLogger;
+
+/*! \brief The scene of the model builder canvas: it reads mouse and keys by the interaction mode
+ *  of the canvas tools (idle, pan, link, select, zoom in and out), keeps the items' movability
+ *  and selectability in line with the mode, draws the link line and the rubber band, creates
+ *  link items and edits text labels, and tells the canvas what the user did through signals.
+ */
+class NMModelScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    enum InteractionMode
+    {
+        NMS_IDLE = 0,
+        NMS_MOVE = 1,
+        NMS_LINK = 2,
+        NMS_SELECT = 3,
+        NMS_ZOOM_IN = 4,
+        NMS_ZOOM_OUT = 5,
+        NMS_UNDEFINED = 6
+    };
+
+    explicit NMModelScene(QObject* parent = nullptr);
+
+    void setLogger(NMLogger* logger) { mLogger = logger; }
+    qreal getLinkZLevel() const { return mLinkZLevel; }
+    InteractionMode getInteractionMode() const { return mMode; }
+
+    /*! Gives a new item the selectability and movability of the current mode. */
+    void updateComponentItemFlags(QGraphicsItem* item);
+    /*! The topmost table proxy named, or process or group item titled, \a name; or null. */
+    QGraphicsItem* getComponentItem(const QString& name) const;
+    /*! The topmost table proxy whose window frame contains \a pos, or null. */
+    QGraphicsProxyWidget* getWidgetAt(const QPointF& pos) const;
+    /*! The link at \a pos, else the topmost link that touches the square of the hit tolerance
+     *  around it, else null. */
+    NMComponentLinkItem* getLinkItem(QPointF pos) const;
+
+    /*! Every item that is not selected becomes (un)selectable; selected ones stay as they are. */
+    void setProcCompSelectability(bool selectable);
+    void setLinkCompSelectability(bool selectable);
+    void setProcCompMoveability(bool moveable);
+
+public slots:
+    void toggleLinkToolButton(bool linkmode);
+    void toggleSelToolButton(bool selmode);
+    void toggleMoveToolButton(bool movemode);
+    void toggleZoomInTool(bool zin);
+    void toggleZoomOutTool(bool zout);
+    void idleModeOn();
+    void clearDragItems() { mDragItemList.clear(); }
+    void unselectItems();
+    /*! The view's drag mode and cursor and the application's override cursor of the mode. */
+    void updateCursor();
+
+signals:
+    void linkItemCreated(NMComponentLinkItem* link);
+    void rootComponentDblClicked();
+    void procAggregateCompDblClicked(const QString& compName);
+    void itemRightBtnClicked(QGraphicsSceneMouseEvent* event, QGraphicsItem* item);
+    void widgetTitleBarRightClicked(QGraphicsSceneMouseEvent* event, QGraphicsItem* item);
+    void itemDblClicked(QGraphicsSceneMouseEvent* event);
+    void itemLeftClicked(const QString& itemName);
+    void zoom(int delta);
+
+protected:
+    /*! Editing of the text labels that the scene watches: a click edits, a drag moves,
+     *  Shift+click opens a web address. */
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* keyEvent) override;
+    void keyReleaseEvent(QKeyEvent* keyEvent) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+
+private:
+    QGraphicsView* view() const;
+    /*! The topmost item at \a pos as the view shows it. */
+    QGraphicsItem* itemAtPoint(const QPointF& pos) const;
+    /*! The mode and the flag sweeps of a tool; \a removeBand deletes the rubber band first. */
+    void switchMode(bool on, InteractionMode mode, bool removeBand);
+    void removeRubberBand();
+    void reportCoordinates(const QPointF& scenePos, QGraphicsItem* item) const;
+    void releaseLink();
+    void releaseZoomOut();
+    /*! Opens the text of a label as a web address after asking. */
+    void openLabelLink(const QString& text);
+    void logError(const QString& msg) const;
+
+    qreal mLinkZLevel = 10000;
+    qreal mLinkHitTolerance = 15;
+    bool mbIdleMove = false;
+    bool mbIdleOpenHand = false;
+    int mDragTextState = 0;
+    QGraphicsLineItem* mLinkLine = nullptr;
+    InteractionMode mMode = NMS_UNDEFINED;
+    QGraphicsRectItem* mRubberBand = nullptr;
+    QPointF mRubberBandOrigin;
+    QList<QGraphicsItem*> mTempSelection;
+    QList<QGraphicsItem*> mToggleSelection;
+    QList<QGraphicsItem*> mDragItemList;
+    QPointF mDragStartPos;
+    QPointF mMousePos;
+    NMLogger* mLogger = nullptr;
+
+    Q_DISABLE_COPY(NMModelScene)
+};
+
+#endif

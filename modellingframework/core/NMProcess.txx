@@ -1,0 +1,79 @@
+#ifndef NMPROCESS_TXX
+#define NMPROCESS_TXX
+
+#include "NMProcess.h"
+
+#include <utility>
+
+#include "nmPixelTypes.h"
+
+template <template <class, class, unsigned int> class TTyped, class TFunc>
+bool NMProcess::dispatchPixelPair(TFunc&& func)
+{
+    return NMDispatchPixelTypePair<TTyped>(mInputComponentType, mOutputComponentType, mOutputNumDimensions,
+                                           std::forward<TFunc>(func));
+}
+
+template <template <class, class, unsigned int> class TTyped>
+void NMProcess::instantiatePixelPair(const QString& alias)
+{
+    if (mbIsInitialised)
+    {
+        return;
+    }
+    mOtbProcess = nullptr;
+    if (!dispatchPixelPair<TTyped>(
+            [&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
+    {
+        throwNoPixelPairFilter(alias);
+    }
+    mbIsInitialised = true;
+}
+
+template <template <class, class, unsigned int> class TTyped>
+void NMProcess::setPixelPairInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input,
+                                  const QString& name, const QString& taker)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
+    bool connected = false;
+    dispatchPixelPair<TTyped>([&](auto typed) {
+        connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object, name);
+    });
+    if (!connected)
+    {
+        // the filter would drop it or run without it and fail with ITK's words only
+        throwPixelPairInputRefused(idx, name, taker, input.isNull() ? mInputNumBands : input->getNumBands());
+    }
+}
+
+template <template <class, class, unsigned int> class TTyped>
+QSharedPointer<NMItkDataObjectWrapper> NMProcess::getPixelPairOutput(unsigned int idx)
+{
+    if (!mbIsInitialised || mOtbProcess.IsNull() || idx >= mOtbProcess->GetNumberOfIndexedOutputs())
+    {
+        return QSharedPointer<NMItkDataObjectWrapper>();
+    }
+    itk::DataObject* image = nullptr;
+    dispatchPixelPair<TTyped>(
+        [&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
+    return QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mOutputComponentType, mOutputNumDimensions,
+                                                          mOutputNumBands);
+}
+
+template <template <class, class, unsigned int> class TTyped, class TProcess>
+void NMProcess::linkPixelPairParameters(TProcess* proc, unsigned int step, const Repository& repo)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    dispatchPixelPair<TTyped>([&](auto typed) {
+        decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, proc, step, repo);
+    });
+}
+
+#endif

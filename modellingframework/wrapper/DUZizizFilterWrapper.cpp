@@ -1,0 +1,257 @@
+#include "DUZizizFilterWrapper.h"
+
+#include <utility>
+
+#include <QFile>
+
+#include "DUZizizFilterWrapper_Internal.h"
+#include "NMModelComponent.h"
+#include "NMModelController.h"
+#include "nmPixelTypes.h"
+#include "nmSetIfChanged.h"
+
+namespace
+{
+QString quoted(const QString& prefix, const QString& value)
+{
+    return QStringLiteral("%1\"%2\"").arg(prefix, value);
+}
+} // namespace
+
+DUZizizFilterWrapper::DUZizizFilterWrapper(QObject* parent) : NMProcess(parent)
+{
+    setObjectName(QStringLiteral("DUZizizFilterWrapper"));
+    mParameterHandling = NM_USE_UP;
+
+    mUserProperties.clear();
+    mUserProperties.insert(QStringLiteral("NMInputComponentType"), QStringLiteral("PixelType"));
+    mUserProperties.insert(QStringLiteral("OvsFileName"), QStringLiteral("OvsFileName"));
+    mUserProperties.insert(QStringLiteral("TimeOut"), QStringLiteral("TimeOut"));
+    mUserProperties.insert(QStringLiteral("ScenarioName"), QStringLiteral("ScenarioName"));
+    mUserProperties.insert(QStringLiteral("GenerateReports"), QStringLiteral("GenerateReports"));
+}
+
+DUZizizFilterWrapper::~DUZizizFilterWrapper() = default;
+
+void DUZizizFilterWrapper::setOvsFileName(QStringList fileNames)
+{
+    if (NMSetIfChanged(mOvsFileName, std::move(fileNames)))
+    {
+        emit nmChanged();
+    }
+}
+
+void DUZizizFilterWrapper::setTimeOut(QStringList timeOut)
+{
+    if (NMSetIfChanged(mTimeOut, std::move(timeOut)))
+    {
+        emit nmChanged();
+    }
+}
+
+void DUZizizFilterWrapper::setScenarioName(QStringList names)
+{
+    if (NMSetIfChanged(mScenarioName, std::move(names)))
+    {
+        emit nmChanged();
+    }
+}
+
+void DUZizizFilterWrapper::setGenerateReports(bool generate)
+{
+    if (NMSetIfChanged(mGenerateReports, generate))
+    {
+        emit nmChanged();
+    }
+}
+
+template <class TFunc>
+bool DUZizizFilterWrapper::dispatch(TFunc&& func)
+{
+    return NMDispatchPixelType<DUZizizFilterWrapper_Internal>(mInputComponentType, mInputNumDimensions,
+                                                              std::forward<TFunc>(func));
+}
+
+void DUZizizFilterWrapper::throwError(NMMfwException::ExceptionType type, const QString& description) const
+{
+    NMMfwException e(type);
+    e.setDescription(description.toStdString());
+    throw e;
+}
+
+void DUZizizFilterWrapper::instantiateObject()
+{
+    if (mbIsInitialised)
+    {
+        return;
+    }
+    // a step without a filter would hand on no image and run no scenario
+    mOtbProcess = nullptr;
+    if (!dispatch([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
+    {
+        throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+                   QStringLiteral("SpatialOptimisation has no filter for %1 pixels and %2 dimension(s)!")
+                       .arg(NMItkDataObjectWrapper::getComponentTypeString(getInputNMComponentType()))
+                       .arg(mInputNumDimensions));
+    }
+    mbIsInitialised = true;
+}
+
+void DUZizizFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                                       const QString& /*name*/)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
+    dispatch([&](auto typed) { decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object); });
+}
+
+void DUZizizFilterWrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> tab)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    const otb::AttributeTable::Pointer table = tab.isNull() ? otb::AttributeTable::Pointer() : tab->getOTBTab();
+    dispatch([&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, mInputNumBands, idx, table); });
+}
+
+QSharedPointer<NMItkDataObjectWrapper> DUZizizFilterWrapper::getOutput(unsigned int idx)
+{
+    if (!mbIsInitialised)
+    {
+        return QSharedPointer<NMItkDataObjectWrapper>();
+    }
+    itk::DataObject* image = nullptr;
+    dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
+    auto output = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mInputComponentType,
+                                                                 mInputNumDimensions, mInputNumBands);
+    output->setOTBTab(getRAT(idx)->getOTBTab());
+    return output;
+}
+
+QSharedPointer<NMItkDataObjectWrapper> DUZizizFilterWrapper::getRAT(unsigned int idx)
+{
+    if (!mbIsInitialised)
+    {
+        return QSharedPointer<NMItkDataObjectWrapper>();
+    }
+    otb::AttributeTable::Pointer table;
+    dispatch([&](auto typed) { table = decltype(typed)::Type::getRAT(mOtbProcess, mInputNumBands, idx); });
+    auto wrapper = QSharedPointer<NMItkDataObjectWrapper>::create();
+    wrapper->setOTBTab(table);
+    return wrapper;
+}
+
+void DUZizizFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    dispatch([&](auto typed) {
+        decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, this, step, repo);
+    });
+}
+
+DUZizizFilterWrapper::StepSettings DUZizizFilterWrapper::stepSettings(unsigned int step)
+{
+    StepSettings s;
+    NMModelController* controller = getModelController();
+
+    if (controller != nullptr)
+    {
+        const QVariant workspace = controller->getSetting(QStringLiteral("Workspace"));
+        if (workspace.isValid())
+        {
+            if (!workspace.toString().isEmpty())
+            {
+                s.workspace = workspace.toString().toStdString();
+            }
+            addRunTimeParaProvN(quoted(QStringLiteral("nm:Workspace="), workspace.toString()));
+        }
+    }
+
+    if (parent() != nullptr)
+    {
+        const QString name = parent()->objectName();
+        if (!name.isEmpty())
+        {
+            s.compName = name.toStdString();
+        }
+        addRunTimeParaProvN(quoted(QStringLiteral("nm:ComponentName="), name));
+    }
+
+    const QVariant ovsFileName = getParameter(QStringLiteral("OvsFileName"));
+    if (ovsFileName.isValid())
+    {
+        QFile file(ovsFileName.toString());
+        if (ovsFileName.toString().isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        {
+            // both spellings are what users have seen for years and may search their logs for
+            s.logRefusal = QStringLiteral("Invlid value for 'OvsFileName'!");
+            s.refusal = QStringLiteral("Ivalid value for 'OvsFileName'!");
+            return s;
+        }
+        const QString text = QString::fromLocal8Bit(file.readAll());
+        file.close();
+        // the text is expanded here once; the filter and the engine take it as it comes
+        s.ovsSettings = (controller != nullptr ? controller->processStringParameter(this, text) : text).toStdString();
+        addRunTimeParaProvN(quoted(QStringLiteral("nm:OvsFileName="), ovsFileName.toString()));
+    }
+
+    const QVariant timeOut = getParameter(QStringLiteral("TimeOut"));
+    if (timeOut.isValid())
+    {
+        bool ok = false;
+        const int seconds = timeOut.toInt(&ok);
+        if (!ok)
+        {
+            s.refusal = s.logRefusal = QStringLiteral("Invalid value for 'TimeOut'!");
+            return s;
+        }
+        s.timeOut = seconds;
+        addRunTimeParaProvN(quoted(QStringLiteral("nm:TimeOut="), QString::number(seconds)));
+    }
+
+    // getParameter has evaluated the name's expressions already: it is not expanded again
+    const QVariant scenario = getParameter(QStringLiteral("ScenarioName"));
+    if (scenario.isValid())
+    {
+        s.scenarioName = scenario.toString().toStdString();
+        addRunTimeParaProvN(quoted(QStringLiteral("nm:ScenarioName="), scenario.toString()));
+    }
+
+    s.generateReports = mGenerateReports;
+    addRunTimeParaProvN(
+        quoted(QStringLiteral("nm:GenerateReports="), mGenerateReports ? QStringLiteral("true") : QStringLiteral("false")));
+
+    s.imageNames = imageNames(step);
+    return s;
+}
+
+std::vector<std::string> DUZizizFilterWrapper::imageNames(unsigned int step) const
+{
+    std::vector<std::string> names;
+    const int lists = mInputComponents.size();
+    const int index = mapHostIndexToPolicyIndex(static_cast<unsigned short>(step), static_cast<unsigned short>(lists));
+    if (index >= lists)
+    {
+        return names;
+    }
+    NMModelController* controller = getModelController();
+    const QStringList& specs = mInputComponents.at(index);
+    for (int i = 0; i < specs.size(); ++i)
+    {
+        NMModelComponent* comp =
+            controller != nullptr ? controller->getComponent(controller->getComponentNameFromInputSpec(specs.at(i)))
+                                  : nullptr;
+        names.push_back(comp != nullptr && !comp->getUserID().isEmpty() ? comp->getUserID().toStdString()
+                                                                        : QStringLiteral("L%1").arg(i).toStdString());
+    }
+    return names;
+}
+
+NM_EXPORT_WRAPPER_FACTORY(DUZizizFilterWrapperFactory)

@@ -1,0 +1,197 @@
+#include "otbDUZizizRun.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <vtkNew.h>
+#include <vtkSmartPointer.h>
+#include <vtkTable.h>
+
+#include "DUZiziz.h"
+#include "DUZizizDataSet.h"
+#include "NMvtkDelimitedTextWriter.h"
+#include "itkNMLogEvent.h"
+#include "itkProcessObject.h"
+#include "otbSQLiteTable.h"
+
+namespace otb
+{
+namespace
+{
+void logEvent(itk::ProcessObject* filter, const std::string& msg, itk::NMLogEvent::LogEventType type)
+{
+    itk::NMLogEvent event(msg, type);
+    filter->InvokeEvent(event);
+}
+
+/*! The local time as 2024-03-05T09-07-03: the stamp of a run's file names. */
+QString runStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+}
+
+/*! \a folder, or the current folder when it is empty: a name is never put in the root. */
+QDir folderOf(const QString& folder)
+{
+    return QDir(folder.isEmpty() ? QDir::currentPath() : folder);
+}
+
+/*! The stem shared by the files "<prefix><stem><ext>" of one run in \a dir: \a stem, or, when
+ *  one of them exists already (a run in the same second), \a stem with "_2", "_3", ... so that
+ *  runs never replace each other's files. */
+QString freeStem(const QDir& dir, const QString& stem, std::initializer_list<std::pair<const char*, const char*>> files)
+{
+    for (int n = 1;; ++n)
+    {
+        const QString candidate = n == 1 ? stem : QStringLiteral("%1_%2").arg(stem).arg(n);
+        bool taken = false;
+        for (const auto& file : files)
+        {
+            const QString name = QLatin1String(file.first) + candidate + QLatin1String(file.second);
+            taken = taken || QFileInfo::exists(dir.filePath(name));
+        }
+        if (!taken)
+        {
+            return candidate;
+        }
+    }
+}
+
+/*! The feature table, the results summary and the change matrix as comma-separated files in
+ *  the engine's data path (else \a workspace), named with \a scenario and the solve \a stamp. */
+void writeResultTables(itk::ProcessObject* filter, DUZiziz& engine, const QString& workspace,
+                       const std::string& scenario, const QString& stamp)
+{
+    const QDir dir = folderOf(engine.getDataPath().isEmpty() ? workspace : engine.getDataPath());
+    const QString part = scenario.empty() ? QString() : QLatin1Char('_') + QString::fromStdString(scenario);
+    const QString stem = freeStem(dir, part + QLatin1Char('_') + stamp, {{"tab", ".csv"}, {"res", ".csv"}, {"chg", ".csv"}});
+
+    vtkSmartPointer<vtkTable> table = engine.getDataSetAsTable();
+    vtkSmartPointer<vtkTable> change;
+    vtkSmartPointer<vtkTable> summary = engine.sumResults(change);
+
+    vtkNew<NMvtkDelimitedTextWriter> writer;
+    writer->SetFieldDelimiter(",");
+    const std::pair<const char*, vtkTable*> outputs[] = {{"tab", table}, {"res", summary}, {"chg", change}};
+    for (const auto& output : outputs)
+    {
+        const QString name = dir.filePath(QLatin1String(output.first) + stem + QStringLiteral(".csv"));
+        if (output.second == nullptr)
+        {
+            logEvent(filter, "no table for '" + name.toStdString() + "'!", itk::NMLogEvent::NM_LOG_ERROR);
+            continue;
+        }
+        const QByteArray file = name.toUtf8();
+        writer->SetInputData(output.second);
+        writer->SetFileName(file.constData());
+        writer->Update();
+        if (writer->GetErrorCode() != 0)
+        {
+            logEvent(filter, "failed writing file '" + name.toStdString() + "'!", itk::NMLogEvent::NM_LOG_ERROR);
+        }
+    }
+}
+} // namespace
+
+bool DUZizizFileNamePart(const std::string& name, std::string& part)
+{
+    if (name == "." || name == "..")
+    {
+        return false;
+    }
+    part = name;
+    for (char& c : part)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f)
+        {
+            c = '_';
+        }
+    }
+    return true;
+}
+
+void OpenDUZizizTable(DUZizizDataSet* dataSet)
+{
+    if (dataSet->getDataSetType() != DUZizizDataSet::NM_ROVEZ_DS_OTBTAB)
+    {
+        return;
+    }
+    auto* table = dynamic_cast<SQLiteTable*>(dataSet->getOtbAttributeTable().GetPointer());
+    if (table != nullptr && table->GetDbConnection() == nullptr && table->GetSource() != nullptr)
+    {
+        table->openConnection();
+    }
+}
+
+void RunDUZizizScenario(itk::ProcessObject* filter, DUZizizDataSet* dataSet, DUZizizRunSettings& settings)
+{
+    filter->UpdateProgress(0.05f);
+
+    // the name part and the scenario part of the file names, checked before anything runs
+    std::string namePart;
+    std::string scenarioPart;
+    const std::string& name = settings.scenarioName.empty() ? settings.compName : settings.scenarioName;
+    if (!DUZizizFileNamePart(name, namePart) || !DUZizizFileNamePart(settings.scenarioName, scenarioPart))
+    {
+        logEvent(filter, "'" + name + "' can't be part of a file name!", itk::NMLogEvent::NM_LOG_ERROR);
+        logEvent(filter, "optimisation failed!", itk::NMLogEvent::NM_LOG_ERROR);
+        filter->SetProgress(1.0f);
+        return;
+    }
+
+    DUZiziz engine;
+    engine.setScenarioName(QString::fromStdString(settings.scenarioName));
+    engine.setItkProcessObject(filter);
+    engine.parseStringSettings(QString::fromStdString(settings.ovsSettings));
+    engine.setDataSet(dataSet->getDataSetType() == DUZizizDataSet::NM_ROVEZ_DS_OTBTAB
+                          ? dataSet->getOtbAttributeTable()
+                          : itk::SmartPointer<AttributeTable>());
+    // the step's time-out replaces any TIMEOUT of the settings text
+    engine.setTimeOut(settings.timeOut);
+
+    const QString stamp = runStamp();
+    if (settings.generateReports && !engine.getDataPath().isEmpty())
+    {
+        settings.workspace = engine.getDataPath().toStdString();
+    }
+    const QString workspace = QString::fromStdString(settings.workspace);
+    const QDir dir = folderOf(workspace);
+    const QString stem = freeStem(dir, QString::fromStdString(namePart) + QLatin1Char('_') + stamp,
+                                  {{"report_", ".txt"}, {"lp_", ".lp"}, {"ovs_", ".txt"}});
+    const QString reportName = dir.filePath(QStringLiteral("report_") + stem + QStringLiteral(".txt"));
+
+    // a new file only: a link planted under the name is not followed
+    QFile copy(dir.filePath(QStringLiteral("ovs_") + stem + QStringLiteral(".txt")));
+    if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    {
+        copy.write(settings.ovsSettings.data(), static_cast<qint64>(settings.ovsSettings.size()));
+        copy.close();
+    }
+    engine.writeProblem(dir.filePath(QStringLiteral("lp_") + stem + QStringLiteral(".lp")), DUZiziz::NM_DUDI_LP);
+    filter->UpdateProgress(0.2f);
+
+    if (engine.solveLp() != 0)
+    {
+        const QString solveStamp = runStamp();
+        filter->SetProgress(0.8f);
+        if (engine.mapLp() != 0 && settings.generateReports)
+        {
+            writeResultTables(filter, engine, workspace, scenarioPart, solveStamp);
+        }
+    }
+    else
+    {
+        filter->SetProgress(0.8f);
+        logEvent(filter, "optimisation failed!", itk::NMLogEvent::NM_LOG_ERROR);
+    }
+    engine.writeReport(reportName);
+    filter->SetProgress(1.0f);
+}
+} // namespace otb

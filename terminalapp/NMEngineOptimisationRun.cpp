@@ -1,0 +1,234 @@
+#include "NMEngineOptimisationRun.h"
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+#include <random>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThreadPool>
+
+#include "DUDIRunnable.h"
+#include "DUZiziz.h"
+#include "NMLogger.h"
+#include "NMLoggingProvider.h"
+#include "nmlog.h"
+
+namespace
+{
+const char* const ctx = "ORVANE_engine";
+
+bool isReadableFile(const QString& name)
+{
+    const QFileInfo info(name);
+    return info.isFile() && info.isReadable();
+}
+
+/*! Whether the settings' CRITERION_LAYER names a file in DATAPATH, and not a path that would
+ *  read and write elsewhere. */
+bool isPlainLayerName(const DUZiziz& engine)
+{
+    return !engine.getLayerName().contains(QLatin1Char('/'));
+}
+
+/*! The seed from which the runs of one scenario seed their generators. */
+quint64 scenarioSeed()
+{
+    std::random_device entropy;
+    return (static_cast<quint64>(entropy()) << 32) | entropy();
+}
+
+/*! An engine with the engine's logger and the settings of \a ovsFileName; false when they
+ *  cannot be read (the engine says so). */
+bool loadScenario(DUZiziz& engine, const QString& ovsFileName)
+{
+    engine.setLogger(NMLoggingProvider::This()->getLogger());
+    return engine.loadSettings(ovsFileName) != 0;
+}
+
+void startTask(const QString& dsFileName, const DUZiziz& engine, const QString& item, const QList<float>& levels,
+               const NMDudiTaskPlan& plan, int itemNumber, quint64 seed, DUDIRunTally* tally)
+{
+    DUDIRunnable* task = new DUDIRunnable();
+    task->setLogger(NMLoggingProvider::This()->getLogger());
+    task->setData(dsFileName, engine.getOvsFileName(), item, levels, plan.start, plan.runs, QString());
+    task->setItemNumber(itemNumber);
+    task->setRandomSeed(seed, plan.pass);
+    task->setTally(tally);
+    QThreadPool::globalInstance()->start(task);
+}
+} // namespace
+
+QVector<NMDudiTaskPlan> planDudiBatch(int numItems, int numLevelLists, int repetitions, int threads)
+{
+    QVector<NMDudiTaskPlan> plan;
+    if (numItems < 1 || numLevelLists < 1)
+    {
+        return plan;
+    }
+    if (repetitions <= 1)
+    {
+        for (int i = 0; i < numItems; ++i)
+        {
+            for (int l = 0; l < numLevelLists; ++l)
+            {
+                plan.append({i, l, i * numLevelLists + l, 1, 1});
+            }
+        }
+        return plan;
+    }
+
+    const int n = std::max(1, std::min(threads, repetitions));
+    const int block = repetitions / n;
+    const int rest = repetitions % n;
+    const int passes = std::max(numItems, numLevelLists);
+    for (int p = 0; p < passes; ++p)
+    {
+        const int item = std::min(p, numItems - 1);
+        const int levels = std::min(p, numLevelLists - 1);
+        for (int t = 0, start = 1; t < n; ++t, start += block)
+        {
+            plan.append({item, levels, p, start, t == n - 1 ? block + rest : block});
+        }
+    }
+    return plan;
+}
+
+bool doMOSOsingle(const QString& ovsFileName, DUDIRunTally* tally)
+{
+    DUZiziz engine;
+    if (!loadScenario(engine, ovsFileName))
+    {
+        return false;
+    }
+    if (!isPlainLayerName(engine))
+    {
+        NMErr(ctx, << "CRITERION_LAYER '" << engine.getLayerName().toStdString()
+                   << "' must name a file in DATAPATH, not a path!");
+        return false;
+    }
+
+    const QString base = QStringLiteral("%1/%2").arg(engine.getDataPath(), engine.getLayerName());
+    QString dsFileName;
+    for (const char* extension : {"vtk", "ovd", "db", "sqlite", "gpkg"})
+    {
+        const QString name = QStringLiteral("%1.%2").arg(base, QLatin1String(extension));
+        if (isReadableFile(name))
+        {
+            dsFileName = name;
+            break;
+        }
+    }
+    if (dsFileName.isEmpty())
+    {
+        NMErr(ctx, << "Could not read file '" << base.toStdString() << ".*' !"
+                   << "'!");
+        return false;
+    }
+
+    startTask(dsFileName, engine, QString(), {0.0f}, {0, 0, 0, 1, 1}, 0, scenarioSeed(), tally);
+    return true;
+}
+
+bool doMOSObatch(const QString& ovsFileName, DUDIRunTally* tally)
+{
+    DUZiziz engine;
+    if (!loadScenario(engine, ovsFileName))
+    {
+        return false;
+    }
+    if (!engine.doBatch())
+    {
+        NMErr(ctx, << "We don't quite have what we need for batch processing!");
+        return false;
+    }
+    if (!isPlainLayerName(engine))
+    {
+        NMErr(ctx, << "CRITERION_LAYER '" << engine.getLayerName().toStdString()
+                   << "' must name a file in DATAPATH, not a path!");
+        return false;
+    }
+
+    QString dsFileName = QStringLiteral("%1/%2.vtk").arg(engine.getDataPath(), engine.getLayerName());
+    if (!isReadableFile(dsFileName))
+    {
+        NMWarn(ctx, << "Could not read file '" << dsFileName.toStdString() << "'!");
+        dsFileName = QStringLiteral("%1/%2.ovd").arg(engine.getDataPath(), engine.getLayerName());
+        std::cout << "Trying this file '" << dsFileName.toStdString() << "' instead ..." << std::endl;
+        if (!isReadableFile(dsFileName))
+        {
+            NMErr(ctx, << "Could not read file '" << dsFileName.toStdString() << "'!");
+            return false;
+        }
+        std::cout << "... and it worked!" << std::endl;
+    }
+
+    const qint64 repetitions = engine.getNumberOfPerturbations();
+    if (repetitions > INT_MAX)
+    {
+        NMErr(ctx, << "REPETITIONS must not exceed " << INT_MAX << "!");
+        return false;
+    }
+
+    const QStringList items = engine.getPerturbationItems();
+    const QList<QList<float>>& levels = engine.getAllUncertaintyLevels();
+    const quint64 seed = scenarioSeed();
+    // items that share a list of levels would write the same files at the same time: with
+    // more than one item, the names carry the item's number
+    const bool numbered = items.size() > 1;
+    const QVector<NMDudiTaskPlan> plan = planDudiBatch(items.size(), levels.size(), static_cast<int>(repetitions),
+                                                       QThreadPool::globalInstance()->maxThreadCount());
+    for (const NMDudiTaskPlan& task : plan)
+    {
+        startTask(dsFileName, engine, items.at(task.item), levels.at(task.levels), task,
+                  numbered ? task.item + 1 : 0, seed, tally);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    return true;
+}
+
+bool doDUDI(const QString& fileName)
+{
+    NMLoggingProvider* provider = NMLoggingProvider::This();
+    NMLogger* logger = provider->getLogger();
+    logger->setHtmlMode(false);
+    provider->connectLogger();
+
+    // with a log file the provider writes the lines there only: the runs' errors also reach
+    // the terminal, from whichever thread logs them
+    static const QRegularExpression errorLine(QStringLiteral("^\\S* ERROR: "));
+    const QMetaObject::Connection echo = QObject::connect(
+        logger, &NMLogger::sendLogMsg, provider,
+        [provider](const QString& line)
+        {
+            if (provider->isLogFileOpen() && errorLine.match(line).hasMatch())
+            {
+                QByteArray text = line.toLocal8Bit();
+                if (!text.endsWith('\n'))
+                {
+                    text += '\n';
+                }
+                std::cerr << text.constData() << std::flush;
+            }
+        },
+        Qt::DirectConnection);
+
+    bool batch = false;
+    {
+        DUZiziz engine;
+        if (!loadScenario(engine, fileName))
+        {
+            QObject::disconnect(echo);
+            return false;
+        }
+        batch = engine.doBatch();
+    }
+
+    DUDIRunTally tally;
+    const bool started = batch ? doMOSObatch(fileName, &tally) : doMOSOsingle(fileName, &tally);
+    // a single run is awaited as a batch is, so that the exit code says how it went
+    QThreadPool::globalInstance()->waitForDone();
+    QObject::disconnect(echo);
+    return started && tally.failed == 0;
+}

@@ -1,0 +1,219 @@
+#ifndef NMCANVASTESTSUPPORT_H
+#define NMCANVASTESTSUPPORT_H
+
+#include <memory>
+
+#include <QApplication>
+#include <QCursor>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QList>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "NMAggregateComponentItem.h"
+#include "NMComponentLinkItem.h"
+#include "NMLogger.h"
+#include "NMModelScene.h"
+#include "NMModelViewWidget.h"
+#include "NMProcessComponentItem.h"
+
+namespace nmcanvastest
+{
+
+/** Records the addresses that the desktop's URL handler is asked to open. */
+class NMUrlRecorder : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+/** The shapes of the application's override cursors, top first; the stack is left as it was. */
+inline QList<Qt::CursorShape> overrideCursors()
+{
+    QList<Qt::CursorShape> shapes;
+    while (QGuiApplication::overrideCursor() != nullptr)
+    {
+        shapes << QGuiApplication::overrideCursor()->shape();
+        QGuiApplication::restoreOverrideCursor();
+    }
+    for (int i = shapes.size() - 1; i >= 0; --i)
+    {
+        QGuiApplication::setOverrideCursor(shapes.at(i));
+    }
+    return shapes;
+}
+
+inline void clearOverrideCursors()
+{
+    while (QGuiApplication::overrideCursor() != nullptr)
+    {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+/** A process item titled and described \a title at \a pos, in \a group or on the top level. */
+inline NMProcessComponentItem* addProcessItem(NMModelScene* scene, const QString& title, const QPointF& pos,
+                                              NMAggregateComponentItem* group = nullptr)
+{
+    auto* item = new NMProcessComponentItem(nullptr, scene);
+    item->setTitle(title);
+    item->setDescription(title);
+    item->setPos(pos);
+    if (group != nullptr)
+    {
+        group->addToGroup(item);
+    }
+    else
+    {
+        scene->addItem(item);
+    }
+    scene->updateComponentItemFlags(item);
+    return item;
+}
+
+/** A group titled \a title holding \a members, inside \a parent or on the top level. */
+inline NMAggregateComponentItem* addGroup(NMModelScene* scene, const QString& title,
+                                          const QList<QGraphicsItem*>& members,
+                                          NMAggregateComponentItem* parent = nullptr)
+{
+    auto* group = new NMAggregateComponentItem(parent);
+    group->setTitle(title);
+    if (parent == nullptr)
+    {
+        scene->addItem(group);
+    }
+    for (QGraphicsItem* member : members)
+    {
+        group->addToGroup(member);
+    }
+    scene->updateComponentItemFlags(group);
+    return group;
+}
+
+/** A link from \a source to \a target entered in both items' lists, as the scene makes one. */
+inline NMComponentLinkItem* addLink(NMModelScene* scene, NMProcessComponentItem* source,
+                                    NMProcessComponentItem* target)
+{
+    auto* link = new NMComponentLinkItem(source, target, nullptr);
+    source->addOutputLink(-1, link);
+    target->addInputLink(-1, link);
+    link->setZValue(scene->getLinkZLevel());
+    scene->addItem(link);
+    return link;
+}
+
+/** A canvas without a main window, shown offscreen at 800 x 600 with the view at scale 1 and
+ *  the scene point (0, 0) in its centre. */
+class NMCanvasTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearOverrideCursors();
+        widget = std::make_unique<NMModelViewWidget>();
+        widget->resize(800, 600);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        scene = widget->getScene();
+        view = scene->views().first();
+        view->centerOn(0, 0);
+    }
+
+    void TearDown() override
+    {
+        widget.reset();
+        clearOverrideCursors();
+    }
+
+    QWidget* viewport() const { return view->viewport(); }
+
+    /** The viewport point that shows \a scenePos. */
+    QPoint at(const QPointF& scenePos) const { return view->mapFromScene(scenePos); }
+
+    /** Sends a mouse event to the viewport, as the window system would. */
+    void mouse(QEvent::Type type, const QPointF& scenePos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) const
+    {
+        const QPoint pos = at(scenePos);
+        QMouseEvent event(type, pos, viewport()->mapToGlobal(pos), button, buttons, mods);
+        QApplication::sendEvent(viewport(), &event);
+    }
+
+    void press(const QPointF& p, Qt::KeyboardModifiers mods = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton) const
+    {
+        mouse(QEvent::MouseButtonPress, p, button, button, mods);
+    }
+    void moveHeld(const QPointF& p, Qt::KeyboardModifiers mods = Qt::NoModifier) const
+    {
+        mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, mods);
+    }
+    void release(const QPointF& p, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                 Qt::MouseButton button = Qt::LeftButton) const
+    {
+        mouse(QEvent::MouseButtonRelease, p, button, Qt::NoButton, mods);
+    }
+    /** A press, a move in five steps and a release. */
+    void drag(const QPointF& from, const QPointF& to, Qt::KeyboardModifiers mods = Qt::NoModifier) const
+    {
+        press(from, mods);
+        for (int i = 1; i <= 5; ++i)
+        {
+            moveHeld(from + (to - from) * i / 5.0, mods);
+        }
+        release(to, mods);
+    }
+    void click(const QPointF& p, Qt::KeyboardModifiers mods = Qt::NoModifier) const
+    {
+        press(p, mods);
+        release(p, mods);
+    }
+
+    /** The mouse enters the view, which turns the canvas to idle mode the first time. */
+    void enter() const
+    {
+        const QPoint pos = viewport()->rect().center();
+        QEnterEvent event(pos, pos, viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(viewport(), &event);
+    }
+    void leave() const
+    {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(viewport(), &event);
+    }
+
+    /** The scene rectangle that the viewport shows. */
+    QRectF shown() const { return view->mapToScene(viewport()->rect()).boundingRect(); }
+
+    /** Paints the view once, so that links compute their outlines. */
+    void paint() const { viewport()->grab(); }
+
+    /** Gives the canvas a logger whose lines are kept in logLines. */
+    void recordLog()
+    {
+        logger = new NMLogger(widget.get());
+        widget->setLogger(logger);
+        QObject::connect(logger, &NMLogger::sendLogMsg, [this](const QString& line) { logLines << line; });
+    }
+
+    std::unique_ptr<NMModelViewWidget> widget;
+    NMLogger* logger = nullptr;
+    QStringList logLines;
+    NMModelScene* scene = nullptr;
+    QGraphicsView* view = nullptr;
+};
+
+} // namespace nmcanvastest
+
+#endif

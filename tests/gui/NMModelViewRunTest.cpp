@@ -1,0 +1,266 @@
+// Runs of a small model on the canvas: an image reader, a kernel script and an image writer, each
+// with its item, run by the canvas's controller in its own thread.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "gdal_priv.h"
+
+#include "NMCanvasTestSupport.h"
+#include "NMDialogTestSupport.h"
+#include "NMItkDataObjectWrapper.h"
+#include "NMModelController.h"
+#include "NMProcess.h"
+#include "NMProcessFactory.h"
+#include "NMSequentialIterComponent.h"
+
+using nmcanvastest::addLink;
+using nmcanvastest::addProcessItem;
+
+namespace
+{
+/** A float GeoTIFF of \a cols x \a rows pixels, written through GDAL. */
+void writeImage(const QString& file, int cols, int rows)
+{
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    ASSERT_NE(driver, nullptr);
+    GDALDataset* ds = driver->Create(file.toUtf8().constData(), cols, rows, 1, GDT_Float32, nullptr);
+    ASSERT_NE(ds, nullptr);
+    double transform[6] = {350000.0, 30.0, 0.0, 5800000.0, 0.0, -30.0};
+    ds->SetGeoTransform(transform);
+    std::vector<float> values(static_cast<std::size_t>(cols) * rows);
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        values[i] = static_cast<float>(i % 13);
+    }
+    EXPECT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, cols, rows, values.data(), cols, rows, GDT_Float32, 0, 0),
+              CE_None);
+    GDALClose(ds);
+}
+
+/** The model on a canvas: its items show the run as the canvas wires them. */
+class NMCanvasRunTest : public nmcanvastest::NMCanvasTest
+{
+protected:
+    void SetUp() override
+    {
+        NMCanvasTest::SetUp();
+        ASSERT_TRUE(workspace.isValid());
+        ctrl = widget->getModelController();
+        ctrl->updateSettings(QStringLiteral("Workspace"), workspace.path());
+        // the canvas hands the program's folder to the process factory; here it is the build's
+        NMProcessFactory::instance().setOrvanePath(QStringLiteral(NM_PLUGIN_BIN_DIR));
+        input = workspace.filePath(QStringLiteral("in.tif"));
+        output = workspace.filePath(QStringLiteral("out.tif"));
+        writeImage(input, 200, 150);
+    }
+
+    /** A process of kind \a alias hosted by a new aggregate \a name below "root", with its
+     *  item at \a pos wired to show the run. */
+    NMProcess* addProcess(const QString& alias, const QString& name, const QStringList& inputs, const QPointF& pos)
+    {
+        NMProcess* proc = NMProcessFactory::instance().createProcessFromAlias(alias);
+        EXPECT_NE(proc, nullptr) << alias.toStdString();
+        if (proc == nullptr)
+        {
+            return nullptr;
+        }
+        proc->setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+        proc->setOutputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+        proc->setInputNumDimensions(2);
+        proc->setOutputNumDimensions(2);
+        auto* host = new NMSequentialIterComponent();
+        host->setObjectName(name);
+        host->setUserID(name.toLower());
+        host->setProcess(proc);
+        if (!inputs.isEmpty())
+        {
+            host->setInputs({inputs});
+        }
+        NMProcessComponentItem* item = addProcessItem(scene, name, pos);
+        items << item;
+        QObject::connect(proc, &NMProcess::signalProgress, item, &NMProcessComponentItem::updateProgress);
+        QObject::connect(proc, &NMProcess::signalExecutionStarted, item, &NMProcessComponentItem::reportExecutionStarted);
+        QObject::connect(proc, &NMProcess::signalExecutionStopped, item, &NMProcessComponentItem::reportExecutionStopped);
+        QObject::connect(proc, &NMProcess::signalExecutionStarted, ctrl, &NMModelController::reportExecutionStarted);
+        QObject::connect(proc, &NMProcess::signalExecutionStopped, ctrl, &NMModelController::reportExecutionStopped);
+        QObject::connect(ctrl, &NMModelController::signalExecutionStopped, item,
+                         &NMProcessComponentItem::reportExecutionStopped);
+        EXPECT_EQ(ctrl->addComponent(host, ctrl->getComponent(QStringLiteral("root"))), name);
+        return proc;
+    }
+
+    /** Reader, kernel script (adding the pixel \a rounds times) and writer, linked. */
+    void buildModel(int rounds)
+    {
+        NMProcess* reader = addProcess(QStringLiteral("ImageReader"), QStringLiteral("ImageReader"), {}, {0, 0});
+        NMProcess* kernel = addProcess(QStringLiteral("MapKernelScript2"), QStringLiteral("MapKernelScript2"),
+                                       {QStringLiteral("ImageReader")}, {250, 0});
+        NMProcess* writer = addProcess(QStringLiteral("ImageWriter"), QStringLiteral("ImageWriter"),
+                                       {QStringLiteral("MapKernelScript2")}, {500, 0});
+        ASSERT_TRUE(reader && kernel && writer);
+        reader->setProperty("FileNames", QStringList{input});
+        kernel->setProperty("KernelScript", QStringList{QStringLiteral(
+                                                "s = 0; for (i = 0; i < %1; i = i + 1) { s = s + imagereader; } out = s;")
+                                                                .arg(rounds)});
+        kernel->setProperty("OutputVarName", QStringList{QStringLiteral("out")});
+        kernel->setProperty("Radius", QVariant::fromValue(QList<QStringList>{{QStringLiteral("0"), QStringLiteral("0")}}));
+        kernel->setProperty("Nodata", QStringList{QStringLiteral("-9999")});
+        kernel->setProperty("NumThreads", 1U);
+        writer->setProperty("FileNames", QStringList{output});
+        addLink(scene, items.at(0), items.at(1));
+        addLink(scene, items.at(1), items.at(2));
+    }
+
+    /** Presses "Execute Model" as the main window's tool bar does. */
+    void play()
+    {
+        QAction button(nullptr);
+        button.setObjectName(QStringLiteral("ModelPlayButton"));
+        QObject::connect(&button, &QAction::triggered, widget.get(), &NMModelViewWidget::executeModel);
+        button.trigger();
+    }
+
+    bool waitForRun(bool running, int ms) const
+    {
+        return QTest::qWaitFor([this, running] { return ctrl->isModelRunning() == running; }, ms);
+    }
+
+    QTemporaryDir workspace;
+    NMModelController* ctrl = nullptr;
+    QString input;
+    QString output;
+    QList<NMProcessComponentItem*> items;
+};
+
+/** Samples the GUI thread every 10 ms while it lives: the longest delay of a tick and what the
+ *  items showed. */
+class NMGuiSampler
+{
+public:
+    explicit NMGuiSampler(const std::function<void()>& sample)
+    {
+        mTimer.setInterval(10);
+        mTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&mTimer, &QTimer::timeout, [this, sample] {
+            mLongest = std::max(mLongest, mClock.restart());
+            sample();
+        });
+        mClock.start();
+        mTimer.start();
+    }
+    qint64 longestTick() const { return mLongest; }
+
+private:
+    QTimer mTimer;
+    QElapsedTimer mClock;
+    qint64 mLongest = 0;
+};
+} // namespace
+
+TEST_F(NMCanvasRunTest, TheRunKeepsTheGuiResponsiveAndTheItemsShowIt)
+{
+    buildModel(600);
+    bool kernelGlowed = false;
+    float kernelProgress = 0;
+    NMGuiSampler sampler([&] {
+        kernelGlowed = kernelGlowed || items.at(1)->isExecuting();
+        if (items.at(1)->isExecuting())
+        {
+            kernelProgress = std::max(kernelProgress, items.at(1)->getProgress());
+        }
+    });
+
+    QElapsedTimer run;
+    run.start();
+    play();
+    ASSERT_TRUE(waitForRun(true, 10000));
+    ASSERT_TRUE(waitForRun(false, 60000));
+    // the queued reports of the last steps arrive
+    QTest::qWait(100);
+    const qint64 ms = run.elapsed();
+
+    EXPECT_GT(ms, 300) << "the run is too short to watch";
+    EXPECT_LE(sampler.longestTick(), 110) << "the GUI thread was blocked";
+    EXPECT_TRUE(kernelGlowed);
+    EXPECT_GT(kernelProgress, 0.0F);
+    for (NMProcessComponentItem* item : qAsConst(items))
+    {
+        EXPECT_FALSE(item->isExecuting()) << item->getTitle().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(output));
+}
+
+TEST_F(NMCanvasRunTest, RequestsWhileAModelRunsShowABoxAndQueueNothing)
+{
+    buildModel(20000);
+    nmdesktoptest::NMScriptedDialogs dialogs;
+    QStringList boxes;
+    dialogs.onExec = [&boxes](QDialog* dialog) {
+        auto* box = static_cast<QMessageBox*>(dialog);
+        boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+        return int(QMessageBox::Ok);
+    };
+    QSignalSpy runs(widget.get(), &NMModelViewWidget::requestModelExecution);
+    QSignalSpy resets(widget.get(), &NMModelViewWidget::requestModelReset);
+    play();
+    ASSERT_TRUE(waitForRun(true, 10000));
+    // the abort below reaches the process that started last: let the long one be running
+    ASSERT_TRUE(QTest::qWaitFor([this] { return items.at(1)->isExecuting(); }, 20000));
+
+    play();
+    widget->executeModel();
+    widget->resetModel();
+    EXPECT_EQ(runs.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(boxes, (QStringList{
+                         "Execute Model Component|There's already a model running at the moment! Pleasetry again later!",
+                         "Execute Model Component|There's already a model running at the moment! Pleasetry again later!",
+                         "Reset Model Component|You cannot reset a model component while a modelis running! Please try "
+                         "again later!"}));
+
+    emit widget->requestModelAbortion();
+    ASSERT_TRUE(waitForRun(false, 10000));
+}
+
+TEST_F(NMCanvasRunTest, StopAbortsTheRunAndEveryItemStops)
+{
+    // far more work than the test waits for
+    buildModel(200000);
+    play();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return items.at(1)->isExecuting(); }, 20000));
+    QElapsedTimer stop;
+    stop.start();
+    emit widget->requestModelAbortion();
+    ASSERT_TRUE(waitForRun(false, 10000));
+    EXPECT_LT(stop.elapsed(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return std::none_of(items.begin(), items.end(), [](auto* item) { return item->isExecuting(); }); },
+        5000));
+}
+
+TEST_F(NMCanvasRunTest, ClosingTheCanvasWhileAModelRunsAbortsItAndReturns)
+{
+    buildModel(200000);
+    play();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return items.at(1)->isExecuting(); }, 20000));
+    QPointer<QThread> runThread = ctrl->thread();
+    QElapsedTimer close;
+    close.start();
+    widget.reset();
+    EXPECT_LT(close.elapsed(), 5000);
+    // the run thread ended and went with the canvas
+    EXPECT_TRUE(runThread.isNull());
+}
