@@ -20,6 +20,9 @@ function(orvane_add_test)
   # The environment and the X server come in through the test launcher, which
   # gtest_discover_tests reads when it is called: its ENVIRONMENT property keeps one entry only.
   set(launcher "")
+  if(ORVANE_SANITIZE)
+    list(APPEND T_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
   if(T_ENVIRONMENT)
     list(APPEND launcher env ${T_ENVIRONMENT})
   endif()

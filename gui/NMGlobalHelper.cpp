@@ -35,6 +35,7 @@
 #include "NMParamHighlighter.h"
 #include "NMQVTKOpenGLWidget.h"
 #include "ORVANEMainWin.h"
+#include "otbNetCDFIO.h"
 #include "ui_ORVANEMainWin.h"
 
 namespace
@@ -410,7 +411,7 @@ QString NMGlobalHelper::getNetCDFVarPathInput(const QString& ncFilename, const Q
 
 void NMGlobalHelper::parseNcGroup(const netCDF::NcGroup& grp, QStringList& varPaths, const QString& exclude)
 {
-    const QString fullName = QString::fromStdString(grp.getName(true));
+    const QString fullName = QString::fromStdString(otb::NetCDFIO::GetGroupPath(grp.getId()));
     const QString path = fullName == QLatin1String("/") ? QString() : fullName;
     auto excluded = [&exclude](const QString& name) {
         return !exclude.isEmpty() && name.contains(exclude, Qt::CaseInsensitive);

@@ -31,6 +31,7 @@ public:
     explicit NMParamHighlighter(QObject* parent);
 
     void setExpressionType(NMParamExpressionType type) { mExpType = type; }
+    NMParamExpressionType getExpressionType() const { return mExpType; }
 
 public slots:
     void highlightBlock(const QString& text) override;

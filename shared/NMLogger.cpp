@@ -63,6 +63,35 @@ void NMLogger::processLogMsg(const QString& time, LogEventType type, const QStri
     emit sendLogMsg(line);
 }
 
+namespace
+{
+// Values reach the provenance writer as key="value" with the value's text as it is: SQL
+// scripts, file names and messages hold quotes, backslashes and line ends that would end the
+// literal or the statement, so they are escaped here and nowhere else.
+QString escapedProvNAttribute(const QString& attr)
+{
+    const int open = attr.indexOf(QLatin1String("=\""));
+    if (open < 0 || attr.size() < open + 3 || !attr.endsWith(QLatin1Char('"')))
+    {
+        return attr;
+    }
+    const QString value = attr.mid(open + 2, attr.size() - open - 3);
+    QString out = attr.left(open + 2);
+    for (const QChar c : value)
+    {
+        switch (c.unicode())
+        {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '"': out += QLatin1String("\\\""); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default: out += c; break;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+} // namespace
+
 void NMLogger::logProvN(const NMProvConcept& concept, const QStringList& args, QStringList& attr)
 {
     QString stmt;
@@ -101,7 +130,12 @@ void NMLogger::logProvN(const NMProvConcept& concept, const QStringList& args, Q
     stmt += args.join(QLatin1Char(','));
     if (!attr.isEmpty())
     {
-        stmt += QStringLiteral(",[") + attr.join(QLatin1Char(',')) + QLatin1Char(']');
+        QStringList escaped;
+        for (const QString& a : attr)
+        {
+            escaped << escapedProvNAttribute(a);
+        }
+        stmt += QStringLiteral(",[") + escaped.join(QLatin1Char(',')) + QLatin1Char(']');
     }
     // one statement per line in the provenance file
     stmt.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
 #include <QRegularExpression>
@@ -117,7 +118,7 @@ QByteArray propertyType(const QObject* obj, const QString& name)
 void setSqliteTempDirectory(const QString& workspace)
 {
     static std::string folder;
-    folder = workspace.toStdString();
+    folder = QFile::encodeName(workspace).toStdString();
     sqlite3_temp_directory = const_cast<char*>(folder.c_str());
 }
 
@@ -146,6 +147,21 @@ bool hasExtension(const QString& fileName, const QStringList& extensions)
     return false;
 }
 } // namespace
+
+bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles)
+{
+    const QString log = QFileInfo(logFile).canonicalFilePath();
+    for (const QString& file : runFiles)
+    {
+        if (!log.isEmpty() && QFileInfo(file).canonicalFilePath() == log)
+        {
+            NMErr(ctx, << "The log file '" << logFile.toStdString() << "' is the file '" << file.toStdString()
+                       << "' of the run; it is not overwritten!");
+            return false;
+        }
+    }
+    return true;
+}
 
 bool isYamlSequence(const YAML::Node& node)
 {
@@ -375,7 +391,14 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
         modelFile = controller->processStringParameter(nullptr, yamlModelFile);
         if (!provider->isLogFileOpen() && !yamlLogFile.isEmpty())
         {
-            provider->setLogFileName(controller->processStringParameter(nullptr, yamlLogFile));
+            const QString logFile = controller->processStringParameter(nullptr, yamlLogFile);
+            if (!isLogFileAllowed(logFile, {userFile, modelFile}))
+            {
+                QObject::disconnect(errorWatch);
+                delete controller;
+                return false;
+            }
+            provider->setLogFileName(logFile);
             logger->setLogLevel(NMLogger::NM_LOG_INFO);
             provider->writeStartLine();
         }
@@ -402,7 +425,15 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     controller->addComponent(root);
 
     reader.parseComponent(modelFile, nullptr, controller);
-    const bool bModelRead = nLoggedErrors == 0;
+    // a model that did not read as written is not run: parts of it would be missing, or run with
+    // values it never asked for
+    if (nLoggedErrors > 0)
+    {
+        provider->writeLogMsg(QStringLiteral("ERROR - The model does not run, as its model file has errors!"));
+        QObject::disconnect(errorWatch);
+        delete controller;
+        return false;
+    }
 
     int nConfigErrors = 0;
     if (bYaml && modelConfig.IsDefined())
@@ -418,14 +449,11 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
         }
     }
 
-    // a run with half of its model or configuration would write other outputs than the
-    // requested ones
-    if (!bModelRead || nConfigErrors > 0)
+    // a run with half of its configuration would write other outputs than the requested ones
+    if (nConfigErrors > 0)
     {
-        provider->writeLogMsg(bModelRead ? QStringLiteral("ERROR - Model Configuration: The model does not run, as "
-                                                          "its configuration has errors!")
-                                         : QStringLiteral("ERROR - The model does not run, as its model file has "
-                                                          "errors!"));
+        provider->writeLogMsg(QStringLiteral("ERROR - Model Configuration: The model does not run, as its "
+                                             "configuration has errors!"));
         QObject::disconnect(errorWatch);
         delete controller;
         return false;
@@ -439,11 +467,28 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
         controller->setLogProvOn();
     }
 
+    // a run that starts no process did nothing the model asked for
+    std::atomic<int> nStarted{0};
+    for (NMModelComponent* comp : controller->getRepository())
+    {
+        auto* aggregate = qobject_cast<NMIterableComponent*>(comp);
+        if (aggregate != nullptr && aggregate->getProcess() != nullptr)
+        {
+            QObject::connect(
+                aggregate->getProcess(), &NMProcess::signalExecutionStarted, controller, [&nStarted]() { ++nStarted; },
+                Qt::DirectConnection);
+        }
+    }
+
     controller->executeModel(QStringLiteral("root"));
+    if (nStarted == 0)
+    {
+        NMErr(ctx, << "The model '" << modelFile.toStdString() << "' executed no process!");
+    }
 
     GDALDestroyDriverManager();
     QObject::disconnect(errorWatch);
     delete controller;
 
-    return nLoggedErrors == 0 && nConfigErrors == 0;
+    return nLoggedErrors == 0 && nConfigErrors == 0 && nStarted > 0;
 }

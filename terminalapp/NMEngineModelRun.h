@@ -2,6 +2,7 @@
 #define NMENGINEMODELRUN_H
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <yaml-cpp/yaml.h>
@@ -25,5 +26,9 @@ bool configureModel(const YAML::Node& modelConfig, NMModelController* mControlle
 QVariant parseYamlSetting(const YAML::const_iterator& nit, const QObject* obj);
 
 bool isYamlSequence(const YAML::Node& node);
+
+/*! False, with an error on the standard error stream, when \a logFile is one of the \a runFiles
+ *  (the model file, the run file): opening it as the log would empty it. */
+bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles);
 
 #endif

@@ -50,6 +50,7 @@ void NMLoggingProvider::setLogFileName(const QString& fileName)
     if (!mLogFile.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
     {
         NMErr(ctx, << "Failed creating log file!");
+        mbWriteFailed = true;
         return;
     }
     mLogFileName = fileName;
@@ -66,6 +67,12 @@ bool NMLoggingProvider::isLogFileOpen() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mLogFile.isOpen();
+}
+
+bool NMLoggingProvider::hasWriteFailed() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mbWriteFailed;
 }
 
 void NMLoggingProvider::writeStartLine()
@@ -89,6 +96,13 @@ void NMLoggingProvider::writeLogMsg(const QString& msg)
         QTextStream out(&mLogFile);
         out << msg;
         out.flush();
+        // the file buffers: only its flush reaches the disk, and tells a full one
+        if ((out.status() != QTextStream::Ok || !mLogFile.flush()) && !mbWriteFailed)
+        {
+            mbWriteFailed = true;
+            NMErr(ctx, << "Failed writing log file '" << mLogFileName.toStdString()
+                       << "': " << mLogFile.errorString().toStdString() << "!");
+        }
         return;
     }
 

@@ -30,6 +30,8 @@ public:
     void setLogFileName(const QString& fileName);
     QString getLogFileName() const;
     bool isLogFileOpen() const;
+    /*! True once the log file could not be created or a line could not be written to it. */
+    bool hasWriteFailed() const;
 
     /*! Writes "orvaneengine - <date>, <time>", without a line break of its own. */
     void writeStartLine();
@@ -48,6 +50,7 @@ private:
     QString mLogFileName;
     QFile mLogFile;
     bool mbLogFileRequested = false;
+    bool mbWriteFailed = false;
     mutable std::mutex mMutex;
 };
 

@@ -4,11 +4,13 @@
 #include <iostream>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
 #include "NMEngineModelRun.h"
 #include "NMEngineOptimisationRun.h"
+#include "NMFileNameCodec.h"
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
 #include "nmVersion.h"
@@ -69,6 +71,8 @@ void finalisePython()
 
 int main(int argc, char* argv[])
 {
+    // before the application object takes the arguments: names that are no UTF-8 stay as they are
+    NMFileNameCodec::install();
     QCoreApplication app(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
 
@@ -83,13 +87,15 @@ int main(int argc, char* argv[])
     QString workspace;
     QString logFile;
     bool bLogProv = false;
+    // an error before the run fails it, as an error logged during the run does
+    bool bFailedBeforeRun = false;
     RunMode mode = RunMode::None;
 
     for (int i = 1; i < argc; ++i)
     {
-        const QString arg = QString::fromUtf8(argv[i]).toLower();
+        const QString arg = QFile::decodeName(argv[i]).toLower();
         // the value is examined again as an argument of its own in the next round
-        const QString value = i + 1 < argc ? QString::fromUtf8(argv[i + 1]) : QString();
+        const QString value = i + 1 < argc ? QFile::decodeName(argv[i + 1]) : QString();
 
         if (arg == QLatin1String("--dudi") || arg == QLatin1String("--model"))
         {
@@ -125,6 +131,7 @@ int main(int argc, char* argv[])
             if (!folder.isDir() || !folder.isWritable())
             {
                 NMErr(ctx, << "Cannot write into workspace '" << workspace.toStdString() << "'!");
+                bFailedBeforeRun = true;
             }
         }
         else if (arg == QLatin1String("--logprov"))
@@ -139,6 +146,11 @@ int main(int argc, char* argv[])
         std::cerr << std::endl;
         showHelp();
         return kExitUsage;
+    }
+
+    if (!logFile.isEmpty() && !isLogFileAllowed(logFile, {modelFile, dudiFile}))
+    {
+        return kExitFailed;
     }
 
     NMLoggingProvider* provider = NMLoggingProvider::This();
@@ -169,6 +181,11 @@ int main(int argc, char* argv[])
         std::cerr << std::endl;
         exitCode = kExitUsage;
         break;
+    }
+
+    if (bFailedBeforeRun || provider->hasWriteFailed())
+    {
+        exitCode = kExitFailed;
     }
 
     finalisePython();

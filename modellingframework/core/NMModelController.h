@@ -72,8 +72,9 @@ public:
 
     /*! Replaces every parameter expression "$[...]$" of \a str, innermost first, on behalf
      *  of \a obj (a process, an aggregate or another component); on failure the result is
-     *  the error text, which begins with "ERROR". */
-    QString processStringParameter(const QObject* obj, const QString& str);
+     *  the error text, which begins with "ERROR". With \a bRunForTable false no component is
+     *  run for a table (see getComponentTable()). */
+    QString processStringParameter(const QObject* obj, const QString& str, bool bRunForTable = true);
     /*! The innermost expressions of \a str, left to right, duplicates kept. */
     static QStringList getNextParamExpr(const QString& str);
     /*! Splits \a args at \a sep where it lies outside double quotes; quoted arguments lose
@@ -160,6 +161,8 @@ private:
     std::atomic<bool> mbModelIsRunning{false};
     std::atomic<bool> mbAbortionRequested{false};
     bool mbTableQueryRunAllowed = true;
+    /*! Whether the expression evaluation under way may run a component for its table. */
+    bool mbExprRunForTable = true;
     QDateTime mModelStarted;
     QDateTime mModelStopped;
     QStringList mToBeDeleted;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMetaType>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <muParserError.h>
@@ -154,8 +155,9 @@ QStringList NMModelController::getNextParamExpr(const QString& str)
     return exprs;
 }
 
-QString NMModelController::processStringParameter(const QObject* obj, const QString& str)
+QString NMModelController::processStringParameter(const QObject* obj, const QString& str, bool bRunForTable)
 {
+    const QScopedValueRollback<bool> runMode(mbExprRunForTable, bRunForTable);
     QString text = str;
     QStringList exprs = getNextParamExpr(text);
     int evaluated = 0;

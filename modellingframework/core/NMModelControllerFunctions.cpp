@@ -261,7 +261,7 @@ QString NMModelController::evalFunc(const QString& funcName, const QStringList& 
         {
             return truth(false);
         }
-        const QStringList columns = getDataComponentProperties(comp, NM_DATAPROP_COLUMNS);
+        const QStringList columns = getDataComponentProperties(comp, NM_DATAPROP_COLUMNS, mbExprRunForTable);
         return truth(columns.contains(args.at(1), Qt::CaseInsensitive));
     }
 

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTime>
+#include <QXmlStreamReader>
 
 #include "NMDataComponent.h"
 #include "NMItkDataObjectWrapper.h"
@@ -20,6 +21,7 @@
 #include "NMModelController.h"
 #include "NMProcess.h"
 #include "NMProcessFactory.h"
+#include "nmCheckedEnum.h"
 #include "nmlog.h"
 
 namespace
@@ -160,6 +162,41 @@ QString numberText(const QVariant& value)
     }
 }
 
+// The document tree is built recursively, so a file nested deeply enough would overflow the stack;
+// models nest about eight levels deep.
+const int kMaxElementDepth = 1000;
+
+/*! Reads \a file into \a doc; on failure \a reason says why, for the message after the file's
+ *  name. The nesting is measured by a streaming pass before any tree is built. */
+bool readModelDocument(QFile& file, QDomDocument& doc, QString& reason)
+{
+    const QByteArray bytes = file.readAll();
+    QXmlStreamReader xml(bytes);
+    int depth = 0;
+    while (!xml.atEnd())
+    {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxElementDepth)
+        {
+            reason = QStringLiteral(" Its elements are nested more than %1 levels deep.").arg(kMaxElementDepth);
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+        {
+            --depth;
+        }
+    }
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(bytes, false, &error, &line, &column))
+    {
+        reason = QStringLiteral(" %1 at line %2, column %3.").arg(error).arg(line).arg(column);
+        return false;
+    }
+    return true;
+}
+
 bool isNumberTypeName(const QString& typeName)
 {
     static const QStringList names = {QStringLiteral("uchar"), QStringLiteral("char"),  QStringLiteral("uint"),
@@ -282,14 +319,20 @@ QDomElement NMModelSerialiser::createValueElement(QDomDocument& doc, const QVari
     else if (typeName == QLatin1String("NMItkDataObjectWrapper::NMComponentType"))
     {
         elem = doc.createElement(QStringLiteral("component_type"));
-        const auto type = dataValue.value<NMItkDataObjectWrapper::NMComponentType>();
-        appendText(doc, elem, NMItkDataObjectWrapper::getComponentTypeString(type));
+        // only an enumerator has a name
+        const int type = dataValue.toInt();
+        if (NMIsEnumerator<NMItkDataObjectWrapper::NMComponentType>(type))
+        {
+            appendText(doc, elem,
+                       NMItkDataObjectWrapper::getComponentTypeString(
+                           static_cast<NMItkDataObjectWrapper::NMComponentType>(type)));
+        }
     }
     else if (typeName == QLatin1String("NMProcess::AdvanceParameter"))
     {
         elem = doc.createElement(QStringLiteral("advance_parameter"));
-        const int policy = static_cast<int>(dataValue.value<NMProcess::AdvanceParameter>());
-        if (policy >= NMProcess::NM_USE_UP && policy <= NMProcess::NM_SYNC_WITH_HOST)
+        const int policy = dataValue.toInt();
+        if (NMIsEnumerator<NMProcess::AdvanceParameter>(policy))
         {
             appendText(doc, elem, QString::fromLatin1(advanceParameterNames[policy]));
         }
@@ -321,10 +364,11 @@ void NMModelSerialiser::serialiseComponent(NMModelComponent* comp, const QString
             log(NMLogger::NM_LOG_ERROR, unableToCreate);
             return;
         }
-        if (!doc.setContent(&existing))
+        QString reason;
+        if (!readModelDocument(existing, doc, reason))
         {
             log(NMLogger::NM_LOG_ERROR, ctx + QStringLiteral(": failed reading document structure from '") + fileName
-                                            + QStringLiteral("'!"));
+                                            + QStringLiteral("'!") + reason);
             return;
         }
         existing.close();
@@ -451,8 +495,15 @@ void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, c
         }
         const QByteArray propName = name.toUtf8();
         const QVariant value = extractPropertyValue(propElem);
-        // an unknown pixel type would only surface later as a filter that could not be made
         const QDomElement valueElem = propElem.firstChildElement();
+        // a value that does not read, or that the setter refuses, would leave the property at a
+        // default the model never asked for
+        if (!valueElem.isNull() && !value.isValid())
+        {
+            logSetterFailure(name, QStringLiteral("'%1' is no valid %2!").arg(valueElem.text(), valueElem.tagName()));
+            return;
+        }
+        // an unknown pixel type would only surface later as a filter that could not be made
         if (valueElem.tagName() == QLatin1String("component_type")
             && value.value<NMItkDataObjectWrapper::NMComponentType>() == NMItkDataObjectWrapper::NM_UNKNOWN
             && valueElem.text().compare(QLatin1String("unknown"), Qt::CaseInsensitive) != 0)
@@ -463,6 +514,13 @@ void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, c
         try
         {
             obj->setProperty(propName.constData(), value);
+            // integers only: a NaN never equals itself
+            const QString tag = valueElem.tagName();
+            if (isNumberTypeName(tag) && tag != QLatin1String("float") && tag != QLatin1String("double")
+                && obj->property(propName.constData()) != value)
+            {
+                logSetterFailure(name, QStringLiteral("the value %1 was refused!").arg(valueElem.text()));
+            }
         }
         catch (const std::exception& e)
         {
@@ -481,10 +539,15 @@ QMap<QString, QString> NMModelSerialiser::parseComponent(const QString& fileName
     QMap<QString, QString> nameRegister;
     QFile file(fileName);
     QDomDocument doc;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || !doc.setContent(&file, false))
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        reason = QLatin1Char(' ') + file.errorString() + QLatin1Char('.');
+    }
+    if (!reason.isEmpty() || !readModelDocument(file, doc, reason))
     {
         log(NMLogger::NM_LOG_ERROR,
-            ctx + QStringLiteral(": unable to read input file '") + fileName + QStringLiteral("'!"));
+            ctx + QStringLiteral(": unable to read input file '") + fileName + QStringLiteral("'!") + reason);
         return nameRegister;
     }
     parseModelDocument(nameRegister, doc, importHost);

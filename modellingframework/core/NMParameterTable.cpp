@@ -115,7 +115,8 @@ void NMParameterTable::setFileName(const QString& fn)
             }
         }
 
-        if (!tab->SetDbFileName(fileName) || !tab->openConnection())
+        // opening a database that is not there would create an empty one
+        if (!QFileInfo::exists(fn) || !tab->SetDbFileName(fileName) || !tab->openConnection())
         {
             logError(QStringLiteral("%1 failed opening '%2'!").arg(objectName(), fn));
             mFileName.clear();

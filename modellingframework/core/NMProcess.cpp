@@ -13,6 +13,7 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMSequentialIterComponent.h"
+#include "nmCheckedEnum.h"
 #include "nmLogBridge.h"
 #include "nmSetIfChanged.h"
 
@@ -57,12 +58,12 @@ unsigned int hostStepOf(const NMModelComponent* comp)
     e.setDescription(descr.toStdString());
     throw e;
 }
+} // namespace
 
-QString componentTypeText(otb::ImageIOBase::IOComponentType type)
+QString NMProcess::componentTypeText(otb::ImageIOBase::IOComponentType type)
 {
     return NMItkDataObjectWrapper::getComponentTypeString(NMItkDataObjectWrapper::mapItkToNMComponentType(type));
 }
-} // namespace
 
 void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description) const
 {
@@ -74,11 +75,11 @@ void NMProcess::throwNoPixelPairFilter(const QString& alias) const
     throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
                QStringLiteral("%1 has no filter for %2 input pixels, %3 output pixels and %4 dimension(s)!")
                    .arg(alias, componentTypeText(mInputComponentType), componentTypeText(mOutputComponentType))
-                   .arg(mOutputNumDimensions));
+                   .arg(pixelPairDimensions()));
 }
 
 void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name, const QString& taker,
-                                           unsigned int numBands) const
+                                           const QString& kind, unsigned int numBands) const
 {
     if (mInputNumBands == 1 && numBands > 1)
     {
@@ -92,11 +93,12 @@ void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name
                        .arg(taker));
     }
     throwError(NMMfwException::NMProcess_InvalidInput,
-               QStringLiteral("Input %1 ('%2') is no %3-dimensional image of %4 pixels, which %5 takes!")
+               QStringLiteral("Input %1 ('%2') is no %3-dimensional %4 of %5 pixels, which %6 takes!")
                    .arg(idx)
                    .arg(name)
-                   .arg(mOutputNumDimensions)
-                   .arg(componentTypeText(mInputComponentType), taker));
+                   .arg(pixelPairInputDimensions())
+                   .arg(kind.isEmpty() ? QStringLiteral("image") : kind + QStringLiteral(" image"),
+                        componentTypeText(mInputComponentType), taker));
 }
 
 NMProcess::NMProcess(QObject* parent) : QObject(parent)
@@ -191,7 +193,7 @@ void NMProcess::setOutputNumBands(unsigned int numBands)
 
 void NMProcess::setParameterHandling(AdvanceParameter policy)
 {
-    if (NMSetIfChanged(mParameterHandling, policy))
+    if (NMSetIfChanged(mParameterHandling, NMCheckedEnum<AdvanceParameter>(policy, QStringLiteral("ParameterHandling"))))
     {
         emit nmChanged();
     }
@@ -390,10 +392,32 @@ void NMProcess::update()
     if (mLogger != nullptr)
     {
         const QString parentName = parent() != nullptr ? parent()->objectName() : QString();
-        mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_ERROR,
-                               parentName + QStringLiteral(": Update failed! Either the process object is not "
-                                                           "initialised or")
-                                   + QStringLiteral(" itk::ProcessObject is NULL and ::update() is not re-implemented!"));
+        // the usual cause: a pixel type or dimension no filter is made for
+        QString why;
+        const QList<QPair<const char*, unsigned int>> dims{{"InputNumDimensions", mInputNumDimensions},
+                                                           {"OutputNumDimensions", mOutputNumDimensions}};
+        for (const auto& dim : dims)
+        {
+            if (why.isEmpty() && (dim.second < 1 || dim.second > 3))
+            {
+                why = QStringLiteral("'%1' is %2; images have 1 to 3 dimensions!").arg(QLatin1String(dim.first)).arg(dim.second);
+            }
+        }
+        const QList<QPair<const char*, otb::ImageIOBase::IOComponentType>> types{
+            {"NMInputComponentType", mInputComponentType}, {"NMOutputComponentType", mOutputComponentType}};
+        for (const auto& type : types)
+        {
+            if (why.isEmpty() && type.second == otb::ImageIOBase::UNKNOWNCOMPONENTTYPE)
+            {
+                why = QStringLiteral("'%1' is unknown; it needs a pixel type!").arg(QLatin1String(type.first));
+            }
+        }
+        if (why.isEmpty())
+        {
+            why = QStringLiteral("Either the process object is not initialised or itk::ProcessObject is NULL and "
+                                 "::update() is not re-implemented!");
+        }
+        mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_ERROR, parentName + QStringLiteral(": Update failed! ") + why);
     }
     mbLinked = false;
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <vector>
 
 #include <QDateTime>
 #include <QHash>
@@ -59,7 +60,9 @@ class NMProcess : public QObject, public NMModelObject
 
 public:
     /*! How a per-step parameter list is advanced when the steps outnumber its entries. */
-    enum AdvanceParameter
+    // a fixed underlying type: the property system may store any int here before the setter
+    // refuses it
+    enum AdvanceParameter : int
     {
         NM_USE_UP = 0,
         NM_CYCLE,
@@ -186,11 +189,42 @@ protected:
      *  holds the process (the process itself while none holds it). */
     [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description) const;
 
-    // A process whose filter is made per input pixel type, output pixel type and output
-    // dimension count hands its operations to typed operations TTyped<TIn, TOut, D>: static
+    /*! The text users see for the pixel type of an IO component code ("uchar", ..., "double"). */
+    static QString componentTypeText(otb::ImageIOBase::IOComponentType type);
+
+    /*! \a filter as a TFilter, the filter a step's parameters go to; throws NMMfwException
+     *  (NMProcess_UninitialisedProcessObject) when it is none, say one made for another
+     *  dimension count that was set after the filter was made. */
+    template <class TFilter>
+    TFilter* filterToLink(itk::ProcessObject* filter) const
+    {
+        auto* f = dynamic_cast<TFilter*>(filter);
+        if (f == nullptr)
+        {
+            throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+                       QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
+        }
+        return f;
+    }
+
+    /*! This step's numbers of the list property \a property (NMParameterNumber, as many as the
+     *  list holds): false, leaving \a values alone, when an expression failed; false with
+     *  \a refusal set to "Invalid value for '<property>'!" when an entry is no such number.
+     *  Defined in NMProcess.txx. */
+    template <class T>
+    bool stepNumbers(const char* property, std::vector<T>& values, QString& refusal);
+
+    // A process whose filter is made per input pixel type, output pixel type and dimension
+    // count hands its operations to typed operations TTyped<TIn, TOut, D>: static
     // createInstance, setNthInput, getOutput and internalLinkParameters, compiled per input
     // pixel type. The members below are defined in NMProcess.txx, which such a process's
     // source includes.
+
+    /*! The dimension count that selects the filter: the output's, unless the process's filter
+     *  is made for the dimension count of its input. */
+    virtual unsigned int pixelPairDimensions() const { return mOutputNumDimensions; }
+    /*! The dimension count of the images the filter takes. */
+    virtual unsigned int pixelPairInputDimensions() const { return pixelPairDimensions(); }
 
     /*! Calls func(NMTypeTag<TTyped<TIn, TOut, D>>()) for the current types; false for types
      *  without an instance. */
@@ -201,11 +235,12 @@ protected:
     template <template <class, class, unsigned int> class TTyped>
     void instantiatePixelPair(const QString& alias);
     /*! Connects input \a idx's image; anything but an image of the input type throws
-     *  NMProcess_InvalidInput ("... which <taker> takes!", or the band count where a filter of
-     *  one band is given several). */
+     *  NMProcess_InvalidInput ("... is no <n>-dimensional <kind> image ..., which <taker>
+     *  takes!"), \a kind saying what images the filter takes ("single-band"), if it matters;
+     *  a filter of one band given several names the band count instead. */
     template <template <class, class, unsigned int> class TTyped>
     void setPixelPairInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input,
-                           const QString& name, const QString& taker);
+                           const QString& name, const QString& taker, const QString& kind = QString());
     /*! Output \a idx of the filter in a new data wrapper; empty without a filter or without
      *  that output. */
     template <template <class, class, unsigned int> class TTyped>
@@ -245,7 +280,7 @@ protected:
 private:
     [[noreturn]] void throwNoPixelPairFilter(const QString& alias) const;
     [[noreturn]] void throwPixelPairInputRefused(unsigned int idx, const QString& name, const QString& taker,
-                                                 unsigned int numBands) const;
+                                                 const QString& kind, unsigned int numBands) const;
     void changeComponentType(otb::ImageIOBase::IOComponentType& stored, NMItkDataObjectWrapper::NMComponentType type);
     void addObserverOnce(itk::Object* obj, std::initializer_list<const itk::EventObject*> events);
     /*! The end of a filter's run: stopped signal, progress 0, abort request cleared. */

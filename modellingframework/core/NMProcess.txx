@@ -4,13 +4,33 @@
 #include "NMProcess.h"
 
 #include <utility>
+#include <vector>
 
+#include "nmParameterNumbers.h"
 #include "nmPixelTypes.h"
+
+template <class T>
+bool NMProcess::stepNumbers(const char* property, std::vector<T>& values, QString& refusal)
+{
+    const QVariant value = getParameter(QLatin1String(property));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    std::vector<T> numbers;
+    if (!NMParameterNumbers(value.toStringList(), false, numbers))
+    {
+        refusal = QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property));
+        return false;
+    }
+    values = std::move(numbers);
+    return true;
+}
 
 template <template <class, class, unsigned int> class TTyped, class TFunc>
 bool NMProcess::dispatchPixelPair(TFunc&& func)
 {
-    return NMDispatchPixelTypePair<TTyped>(mInputComponentType, mOutputComponentType, mOutputNumDimensions,
+    return NMDispatchPixelTypePair<TTyped>(mInputComponentType, mOutputComponentType, pixelPairDimensions(),
                                            std::forward<TFunc>(func));
 }
 
@@ -32,7 +52,7 @@ void NMProcess::instantiatePixelPair(const QString& alias)
 
 template <template <class, class, unsigned int> class TTyped>
 void NMProcess::setPixelPairInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input,
-                                  const QString& name, const QString& taker)
+                                  const QString& name, const QString& taker, const QString& kind)
 {
     if (!mbIsInitialised)
     {
@@ -46,7 +66,7 @@ void NMProcess::setPixelPairInput(unsigned int idx, const QSharedPointer<NMItkDa
     if (!connected)
     {
         // the filter would drop it or run without it and fail with ITK's words only
-        throwPixelPairInputRefused(idx, name, taker, input.isNull() ? mInputNumBands : input->getNumBands());
+        throwPixelPairInputRefused(idx, name, taker, kind, input.isNull() ? mInputNumBands : input->getNumBands());
     }
 }
 

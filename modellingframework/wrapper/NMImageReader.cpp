@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 
+#include <cpl_error.h>
+#include <gdal.h>
+
 #include "itkEventObject.h"
 #include "itkNMLogEvent.h"
 #include "nmPixelTypes.h"
@@ -29,6 +32,21 @@ const QString ratTypeRAM = QStringLiteral("ATTABLE_TYPE_RAM");
     e.setSource(source.toStdString());
     e.setDescription(descr.toStdString());
     throw e;
+}
+
+/*! GDAL's own reason for not reading the raster file \a fileName. */
+QString unreadableReason(const std::string& fileName)
+{
+    CPLErrorReset();
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    GDALDatasetH ds = GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    CPLPopErrorHandler();
+    const QString reason = QString::fromUtf8(CPLGetLastErrorMsg()).trimmed();
+    if (ds != nullptr)
+    {
+        GDALClose(ds);
+    }
+    return reason.isEmpty() ? QStringLiteral("GDAL reads no raster from it") : reason;
 }
 
 // A complex file is read as its magnitudes, or real and imaginary parts, of the part's type.
@@ -337,7 +355,13 @@ void NMImageReader::linkParameters(unsigned int /*step*/, const Repository& /*re
     NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QStringLiteral("RATType"), mRATType,
                       mRATEnum);
     setInternalRATType();
-    initialise();
+    // a NetCDF image may be written by an earlier component of the run, so only GDAL's files
+    // are refused here
+    if (!initialise() && !mFileName.isEmpty() && !otb::NetCDFIO::IsNetCDFImageSpec(mFileName.toStdString()))
+    {
+        throwReaderError(NMMfwException::NMProcess_InvalidParameter, hostName(),
+                         QStringLiteral("cannot open %1: %2").arg(mFileName, unreadableReason(mFileName.toStdString())));
+    }
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMImageReader::getOutput(unsigned int idx)

@@ -4,6 +4,7 @@
 
 #include "NMItkDataObjectWrapper_Internal.h"
 #include "itkProcessObject.h"
+#include "nmCheckedEnum.h"
 #include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
 #include "nmlog.h"
@@ -122,7 +123,7 @@ void NMItkDataObjectWrapper::setOTBTab(itk::SmartPointer<otb::AttributeTable> ta
 
 void NMItkDataObjectWrapper::setNMComponentType(NMComponentType type)
 {
-    if (NMSetIfChanged(mNMComponentType, type))
+    if (NMSetIfChanged(mNMComponentType, NMCheckedEnum<NMComponentType>(type, QStringLiteral("NMComponentType"))))
     {
         emit nmChanged();
     }

@@ -34,7 +34,9 @@ class NMItkDataObjectWrapper : public QObject
     Q_PROPERTY(unsigned int NumBands READ getNumBands WRITE setNumBands)
 
 public:
-    enum NMComponentType
+    // a fixed underlying type: the property system may store any int here before the setter
+    // refuses it
+    enum NMComponentType : int
     {
         NM_UNKNOWN = 0,
         NM_UCHAR,

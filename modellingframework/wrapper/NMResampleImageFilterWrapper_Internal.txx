@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "otbImage.h"
+#include "nmTypedFilterOps.h"
 #include "otbNMGridResampleImageFilter.txx"
 
 #include "NMResampleImageFilterWrapper.h"
@@ -15,37 +16,9 @@ template <class TInPixel, class TOutPixel, unsigned int VDim>
 using NMResampleFilter = otb::NMGridResampleImageFilter<otb::Image<TInPixel, VDim>, otb::Image<TOutPixel, VDim>, double>;
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
-void NMResampleImageFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::createInstance(FilterPointer& filter,
-                                                                                     unsigned int /*numBands*/)
-{
-    filter = NMResampleFilter<TInPixel, TOutPixel, VDim>::New().GetPointer();
-}
+using NMResampleOps = NMTypedFilterOps<NMResampleFilter<TInPixel, TOutPixel, VDim>>;
 
-template <class TInPixel, class TOutPixel, unsigned int VDim>
-bool NMResampleImageFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::setNthInput(FilterPointer& filter,
-                                                                                  unsigned int /*numBands*/,
-                                                                                  unsigned int idx,
-                                                                                  itk::DataObject* dataObj,
-                                                                                  const QString& /*name*/)
-{
-    auto* f = dynamic_cast<NMResampleFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer());
-    auto* image = dynamic_cast<otb::Image<TInPixel, VDim>*>(dataObj);
-    if (f == nullptr || image == nullptr)
-    {
-        return false;
-    }
-    f->SetInput(idx, image);
-    return true;
-}
-
-template <class TInPixel, class TOutPixel, unsigned int VDim>
-itk::DataObject* NMResampleImageFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::getOutput(FilterPointer& filter,
-                                                                                             unsigned int /*numBands*/,
-                                                                                             unsigned int idx)
-{
-    auto* f = dynamic_cast<NMResampleFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer());
-    return f != nullptr ? f->GetOutput(idx) : nullptr;
-}
+NM_DEFINE_TYPED_FILTER_OPERATIONS(NMResampleImageFilterWrapper_Internal, NMResampleOps)
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 void NMResampleImageFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::internalLinkParameters(
@@ -53,12 +26,7 @@ void NMResampleImageFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::internalL
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
     typedef NMResampleFilter<TInPixel, TOutPixel, VDim> FilterType;
-    auto* f = dynamic_cast<FilterType*>(filter.GetPointer());
-    if (f == nullptr)
-    {
-        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
-    }
+    auto* f = proc->template filterToLink<FilterType>(filter);
 
     std::string method;
     if (proc->stepMethod(method))

@@ -63,13 +63,7 @@ void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::inter
     FilterPointer& filter, unsigned int /*numBands*/, NMScriptableKernelFilter2Wrapper* proc, unsigned int step,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
-    auto* f = dynamic_cast<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer());
-    if (f == nullptr)
-    {
-        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
-    }
-
+    auto* f = proc->template filterToLink<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>>(filter);
     f->SetNumThreads(proc->mNumThreads);
     std::vector<int> radius;
     if (proc->stepRadius(VDim, radius))

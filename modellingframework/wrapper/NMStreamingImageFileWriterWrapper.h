@@ -65,6 +65,9 @@ public:
     void setRGBMode(bool rgb);
 
     void instantiateObject() override;
+    /*! Writes the step's files; a failed write removes those of its files that it created, so
+     *  that no partial image is taken for a result. */
+    void update() override;
     /*! Connects input \a numInput's image; an image of another pixel type, dimension or kind
      *  than the writer's throws NMMfwException (NMProcess_InvalidInput). */
     void setNthInput(unsigned int numInput, QSharedPointer<NMItkDataObjectWrapper> imgWrapper,
@@ -104,6 +107,8 @@ protected:
     QString mStreamingMethodType;
     QStringList mStreamingMethodEnum;
     QStringList mFileNames;
+    // the files the step writes, as handed to the writer
+    QStringList mStepFileNames;
     QStringList mInputTables;
     bool mWriteImage;
     bool mWriteTable;

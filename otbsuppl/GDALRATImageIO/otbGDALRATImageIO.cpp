@@ -1214,7 +1214,9 @@ void GDALRATImageIO::Write(const void* buffer)
     }
     else
     {
-        // the pixels reach the file here; a full disk shows only as an error of this call
+        // the pixels reach the file here; a full disk shows only as an error of this call, and
+        // an error left from an earlier call of the thread must not count as this one's
+        CPLErrorReset();
         m_Dataset->FlushCache();
         if (CPLGetLastErrorType() == CE_Failure)
         {

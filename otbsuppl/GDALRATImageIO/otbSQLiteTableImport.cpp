@@ -4,11 +4,15 @@
 #include "otbSQLiteTable.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -18,6 +22,116 @@ namespace otb
 {
 
 using namespace sqltext;
+
+namespace
+{
+// SpatiaLite's reader of delimited text writes past its buffers on input beyond these; with them
+// its statement text stays well inside the 64 KiB it builds it in.
+constexpr std::size_t kMaxTextColumns = 1999;
+constexpr std::size_t kMaxTextColumnName = 4000;
+constexpr std::size_t kMaxTextHeader = 32768;
+
+/** True when the unquoted field \a f is digits and points ending in a sign ("-", "12+"): the
+ *  reader takes such a field for a number with a trailing sign and overruns the copy it makes. */
+bool isTrailingSignNumber(const std::string& f)
+{
+    if (f.empty() || (f.back() != '-' && f.back() != '+'))
+    {
+        return false;
+    }
+    return std::all_of(f.begin(), f.end() - 1, [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+/** Checks the comma-separated, double-quoted text \a fileName against what SpatiaLite's reader can
+ *  take; \a why says what it cannot. */
+bool checkDelimitedText(const std::string& fileName, std::string& why)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+    {
+        why = "Cannot open '" + fileName + "': " + std::strerror(errno) + "!";
+        return false;
+    }
+    std::size_t line = 1;
+    std::size_t column = 1;
+    std::size_t headerBytes = 0;
+    std::string field;
+    bool quoted = false;
+    bool inQuotes = false;
+    const auto refuse = [&](const std::string& what) {
+        why = "Cannot import '" + fileName + "': " + what + "!";
+        return false;
+    };
+    // a field ends at a separator, a line end or the end of the file
+    const auto endField = [&]() {
+        if (line == 1 && field.size() > kMaxTextColumnName)
+        {
+            return refuse("the name of column " + std::to_string(column) + " is longer than " +
+                          std::to_string(kMaxTextColumnName) + " bytes");
+        }
+        if (line > 1 && !quoted && isTrailingSignNumber(field))
+        {
+            return refuse("line " + std::to_string(line) + ", column " + std::to_string(column) + " holds '" +
+                          field + "', a number with its sign at the end");
+        }
+        field.clear();
+        quoted = false;
+        return true;
+    };
+    char c = 0;
+    while (in.get(c))
+    {
+        if (line == 1 && c != '\n' && c != '\r' && ++headerBytes > kMaxTextHeader)
+        {
+            return refuse("its header line is longer than " + std::to_string(kMaxTextHeader) + " bytes");
+        }
+        if (inQuotes)
+        {
+            // a doubled quote stands for one, any other closes the field's quotes
+            if (c == '"' && in.peek() != '"')
+            {
+                inQuotes = false;
+                continue;
+            }
+            if (c == '"')
+            {
+                in.get(c);
+            }
+            field += c;
+            continue;
+        }
+        if (c == '"' && field.empty())
+        {
+            quoted = true;
+            inQuotes = true;
+            continue;
+        }
+        if (c == ',' || c == '\n')
+        {
+            if (!endField())
+            {
+                return false;
+            }
+            if (c == ',')
+            {
+                if (++column > kMaxTextColumns && line == 1)
+                {
+                    return refuse("it has more than " + std::to_string(kMaxTextColumns) + " columns");
+                }
+                continue;
+            }
+            ++line;
+            column = 1;
+            continue;
+        }
+        if (c != '\r')
+        {
+            field += c;
+        }
+    }
+    return endField();
+}
+} // namespace
 
 std::vector<std::string> SQLiteTable::GetFilenameInfo(const std::string& fileName)
 {
@@ -66,9 +180,21 @@ bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::stri
     const std::size_t sep = fileName.size() - base.size() - ext.size();
     const std::string folder = fileName.substr(0, sep);
 
+    // no import database is made for a source that is not there
+    struct stat source;
+    if (stat(fileName.c_str(), &source) != 0)
+    {
+        m_lastLogMsg = "Cannot open '" + fileName + "': " + std::strerror(errno) + "!";
+        return false;
+    }
+
     std::string module;
     if (ext == ".csv" || ext == ".txt")
     {
+        if (!checkDelimitedText(fileName, m_lastLogMsg))
+        {
+            return false;
+        }
         module = "VirtualText(" + quoteLiteral(fileName) + ", " + quoteLiteral(encoding) +
                  ", 1, POINT, DOUBLEQUOTE, ',')";
     }
@@ -97,8 +223,20 @@ bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::stri
     // the import database may hold other tables (an image's attribute tables among them), so
     // a newer source replaces only its own table, and never the file
     const bool outdated = isImportOutdated(fileName, m_dbFileName);
+    struct stat db;
+    const bool dbExisted = stat(m_dbFileName.c_str(), &db) == 0;
+    const std::string dbFileName = m_dbFileName;
+    // a failed first import leaves no empty database behind
+    const auto removeNewDb = [&]() {
+        if (!dbExisted)
+        {
+            CloseTable(false);
+            unlink(dbFileName.c_str());
+        }
+    };
     if (!openConnection())
     {
+        removeNewDb();
         return false;
     }
     const bool exists = FindTable(base);
@@ -147,6 +285,7 @@ bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::stri
     {
         const std::string msg = m_lastLogMsg;
         SqlExec("ROLLBACK TO nm_import; RELEASE nm_import;");
+        removeNewDb();
         m_lastLogMsg = msg;
         return false;
     }

@@ -246,6 +246,15 @@ bool NetCDFIO::parseImageSpec(std::string imagespec)
     return true;
 }
 
+std::string NetCDFIO::GetGroupPath(int groupId)
+{
+    size_t length = 0;
+    netCDF::ncCheck(nc_inq_grpname_len(groupId, &length), __FILE__, __LINE__);
+    std::vector<char> path(length + 1, '\0');
+    netCDF::ncCheck(nc_inq_grpname_full(groupId, &length, path.data()), __FILE__, __LINE__);
+    return std::string(path.data(), length);
+}
+
 bool NetCDFIO::CanReadFile(const char* filename)
 {
     const std::string spec = filename ? filename : "";
@@ -272,7 +281,7 @@ bool NetCDFIO::CanReadFile(const char* filename)
                 return false;
             }
         }
-        m_ImageGroupPath = group.getName(true);
+        m_ImageGroupPath = GetGroupPath(group.getId());
         m_bCanRead = true;
 
         if (!m_NcVarName.empty())
@@ -730,7 +739,7 @@ void NetCDFIO::InternalWriteImageInformation()
             const NcGroup child = group.getGroup(name);
             group = child.isNull() ? group.addGroup(name) : child;
         }
-        m_ImageGroupPath = group.getName(true);
+        m_ImageGroupPath = GetGroupPath(group.getId());
 
         const NcType type(getNetCDFComponentType(m_ComponentType));
         if (!group.getVar(m_NcVarName).isNull())

@@ -46,6 +46,10 @@ public:
     static std::string GetContainerName(const std::string& name);
     /** True when \a name has a container (GetContainerName). */
     static bool IsNetCDFImageSpec(const std::string& name);
+    /** The full path ("/a/b") of the group \a groupId, asked of the netCDF C library: the C++
+     *  library's NcGroup::getName(true) frees its text with the wrong deallocator. Throws
+     *  netCDF::exceptions::NcException when the library cannot tell. */
+    static std::string GetGroupPath(int groupId);
 
     using Superclass::SetFileName;
     void SetFileName(const char* filename) override;

@@ -111,6 +111,11 @@ public:
 
     Self& operator++();
 
+    /** Points the iterator at \a region of \a ptr and keeps its radius, buffers and active list.
+     *  Unlike a new iterator assigned over it, this allocates nothing, so an iterator moved from
+     *  region to region by a worker thread never fails half-copied for want of memory. */
+    void SetImageRegion(const ImageType* ptr, const RegionType& region);
+
     virtual void ActivateIndex(NeighborIndexType n);
     virtual void DeactivateIndex(NeighborIndexType n);
 

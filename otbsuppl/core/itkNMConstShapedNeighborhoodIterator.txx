@@ -118,6 +118,16 @@ void NMConstShapedNeighborhoodIterator<TImage, TBoundaryCondition>::SetActiveInd
 }
 
 template <typename TImage, typename TBoundaryCondition>
+void NMConstShapedNeighborhoodIterator<TImage, TBoundaryCondition>::SetImageRegion(const ImageType* ptr,
+                                                                                 const RegionType& region)
+{
+    this->m_ConstImage = ptr;
+    this->SetRegion(region);
+    this->m_IsInBoundsValid = false;
+    this->m_IsInBounds = false;
+}
+
+template <typename TImage, typename TBoundaryCondition>
 typename NMConstShapedNeighborhoodIterator<TImage, TBoundaryCondition>::Self&
 NMConstShapedNeighborhoodIterator<TImage, TBoundaryCondition>::operator++()
 {

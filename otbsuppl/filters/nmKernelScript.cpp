@@ -20,6 +20,8 @@ namespace nmkernelscript
 namespace
 {
 
+const char* const kBlanks = " \t\r\n\v\f";
+
 std::string NumberText(double value)
 {
     std::ostringstream s;
@@ -161,6 +163,15 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
     std::vector<std::size_t> parens;
     std::vector<std::size_t> loops;
     std::size_t lastForPos = 0;
+    // every statement ends with ';': text that no ';' ends would otherwise be dropped unseen
+    const auto requireBlank = [&script, &prefix](std::size_t from, std::size_t to) {
+        const std::size_t text = script.find_first_not_of(kBlanks, from);
+        if (text < to)
+        {
+            throw std::invalid_argument(prefix + "Parsing error! Missing ';' after the statement near pos " +
+                                        std::to_string(text) + "!");
+        }
+    };
 
     for (std::size_t pos = 0; pos < script.size(); ++pos)
     {
@@ -180,6 +191,7 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
                 throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) +
                                             ". Missing '('.");
             }
+            requireBlank(start, pos);
             lastForPos = pos;
             loops.push_back(blockLen.size());
             parens.push_back(paren);
@@ -198,8 +210,8 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
             if (parens.empty())
             {
                 statement = script.substr(start, pos - start);
-                const std::size_t brace = script.find('{', pos + 1);
-                if (brace == std::string::npos)
+                const std::size_t brace = script.find_first_not_of(kBlanks, pos + 1);
+                if (brace == std::string::npos || script[brace] != '{')
                 {
                     throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) + "!");
                 }
@@ -215,6 +227,7 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
                 throw std::invalid_argument(prefix + "Parsing error! For loop without head near pos " +
                                             std::to_string(pos) + "!");
             }
+            requireBlank(start, pos);
             const std::size_t s = loops.back();
             loops.pop_back();
             blockLen[s] = static_cast<int>(blockLen.size() - s);
@@ -240,6 +253,7 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
         throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(lastForPos) +
                                     "! Missing '}'.");
     }
+    requireBlank(start, script.size());
 }
 
 void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop)

@@ -79,8 +79,8 @@ std::string TrimBlanks(const std::string& s);
 
 /** Cuts \a script into statements in order, hands each one to \a setUp and records its block
  *  length: 1, or for the init statement of a for-loop the number of statements of the whole
- *  loop. Malformed loops throw std::invalid_argument with the message for the user, which
- *  begins with \a prefix. */
+ *  loop. Malformed loops, and text that no ';' ends, throw std::invalid_argument with the
+ *  message for the user, which begins with \a prefix. */
 void CutScript(const std::string& script, const std::string& prefix, std::vector<int>& blockLen,
                const std::function<void(const std::string&)>& setUp);
 

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <iomanip>
 #include <limits>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "itkConstNeighborhoodIterator.h"
 #include "itkImageRegionConstIterator.h"
@@ -385,10 +389,18 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::GenerateInputRequeste
         m_Radius.Fill(largest);
     }
 
+    // the window's positions are counted in int here and in unsigned int by ITK's neighbourhoods
     long long windowSize = 1;
     for (unsigned int d = 0; d < ImageDimension; ++d)
     {
-        windowSize *= 2 * static_cast<long long>(m_Radius[d]) + 1;
+        const long long width = m_Radius[d] < std::numeric_limits<int>::max() / 2
+                                    ? 2 * static_cast<long long>(m_Radius[d]) + 1
+                                    : std::numeric_limits<long long>::max();
+        if (__builtin_mul_overflow(windowSize, width, &windowSize) || windowSize > std::numeric_limits<int>::max())
+        {
+            ThrowScriptError(WindowText() + " is larger than the " + std::to_string(std::numeric_limits<int>::max()) +
+                             " positions a kernel window may have!");
+        }
     }
     m_NumNeighbourPixel = windowSize == 1 ? 0 : static_cast<int>(windowSize);
     if (m_NumNeighbourPixel == 0)
@@ -464,15 +476,44 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetUpKernel()
 }
 
 template <class TInputImage, class TOutputImage>
+std::string NMScriptableKernelFilter2<TInputImage, TOutputImage>::WindowText() const
+{
+    std::string text = "Kernel window of ";
+    long double positions = 1;
+    for (unsigned int d = 0; d < ImageDimension; ++d)
+    {
+        const long double width = 2.0L * static_cast<long double>(m_Radius[d]) + 1;
+        positions *= width;
+        text += (d > 0 ? " x " : "") + std::to_string(static_cast<unsigned long long>(width));
+    }
+    std::ostringstream count;
+    count << std::setprecision(20) << positions;
+    return text + " pixels (" + count.str() + " positions)";
+}
+
+template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
 {
-    if (!m_bRunPrepared)
+    try
     {
-        PrepareRun();
+        if (!m_bRunPrepared)
+        {
+            PrepareRun();
+        }
+        else
+        {
+            SetUpKernel();
+        }
     }
-    else
+    catch (const std::bad_alloc&)
     {
-        SetUpKernel();
+        // every thread's window is allocated here, before the threads start, so that a window
+        // too large for the memory fails the step once and leaves no thread half-way
+        const std::size_t images = m_mapNameImg.empty() ? 1 : m_mapNameImg.size();
+        ResetRunState();
+        ThrowScriptError(WindowText() + " needs more memory than the process may have, for " +
+                         std::to_string(this->GetNumberOfThreads()) + " threads and " + std::to_string(images) +
+                         " image(s)!");
     }
 
     for (ThreadSlots& slots : m_ThreadSlots)
@@ -647,12 +688,26 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CacheInputData()
                                             "' has already been defined!");
         }
     }
-    // thread by thread, so that each thread's centre values lie together
+    // thread by thread, so that each thread's centre values lie together; the windows get their
+    // memory here, and the worker threads only move them from region to region
+    const OutputRegionType& region = this->GetOutput()->GetRequestedRegion();
     for (std::size_t t = 0; t < iterators.size(); ++t)
     {
         for (const auto& image : m_mapNameImg)
         {
-            iterators[t].emplace(image.first, NeighborhoodIteratorType());
+            if (m_NumNeighbourPixel != 0)
+            {
+                NeighborhoodIteratorType& it =
+                    iterators[t]
+                        .emplace(std::piecewise_construct, std::forward_as_tuple(image.first),
+                                 std::forward_as_tuple(m_Radius, image.second, region))
+                        .first->second;
+                it.SetActiveIndexList(m_ActiveKernelIndices);
+            }
+            else
+            {
+                iterators[t].emplace(image.first, NeighborhoodIteratorType());
+            }
             values[t].emplace(image.first, static_cast<double>(m_Nodata));
         }
     }
@@ -884,8 +939,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                 }
                 for (auto& image : images)
                 {
-                    *image.first = NeighborhoodIteratorType(m_Radius, image.second, face);
-                    image.first->SetActiveIndexList(m_ActiveKernelIndices);
+                    image.first->SetImageRegion(image.second, face);
                     image.first->GoToBegin();
                 }
                 for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, face); !out.IsAtEnd(); ++out)
@@ -943,6 +997,11 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
         m_vThreadErrors[threadId] = e.GetDescription();
         m_bStopThreads = true;
     }
+    catch (const std::bad_alloc&)
+    {
+        m_vThreadErrors[threadId] = "Not enough memory for the kernel script's run (" + WindowText() + ")!";
+        m_bStopThreads = true;
+    }
     catch (const std::exception& e)
     {
         m_vThreadErrors[threadId] = e.what();
@@ -959,6 +1018,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerate
     {
         if (!error.empty())
         {
+            DiscardAuxTable();
             ThrowScriptError(error);
         }
     }
@@ -1020,6 +1080,11 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CreateAuxTable()
     {
         SendLog("MapKernelScript2: failed creating AUX table! " + (fileName.empty() ? msg : table->getLastLogMsg()),
                 itk::NMLogEvent::NM_LOG_ERROR);
+        if (!fileName.empty())
+        {
+            table->CloseTable();
+            std::remove(fileName.c_str());
+        }
         return;
     }
     for (const auto& var : m_mapNameAuxValue[0])
@@ -1028,12 +1093,24 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CreateAuxTable()
         {
             SendLog("MapKernelScript2: failed creating AUX table! " + table->getLastLogMsg(),
                     itk::NMLogEvent::NM_LOG_ERROR);
+            table->DeleteDatabase();
             return;
         }
     }
     m_AuxTable = table.GetPointer();
     this->SetNthOutput(1, m_AuxTable);
     m_bAuxTableReady = true;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::DiscardAuxTable()
+{
+    if (!m_bAuxTableReady)
+    {
+        return;
+    }
+    m_bAuxTableReady = false;
+    static_cast<SQLiteTable*>(m_AuxTable.GetPointer())->DeleteDatabase();
 }
 
 template <class TInputImage, class TOutputImage>

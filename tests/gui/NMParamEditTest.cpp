@@ -21,6 +21,7 @@
 #include "NMItkDataObjectWrapper.h"
 #include "NMLogger.h"
 #include "NMModelController.h"
+#include "NMModelWindowTestSupport.h"
 #include "NMParamEdit.h"
 #include "NMSequentialIterComponent.h"
 #include "NMTableReader.h"
@@ -76,15 +77,12 @@ QSharedPointer<NMItkDataObjectWrapper> wrap(otb::AttributeTable::Pointer tab)
 /*! An expression editor beside a main window whose model holds the data buffers Landuse, img
  *  and Crops with their tables, the table reader Reader1 that has never read, and the model
  *  setting "Region". */
-class NMParamEditTest : public ::testing::Test
+class NMParamEditTest : public NMModelWindowTest
 {
 protected:
     void SetUp() override
     {
-        win = std::make_unique<ORVANEMainWin>();
-        controller = NMGlobalHelper::getModelController();
-        ASSERT_NE(controller, nullptr);
-        ASSERT_NE(root(), nullptr);
+        NMModelWindowTest::SetUp();
         ASSERT_TRUE(dir.isValid());
 
         const otb::AttributeTable::Pointer crops = cropTable(dir.filePath(QStringLiteral("crops.ovd")));
@@ -127,19 +125,8 @@ protected:
     void TearDown() override
     {
         edit.reset();
-        win.reset();
-        QSettings store(QStringLiteral("ORVANE"), QStringLiteral("GUI"));
-        store.clear();
+        NMModelWindowTest::TearDown();
     }
-
-    /*! Runs \a change in the controller's thread, where the model's objects live. */
-    void inModel(const std::function<void()>& change)
-    {
-        QMetaObject::invokeMethod(controller, change, Qt::BlockingQueuedConnection);
-    }
-
-    /*! The canvas's root aggregate, which hosts the test components. */
-    NMModelComponent* root() const { return controller->getComponent(QStringLiteral("root")); }
 
     QAbstractItemView* popup() const { return completer->popup(); }
     /*! Where a key goes: the open popup, else the editor. */
@@ -200,8 +187,6 @@ protected:
     NMParamEdit::CompletionMode mode() const { return edit->mCompletionMode; }
 
     QTemporaryDir dir;
-    std::unique_ptr<ORVANEMainWin> win;
-    NMModelController* controller = nullptr;
     std::unique_ptr<NMParamEdit> edit;
     QCompleter* completer = nullptr;
 };

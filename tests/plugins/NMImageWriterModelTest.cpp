@@ -1,5 +1,10 @@
+#include <csignal>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -327,4 +332,69 @@ TEST_F(NMImageWriterModel, NameEvaluatingToAnErrorStopsTheRunAndKeepsThePrevious
     EXPECT_EQ(firstPixel(path("s1.tif")), 10000.0);
     EXPECT_EQ(imageRecords(QStringLiteral("entity(")).size(), 1);
 }
+
+/*! Lowers the file size limit while it lives, as a full disk would stop a write; writes beyond
+ *  it fail instead of ending the process. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {bytes, mOld.rlim_max};
+        mSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    bool isSet() const { return mSet; }
+
+private:
+    struct rlimit mOld = {};
+    void (*mOldHandler)(int) = nullptr;
+    bool mSet = false;
+};
+
+struct FailedWriteCase
+{
+    const char* label;
+    bool fileBefore;
+};
+
+class NMImageWriterFailedWrite : public NMImageWriterModel, public ::testing::WithParamInterface<FailedWriteCase>
+{
+};
+
+// a write beyond the file size limit fails as one on a full disk does
+TEST_P(NMImageWriterFailedWrite, RemovesTheFileItCreatedAndKeepsOneThatWasThere)
+{
+    if (GetParam().fileBefore)
+    {
+        QFile before(qpath("full.tif"));
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("an earlier result");
+    }
+    addPattern(QStringLiteral("src"), 400, 300, {"1"});
+    addWriter(QStringLiteral("ImageWriter"), {QStringLiteral("src")})->setFileNames({qpath("full.tif")});
+    QStringList errors;
+    {
+        FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.isSet());
+        ::testing::internal::CaptureStderr();
+        errors = run();
+        ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(errors.join(QLatin1Char(' ')).contains(QLatin1String("File too large"))) << errors.join(' ').toStdString();
+    EXPECT_EQ(QFile::exists(qpath("full.tif")), GetParam().fileBefore);
+    EXPECT_FALSE(QFile::exists(qpath("full.tif.aux.xml")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NMImageWriterFailedWrite,
+                         ::testing::Values(FailedWriteCase{"created", false}, FailedWriteCase{"there", true}),
+                         [](const ::testing::TestParamInfo<FailedWriteCase>& info) {
+                             return std::string(info.param.label);
+                         });
 } // namespace

@@ -150,6 +150,21 @@ inline std::string pixelName(int code)
     return name;
 }
 
+/** The IO code of the pixel type \a T. */
+template <class T>
+int codeOf()
+{
+    int code = otb::ImageIOBase::UNKNOWNCOMPONENTTYPE;
+#define NM_CODE_OF(c, P)                                                                                         \
+    if (std::is_same<T, P>::value)                                                                               \
+    {                                                                                                            \
+        code = c;                                                                                                \
+    }
+    NM_FOR_EACH_PIXEL_TYPE(NM_CODE_OF)
+#undef NM_CODE_OF
+    return code;
+}
+
 /** The component type users speak for the IO code \a code (1 to 10). */
 inline NMItkDataObjectWrapper::NMComponentType nmType(int code)
 {
@@ -174,6 +189,31 @@ inline void expectNoFilter(NMProcess& proc, const std::string& description)
     EXPECT_FALSE(proc.isInitialised());
     EXPECT_EQ(proc.getInternalProc(), nullptr);
     EXPECT_TRUE(proc.getOutput(0).isNull());
+}
+
+/** Links \a proc for its host's current step: the description of the NMMfwException linking
+ *  throws, which must be of \a type, or "" without one; \a diagnostics receives what linking
+ *  wrote to the standard error stream. */
+inline std::string linkError(NMProcess& proc, const NMProcess::Repository& repo, NMMfwException::ExceptionType type,
+                             std::string* diagnostics = nullptr)
+{
+    ::testing::internal::CaptureStderr();
+    std::string error;
+    try
+    {
+        proc.linkInPipeline(0, repo);
+    }
+    catch (const NMMfwException& e)
+    {
+        EXPECT_EQ(e.getType(), type) << e.getDescription();
+        error = e.getDescription();
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (diagnostics != nullptr)
+    {
+        *diagnostics = err;
+    }
+    return error;
 }
 
 /** For a process over an input pixel type, an output pixel type and a dimension count: each of

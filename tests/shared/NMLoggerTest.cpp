@@ -117,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProvCase{NMLogger::NM_PROV_COLLECTION, {"nm:C"}, {},
                  "entity(nm:C,[prov:type='prov:Collection'])\n", {"prov:type='prov:Collection'"}},
         ProvCase{NMLogger::NM_PROV_ENTITY, {"img:a\nb.tif"}, {"nm:Note=\"x\ny\""},
-                 "entity(img:a b.tif,[nm:Note=\"x y\"])\n", {"nm:Note=\"x\ny\""}},
+                 "entity(img:a b.tif,[nm:Note=\"x\\ny\"])\n", {"nm:Note=\"x\ny\""}},
+        // a value's quotes, backslashes and line ends are escaped, so the literal stays whole
+        ProvCase{NMLogger::NM_PROV_ENTITY, {"db:t"}, {"nm:SQLStatement=\"UPDATE \"t\" SET p = 'a\\b';\r\n\"", "nm:E=\"\""},
+                 "entity(db:t,[nm:SQLStatement=\"UPDATE \\\"t\\\" SET p = 'a\\\\b';\\r\\n\",nm:E=\"\"])\n",
+                 {"nm:SQLStatement=\"UPDATE \"t\" SET p = 'a\\b';\r\n\"", "nm:E=\"\""}},
         ProvCase{NMLogger::NM_PROV_ACTIVITY, {"x"}, {}, "activity(x)\n", {}},
         ProvCase{NMLogger::NM_PROV_GENERATION, {"x"}, {}, "wasGeneratedBy(x)\n", {}},
         ProvCase{NMLogger::NM_PROV_COMMUNICATION, {"x"}, {}, "wasInformedBy(x)\n", {}},

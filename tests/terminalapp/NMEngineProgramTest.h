@@ -21,6 +21,20 @@ const char* const kRootModel = "<Model description=\"the one and only model elem
                                "  </NMSequentialIterComponent>\n"
                                "</Model>\n";
 
+// the smallest model that does something: one program run
+const char* const kRunModel = "<Model description=\"the one and only model element\">\n"
+                              "  <NMSequentialIterComponent name=\"root\">\n"
+                              "    <Property name=\"objectName\"><string>root</string></Property>\n"
+                              "    <Subcomponents>ExternalExec1</Subcomponents>\n"
+                              "  </NMSequentialIterComponent>\n"
+                              "  <NMSequentialIterComponent name=\"ExternalExec1\">\n"
+                              "    <Property name=\"objectName\"><string>ExternalExec1</string></Property>\n"
+                              "    <Process name=\"NMExternalExecWrapper\">\n"
+                              "      <Property name=\"Command\"><stringlist><string>true</string></stringlist></Property>\n"
+                              "    </Process>\n"
+                              "  </NMSequentialIterComponent>\n"
+                              "</Model>\n";
+
 struct EngineResult
 {
     int exitCode = -1;
@@ -39,7 +53,7 @@ protected:
         QDir(mDir.path()).mkpath(QStringLiteral("home/.config"));
         QDir(mDir.path()).mkpath(QStringLiteral("cwd"));
         QDir(mDir.path()).mkpath(QStringLiteral("ws"));
-        write(QStringLiteral("m.ovm"), kRootModel);
+        write(QStringLiteral("m.ovm"), kRunModel);
     }
 
     QString path(const QString& name) const { return mDir.filePath(name); }

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPair>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "NMEngineProgramTest.h"
+#include "NMFileNameCodec.h"
 #include "NMQStringPrinter.h"
 
 namespace
@@ -153,6 +155,98 @@ TEST_F(NMEngineProgramTest, WorkspaceTakesTheProvenanceFileAndStaysWhenNotWritab
                         bad.err))
         << bad.err.toStdString();
     EXPECT_TRUE(read(QStringLiteral("bad.log")).contains(QStringLiteral("Executing model root")));
+    // the run goes on, but the error before it fails it as any logged error does
+    EXPECT_EQ(bad.exitCode, 1);
+}
+
+// a writer that takes itself as input
+const char* const kSelfWriterModel =
+    "<Model description=\"the one and only model element\">\n"
+    "  <NMSequentialIterComponent name=\"root\">\n"
+    "    <Property name=\"objectName\"><string>root</string></Property>\n"
+    "    <Subcomponents>ImageWriter1</Subcomponents>\n"
+    "  </NMSequentialIterComponent>\n"
+    "  <NMSequentialIterComponent name=\"ImageWriter1\">\n"
+    "    <Property name=\"objectName\"><string>ImageWriter1</string></Property>\n"
+    "    <Process name=\"NMStreamingImageFileWriterWrapper\">\n"
+    "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>ImageWriter1</string>"
+    "</stringlist></list_stringlist></Property>\n"
+    "      <Property name=\"NMInputComponentType\"><component_type>float</component_type></Property>\n"
+    "      <Property name=\"NMOutputComponentType\"><component_type>float</component_type></Property>\n"
+    "      <Property name=\"FileNames\"><stringlist><string>$[ORVANE:Workspace]$/out.tif</string></stringlist>"
+    "</Property>\n"
+    "    </Process>\n"
+    "  </NMSequentialIterComponent>\n"
+    "</Model>\n";
+
+TEST_F(NMEngineProgramTest, AModelThatExecutesNothingFails)
+{
+    for (const char* model : {kRootModel, kSelfWriterModel})
+    {
+        write(QStringLiteral("nothing.ovm"), QString::fromLatin1(model));
+        const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("nothing.ovm")),
+                                    QStringLiteral("--workspace"), path(QStringLiteral("ws"))});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(matches(lineForm("ERROR", "doModel",
+                                     QStringLiteral("The model '%1' executed no process!")
+                                         .arg(path(QStringLiteral("nothing.ovm"))))
+                                + "$",
+                            r.err))
+            << r.err.toStdString();
+        EXPECT_TRUE(QDir(path(QStringLiteral("ws"))).isEmpty());
+    }
+}
+
+TEST_F(NMEngineProgramTest, ALogFileThatIsAFileOfTheRunIsRefusedAndLeftAlone)
+{
+    const QString model = read(QStringLiteral("m.ovm"));
+    const EngineResult same = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"),
+                                   path(QStringLiteral("cwd/../m.ovm"))});
+    EXPECT_EQ(same.exitCode, 1);
+    EXPECT_TRUE(same.err.contains(QStringLiteral("The log file '%1' is the file '%2' of the run; it is not overwritten!")
+                                      .arg(path(QStringLiteral("cwd/../m.ovm")), path(QStringLiteral("m.ovm")))))
+        << same.err.toStdString();
+    EXPECT_EQ(read(QStringLiteral("m.ovm")), model);
+
+    // a run file's log file may be neither the run file nor its model
+    for (const char* logFile : {"$[ORVANE:ConfigPath]$/m.ovm", "$[ORVANE:ConfigPath]$/self.yaml"})
+    {
+        const QString runFile = QStringLiteral("EngineConfig:\n  modelfile: $[ORVANE:ConfigPath]$/m.ovm\n  logfile: %1\n")
+                                    .arg(QLatin1String(logFile));
+        write(QStringLiteral("self.yaml"), runFile);
+        const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("self.yaml"))});
+        EXPECT_EQ(r.exitCode, 1) << logFile;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("it is not overwritten!"))) << r.err.toStdString();
+        EXPECT_EQ(read(QStringLiteral("self.yaml")), runFile);
+        EXPECT_EQ(read(QStringLiteral("m.ovm")), model);
+    }
+}
+
+TEST_F(NMEngineProgramTest, AModelFileAndWorkspaceNamedWithoutUtf8AreUsedAsNamed)
+{
+    // the test's own arguments reach the engine as the bytes they stand for
+    NMFileNameCodec::install();
+    const QByteArray folder = QFile::encodeName(mDir.path());
+    const QString model = QFile::decodeName(folder + QByteArray("/m\xff.ovm"));
+    const QString workspace = QFile::decodeName(folder + QByteArray("/ws\xfe"));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("m.ovm")), model));
+    ASSERT_TRUE(QDir().mkpath(workspace));
+    const EngineResult r = run({QStringLiteral("--model"), model, QStringLiteral("--workspace"), workspace,
+                                QStringLiteral("--logprov")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QDir(workspace).entryList({QStringLiteral("*.provn")}, QDir::Files).size(), 1);
+}
+
+TEST_F(NMEngineProgramTest, ALogFileThatCannotBeWrittenFailsTheRun)
+{
+    if (!QFileInfo(QStringLiteral("/dev")).isWritable())
+    {
+        GTEST_SKIP() << "/dev/full is not writable here";
+    }
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"),
+                                QStringLiteral("/dev/full")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.count(QStringLiteral("Failed writing log file '/dev/full': ")), 1) << r.err.toStdString();
 }
 
 TEST_F(NMEngineProgramTest, ErrorsOfARunReachStandardErrorWithoutLogFile)
@@ -245,11 +339,11 @@ TEST_F(NMEngineProgramTest, WarningsOfARunReachStandardErrorWithoutLogFile)
 
 TEST_F(NMEngineProgramTest, ModelFileExtensionIsMatchedWithoutCase)
 {
-    write(QStringLiteral("M.OVM"), kRootModel);
+    write(QStringLiteral("M.OVM"), kRunModel);
     const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("M.OVM"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    write(QStringLiteral("m.xml"), kRootModel);
+    write(QStringLiteral("m.xml"), kRunModel);
     const EngineResult other = run({QStringLiteral("--model"), path(QStringLiteral("m.xml"))});
     EXPECT_EQ(other.exitCode, 1);
     EXPECT_TRUE(matches(lineForm("ERROR", "doModel", "Invalid model specified!") + "$", other.err)) << other.err.toStdString();
@@ -335,7 +429,7 @@ TEST_F(NMEngineProgramTest, RunFileOpensItsLogFileAndReportsUnknownComponents)
 
 TEST_F(NMEngineProgramTest, RunFileNamesModelAndLogFileInTheWorkspace)
 {
-    write(QStringLiteral("ws/m.ovm"), kRootModel);
+    write(QStringLiteral("ws/m.ovm"), kRunModel);
     write(QStringLiteral("inws.yaml"), QStringLiteral("EngineConfig:\n"
                                                       "  modelfile: $[ORVANE:Workspace]$/m.ovm\n"
                                                       "  logfile: $[ORVANE:Workspace]$/run.log\n"));

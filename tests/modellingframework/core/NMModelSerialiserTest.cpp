@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -301,6 +302,14 @@ TEST_F(NMModelSerialiserTest, NullComponentAndDocumentWithoutElementAddNothing)
     EXPECT_TRUE(bare.firstChild().isNull());
 }
 
+/*! A variant of enumeration type \a TEnum holding \a raw, which may be outside the enumeration, as a
+ *  value read from elsewhere can be; no variable of the enumeration ever holds it. */
+template <typename TEnum>
+QVariant rawEnumValue(int raw)
+{
+    return QVariant(qMetaTypeId<TEnum>(), &raw);
+}
+
 struct ValueCase
 {
     const char* label;
@@ -338,10 +347,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "</list_stringlist><list_stringlist/></list_list_stringlist>"},
         ValueCase{"typeFloat", QVariant::fromValue(NMItkDataObjectWrapper::NM_FLOAT), "<component_type>float</component_type>"},
         ValueCase{"typeZero", QVariant::fromValue(NMItkDataObjectWrapper::NM_UNKNOWN), "<component_type>unknown</component_type>"},
-        ValueCase{"typeThirteen", QVariant::fromValue(static_cast<NMItkDataObjectWrapper::NMComponentType>(13)),
+        ValueCase{"typeThirteen", rawEnumValue<NMItkDataObjectWrapper::NMComponentType>(13),
                   "<component_type>unknown</component_type>"},
         ValueCase{"cycle", QVariant::fromValue(NMProcess::NM_CYCLE), "<advance_parameter>NM_CYCLE</advance_parameter>"},
-        ValueCase{"badPolicy", QVariant::fromValue(static_cast<NMProcess::AdvanceParameter>(7)), "<advance_parameter/>"},
+        ValueCase{"badPolicy", rawEnumValue<NMProcess::AdvanceParameter>(7), "<advance_parameter/>"},
         ValueCase{"bool", QVariant(true), "<bool>true</bool>"},
         ValueCase{"ucharDigits", QVariant::fromValue<uchar>(65), "<uchar>65</uchar>"},
         ValueCase{"charNul", QVariant::fromValue<char>(0), "<char>0</char>"},
@@ -705,3 +714,63 @@ TEST_F(NMModelSerialiserTest, AFileThatIsNoModelGivesAnEmptyRegister)
     EXPECT_TRUE(logged(QStringLiteral("NMModelSerialiser: unable to read input file '") + fileName + QStringLiteral("'!")));
     EXPECT_EQ(mController->getRepository().size(), 1);
 }
+
+TEST_F(NMModelSerialiserTest, ADocumentNestedTooDeeplyIsRefusedBeforeItsTreeIsBuilt)
+{
+    // deep enough to overflow the stack of a recursive tree build
+    const int depth = 30000;
+    QString text = QStringLiteral("<Model>");
+    text += QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+    text += QStringLiteral("</Model>");
+    const QString fileName = mDir.filePath(QStringLiteral("deep.ovm"));
+    writeFile(fileName, text);
+    EXPECT_TRUE(mSerialiser.parseComponent(fileName, nullptr, mController.get()).isEmpty());
+    EXPECT_TRUE(logged(QStringLiteral("unable to read input file '%1'! Its elements are nested more than 1000 levels deep.")
+                           .arg(fileName)));
+
+    // appending to it is refused in the same way, and the file stays as it was
+    mSerialiser.serialiseComponent(root(), fileName, 4, true);
+    EXPECT_TRUE(logged(QStringLiteral("failed reading document structure from '%1'! Its elements are nested").arg(fileName)));
+    EXPECT_EQ(readFile(fileName), text);
+}
+
+struct RefusedValueCase
+{
+    const char* label;
+    const char* component;
+    const char* property;
+    const char* valueElement;
+    const char* message;
+};
+
+class NMRefusedValueCases : public NMModelSerialiserTest, public ::testing::WithParamInterface<RefusedValueCase>
+{
+};
+
+TEST_P(NMRefusedValueCases, AValueThatDoesNotReadOrIsRefusedIsAnError)
+{
+    const RefusedValueCase& c = GetParam();
+    buildModel();
+    const QString fileName = saveModel({QStringLiteral("AggrComp1"), QStringLiteral("SerialTest1")});
+    QString text = readFile(fileName);
+    const QString name = QString::fromLatin1(c.property);
+    const QRegularExpression prop(QStringLiteral("(<Property name=\"%1\">)\\s*<[^>]+>[^<]*</[^>]+>").arg(name));
+    ASSERT_TRUE(prop.match(text).hasMatch()) << c.property;
+    text.replace(prop, QStringLiteral("\\1") + QString::fromLatin1(c.valueElement));
+    writeFile(fileName, text);
+    mLog.clear();
+    mSerialiser.parseComponent(fileName, nullptr, mController.get());
+    EXPECT_TRUE(logged(QStringLiteral("%1: failed setting '%2': %3").arg(QLatin1String(c.component), name,
+                                                                            QLatin1String(c.message))))
+        << mLog.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NMRefusedValueCases,
+    ::testing::Values(
+        RefusedValueCase{"letters", "AggrComp3", "NumIterations", "<uint>abc</uint>", "'abc' is no valid uint!"},
+        RefusedValueCase{"negative", "AggrComp3", "NumIterations", "<uint>-1</uint>", "'-1' is no valid uint!"},
+        RefusedValueCase{"zero", "AggrComp3", "NumIterations", "<uint>0</uint>", "the value 0 was refused!"},
+        RefusedValueCase{"unknownPolicy", "SerialTest2", "ParameterHandling",
+                         "<advance_parameter>NM_BOGUS</advance_parameter>", "'NM_BOGUS' is no valid advance_parameter!"}),
+    [](const ::testing::TestParamInfo<RefusedValueCase>& info) { return std::string(info.param.label); });

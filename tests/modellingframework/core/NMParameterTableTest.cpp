@@ -229,6 +229,15 @@ TEST_F(NMParameterTableTest, ModelFileWhoseTableFileIsGoneLoadsWithALoggedError)
     EXPECT_EQ(otherLines.filter(QStringLiteral("failed setting 'FileName'")).size(), 1)
         << otherLines.join(QString()).toStdString();
     EXPECT_EQ(otherLines.filter(QStringLiteral("failed opening")).size(), 1);
+    // a missing source is no reason to leave an empty import database behind
+    EXPECT_FALSE(QFile::exists(path("params.ovd")));
+}
+
+TEST_F(NMParameterTableTest, AMissingDatabaseFileIsNotCreated)
+{
+    table->setFileName(path("landuse.db"));
+    EXPECT_EQ(count(QStringLiteral("NMParameterTable: %1 failed opening '%2'!").arg(name, path("landuse.db"))), 1) << log();
+    EXPECT_FALSE(QFile::exists(path("landuse.db")));
 }
 
 struct FactoryCase

@@ -6,7 +6,9 @@
 #include "itkImageRegionConstIterator.h"
 #include "itkNMLogEvent.h"
 
+#include "NMMfwException.h"
 #include "NMProcessTestFixture.h"
+#include "nmCheckedEnum.h"
 
 namespace
 {
@@ -26,7 +28,7 @@ TEST_P(NMProcessPolicyIndex, MapsStepToListPosition)
 {
     const PolicyCase c = GetParam();
     NMTestShiftProcess proc;
-    proc.setParameterHandling(static_cast<NMProcess::AdvanceParameter>(c.policy));
+    proc.setParameterHandling(NMCheckedEnum<NMProcess::AdvanceParameter>(c.policy, QStringLiteral("ParameterHandling")));
     EXPECT_EQ(proc.mapHostIndexToPolicyIndex(c.step, c.size), c.expected);
 }
 
@@ -40,7 +42,31 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyCase{NMProcess::NM_CYCLE, 65535, 3, 0}, PolicyCase{NMProcess::NM_CYCLE, 4, 1, 0},
                       PolicyCase{NMProcess::NM_SYNC_WITH_HOST, 3, 3, 0},
                       PolicyCase{NMProcess::NM_SYNC_WITH_HOST, 7, 4, 3}, PolicyCase{NMProcess::NM_USE_UP, 4, 0, 0},
-                      PolicyCase{NMProcess::NM_CYCLE, 4, 0, 0}, PolicyCase{7, 2, 3, 0}, PolicyCase{7, 0, 3, 0}));
+                      PolicyCase{NMProcess::NM_CYCLE, 4, 0, 0}));
+
+TEST(NMProcessPolicy, ValueOutsideTheEnumerationIsRefusedWithThePropertyNamed)
+{
+    NMTestShiftProcess proc;
+    proc.setParameterHandling(NMProcess::NM_CYCLE);
+    for (const int value : {7, -1, 3})
+    {
+        try
+        {
+            proc.setParameterHandling(NMCheckedEnum<NMProcess::AdvanceParameter>(value, QStringLiteral("ParameterHandling")));
+            ADD_FAILURE() << value << " was taken";
+        }
+        catch (const NMMfwException& e)
+        {
+            const QString text = QString::fromStdString(e.getDescription());
+            EXPECT_TRUE(text.contains(QStringLiteral("Invalid value %1 for 'ParameterHandling'").arg(value)))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("NM_SYNC_WITH_HOST (2)"))) << text.toStdString();
+        }
+        // through the property system the setter itself refuses it
+        EXPECT_THROW(proc.setProperty("ParameterHandling", value), NMMfwException) << value;
+        EXPECT_EQ(proc.getParameterHandling(), NMProcess::NM_CYCLE);
+    }
+}
 
 // getParameter per property type, with the expressions evaluated by the controller.
 struct ParamCase
@@ -363,17 +389,22 @@ TEST_F(NMProcessEvents, LogEventsBecomeLogLinesAndAnErrorStopsTheDisplay)
     EXPECT_FALSE(filter->GetAbortGenerateData());
 }
 
-TEST_F(NMProcessEvents, UpdateWithoutFilterLogsAndReturns)
+TEST_F(NMProcessEvents, UpdateWithoutFilterLogsWhichPropertyAndValueLeftItWithout)
 {
     proc->setInputNMComponentType(NMItkDataObjectWrapper::NM_STRING);
     proc->linkInPipeline(0, repo());
     EXPECT_FALSE(proc->isInitialised());
     EXPECT_NO_THROW(proc->update());
-    EXPECT_EQ(logLines(QStringLiteral("AggrComp: Update failed! Either the process object is not initialised or "
-                                      "itk::ProcessObject is NULL and ::update() is not re-implemented!"))
+    EXPECT_EQ(logLines(QStringLiteral("AggrComp: Update failed! 'NMInputComponentType' is unknown; it needs a pixel type!"))
                   .size(),
               1);
     EXPECT_FALSE(proc->isLinked());
+
+    proc->setOutputNumDimensions(4);
+    EXPECT_NO_THROW(proc->update());
+    EXPECT_EQ(logLines(QStringLiteral("AggrComp: Update failed! 'OutputNumDimensions' is 4; images have 1 to 3 dimensions!"))
+                  .size(),
+              1);
 }
 
 TEST_F(NMProcessEvents, TablesHandedOutReportThroughTheProcessOnceAndOutliveIt)

@@ -190,6 +190,26 @@ TEST_F(NMImageReaderTest, MissingFileFailsTheStep)
     EXPECT_EQ(linkError(2), expected);
 }
 
+TEST_F(NMImageReaderTest, AFileGdalCannotReadFailsTheStepWithGdalsReason)
+{
+    QFile text(file("text.tif"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image\n");
+    text.close();
+    QFile empty(file("empty.tif"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    for (const QString& name : {file("text.tif"), file("empty.tif")})
+    {
+        proc->setFileNames({name});
+        const std::string error = linkError();
+        const std::string prefix = "cannot open " + name.toStdString() + ": ";
+        EXPECT_EQ(error.compare(0, prefix.size(), prefix), 0) << error;
+        EXPECT_GT(error.size(), prefix.size()) << error;
+        EXPECT_EQ(error.find("Uninitialised"), std::string::npos) << error;
+    }
+}
+
 TEST_F(NMImageReaderTest, StepWithAFailedExpressionIsNotReadFromThePreviousFile)
 {
     proc->setFileNames({tif("a.tif", 1, GDT_Byte), QStringLiteral("$[NoSuchComponent:FileName]$")});

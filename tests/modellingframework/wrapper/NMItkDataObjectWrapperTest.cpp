@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "NMItkDataObjectWrapper.h"
+#include "NMMfwException.h"
+#include "nmCheckedEnum.h"
 #include "itkImageRegionConstIterator.h"
 #include "itkShiftScaleImageFilter.h"
 #include "nmDataBufferFilter.h"
@@ -97,9 +99,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ComponentCase{W::NM_ULONGLONG, "ulonglong", IO::ULONG},
                       ComponentCase{W::NM_LONGLONG, "longlong", IO::LONG},
                       ComponentCase{W::NM_FLOAT, "float", IO::FLOAT}, ComponentCase{W::NM_DOUBLE, "double", IO::DOUBLE},
-                      ComponentCase{W::NM_STRING, "unknown", IO::UNKNOWNCOMPONENTTYPE},
-                      ComponentCase{static_cast<W::NMComponentType>(14), "unknown", IO::UNKNOWNCOMPONENTTYPE},
-                      ComponentCase{static_cast<W::NMComponentType>(-1), "unknown", IO::UNKNOWNCOMPONENTTYPE}));
+                      ComponentCase{W::NM_STRING, "unknown", IO::UNKNOWNCOMPONENTTYPE}));
+
+TEST(NMComponentTypeRange, ValueOutsideTheEnumerationIsRefusedAndTheTypeKept)
+{
+    W w;
+    w.setNMComponentType(W::NM_FLOAT);
+    for (const long long value : {14LL, -1LL, 4294967295LL})
+    {
+        EXPECT_THROW(NMCheckedEnum<W::NMComponentType>(value, QStringLiteral("NMComponentType")), NMMfwException)
+            << value;
+        try
+        {
+            w.setProperty("NMComponentType", QVariant::fromValue(static_cast<int>(value)));
+            ADD_FAILURE() << value << " was taken";
+        }
+        catch (const NMMfwException& e)
+        {
+            EXPECT_NE(e.getDescription().find("for 'NMComponentType'"), std::string::npos) << e.getDescription();
+        }
+        EXPECT_EQ(w.getNMComponentType(), W::NM_FLOAT);
+        EXPECT_EQ(w.getItkComponentType(), IO::FLOAT);
+    }
+}
 
 struct CodeCase
 {

@@ -159,6 +159,89 @@ TEST_F(SQLiteTableImport, FailedReimportKeepsTheEarlierTable)
     EXPECT_EQ(countWhere(t, "SELECT count(*) FROM t;"), 1);
 }
 
+std::string repeated(const std::string& item, int n, const std::string& sep)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+    {
+        text += (i > 0 ? sep : "") + item + std::to_string(i);
+    }
+    return text;
+}
+
+struct HostileTextCase
+{
+    const char* label;
+    std::string text;
+    const char* reason;
+};
+
+void PrintTo(const HostileTextCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class SQLiteTableHostileText : public SQLiteTableImport, public ::testing::WithParamInterface<HostileTextCase>
+{
+};
+
+// SpatiaLite's text reader overruns its buffers on these; they are refused before it sees them
+TEST_P(SQLiteTableHostileText, IsRefusedWithItsReasonAndLeavesNoDatabase)
+{
+    const HostileTextCase& c = GetParam();
+    std::ofstream(path("h.csv"), std::ios::binary) << c.text;
+    SQLiteTable::Pointer t = SQLiteTable::New();
+    EXPECT_FALSE(t->CreateFromVirtual(path("h.csv"), "UTF-8", -1));
+    EXPECT_EQ(t->getLastLogMsg(), "Cannot import '" + path("h.csv") + "': " + c.reason + "!");
+    EXPECT_FALSE(nmtest::fileExists(path("h.ovd")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SQLiteTableHostileText,
+    ::testing::Values(
+        HostileTextCase{"minusRow", "a,b\n1,2\n-\n", "line 3, column 1 holds '-', a number with its sign at the end"},
+        HostileTextCase{"plusCell", "a,b\r\n1,+\r\n", "line 2, column 2 holds '+', a number with its sign at the end"},
+        HostileTextCase{"trailingSign", "a,b\n\"x,y\",12.5-\n", "line 2, column 2 holds '12.5-', a number with its sign at the end"},
+        HostileTextCase{"longName", std::string(4001, 'n') + ",b\n1,2\n", "the name of column 1 is longer than 4000 bytes"},
+        HostileTextCase{"quotedLongName", "a,\"" + std::string(4001, 'q') + "\"\n1,2\n",
+                        "the name of column 2 is longer than 4000 bytes"},
+        HostileTextCase{"manyColumns", repeated("c", 2000, ",") + "\n1\n", "it has more than 1999 columns"},
+        HostileTextCase{"longHeader", repeated(std::string(100, 'w'), 400, ",") + "\n1\n",
+                        "its header line is longer than 32768 bytes"}),
+    [](const ::testing::TestParamInfo<HostileTextCase>& info) { return std::string(info.param.label); });
+
+TEST_F(SQLiteTableImport, SignsTheReaderTakesAndTheLimitsThemselvesImport)
+{
+    // quoted, the sign is text; a sign before the digits, or among letters, is no trailing sign
+    std::ofstream(path("s.csv"), std::ios::binary)
+        << std::string(4000, 'n') << ",b,c\n1,\"-\",-1\n2,a-,1-2\n3,\"\"\"x\"\"\",\n";
+    SQLiteTable::Pointer t = SQLiteTable::New();
+    ASSERT_TRUE(t->CreateFromVirtual(path("s.csv"), "UTF-8", -1)) << t->getLastLogMsg();
+    EXPECT_EQ(t->GetNumRows(), 3);
+    std::string minus = "-";
+    EXPECT_EQ(t->GetRowIdx("b", &minus), 0);
+    EXPECT_EQ(t->GetIntValue("c", 0), -1);
+    EXPECT_EQ(t->GetStrValue("c", 1), "1-2");
+    EXPECT_EQ(t->GetStrValue("b", 2), "\"x\"");
+
+    std::ofstream(path("w.csv"), std::ios::binary) << repeated("c", 1999, ",") << "\n" << repeated("", 1999, ",") << "\n";
+    SQLiteTable::Pointer wide = SQLiteTable::New();
+    ASSERT_TRUE(wide->CreateFromVirtual(path("w.csv"), "UTF-8", -1)) << wide->getLastLogMsg();
+    EXPECT_GE(wide->ColumnExists("c1998"), 0);
+    EXPECT_EQ(wide->GetIntValue("c1998", 0), 1998);
+}
+
+TEST_F(SQLiteTableImport, AMissingSourceLeavesNoDatabase)
+{
+    for (const char* name : {"none.csv", "none.dbf", "none.shp"})
+    {
+        SQLiteTable::Pointer t = SQLiteTable::New();
+        EXPECT_FALSE(t->CreateFromVirtual(path(name), "UTF-8", -1));
+        EXPECT_EQ(t->getLastLogMsg(), "Cannot open '" + path(name) + "': No such file or directory!");
+        EXPECT_FALSE(nmtest::fileExists(path("none.ovd"))) << name;
+    }
+}
+
 TEST_F(SQLiteTableImport, UnsupportedFormatsAreRefusedWithoutADatabase)
 {
     std::ofstream(path("book.xlsx")) << "x";
@@ -174,7 +257,11 @@ TEST_F(SQLiteTableImport, SpreadsheetsGoThroughTheSpreadsheetModule)
     SQLiteTable::Pointer t = SQLiteTable::New();
     EXPECT_FALSE(t->CreateFromVirtual(path("book.xls"), "UTF-8", -1));
     EXPECT_EQ(t->getLastLogMsg(), "Creating virtual table from book.xls failed!");
-    EXPECT_EQ(countWhere(t, "SELECT count(*) FROM pragma_module_list WHERE name = 'VirtualXL';"), 1);
+    // the failed first import leaves no database behind
+    EXPECT_FALSE(nmtest::fileExists(path("book.ovd")));
+    SQLiteTable::Pointer other = SQLiteTable::New();
+    ASSERT_TRUE(other->SetDbFileName(path("other.ovd")) && other->openConnection());
+    EXPECT_EQ(countWhere(other, "SELECT count(*) FROM pragma_module_list WHERE name = 'VirtualXL';"), 1);
 }
 
 TEST_F(SQLiteTableImport, DbaseAndShapefilesAreImported)

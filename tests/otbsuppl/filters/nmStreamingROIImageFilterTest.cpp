@@ -9,6 +9,7 @@
 #include "itkImageRegionIteratorWithIndex.h"
 #include "itkStreamingImageFilter.h"
 #include "nmStreamingROIImageFilter.txx"
+#include "nmIndexCodedImage.h"
 #include "nmLogCollector.h"
 #include "otbImage.h"
 
@@ -17,32 +18,6 @@ namespace
 
 typedef otb::Image<float, 2> FloatImage;
 typedef nm::StreamingROIImageFilter<FloatImage> FloatROI;
-
-/** An image whose pixel value encodes its index (x + 1000 y + 1000000 z), so that a wrong shift
- *  shows in every pixel. */
-template <class TImage>
-typename TImage::Pointer MakeImage(const typename TImage::SizeType& size, const typename TImage::PointType& origin,
-                                   const typename TImage::SpacingType& spacing)
-{
-    typename TImage::Pointer image = TImage::New();
-    image->SetRegions(typename TImage::RegionType(size));
-    image->SetOrigin(origin);
-    image->SetSpacing(spacing);
-    image->Allocate();
-    itk::ImageRegionIteratorWithIndex<TImage> it(image, image->GetLargestPossibleRegion());
-    for (; !it.IsAtEnd(); ++it)
-    {
-        double code = 0;
-        double scale = 1;
-        for (unsigned int d = 0; d < TImage::ImageDimension; ++d)
-        {
-            code += scale * it.GetIndex()[d];
-            scale *= 1000;
-        }
-        it.Set(static_cast<typename TImage::PixelType>(code));
-    }
-    return image;
-}
 
 /** The worked example's input: 100 x 80 pixels of 10 m from (1000, 2000). */
 FloatImage::Pointer MakeExample()
@@ -53,7 +28,7 @@ FloatImage::Pointer MakeExample()
     origin[1] = 2000;
     FloatImage::SpacingType spacing;
     spacing.Fill(10);
-    return MakeImage<FloatImage>(size, origin, spacing);
+    return nmtest::MakeImage<FloatImage>(size, origin, spacing);
 }
 
 /** Every output pixel is the input pixel at output index + \a start. */
@@ -383,7 +358,7 @@ TEST(NMStreamingROIImageFilterDimensions, OneAndThreeDimensionalImagesAreCutAlik
     lineOrigin[0] = -5;
     Line::SpacingType lineSpacing;
     lineSpacing[0] = 0.5;
-    Line::Pointer line = MakeImage<Line>(lineSize, lineOrigin, lineSpacing);
+    Line::Pointer line = nmtest::MakeImage<Line>(lineSize, lineOrigin, lineSpacing);
     nm::StreamingROIImageFilter<Line>::Pointer lineROI = nm::StreamingROIImageFilter<Line>::New();
     lineROI->SetInput(line);
     lineROI->SetROIOrigin({0});
@@ -399,7 +374,7 @@ TEST(NMStreamingROIImageFilterDimensions, OneAndThreeDimensionalImagesAreCutAlik
     volOrigin.Fill(0);
     Volume::SpacingType volSpacing;
     volSpacing.Fill(1);
-    Volume::Pointer volume = MakeImage<Volume>(volSize, volOrigin, volSpacing);
+    Volume::Pointer volume = nmtest::MakeImage<Volume>(volSize, volOrigin, volSpacing);
     nm::StreamingROIImageFilter<Volume>::Pointer volROI = nm::StreamingROIImageFilter<Volume>::New();
     volROI->SetInput(volume);
     volROI->SetROIIndex({1, 2, 3});

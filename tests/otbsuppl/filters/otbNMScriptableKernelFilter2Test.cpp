@@ -2,10 +2,14 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -313,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
         // a test that is 0 at the start runs no body, but its init and test are kept
         ScriptCase{"", "n = 0; for(i=5; i<3; i=i+1){ n = n + 1; } out = n + i;", 5, 5},
         ScriptCase{"", "s = 0; for(i=0; i<3; i=i+1){ for(j=0; j<i+1; j=j+1){ s = s + 1; } } out = s;", 6, 6},
-        // unnamed statements become variables v<place>; an unterminated last statement is dropped
-        ScriptCase{"", "1 + 2; out = v0 * 2; out = 99", 6, 6},
+        // unnamed statements become variables v<place>; blanks after the last ';' are no statement
+        ScriptCase{"", "1 + 2; out = v0 * 2; \n ", 6, 6},
         ScriptCase{"", "t = 3 == 3; out = t ? 7 : 8;", 7, 7}));
 
 TEST_F(NMScriptableKernelFilter2Test, ThreeDimensionalWindowAndZCoordinate)
@@ -379,6 +383,8 @@ TEST_P(ScriptErrors, CarryTheParserReportOnce)
     EXPECT_NE(error.find(ec.expected), std::string::npos) << error;
     // the exception is the one report: no error event repeats it
     EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 0u) << (log.mMsgs.empty() ? "" : log.mMsgs.back());
+    // a run that failed leaves no aux table behind, also when it failed while computing pixels
+    EXPECT_TRUE(AuxFiles().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -405,7 +411,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"", "out = tabVal(a_t, 1, 2, addr);", "tabVal: row index 2 is out of range (0 to 2 - 1)!"},
         ErrorCase{"", "out = neigDist(9, addr);", "neigDist: kernel index 9 is out of range"},
         ErrorCase{"q = kwinVal(a, 0, thid, addr);", "out = q;", "kwinVal: no neighbourhood here"},
-        ErrorCase{"", "x = 1;", "The output variable 'out' is not set by the scripts!"}));
+        ErrorCase{"", "x = 1;", "The output variable 'out' is not set by the scripts!"},
+        // every statement ends with ';', the last one of a script or a loop body too
+        ErrorCase{"", "1 + 2; out = v0 * 2; out = 99", "Parsing error! Missing ';' after the statement near pos 21!"},
+        ErrorCase{"", "s = 0; for(i=0; i<3; i=i+1){ s = s + i } out = s;", "Missing ';' after the statement near pos 29!"},
+        ErrorCase{"", "a = 1 for(i=0; i<3; i=i+1){ out = 1; }", "Missing ';' after the statement near pos 0!"},
+        ErrorCase{"n = 0", "out = 1;", "Init script: Parsing error! Missing ';' after the statement near pos 0!"},
+        ErrorCase{"", "for(i=0; i<3; i=i+1) x { out = 1; }", "Malformed for-loop near pos 19!"}));
 
 TEST_F(NMScriptableKernelFilter2Test, RunsFailBeforeComputingOnInconsistentInputs)
 {
@@ -423,6 +435,56 @@ TEST_F(NMScriptableKernelFilter2Test, RunsFailBeforeComputingOnInconsistentInput
     noWorkspace->SetWorkspacePath((mWorkspace / "missing").string());
     EXPECT_NE(ErrorOf([&] { noWorkspace->Update(); }).find("is not an existing folder"), std::string::npos);
     EXPECT_TRUE(AuxFiles().empty());
+}
+
+TEST_F(NMScriptableKernelFilter2Test, WindowsBeyondTheirLimitFailWithTheirSize)
+{
+    FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(3, 3, Pattern)}, "out = a;");
+    const int radius[2] = {70000, 70000};
+    f->SetRadius(radius);
+    EXPECT_EQ(ErrorOf([&] { f->Update(); }), "Kernel window of 140001 x 140001 pixels (19600280001 positions) is "
+                                             "larger than the 2147483647 positions a kernel window may have!");
+    EXPECT_TRUE(AuxFiles().empty());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NM_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(NMScriptableKernelFilter2Test, WindowTooLargeForTheMemoryFailsOnceWithItsSize)
+{
+#ifdef NM_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // each thread's 3001 x 3001 window takes about 290 MB; the process may grow by 256 MB only
+    const auto run = [this] {
+        FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(20, 20, Pattern)}, "out = kwinVal(a, 0, thid, addr);", 4);
+        const int radius[2] = {1500, 1500};
+        f->SetRadius(radius);
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        rlim_t used = 0;
+        while (std::getline(status, line))
+        {
+            if (line.rfind("VmSize:", 0) == 0)
+            {
+                used = std::stoull(line.substr(7)) * 1024;
+            }
+        }
+        const rlimit limit{used + (256 << 20), used + (256 << 20)};
+        setrlimit(RLIMIT_AS, &limit);
+        std::cerr << ErrorOf([&] { f->Update(); }) << (AuxFiles().empty() ? " no aux table" : " aux table left");
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
+                "^Kernel window of 3001 x 3001 pixels \\(9006001 positions\\) needs more memory than the process may "
+                "have, for 4 threads and 1 image\\(s\\)! no aux table$");
+#endif
 }
 
 TEST_F(NMScriptableKernelFilter2Test, OutOfRangeResultsGetNodataAndOneWarning)

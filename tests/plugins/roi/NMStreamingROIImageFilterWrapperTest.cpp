@@ -182,23 +182,8 @@ protected:
      *  receives what it wrote to the standard error stream. */
     std::string linkError(std::string* diagnostics = nullptr)
     {
-        ::testing::internal::CaptureStderr();
-        std::string error;
-        try
-        {
-            link();
-        }
-        catch (const NMMfwException& e)
-        {
-            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
-            error = e.getDescription();
-        }
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        if (diagnostics != nullptr)
-        {
-            *diagnostics = err;
-        }
-        return error;
+        return nmplugintest::linkError(*roi, ctrl.getRepository(), NMMfwException::NMProcess_InvalidParameter,
+                                       diagnostics);
     }
 
     FloatROI* filter() const { return dynamic_cast<FloatROI*>(roi->getInternalProc()); }

@@ -1,0 +1,82 @@
+#include "NMCubeSliceToImage2DFilterWrapper.h"
+
+#include <utility>
+
+#include "NMCubeSliceToImage2DFilterWrapper_Internal.h"
+#include "NMProcess.txx"
+#include "nmSetIfChanged.h"
+
+NMCubeSliceToImage2DFilterWrapper::NMCubeSliceToImage2DFilterWrapper(QObject* parent) : NMProcess(parent)
+{
+    setObjectName(QStringLiteral("NMCubeSliceToImage2DFilterWrapper"));
+    mParameterHandling = NM_USE_UP;
+    mInputNumBands = mOutputNumBands = 1;
+    mInputNumDimensions = 3;
+    mOutputNumDimensions = 2;
+
+    mUserProperties.clear();
+    mUserProperties.insert(QStringLiteral("NMInputComponentType"), QStringLiteral("InputPixelType"));
+    mUserProperties.insert(QStringLiteral("NMOutputComponentType"), QStringLiteral("OutputPixelType"));
+    for (const char* name : {"DimMapping", "InputOrigin", "InputSize", "InputIndex"})
+    {
+        mUserProperties.insert(QLatin1String(name), QLatin1String(name));
+    }
+}
+
+NMCubeSliceToImage2DFilterWrapper::~NMCubeSliceToImage2DFilterWrapper() = default;
+
+void NMCubeSliceToImage2DFilterWrapper::setDimMapping(QList<QStringList> mapping)
+{
+    if (NMSetIfChanged(mDimMapping, std::move(mapping)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMCubeSliceToImage2DFilterWrapper::setInputOrigin(QList<QStringList> origin)
+{
+    if (NMSetIfChanged(mInputOrigin, std::move(origin)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMCubeSliceToImage2DFilterWrapper::setInputSize(QList<QStringList> size)
+{
+    if (NMSetIfChanged(mInputSize, std::move(size)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMCubeSliceToImage2DFilterWrapper::setInputIndex(QList<QStringList> index)
+{
+    if (NMSetIfChanged(mInputIndex, std::move(index)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMCubeSliceToImage2DFilterWrapper::instantiateObject()
+{
+    instantiatePixelPair<NMCubeSliceToImage2DFilterWrapper_Internal>(QStringLiteral("CubeSliceToImage2D"));
+}
+
+void NMCubeSliceToImage2DFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                                                    const QString& name)
+{
+    setPixelPairInput<NMCubeSliceToImage2DFilterWrapper_Internal>(
+        idx, input, name, QStringLiteral("CubeSliceToImage2D"), QStringLiteral("single-band"));
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMCubeSliceToImage2DFilterWrapper::getOutput(unsigned int idx)
+{
+    return getPixelPairOutput<NMCubeSliceToImage2DFilterWrapper_Internal>(idx);
+}
+
+void NMCubeSliceToImage2DFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
+{
+    linkPixelPairParameters<NMCubeSliceToImage2DFilterWrapper_Internal>(this, step, repo);
+}
+
+NM_EXPORT_WRAPPER_FACTORY(NMCubeSliceToImage2DFilterWrapperFactory)

@@ -1,0 +1,90 @@
+#include "NMImage2DToCubeSliceFilterWrapper.h"
+
+#include <utility>
+
+#include "NMImage2DToCubeSliceFilterWrapper_Internal.h"
+#include "NMProcess.txx"
+#include "nmSetIfChanged.h"
+
+NMImage2DToCubeSliceFilterWrapper::NMImage2DToCubeSliceFilterWrapper(QObject* parent) : NMProcess(parent)
+{
+    setObjectName(QStringLiteral("NMImage2DToCubeSliceFilterWrapper"));
+    mParameterHandling = NM_USE_UP;
+    mInputNumBands = mOutputNumBands = 1;
+    mInputNumDimensions = 2;
+    mOutputNumDimensions = 3;
+
+    mUserProperties.clear();
+    mUserProperties.insert(QStringLiteral("NMInputComponentType"), QStringLiteral("InputPixelType"));
+    mUserProperties.insert(QStringLiteral("NMOutputComponentType"), QStringLiteral("OutputPixelType"));
+    for (const char* name : {"DimMapping", "OutputOrigin", "OutputSpacing", "OutputSize", "OutputIndex"})
+    {
+        mUserProperties.insert(QLatin1String(name), QLatin1String(name));
+    }
+}
+
+NMImage2DToCubeSliceFilterWrapper::~NMImage2DToCubeSliceFilterWrapper() = default;
+
+void NMImage2DToCubeSliceFilterWrapper::setDimMapping(QList<QStringList> mapping)
+{
+    if (NMSetIfChanged(mDimMapping, std::move(mapping)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMImage2DToCubeSliceFilterWrapper::setOutputOrigin(QList<QStringList> origin)
+{
+    if (NMSetIfChanged(mOutputOrigin, std::move(origin)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMImage2DToCubeSliceFilterWrapper::setOutputSpacing(QList<QStringList> spacing)
+{
+    if (NMSetIfChanged(mOutputSpacing, std::move(spacing)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMImage2DToCubeSliceFilterWrapper::setOutputSize(QList<QStringList> size)
+{
+    if (NMSetIfChanged(mOutputSize, std::move(size)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMImage2DToCubeSliceFilterWrapper::setOutputIndex(QList<QStringList> index)
+{
+    if (NMSetIfChanged(mOutputIndex, std::move(index)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMImage2DToCubeSliceFilterWrapper::instantiateObject()
+{
+    instantiatePixelPair<NMImage2DToCubeSliceFilterWrapper_Internal>(QStringLiteral("Image2DtoCubeSlice"));
+}
+
+void NMImage2DToCubeSliceFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                                                    const QString& name)
+{
+    setPixelPairInput<NMImage2DToCubeSliceFilterWrapper_Internal>(
+        idx, input, name, QStringLiteral("Image2DtoCubeSlice"), QStringLiteral("single-band"));
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMImage2DToCubeSliceFilterWrapper::getOutput(unsigned int idx)
+{
+    return getPixelPairOutput<NMImage2DToCubeSliceFilterWrapper_Internal>(idx);
+}
+
+void NMImage2DToCubeSliceFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
+{
+    linkPixelPairParameters<NMImage2DToCubeSliceFilterWrapper_Internal>(this, step, repo);
+}
+
+NM_EXPORT_WRAPPER_FACTORY(NMImage2DToCubeSliceFilterWrapperFactory)

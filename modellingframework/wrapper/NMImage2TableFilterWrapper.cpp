@@ -1,0 +1,109 @@
+#include "NMImage2TableFilterWrapper.h"
+
+#include "NMImage2TableFilterWrapper_Internal.h"
+#include "nmlog.h"
+
+NMImage2TableFilterWrapper::NMImage2TableFilterWrapper(QObject* parent) : NMTableFilterProcess(nullptr)
+{
+    setParent(parent);
+    setObjectName(QStringLiteral("NMImage2TableFilterWrapper"));
+    mInputNumBands = mOutputNumBands = 1;
+    mParameterHandling = NM_USE_UP;
+
+    mUserProperties.clear();
+    mUserProperties.insert(QStringLiteral("NMInputComponentType"), QStringLiteral("PixelType"));
+    mUserProperties.insert(QStringLiteral("InputNumDimensions"), QStringLiteral("NumDimensions"));
+    for (const char* name : {"TableFileName", "TableName", "ImageVarName", "UpdateMode", "NcImageContainer",
+                             "NcGroupName", "StartIndex", "Size", "DimVarNames", "AuxVarNames"})
+    {
+        mUserProperties.insert(QLatin1String(name), QLatin1String(name));
+    }
+}
+
+NMImage2TableFilterWrapper::~NMImage2TableFilterWrapper() = default;
+
+void NMImage2TableFilterWrapper::instantiateObject()
+{
+    instantiateTyped<NMImage2TableFilterWrapper_Internal>(QStringLiteral("Image2Table"));
+}
+
+void NMImage2TableFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                                             const QString& name)
+{
+    setTypedInput<NMImage2TableFilterWrapper_Internal>(idx, input, name, QStringLiteral("Image2Table"));
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMImage2TableFilterWrapper::getOutput(unsigned int idx)
+{
+    return getTypedOutput<NMImage2TableFilterWrapper_Internal>(idx);
+}
+
+void NMImage2TableFilterWrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
+{
+    setTypedRAT<NMImage2TableFilterWrapper_Internal>(idx, input);
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMImage2TableFilterWrapper::getRAT(unsigned int idx)
+{
+    return getTypedRAT<NMImage2TableFilterWrapper_Internal>(idx);
+}
+
+void NMImage2TableFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
+{
+    linkTypedParameters<NMImage2TableFilterWrapper_Internal>(this, step, repo);
+}
+
+bool NMImage2TableFilterWrapper::stepText(const char* property, std::string& text)
+{
+    const QVariant value = getParameter(QLatin1String(property));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), value.toString()));
+    text = value.toString().toStdString();
+    return true;
+}
+
+bool NMImage2TableFilterWrapper::stepNames(const char* property, std::vector<std::string>& names)
+{
+    const QVariant value = getParameter(QLatin1String(property));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    const QStringList list = value.toStringList();
+    addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), list.join(QLatin1Char(' '))));
+    names.clear();
+    for (const QString& name : list)
+    {
+        names.push_back(name.toStdString());
+    }
+    return true;
+}
+
+bool NMImage2TableFilterWrapper::stepIntegers(const char* property, std::vector<int>& values)
+{
+    const QVariant value = getParameter(QLatin1String(property));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    const QStringList list = value.toStringList();
+    values.clear();
+    for (const QString& text : list)
+    {
+        bool ok = false;
+        values.push_back(text.toInt(&ok));
+        if (!ok)
+        {
+            const QString msg = QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property));
+            NMErr("NMImage2TableFilterWrapper_Internal::internalLinkParameters", << msg.toStdString());
+            throwError(NMMfwException::NMProcess_InvalidParameter, msg);
+        }
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), list.join(QLatin1Char(' '))));
+    return true;
+}
+
+NM_EXPORT_WRAPPER_FACTORY(NMImage2TableFilterWrapperFactory)

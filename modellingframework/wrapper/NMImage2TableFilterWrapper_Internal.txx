@@ -1,0 +1,67 @@
+#ifndef NMIMAGE2TABLEFILTERWRAPPER_INTERNAL_TXX
+#define NMIMAGE2TABLEFILTERWRAPPER_INTERNAL_TXX
+
+#include "NMImage2TableFilterWrapper_Internal.h"
+
+#include "NMImage2TableFilterWrapper.h"
+#include "NMTableFilterTyped.txx"
+#include "otbImage2TableFilter.txx"
+
+template <class TPixel, unsigned int VDim>
+void NMImage2TableFilterWrapper_Internal<TPixel, VDim>::internalLinkParameters(
+    FilterPointer& filter, NMImage2TableFilterWrapper* proc, unsigned int /*step*/,
+    const QMap<QString, NMModelComponent*>& /*repo*/)
+{
+    auto* f = dynamic_cast<otb::Image2TableFilter<otb::Image<TPixel, VDim>>*>(filter.GetPointer());
+    if (f == nullptr)
+    {
+        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
+    }
+    std::string text;
+    if (proc->stepText("TableFileName", text))
+    {
+        f->SetTableFileName(text);
+    }
+    if (proc->stepText("TableName", text))
+    {
+        f->SetTableName(text);
+    }
+    if (proc->stepText("ImageVarName", text))
+    {
+        f->SetImageVarName(text);
+    }
+    if (proc->stepText("UpdateMode", text))
+    {
+        // any text that is no integer inserts
+        f->SetUpdateMode(QString::fromStdString(text).toInt());
+    }
+    if (proc->stepText("NcImageContainer", text))
+    {
+        f->SetNcImageContainer(text);
+    }
+    if (proc->stepText("NcGroupName", text))
+    {
+        f->SetNcGroupName(text);
+    }
+    std::vector<std::string> names;
+    if (proc->stepNames("DimVarNames", names))
+    {
+        f->SetDimVarNames(names);
+    }
+    if (proc->stepNames("AuxVarNames", names))
+    {
+        f->SetAuxVarNames(names);
+    }
+    std::vector<int> numbers;
+    if (proc->stepIntegers("StartIndex", numbers))
+    {
+        f->SetStartIndex(numbers);
+    }
+    if (proc->stepIntegers("Size", numbers))
+    {
+        f->SetSize(numbers);
+    }
+}
+
+#endif

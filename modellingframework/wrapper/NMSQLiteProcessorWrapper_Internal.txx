@@ -1,0 +1,29 @@
+#ifndef NMSQLITEPROCESSORWRAPPER_INTERNAL_TXX
+#define NMSQLITEPROCESSORWRAPPER_INTERNAL_TXX
+
+#include "NMSQLiteProcessorWrapper_Internal.h"
+
+#include "NMSQLiteProcessorWrapper.h"
+#include "NMTableFilterTyped.txx"
+#include "otbSQLiteProcessor.txx"
+
+template <class TPixel, unsigned int VDim>
+void NMSQLiteProcessorWrapper_Internal<TPixel, VDim>::internalLinkParameters(
+    FilterPointer& filter, NMSQLiteProcessorWrapper* proc, unsigned int step,
+    const QMap<QString, NMModelComponent*>& /*repo*/)
+{
+    auto* f = dynamic_cast<otb::SQLiteProcessor<otb::Image<TPixel, VDim>>*>(filter.GetPointer());
+    if (f == nullptr)
+    {
+        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
+    }
+    std::string sql;
+    if (proc->stepStatement(sql))
+    {
+        f->SetSQLStatement(sql);
+    }
+    f->SetImageNames(proc->stepInputNames(step));
+}
+
+#endif

@@ -1,0 +1,77 @@
+#ifndef otbSQLiteProcessor_h
+#define otbSQLiteProcessor_h
+
+#include <string>
+#include <vector>
+
+#include "itkImageToImageFilter.h"
+#include "otbAttributeTable.h"
+#include "otbSQLiteTable.h"
+
+namespace otb
+{
+
+/** \brief Runs one SQL script on the connection of its first SQLite table (the main table),
+ *  with the databases of its further tables attached under their inputs' names, and passes
+ *  its first image input through unchanged.
+ *
+ * The script is applied in full or not at all: it runs inside a savepoint that is rolled back
+ * when any of its statements fails, and the failure ends the update with "SQL processing
+ * failed - " and SQLite's message. Schema names reach SQL only quoted and database file names
+ * only as bound parameters (SQLiteTable::AttachDatabase, DetachDatabase). After the script the
+ * main table re-reads its structure, and every table is reported as used, the main table as a
+ * revision of itself. Only one pixel of any image input is ever requested.
+ */
+template <class TInputImage, class TOutputImage = TInputImage>
+class ITK_EXPORT SQLiteProcessor : public itk::ImageToImageFilter<TInputImage, TOutputImage>
+{
+public:
+    typedef SQLiteProcessor Self;
+    typedef itk::ImageToImageFilter<TInputImage, TOutputImage> Superclass;
+    typedef itk::SmartPointer<Self> Pointer;
+    typedef itk::SmartPointer<const Self> ConstPointer;
+
+    itkNewMacro(Self);
+    itkTypeMacro(SQLiteProcessor, ImageToImageFilter);
+
+    typedef TInputImage InputImageType;
+    typedef typename InputImageType::RegionType RegionType;
+
+    /** Marks the filter modified only for a new text. */
+    virtual void SetSQLStatement(std::string sql);
+    std::string GetSQLStatement() const { return m_SQLStatement; }
+    /** Entry i (from 1) is the schema name of table i's database; entry 0 is not used. */
+    void SetImageNames(std::vector<std::string> names) { m_ImageNames = std::move(names); }
+
+    /** Keeps an SQLite table as table \a idx (the list then ends at \a idx); anything else is
+     *  refused with a warning event. */
+    void setRAT(unsigned int idx, AttributeTable::Pointer table);
+    AttributeTable::Pointer getRAT(unsigned int idx) const;
+
+    SQLiteProcessor(const Self&) = delete;
+    void operator=(const Self&) = delete;
+
+protected:
+    SQLiteProcessor();
+    ~SQLiteProcessor() override = default;
+
+    // image inputs are only carried along and need not share a grid
+    void VerifyInputInformation() override {}
+    void GenerateInputRequestedRegion() override;
+    void GenerateData() override;
+
+private:
+    void log(const std::string& msg, itk::NMLogEvent::LogEventType type);
+    /** Runs the script inside a savepoint; false, with everything rolled back, on failure. */
+    bool runScript(SQLiteTable* mainTab, std::string& error);
+    void detachAll(SQLiteTable* mainTab, std::size_t attached);
+    void reportProvenance();
+
+    std::vector<std::string> m_ImageNames;
+    std::string m_SQLStatement;
+    std::vector<SQLiteTable::Pointer> m_vRAT;
+};
+
+} // namespace otb
+
+#endif

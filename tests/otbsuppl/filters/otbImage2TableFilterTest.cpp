@@ -1,0 +1,295 @@
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "NetCDFTestSupport.h"
+#include "itkCastImageFilter.h"
+#include "nmLogCollector.h"
+#include "nmTableTestSupport.h"
+#include "otbImage.h"
+#include "otbImage2TableFilter.txx"
+
+namespace
+{
+
+using otb::SQLiteTable;
+
+/** A \a nx x \a ny image (or cube with \a nz layers) whose pixel at linear position i is
+ *  base + i, x varying fastest. */
+template <class TImage>
+typename TImage::Pointer makeImage(const std::vector<unsigned long>& size, double base)
+{
+    typename TImage::Pointer image = TImage::New();
+    typename TImage::RegionType region;
+    for (unsigned int d = 0; d < TImage::ImageDimension; ++d)
+    {
+        region.GetModifiableIndex()[d] = 0;
+        region.GetModifiableSize()[d] = size[d];
+    }
+    image->SetRegions(region);
+    image->Allocate();
+    typename TImage::PixelType* buf = image->GetBufferPointer();
+    for (std::size_t i = 0; i < region.GetNumberOfPixels(); ++i)
+    {
+        buf[i] = static_cast<typename TImage::PixelType>(base + i);
+    }
+    return image;
+}
+
+/** Every row of \a sql on the database \a file, columns joined by ",", rows by ";". */
+std::string query(const std::string& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+        {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+            {
+                out += out.empty() ? "" : ";";
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                {
+                    const unsigned char* text = sqlite3_column_text(stmt, c);
+                    out += (c > 0 ? "," : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
+                }
+            }
+        }
+        else
+        {
+            out = sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+template <class TFilter>
+std::string updateError(TFilter* filter)
+{
+    try
+    {
+        filter->Update();
+    }
+    catch (const itk::ExceptionObject& e)
+    {
+        return e.GetDescription();
+    }
+    return "";
+}
+
+using Float2 = otb::Image<float, 2>;
+using Filter2 = otb::Image2TableFilter<Float2>;
+
+class Image2TableTest : public nmtest::TempDirTest
+{
+protected:
+    Filter2::Pointer filterOn(Float2* image, const std::string& file, int updateMode = 0)
+    {
+        Filter2::Pointer filter = Filter2::New();
+        filter->SetInput(image);
+        filter->SetTableFileName(file);
+        filter->SetTableName("t");
+        filter->SetImageVarName("val");
+        filter->SetDimVarNames({"x", "y"});
+        filter->SetUpdateMode(updateMode);
+        return filter;
+    }
+};
+
+TEST_F(Image2TableTest, InsertsOneRowPerPixelIntoANewTable)
+{
+    Float2::Pointer image = makeImage<Float2>({3, 2}, 0.5);
+    Filter2::Pointer filter = filterOn(image, path("rows.ovd"));
+    ASSERT_EQ(updateError(filter.GetPointer()), "");
+
+    EXPECT_EQ(query(path("rows.ovd"), "SELECT sql FROM sqlite_master WHERE name = 't';"),
+              "CREATE TABLE \"t\" (\"val\" REAL,\"x_id\" INTEGER,\"y_id\" INTEGER)");
+    EXPECT_EQ(query(path("rows.ovd"), "SELECT val, x_id, y_id FROM t ORDER BY rowid;"),
+              "0.5,0,0;1.5,1,0;2.5,2,0;3.5,0,1;4.5,1,1;5.5,2,1");
+    // the image passes through unchanged
+    EXPECT_EQ(filter->GetOutput()->GetBufferPointer(), image->GetBufferPointer());
+}
+
+TEST_F(Image2TableTest, CubesGetColumnsOnlyForNamedDimensions)
+{
+    using Cube = otb::Image<unsigned long, 3>;
+    Cube::Pointer cube = makeImage<Cube>({2, 1, 2}, 0);
+    // a 64-bit value above the signed range keeps its bits
+    cube->GetBufferPointer()[3] = std::numeric_limits<unsigned long>::max();
+    auto filter = otb::Image2TableFilter<Cube>::New();
+    filter->SetInput(cube);
+    filter->SetTableFileName(path("cube.ovd"));
+    filter->SetTableName("c");
+    filter->SetImageVarName("v");
+    filter->SetDimVarNames({"x", "", "t", "beyond"});
+    ASSERT_EQ(updateError(filter.GetPointer()), "");
+    EXPECT_EQ(query(path("cube.ovd"), "SELECT sql FROM sqlite_master WHERE name = 'c';"),
+              "CREATE TABLE \"c\" (\"v\" INTEGER,\"x_id\" INTEGER,\"t_id\" INTEGER)");
+    EXPECT_EQ(query(path("cube.ovd"), "SELECT v, x_id, t_id FROM c ORDER BY rowid;"), "0,0,0;1,1,0;2,0,1;-1,1,1");
+}
+
+TEST_F(Image2TableTest, OverlappingAndRepeatedRequestsWriteEachPixelOnce)
+{
+    Float2::Pointer image = makeImage<Float2>({3, 3}, 0);
+    // a source upstream makes each request a new generation, as a reader does
+    auto source = itk::CastImageFilter<Float2, Float2>::New();
+    source->SetInput(image);
+    Filter2::Pointer filter = filterOn(source->GetOutput(), path("strips.ovd"));
+    std::stringstream state;
+
+    for (const auto& rows : std::vector<std::pair<long, unsigned long>>{{0, 2}, {0, 1}, {1, 2}})
+    {
+        filter->UpdateOutputInformation();
+        Float2::RegionType region;
+        region.SetIndex({{0, rows.first}});
+        region.SetSize({{3, rows.second}});
+        filter->GetOutput()->SetRequestedRegion(region);
+        ASSERT_EQ(updateError(filter.GetPointer()), "");
+    }
+    EXPECT_EQ(query(path("strips.ovd"), "SELECT count(*), count(DISTINCT x_id || ',' || y_id), sum(val) FROM t;"),
+              "9,9,36.0");
+    // the run has ended: its counters are back at 0
+    filter->Print(state);
+    EXPECT_NE(state.str().find("NumPixel: 0"), std::string::npos);
+}
+
+TEST_F(Image2TableTest, ARunOverASmallerRegionEndsWhenThatRegionIsWritten)
+{
+    Float2::Pointer image = makeImage<Float2>({3, 2}, 0);
+    Filter2::Pointer filter = filterOn(image, path("part.ovd"));
+    filter->SetStartIndex({1, 0});
+    filter->SetSize({2, 1});
+    ASSERT_EQ(updateError(filter.GetPointer()), "");
+    EXPECT_EQ(query(path("part.ovd"), "SELECT val, x_id, y_id FROM t ORDER BY rowid;"), "1.0,1,0;2.0,2,0");
+    std::stringstream state;
+    filter->Print(state);
+    EXPECT_NE(state.str().find("NumPixel: 0"), std::string::npos) << state.str();
+}
+
+TEST_F(Image2TableTest, UpdateModeChangesTheRowsTheIndexSelects)
+{
+    Filter2::Pointer insert = filterOn(makeImage<Float2>({3, 2}, 0), path("upd.ovd"));
+    ASSERT_EQ(updateError(insert.GetPointer()), "");
+    Filter2::Pointer update = filterOn(makeImage<Float2>({3, 2}, 100), path("upd.ovd"), 1);
+    ASSERT_EQ(updateError(update.GetPointer()), "");
+    EXPECT_EQ(query(path("upd.ovd"), "SELECT val, x_id, y_id FROM t ORDER BY rowid;"),
+              "100.0,0,0;101.0,1,0;102.0,2,0;103.0,0,1;104.0,1,1;105.0,2,1");
+    EXPECT_EQ(query(path("upd.ovd"), "SELECT count(*) FROM sqlite_master WHERE name = 'x_id_y_id_idx';"), "1");
+
+    // on a new table the key columns are added and no row appears
+    Filter2::Pointer fresh = filterOn(makeImage<Float2>({3, 2}, 0), path("fresh.ovd"), 1);
+    ASSERT_EQ(updateError(fresh.GetPointer()), "");
+    EXPECT_EQ(query(path("fresh.ovd"), "SELECT count(*) FROM t;"), "0");
+    EXPECT_EQ(query(path("fresh.ovd"), "SELECT group_concat(name, ',') FROM pragma_table_info('t');"),
+              "val,x_id,y_id");
+}
+
+TEST_F(Image2TableTest, AnAttachedTableIsWrittenInsteadOfTheFileName)
+{
+    SQLiteTable::Pointer tab = SQLiteTable::New();
+    ASSERT_TRUE(tab->SetDbFileName(path("attached.ovd")));
+    ASSERT_TRUE(tab->openConnection());
+    Filter2::Pointer filter = filterOn(makeImage<Float2>({2, 1}, 0), path("unused.ovd"));
+    filter->setRAT(0, tab.GetPointer());
+    EXPECT_EQ(filter->getRAT(0).GetPointer(), tab.GetPointer());
+    ASSERT_EQ(updateError(filter.GetPointer()), "");
+    EXPECT_EQ(query(path("attached.ovd"), "SELECT count(*) FROM t;"), "2");
+    EXPECT_FALSE(nmtest::fileExists(path("unused.ovd")));
+}
+
+TEST_F(Image2TableTest, AuxiliaryVariablesGiveTheirValueAtEachPixel)
+{
+    nctest::ncgen(path("aux.nc"), "netcdf aux {\n"
+                                  "group: g {\n"
+                                  "  dimensions:\n    y = 2 ;\n    x = 3 ;\n"
+                                  "  variables:\n"
+                                  "    float val(y, x) ;\n"
+                                  "    double lat(y) ;\n"
+                                  "    short code(y, x) ;\n"
+                                  "  data:\n"
+                                  "    val = 0, 1, 2, 3, 4, 5 ;\n"
+                                  "    lat = 50.5, 49.5 ;\n"
+                                  "    code = 10, 11, 12, 13, 14, 15 ;\n"
+                                  "  }\n"
+                                  "}\n");
+    Float2::Pointer image = makeImage<Float2>({3, 2}, 0);
+    auto source = itk::CastImageFilter<Float2, Float2>::New();
+    source->SetInput(image);
+    Filter2::Pointer filter = filterOn(source->GetOutput(), path("aux.ovd"));
+    filter->SetNcImageContainer(path("aux.nc"));
+    filter->SetNcGroupName("g");
+    filter->SetAuxVarNames({"lat", "code"});
+    nmtest::LogCollector log(filter);
+    // two strips, so that each block is read for its own region
+    for (long row = 0; row < 2; ++row)
+    {
+        filter->UpdateOutputInformation();
+        Float2::RegionType region;
+        region.SetIndex({{0, row}});
+        region.SetSize({{3, 1}});
+        filter->GetOutput()->SetRequestedRegion(region);
+        ASSERT_EQ(updateError(filter.GetPointer()), "") << (log.mMsgs.empty() ? "" : log.mMsgs.back());
+    }
+    EXPECT_EQ(query(path("aux.ovd"), "SELECT group_concat(name || ' ' || type, ',') FROM pragma_table_info('t');"),
+              "val REAL,x_id INTEGER,y_id INTEGER,lat REAL,code INTEGER");
+    EXPECT_EQ(query(path("aux.ovd"), "SELECT x_id, y_id, lat, code FROM t ORDER BY rowid;"),
+              "0,0,50.5,10;1,0,50.5,11;2,0,50.5,12;0,1,49.5,13;1,1,49.5,14;2,1,49.5,15");
+}
+
+struct FailureCase
+{
+    const char* name;
+    std::string tableName;
+    bool withFile;
+    std::string container;   // "" none, "nc" the test's NetCDF file, other texts as given
+    std::vector<std::string> aux;
+    const char* message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Image2TableFailures : public nmtest::TempDirTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(Image2TableFailures, LogTheErrorAndFailTheUpdate)
+{
+    const FailureCase& c = GetParam();
+    nctest::ncgen(path("f.nc"), "netcdf f {\n  dimensions:\n    y = 2 ;\n    x = 3 ;\n    n = 4 ;\n"
+                                "  variables:\n    float val(y, x) ;\n    int other(n) ;\n}\n");
+    Filter2::Pointer filter = Filter2::New();
+    nmtest::LogCollector log(filter);
+    filter->SetInput(makeImage<Float2>({3, 2}, 0));
+    filter->SetTableFileName(c.withFile ? path("f.ovd") : "");
+    filter->SetTableName(c.tableName);
+    filter->SetImageVarName("val");
+    filter->SetNcImageContainer(c.container == "nc" ? path("f.nc") : c.container);
+    filter->SetAuxVarNames(c.aux);
+    EXPECT_NE(updateError(filter.GetPointer()), "");
+    EXPECT_TRUE(log.has(c.message, itk::NMLogEvent::NM_LOG_ERROR)) << c.message;
+    EXPECT_NE(query(path("f.ovd"), "SELECT count(*) FROM t;"), "6");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, Image2TableFailures,
+    ::testing::Values(
+        FailureCase{"EmptyTableName", "", true, "", {}, "Please specify a non-empty TableName!"},
+        FailureCase{"EmptyFileName", "t", false, "", {}, "Please specify a 'TableFileName'!"},
+        FailureCase{"AuxWithoutContainer", "t", true, "", {"lat"},
+                    "Please specify the 'NcImageContainer', 'NcGroupName', and 'ImageVarName',  if you specified "
+                    "'AuxVarNames'!"},
+        FailureCase{"UnreadableContainer", "t", true, "missing.nc", {"lat"}, "Failed to read image '"},
+        FailureCase{"AuxWithoutSharedDimension", "t", true, "nc", {"other"}, "shares no dimension with 'val'"},
+        FailureCase{"MissingAux", "t", true, "nc", {"nothere"}, "shares no dimension with 'val'"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+} // namespace
