@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -103,6 +104,11 @@ QString searchText(const QVariant& value)
 int NMDialogs::exec(QDialog* dialog)
 {
     return dialog->exec();
+}
+
+Qt::DropAction NMDialogs::drag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction)
+{
+    return drag->exec(supported, defaultAction);
 }
 
 QString NMDialogs::folder(QWidget* parent, const QString& caption, const QString& dir)
@@ -261,6 +267,11 @@ NMDialogs* NMGlobalHelper::setDialogs(NMDialogs* dialogs)
 int NMGlobalHelper::execDialog(QDialog* dialog)
 {
     return dialogs().exec(dialog);
+}
+
+Qt::DropAction NMGlobalHelper::execDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction)
+{
+    return dialogs().drag(drag, supported, defaultAction);
 }
 
 QMessageBox::StandardButton NMGlobalHelper::question(QWidget* parent, const QString& title, const QString& text,

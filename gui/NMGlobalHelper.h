@@ -11,6 +11,7 @@
 
 class QAbstractItemModel;
 class QDialog;
+class QDrag;
 class QObject;
 class QVTKOpenGLNativeWidget;
 class QWidget;
@@ -40,6 +41,8 @@ public:
     virtual QString folder(QWidget* parent, const QString& caption, const QString& dir);
     /*! A file to open, or with \a save a file to write; empty when cancelled. */
     virtual QString file(QWidget* parent, bool save, const QString& caption, const QString& dir, const QString& filter);
+    /*! Runs \a drag until it is dropped or cancelled and returns the action taken. */
+    virtual Qt::DropAction drag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction);
 };
 
 /*! \brief The desktop program's static helpers: access to the main window and its services
@@ -76,6 +79,7 @@ public:
      *  the program's own. */
     static NMDialogs* setDialogs(NMDialogs* dialogs);
     static int execDialog(QDialog* dialog);
+    static Qt::DropAction execDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction);
     static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

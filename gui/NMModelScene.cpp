@@ -1,6 +1,11 @@
 #include "NMModelScene.h"
 
 #include <QDesktopServices>
+#include <QDrag>
+#include <QFileInfo>
+#include <QGraphicsSceneDragDropEvent>
+#include <QInputDialog>
+#include <QMimeData>
 #include <QGraphicsLineItem>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsRectItem>
@@ -17,6 +22,10 @@
 
 #include "NMAggregateComponentItem.h"
 #include "NMComponentLinkItem.h"
+#include "NMDragTexts.h"
+#include "NMIterableComponent.h"
+#include "NMModelController.h"
+#include "NMProcess.h"
 #include "NMGlobalHelper.h"
 #include "NMLogger.h"
 #include "NMProcessComponentItem.h"
@@ -51,6 +60,11 @@ QString titleOf(const QGraphicsItem* item)
 bool bothShiftAndCtrl(Qt::KeyboardModifiers mods)
 {
     return mods.testFlag(Qt::ShiftModifier) && mods.testFlag(Qt::ControlModifier);
+}
+
+bool carriesTextOrUrls(const QMimeData* mime)
+{
+    return mime->hasFormat(QStringLiteral("text/plain")) || mime->hasUrls();
 }
 
 QString number(qreal value)
@@ -469,6 +483,16 @@ void NMModelScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     case NMS_MOVE:
         break;
     case NMS_IDLE:
+        if (event->buttons().testFlag(Qt::LeftButton) && !mbIdleMove
+            && (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) != 0)
+        {
+            QGraphicsItem* table = getWidgetAt(mMousePos);
+            QGraphicsItem* item = table != nullptr ? table : itemAtPoint(mMousePos);
+            if (item != nullptr && !startItemDrag(event, item, table != nullptr))
+            {
+                return;
+            }
+        }
         // links follow their moving ends only on a repaint of the whole scene
         invalidate();
         break;
@@ -684,6 +708,289 @@ void NMModelScene::keyReleaseEvent(QKeyEvent* keyEvent)
         mbIdleOpenHand = false;
     }
     QGraphicsScene::keyReleaseEvent(keyEvent);
+}
+
+// ------------------------------------------------------------------ drag and drop
+
+void NMModelScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    mMousePos = event->scenePos();
+    const QMimeData* mime = event->mimeData();
+    if (!carriesTextOrUrls(mime))
+    {
+        return;
+    }
+    QString fileName;
+    for (const QUrl& url : mime->urls())
+    {
+        if (url.isLocalFile())
+        {
+            fileName = url.toLocalFile();
+        }
+    }
+    const QString text = mime->text();
+    const QString colon = QStringLiteral(":");
+    bool known = !fileName.isEmpty();
+    for (const QLatin1String& prefix : {NMDragTexts::ProcCompList, NMDragTexts::ModelScene,
+                                        NMDragTexts::ModelComponentList, NMDragTexts::UserModelList})
+    {
+        known = known || text.startsWith(prefix + colon);
+    }
+    if (known)
+    {
+        event->acceptProposedAction();
+    }
+}
+
+void NMModelScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    mMousePos = event->scenePos();
+    if (carriesTextOrUrls(event->mimeData()))
+    {
+        event->acceptProposedAction();
+    }
+}
+
+void NMModelScene::dragLeaveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    mMousePos = event->scenePos();
+    const QMimeData* mime = event->mimeData();
+    if (mime->hasFormat(QStringLiteral("text/plain")) && mime->text().startsWith(NMDragTexts::ModelScene)
+        && mDragItemList.size() == 1)
+    {
+        // the main window reads the name of the one item that left the canvas from the drag's
+        // own data, which the event only points to
+        const_cast<QMimeData*>(mime)->setText(
+            QStringLiteral("%1:%2").arg(NMDragTexts::ModelScene, titleOf(mDragItemList.first())));
+        event->accept();
+    }
+    // a drag that comes back drops no items
+    mDragItemList.clear();
+}
+
+bool NMModelScene::startItemDrag(QGraphicsSceneMouseEvent* event, QGraphicsItem* item, bool isTable)
+{
+    mDragStartPos = event->scenePos();
+    mDragItemList = selectedItems();
+    if (mDragItemList.isEmpty())
+    {
+        mDragItemList << item;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!mods.testFlag(Qt::ShiftModifier) && mods.testFlag(Qt::ControlModifier) && isTable)
+    {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Copy Item"),
+                        QStringLiteral("Sorry, ORVANE doesn't support (deep) copying parameter tables!"),
+                        QMessageBox::Ok, qobject_cast<QWidget*>(parent()));
+        NMGlobalHelper::execDialog(&box);
+        return false;
+    }
+
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData();
+    mime->setText(QStringLiteral("%1:%2").arg(NMDragTexts::ModelScene).arg(mDragItemList.size()));
+    drag->setMimeData(mime);
+    if (QGraphicsView* v = view())
+    {
+        QRectF area;
+        for (QGraphicsItem* dragged : qAsConst(mDragItemList))
+        {
+            area = area.united(dragged->mapRectToScene(dragged->boundingRect()));
+        }
+        const QRect shown = v->mapFromScene(area).boundingRect();
+        ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
+        const int side = static_cast<int>((win != nullptr ? win->devicePixelRatioF() : 1.0) * 32);
+        drag->setPixmap(v->viewport()->grab(shown).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    NMGlobalHelper::execDrag(drag, Qt::CopyAction | Qt::MoveAction,
+                             mods.testFlag(Qt::ShiftModifier) ? Qt::MoveAction : Qt::CopyAction);
+    invalidate();
+    return true;
+}
+
+bool NMModelScene::refuseDropWhileRunning() const
+{
+    if (mController == nullptr || !mController->isModelRunning())
+    {
+        return false;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Invalid user request!"),
+                    QStringLiteral("You cannot create new model components\nwhile a model is being executed! "
+                                   "Please try again later!"),
+                    QMessageBox::Ok);
+    NMGlobalHelper::execDialog(&box);
+    logError(QStringLiteral("%1: You cannot create new model components while there is a model running. "
+                            "Please try again later!")
+                 .arg(QLatin1String(metaObject()->className())));
+    return true;
+}
+
+void NMModelScene::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    mMousePos = event->scenePos();
+    const QMimeData* mime = event->mimeData();
+    if (!carriesTextOrUrls(mime))
+    {
+        return;
+    }
+    const QStringList parts = mime->text().split(QLatin1Char(':'));
+    const QString prefix = parts.first();
+    const QString payload = parts.size() > 1 ? parts.at(1) : QString();
+    if (refuseDropWhileRunning())
+    {
+        return;
+    }
+    event->acceptProposedAction();
+
+    if (prefix == NMDragTexts::ModelScene)
+    {
+        if (event->dropAction() == Qt::CopyAction)
+        {
+            emit signalItemCopy(mDragItemList, mDragStartPos, mMousePos);
+        }
+        else if (event->dropAction() == Qt::MoveAction)
+        {
+            emit signalItemMove(mDragItemList, mDragStartPos, mMousePos);
+        }
+        mDragItemList.clear();
+        if (QGuiApplication::overrideCursor() != nullptr
+            && QGuiApplication::overrideCursor()->shape() == Qt::ClosedHandCursor)
+        {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    else if (prefix == NMDragTexts::ProcCompList)
+    {
+        dropComponentKind(payload);
+    }
+    else if (mime->hasUrls())
+    {
+        dropFiles(mime->urls(), event->modifiers());
+    }
+}
+
+void NMModelScene::dropComponentKind(const QString& kind)
+{
+    QGraphicsItem* atPos = itemAtPoint(mMousePos);
+    auto* group = isAggregateItem(atPos) ? static_cast<NMAggregateComponentItem*>(atPos) : nullptr;
+    if (kind == QLatin1String("TextLabel"))
+    {
+        auto* label = new QGraphicsTextItem(group);
+        label->installEventFilter(this);
+        label->setHtml(QStringLiteral("<b>Text Label</b>"));
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        if (group != nullptr)
+        {
+            group->addToGroup(label);
+            label->setPos(group->mapFromScene(mMousePos));
+        }
+        else
+        {
+            addItem(label);
+            label->setPos(mMousePos);
+        }
+        updateComponentItemFlags(label);
+        return;
+    }
+    if (kind == QLatin1String("ParameterTable"))
+    {
+        // embedded parameter tables come with the table window
+        return;
+    }
+    auto* item = new NMProcessComponentItem(nullptr, this);
+    item->setTitle(kind);
+    item->setDescription(kind);
+    item->setPos(mMousePos);
+    if (kind == QLatin1String("DataBuffer") || kind == QLatin1String("DataBufferReference"))
+    {
+        item->setIsDataBufferItem(true);
+    }
+    updateComponentItemFlags(item);
+    emit processItemCreated(item, kind, mMousePos);
+}
+
+void NMModelScene::dropFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers mods)
+{
+    QGraphicsItem* atPos = itemAtPoint(mMousePos);
+    const QString fileName = urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+    for (const char* ending : {"ovg", "ovm", "yaml", "yml"})
+    {
+        if (fileName.endsWith(QLatin1String(ending)))
+        {
+            if (QFileInfo(fileName).isFile())
+            {
+                emit signalModelFileDropped(fileName, mMousePos);
+            }
+            return;
+        }
+    }
+    if (!isProcessItem(atPos) || mController == nullptr)
+    {
+        return;
+    }
+    auto* host = qobject_cast<NMIterableComponent*>(mController->getComponent(titleOf(atPos)));
+    NMProcess* proc = host != nullptr ? host->getProcess() : nullptr;
+    if (proc == nullptr)
+    {
+        return;
+    }
+    QStringList candidates;
+    for (const QString& name : mController->getPropertyList(proc))
+    {
+        if (name.contains(QLatin1String("FileName"), Qt::CaseInsensitive))
+        {
+            candidates << name;
+        }
+    }
+    if (candidates.isEmpty())
+    {
+        return;
+    }
+    QStringList files;
+    for (const QUrl& url : urls)
+    {
+        files << url.toLocalFile();
+    }
+    QString target = candidates.first();
+    if (candidates.size() > 1)
+    {
+        QInputDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Set Filenames"));
+        dialog.setLabelText(QStringLiteral("Select target property:"));
+        dialog.setComboBoxItems(candidates);
+        dialog.setComboBoxEditable(false);
+        dialog.setTextValue(candidates.first());
+        if (NMGlobalHelper::execDialog(&dialog) != QDialog::Accepted)
+        {
+            return;
+        }
+        target = dialog.textValue();
+    }
+
+    const QVariant current = proc->property(target.toLatin1().constData());
+    QVariant value;
+    if (current.type() == QVariant::String)
+    {
+        if (files.isEmpty())
+        {
+            return;
+        }
+        value = files.first();
+    }
+    else if (current.type() == QVariant::StringList)
+    {
+        value = mods.testFlag(Qt::ControlModifier) ? current.toStringList() + files : files;
+    }
+    else if (QString::fromLatin1(current.typeName()).compare(QLatin1String("QList<QStringList>"), Qt::CaseInsensitive)
+             == 0)
+    {
+        value = QVariant::fromValue(current.value<QList<QStringList>>() << files);
+    }
+    else
+    {
+        return;
+    }
+    proc->setProperty(target.toLatin1().constData(), value);
 }
 
 // ------------------------------------------------------------------ text labels

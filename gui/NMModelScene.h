@@ -10,8 +10,12 @@ class QGraphicsLineItem;
 class QGraphicsProxyWidget;
 class QGraphicsRectItem;
 class QGraphicsSceneMouseEvent;
+class QGraphicsSceneDragDropEvent;
+class QUrl;
 class NMComponentLinkItem;
+class NMProcessComponentItem;
 class NMLogger;
+class NMModelController;
 
 /*! \brief The scene of the model builder canvas: it reads mouse and keys by the interaction mode
  *  of the canvas tools (idle, pan, link, select, zoom in and out), keeps the items' movability
@@ -37,6 +41,8 @@ public:
     explicit NMModelScene(QObject* parent = nullptr);
 
     void setLogger(NMLogger* logger) { mLogger = logger; }
+    /*! The canvas's controller, which drops ask whether a model runs; not owned. */
+    void setModelController(NMModelController* ctrl) { mController = ctrl; }
     qreal getLinkZLevel() const { return mLinkZLevel; }
     InteractionMode getInteractionMode() const { return mMode; }
 
@@ -69,6 +75,10 @@ public slots:
 
 signals:
     void linkItemCreated(NMComponentLinkItem* link);
+    void processItemCreated(NMProcessComponentItem* item, const QString& kind, QPointF scenePos);
+    void signalModelFileDropped(const QString& fileName, QPointF scenePos);
+    void signalItemCopy(QList<QGraphicsItem*> copyList, QPointF sourcePos, QPointF targetPos);
+    void signalItemMove(QList<QGraphicsItem*> moveList, QPointF sourcePos, QPointF targetPos);
     void rootComponentDblClicked();
     void procAggregateCompDblClicked(const QString& compName);
     void itemRightBtnClicked(QGraphicsSceneMouseEvent* event, QGraphicsItem* item);
@@ -88,6 +98,10 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragLeaveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
 
 private:
     QGraphicsView* view() const;
@@ -102,6 +116,14 @@ private:
     /*! Opens the text of a label as a web address after asking. */
     void openLabelLink(const QString& text);
     void logError(const QString& msg) const;
+    /*! An information box and a log line when a model runs; true when one runs. */
+    bool refuseDropWhileRunning() const;
+    /*! A drag of the selection, or of \a item alone, that carries their number; false when it
+     *  is refused and the move is not to be handled further. */
+    bool startItemDrag(QGraphicsSceneMouseEvent* event, QGraphicsItem* item, bool isTable);
+    void dropComponentKind(const QString& kind);
+    /*! Dropped files: a model, layout or configuration, else input files of a process. */
+    void dropFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers mods);
 
     qreal mLinkZLevel = 10000;
     qreal mLinkHitTolerance = 15;
@@ -118,6 +140,7 @@ private:
     QPointF mDragStartPos;
     QPointF mMousePos;
     NMLogger* mLogger = nullptr;
+    NMModelController* mController = nullptr;
 
     Q_DISABLE_COPY(NMModelScene)
 };

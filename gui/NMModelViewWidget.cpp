@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QGraphicsProxyWidget>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,6 +24,10 @@
 #include <QWheelEvent>
 
 #include "NMAggregateComponentItem.h"
+#include "NMComponentLinkItem.h"
+#include "NMDataComponent.h"
+#include "NMModelComponentFactory.h"
+#include "NMProcess.h"
 #include "NMGlobalHelper.h"
 #include "NMLogger.h"
 #include "NMModelController.h"
@@ -77,6 +82,7 @@ NMModelViewWidget::NMModelViewWidget(QWidget* parent, Qt::WindowFlags f) : QWidg
     mModelScene = new NMModelScene(this);
     mModelScene->setSceneRect(-50000, -50000, 100000, 100000);
     mModelScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    mModelScene->setModelController(mModelController);
     connect(this, &NMModelViewWidget::linkToolToggled, mModelScene, &NMModelScene::toggleLinkToolButton);
     connect(this, &NMModelViewWidget::selToolToggled, mModelScene, &NMModelScene::toggleSelToolButton);
     connect(this, &NMModelViewWidget::moveToolToggled, mModelScene, &NMModelScene::toggleMoveToolButton);
@@ -85,6 +91,9 @@ NMModelViewWidget::NMModelViewWidget(QWidget* parent, Qt::WindowFlags f) : QWidg
     connect(this, &NMModelViewWidget::unselectItems, mModelScene, &NMModelScene::unselectItems);
     connect(this, &NMModelViewWidget::idleMode, mModelScene, &NMModelScene::idleModeOn);
     connect(mModelScene, &NMModelScene::zoom, this, &NMModelViewWidget::zoom);
+    connect(mModelScene, &NMModelScene::processItemCreated, this, &NMModelViewWidget::createProcessComponent);
+    connect(mModelScene, &NMModelScene::linkItemCreated, this, &NMModelViewWidget::linkProcessComponents);
+    connect(mModelScene, &NMModelScene::signalItemMove, this, &NMModelViewWidget::moveComponents);
 
     mModelView = new QGraphicsView(mModelScene, this);
     mModelView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -210,12 +219,25 @@ void NMModelViewWidget::setLogger(NMLogger* logger)
     mModelScene->setLogger(logger);
 }
 
+namespace
+{
+void logLine(NMLogger* logger, NMLogger::LogEventType type, const QString& msg)
+{
+    if (logger != nullptr)
+    {
+        logger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), type, msg, true);
+    }
+}
+} // namespace
+
 void NMModelViewWidget::logError(const QString& msg) const
 {
-    if (mLogger != nullptr)
-    {
-        mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR, msg, true);
-    }
+    logLine(mLogger, NMLogger::NM_LOG_ERROR, msg);
+}
+
+void NMModelViewWidget::logWarning(const QString& msg) const
+{
+    logLine(mLogger, NMLogger::NM_LOG_WARN, msg);
 }
 
 void NMModelViewWidget::addWidget(QWidget* w)
@@ -354,6 +376,403 @@ void NMModelViewWidget::resetModel()
         markStopped(mModelScene->getComponentItem(comp->objectName()));
     }
     emit requestModelReset(comp->objectName());
+}
+
+// ------------------------------------------------------------------ creating and linking
+
+void NMModelViewWidget::createProcessComponent(NMProcessComponentItem* procItem, const QString& procName,
+                                               QPointF scenePos)
+{
+    QString name = procName;
+    int typeID = 0;
+    while (mModelController->contains(name))
+    {
+        ++typeID;
+        name = tr("%1%2").arg(procName).arg(typeID);
+    }
+
+    NMModelComponent* comp = nullptr;
+    NMProcess* proc = nullptr;
+    if (procName == QLatin1String("DataBuffer") || procName == QLatin1String("DataBufferReference"))
+    {
+        comp = NMModelComponentFactory::instance().createModelComponent(procName);
+        if (comp != nullptr)
+        {
+            comp->setObjectName(name);
+            connect(comp, &NMModelComponent::ComponentDescriptionChanged, procItem,
+                    &NMProcessComponentItem::setDescription);
+            connect(comp, &NMModelComponent::TimeLevelChanged, procItem, &NMProcessComponentItem::updateTimeLevel);
+            comp->setDescription(name);
+        }
+    }
+    else
+    {
+        proc = NMProcessFactory::instance().createProcessFromAlias(procName);
+        if (proc != nullptr)
+        {
+            auto* host = new NMSequentialIterComponent();
+            host->setObjectName(name);
+            host->setProcess(proc);
+            connectProcessItem(proc, procItem);
+            host->setDescription(name);
+            comp = host;
+        }
+    }
+    if (comp == nullptr)
+    {
+        logError(QStringLiteral("%1: Component creation failed! proc=%2 | comp=%3").arg(ctx).arg(0).arg(0));
+        delete procItem;
+        return;
+    }
+
+    procItem->setTypeID(typeID);
+    procItem->setTitle(name);
+    procItem->setDescription(name);
+
+    // a drop onto a group, or onto a member of one, puts the component into that group
+    QGraphicsItem* atPos = mModelScene->itemAt(scenePos, mModelView->transform());
+    NMAggregateComponentItem* group = nullptr;
+    if (atPos != nullptr && atPos->type() == NMAggregateComponentItem::Type)
+    {
+        group = static_cast<NMAggregateComponentItem*>(atPos);
+    }
+    else if (atPos != nullptr && atPos->type() == NMProcessComponentItem::Type && atPos->parentItem() != nullptr
+             && atPos->parentItem()->type() == NMAggregateComponentItem::Type)
+    {
+        group = static_cast<NMAggregateComponentItem*>(atPos->parentItem());
+    }
+    NMModelComponent* host = group != nullptr ? mModelController->getComponent(group->getTitle()) : nullptr;
+    if (host == nullptr)
+    {
+        host = mRootComponent;
+        group = nullptr;
+    }
+    if (group != nullptr)
+    {
+        group->addToGroup(procItem);
+    }
+    else
+    {
+        mModelScene->addItem(procItem);
+    }
+    comp->setTimeLevel(host->getTimeLevel());
+    procItem->setTimeLevel(host->getTimeLevel());
+
+    mModelController->addComponent(comp, host);
+
+    // the event loop repaints once for many new components
+    mModelScene->invalidate();
+
+    connect(comp, &NMModelComponent::nmChanged, this, &NMModelViewWidget::slotComponentChanged);
+    emit signalModelChanged(comp->objectName());
+}
+
+void NMModelViewWidget::dropLink(NMComponentLinkItem* link)
+{
+    link->sourceItem()->removeLink(link);
+    link->targetItem()->removeLink(link);
+    if (link->scene() == mModelScene)
+    {
+        mModelScene->removeItem(link);
+    }
+    link->deleteLater();
+}
+
+void NMModelViewWidget::linkProcessComponents(NMComponentLinkItem* link)
+{
+    // the run thread reads the inputs that recording the link writes
+    if (refuseWhileRunning(QStringLiteral("Invalid user request!"),
+                           QStringLiteral("You cannot link model components\nwhile a model is being executed! "
+                                          "Please try again later!")))
+    {
+        logError(QStringLiteral("%1: You cannot link model components while there is a model running. "
+                                "Please try again later!")
+                     .arg(ctx));
+        dropLink(link);
+        return;
+    }
+    NMModelComponent* source = mModelController->getComponent(link->sourceItem()->getTitle());
+    NMModelComponent* target = mModelController->getComponent(link->targetItem()->getTitle());
+    if (target == nullptr)
+    {
+        return;
+    }
+    const QString sourceName = source != nullptr ? source->objectName() : link->sourceItem()->getTitle();
+    QList<QStringList> inputs = target->getInputs();
+    if (inputs.isEmpty())
+    {
+        inputs << QStringList(sourceName);
+    }
+    else
+    {
+        inputs[0] << sourceName;
+    }
+    target->setInputs(inputs);
+    emit signalModelChanged(link->targetItem()->getTitle());
+}
+
+void NMModelViewWidget::connectProcessItem(NMProcess* proc, NMProcessComponentItem* procItem)
+{
+    connect(proc, &NMProcess::signalInputChanged, this, &NMModelViewWidget::processProcInputChanged);
+    connect(proc, &NMProcess::signalProgress, procItem, &NMProcessComponentItem::updateProgress);
+    connect(proc, &NMProcess::signalExecutionStarted, procItem, &NMProcessComponentItem::reportExecutionStarted);
+    connect(proc, &NMProcess::signalExecutionStopped, procItem, &NMProcessComponentItem::reportExecutionStopped);
+    connect(proc, &NMProcess::signalExecutionStarted, mModelController, &NMModelController::reportExecutionStarted);
+    connect(proc, &NMProcess::signalExecutionStopped, mModelController, &NMModelController::reportExecutionStopped);
+    connect(mModelController, &NMModelController::signalExecutionStopped, procItem,
+            &NMProcessComponentItem::reportExecutionStopped);
+
+    auto* host = qobject_cast<NMIterableComponent*>(proc->parent());
+    if (host == nullptr)
+    {
+        return;
+    }
+    connect(host, &NMModelComponent::ComponentDescriptionChanged, procItem, &NMProcessComponentItem::setDescription);
+    connect(host, &NMModelComponent::TimeLevelChanged, procItem, &NMProcessComponentItem::updateTimeLevel);
+    if (auto* seq = qobject_cast<NMSequentialIterComponent*>(host))
+    {
+        connect(seq, &NMSequentialIterComponent::NumIterationsExpressionChanged, this,
+                &NMModelViewWidget::processNumIterExprChanges);
+    }
+}
+
+// ------------------------------------------------------------------ moving
+
+void NMModelViewWidget::moveComponents(const QList<QGraphicsItem*>& moveList, const QPointF& source,
+                                       const QPointF& target)
+{
+    QGraphicsItem* hostItem = mModelScene->itemAt(target, mModelView->transform());
+
+    struct Moved
+    {
+        QGraphicsItem* item;
+        QPointF offset;
+        NMAggregateComponentItem* oldGroup;
+    };
+    QList<Moved> topLevel;
+    for (QGraphicsItem* item : moveList)
+    {
+        bool isTopLevel = true;
+        for (QGraphicsItem* other : moveList)
+        {
+            if (other->type() != NMAggregateComponentItem::Type)
+            {
+                continue;
+            }
+            auto* group = static_cast<NMAggregateComponentItem*>(other);
+            for (QGraphicsItem* up = hostItem != nullptr ? hostItem->parentItem() : nullptr; up != nullptr;
+                 up = up->parentItem())
+            {
+                if (up == group)
+                {
+                    logWarning(QStringLiteral("Move Model Components: Cannot move components into itself!"));
+                    return;
+                }
+            }
+            isTopLevel = isTopLevel && !group->getModelChildren().contains(item);
+        }
+        if (isTopLevel)
+        {
+            const QPointF at = item->type() == NMAggregateComponentItem::Type ? item->sceneBoundingRect().center()
+                                                                               : item->scenePos();
+            QGraphicsItem* parent = item->parentItem();
+            auto* oldGroup = parent != nullptr && parent->type() == NMAggregateComponentItem::Type
+                                 ? static_cast<NMAggregateComponentItem*>(parent)
+                                 : nullptr;
+            topLevel << Moved{item, at - source, oldGroup};
+        }
+    }
+
+    NMAggregateComponentItem* hostGroup = nullptr;
+    NMIterableComponent* host = nullptr;
+    if (hostItem == nullptr)
+    {
+        host = mRootComponent;
+    }
+    else if (hostItem->type() == NMProcessComponentItem::Type)
+    {
+        logError(QStringLiteral("%1: Can't drop anything on a process component!\n").arg(ctx));
+        return;
+    }
+    else if (hostItem->type() == QGraphicsTextItem::Type)
+    {
+        logError(QStringLiteral("%1: Can't drop anything on a text label!\n").arg(ctx));
+        return;
+    }
+    else if (hostItem->type() == NMAggregateComponentItem::Type)
+    {
+        hostGroup = static_cast<NMAggregateComponentItem*>(hostItem);
+        host = qobject_cast<NMIterableComponent*>(componentFromItem(hostItem));
+    }
+    if (host == nullptr)
+    {
+        logError(QStringLiteral("%1: Couldn't find a suitable new host to move to!").arg(ctx));
+        return;
+    }
+
+    for (const Moved& moved : qAsConst(topLevel))
+    {
+        NMModelComponent* comp = componentFromItem(moved.item);
+        NMIterableComponent* oldHost = comp != nullptr ? comp->getHostComponent() : nullptr;
+        // an aggregate is never put into itself
+        if (oldHost != nullptr && oldHost->objectName() != host->objectName()
+            && host->objectName() != comp->objectName())
+        {
+            oldHost->removeModelComponent(comp->objectName());
+            host->addModelComponent(comp);
+        }
+        if (moved.oldGroup != nullptr)
+        {
+            moved.oldGroup->removeFromGroup(moved.item);
+        }
+        mModelScene->removeItem(moved.item);
+    }
+
+    for (const Moved& moved : qAsConst(topLevel))
+    {
+        const QPointF to = target + moved.offset;
+        const bool isGroup = moved.item->type() == NMAggregateComponentItem::Type;
+        // an aggregate dropped onto itself stays in its group and moves by the drag distance
+        const bool ontoItself = isGroup && hostGroup == moved.item;
+        NMAggregateComponentItem* group = ontoItself ? moved.oldGroup : hostGroup;
+        if (group != nullptr)
+        {
+            group->addToGroup(moved.item);
+        }
+        else
+        {
+            mModelScene->addItem(moved.item);
+        }
+        const QPointF local = group != nullptr ? group->mapFromScene(to) : to;
+        if (isGroup)
+        {
+            static_cast<NMAggregateComponentItem*>(moved.item)->relocate(local);
+        }
+        else
+        {
+            moved.item->setPos(local);
+        }
+    }
+
+    mModelScene->invalidate();
+    mModelScene->clearDragItems();
+    emit signalModelChanged(hostGroup != nullptr ? hostGroup->getTitle() : QStringLiteral("root"));
+}
+
+// ------------------------------------------------------------------ input changes
+
+QStringList NMModelViewWidget::dynamicInputs(const QList<QStringList>& inputs)
+{
+    QStringList dynamic;
+    for (const QStringList& step : inputs)
+    {
+        for (const QString& spec : step)
+        {
+            for (const QStringList& other : inputs)
+            {
+                if (!other.contains(spec))
+                {
+                    dynamic << spec;
+                    break;
+                }
+            }
+        }
+    }
+    return dynamic;
+}
+
+void NMModelViewWidget::processProcInputChanged(QList<QStringList> inputs)
+{
+    auto* proc = qobject_cast<NMProcess*>(sender());
+    if (proc == nullptr || proc->parent() == nullptr)
+    {
+        return;
+    }
+    QGraphicsItem* item = mModelScene->getComponentItem(proc->parent()->objectName());
+    if (item == nullptr || item->type() != NMProcessComponentItem::Type)
+    {
+        return;
+    }
+    auto* target = static_cast<NMProcessComponentItem*>(item);
+    const QStringList dynamic = dynamicInputs(inputs);
+
+    // every source named in some step keeps or gets a link, dynamic when some step lacks it;
+    // a source named in no step loses its link, dynamic or not
+    QStringList named;
+    for (const QStringList& step : qAsConst(inputs))
+    {
+        for (const QString& spec : step)
+        {
+            const QStringList parts = spec.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            if (!parts.isEmpty())
+            {
+                named << parts.first();
+            }
+        }
+    }
+    for (NMComponentLinkItem* link : target->getInputLinks())
+    {
+        if (!named.contains(link->sourceItem()->getTitle()))
+        {
+            dropLink(link);
+        }
+    }
+
+    for (const QStringList& step : qAsConst(inputs))
+    {
+        for (const QString& spec : step)
+        {
+            const QStringList parts = spec.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            if (parts.isEmpty())
+            {
+                continue;
+            }
+            const QString sourceName = parts.first();
+            const bool isDynamic = dynamic.contains(spec);
+            const int index = target->getInputLinkIndex(sourceName);
+            if (index >= 0)
+            {
+                target->getInputLinks().at(index)->setIsDynamic(isDynamic);
+            }
+            else
+            {
+                QGraphicsItem* sourceItem = mModelScene->getComponentItem(sourceName);
+                if (sourceItem != nullptr && sourceItem->type() == NMProcessComponentItem::Type)
+                {
+                    auto* source = static_cast<NMProcessComponentItem*>(sourceItem);
+                    auto* link = new NMComponentLinkItem(source, target, nullptr);
+                    link->setZValue(mModelScene->getLinkZLevel());
+                    link->setIsDynamic(isDynamic);
+                    source->addOutputLink(-1, link);
+                    target->addInputLink(-1, link);
+                    mModelScene->addItem(link);
+                }
+            }
+        }
+    }
+}
+
+void NMModelViewWidget::processNumIterExprChanges()
+{
+    auto* aggr = qobject_cast<NMSequentialIterComponent*>(sender());
+    if (aggr == nullptr)
+    {
+        return;
+    }
+    bool isDynamic = false;
+    for (const QString& expr : aggr->getNumIterationsExpression())
+    {
+        isDynamic = isDynamic || !expr.isEmpty();
+    }
+    QGraphicsItem* item = mModelScene->getComponentItem(aggr->objectName());
+    if (item == nullptr || item->type() != NMProcessComponentItem::Type)
+    {
+        return;
+    }
+    for (NMComponentLinkItem* link : static_cast<NMProcessComponentItem*>(item)->getOutputLinks())
+    {
+        link->setIsDynamic(isDynamic);
+    }
 }
 
 void NMModelViewWidget::slotComponentChanged()

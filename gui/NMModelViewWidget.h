@@ -22,6 +22,9 @@ class NMLogger;
 class NMModelComponent;
 class NMModelController;
 class NMModelScene;
+class NMComponentLinkItem;
+class NMProcess;
+class NMProcessComponentItem;
 
 /*! \brief The model builder canvas: the scene and view of the desktop's one model, whose
  *  controller with the root aggregate "root" runs in a thread of its own; the header bar with
@@ -48,6 +51,13 @@ public:
     NMModelComponent* componentFromItem(QGraphicsItem* item) const;
     QString getComponentItemTitle(QGraphicsItem* item) const;
 
+    /*! Shows a process's run on its item and keeps the item's description, time level and
+     *  links in step with the process and its host. */
+    void connectProcessItem(NMProcess* proc, NMProcessComponentItem* procItem);
+    /*! The input specifications missing from at least one step list, once for every list
+     *  that holds them. */
+    static QStringList dynamicInputs(const QList<QStringList>& inputs);
+
 public slots:
     NMModelController* getModelController() const { return mModelController; }
 
@@ -62,6 +72,20 @@ public slots:
     void slotComponentChanged();
     void slotModelChanged(const QString& itemName);
     void updateToolContextBox();
+
+    /*! Makes the component of a new item under a unique name of its kind and registers it in
+     *  the aggregate at \a scenePos; an unknown kind leaves the item out of the scene. */
+    void createProcessComponent(NMProcessComponentItem* procItem, const QString& procName, QPointF scenePos);
+    /*! Records a drawn link as an input of its target's first step. */
+    void linkProcessComponents(NMComponentLinkItem* link);
+    /*! Makes the input links of the sending process's item follow its new input lists. */
+    void processProcInputChanged(QList<QStringList> inputs);
+    /*! The links leaving the sending aggregate's process become dynamic while any of its
+     *  iteration expressions is set. */
+    void processNumIterExprChanges();
+    /*! Places dragged items at \a target with the offsets they had from \a source and moves
+     *  their components into the aggregate dropped onto, or into "root". */
+    void moveComponents(const QList<QGraphicsItem*>& moveList, const QPointF& source, const QPointF& target);
 
     void zoom(int delta);
     void zoomIn() { zoom(1); }
@@ -106,6 +130,9 @@ private:
     QList<QGraphicsItem*> allComponentItems() const;
     static void markStopped(QGraphicsItem* item);
     void logError(const QString& msg) const;
+    void logWarning(const QString& msg) const;
+    /*! Takes a link out of both items' lists and off the scene; deleted by the event loop. */
+    void dropLink(NMComponentLinkItem* link);
 
     qreal mScaleFactor = 1.075;
     bool mbControllerIsBusy = false;

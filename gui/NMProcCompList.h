@@ -2,9 +2,11 @@
 #define NMPROCCOMPLIST_H
 
 #include <QListWidget>
+#include <QPoint>
 
-/*! \brief The component palette: a list of the names of the model component kinds, which the
- *  main window fills once the process plug-ins are loaded.
+/*! \brief The component palette: the names of the model component kinds, sorted, which the user
+ *  drags onto the model canvas. A press only marks where a drag starts, so clicking selects
+ *  nothing; the first move with the button held drags the kind under the press.
  */
 class NMProcCompList : public QListWidget
 {
@@ -12,7 +14,13 @@ class NMProcCompList : public QListWidget
 public:
     explicit NMProcCompList(QWidget* parent = nullptr);
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
 private:
+    QPoint mDragStart;
+
     Q_DISABLE_COPY(NMProcCompList)
 };
 

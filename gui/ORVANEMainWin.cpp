@@ -41,6 +41,7 @@
 #include "NMLogWidget.h"
 #include "NMModelController.h"
 #include "NMModelViewWidget.h"
+#include "NMDragTexts.h"
 #include "NMProcCompList.h"
 #include "NMProcessFactory.h"
 #include "NMQVTKOpenGLWidget.h"
@@ -645,7 +646,7 @@ QString ORVANEMainWin::checkMimeDataForModelComponent(const QMimeData* mime)
         return QString();
     }
     const QStringList parts = mime->text().split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (parts.size() != 2 || !parts.at(0).startsWith(QLatin1String("_NMModelScene_")))
+    if (parts.size() != 2 || !parts.at(0).startsWith(NMDragTexts::ModelScene))
     {
         return QString();
     }

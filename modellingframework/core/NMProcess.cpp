@@ -78,7 +78,8 @@ void NMProcess::throwNoPixelPairFilter(const QString& alias) const
                    .arg(pixelPairDimensions()));
 }
 
-void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name, const QString& taker,
+void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name,
+                                           otb::ImageIOBase::IOComponentType type, const QString& taker,
                                            const QString& kind, unsigned int numBands) const
 {
     if (mInputNumBands == 1 && numBands > 1)
@@ -98,7 +99,15 @@ void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name
                    .arg(name)
                    .arg(pixelPairInputDimensions())
                    .arg(kind.isEmpty() ? QStringLiteral("image") : kind + QStringLiteral(" image"),
-                        componentTypeText(mInputComponentType), taker));
+                        componentTypeText(type), taker));
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMProcess::wrapOutput(itk::DataObject* image, otb::AttributeTable* table) const
+{
+    auto wrapper = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mOutputComponentType,
+                                                                  mOutputNumDimensions, mOutputNumBands);
+    wrapper->setOTBTab(table);
+    return wrapper;
 }
 
 NMProcess::NMProcess(QObject* parent) : QObject(parent)
@@ -347,6 +356,32 @@ QVariant NMProcess::getParameter(const QString& property)
     }
 
     return value;
+}
+
+QString NMProcess::getWorkspace() const
+{
+    NMModelController* ctrl = getModelController();
+    return ctrl != nullptr ? ctrl->getSetting(QStringLiteral("Workspace")).toString() : QString();
+}
+
+QStringList NMProcess::getInputUserIDs(unsigned int step)
+{
+    QStringList names;
+    const unsigned short listIdx =
+        mapHostIndexToPolicyIndex(static_cast<unsigned short>(step), static_cast<unsigned short>(mInputComponents.size()));
+    if (listIdx >= mInputComponents.size())
+    {
+        return names;
+    }
+    NMModelController* ctrl = getModelController();
+    const QStringList& specs = mInputComponents.at(listIdx);
+    for (int k = 0; k < specs.size(); ++k)
+    {
+        NMModelComponent* comp =
+            ctrl != nullptr ? ctrl->getComponent(ctrl->getComponentNameFromInputSpec(specs.at(k))) : nullptr;
+        names << (comp != nullptr && !comp->getUserID().isEmpty() ? comp->getUserID() : QStringLiteral("L%1").arg(k));
+    }
+    return names;
 }
 
 QString NMProcess::mapDisplayToPropertyName(const QString& name) const

@@ -184,7 +184,11 @@ protected:
     /*! \a text of \a property with its parameter expressions evaluated, or the evaluator's
      *  error text with \a ok false; the failure is kept for getLastParameterError. */
     QString evaluateParameter(const QString& property, const QString& text, bool& ok);
-
+    /*! The model's "Workspace" setting; empty without a controller or without the setting. */
+    QString getWorkspace() const;
+    /*! The names of the inputs of the 0-based \a step: each input component's UserID, or "L"
+     *  followed by the input's position (from 0) for a component without one. */
+    QStringList getInputUserIDs(unsigned int step);
     /*! Throws NMMfwException of \a type with \a description; its source is the component that
      *  holds the process (the process itself while none holds it). */
     [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description) const;
@@ -241,10 +245,31 @@ protected:
     template <template <class, class, unsigned int> class TTyped>
     void setPixelPairInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input,
                            const QString& name, const QString& taker, const QString& kind = QString());
+    /*! Connects input \a idx's image as the typed operations' input \a slot, which takes
+     *  images of pixel type \a type; anything else throws as above. */
+    template <template <class, class, unsigned int> class TTyped>
+    void setPixelPairInput(unsigned int idx, unsigned int slot, otb::ImageIOBase::IOComponentType type,
+                           const QSharedPointer<NMItkDataObjectWrapper>& input, const QString& name,
+                           const QString& taker, const QString& kind = QString());
     /*! Output \a idx of the filter in a new data wrapper; empty without a filter or without
      *  that output. */
     template <template <class, class, unsigned int> class TTyped>
     QSharedPointer<NMItkDataObjectWrapper> getPixelPairOutput(unsigned int idx);
+    /*! Hands \a input's attribute table (none for an empty \a input) to the typed operations'
+     *  setRAT for input \a idx. */
+    template <template <class, class, unsigned int> class TTyped>
+    void setPixelPairTable(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input);
+    /*! As getPixelPairOutput, with the attribute table that the typed operations' getRAT give
+     *  for the output. */
+    template <template <class, class, unsigned int> class TTyped>
+    QSharedPointer<NMItkDataObjectWrapper> getPixelPairOutputWithTable(unsigned int idx);
+    /*! The attribute table that the typed operations' getRAT give for output \a idx, in a new
+     *  data wrapper without image; empty without a filter. */
+    template <template <class, class, unsigned int> class TTyped>
+    QSharedPointer<NMItkDataObjectWrapper> getPixelPairTable(unsigned int idx);
+    /*! A new data wrapper of \a image and \a table (either may be null) with the output's pixel
+     *  type, dimension and band counts. */
+    QSharedPointer<NMItkDataObjectWrapper> wrapOutput(itk::DataObject* image, otb::AttributeTable* table) const;
     /*! Applies \a proc's parameters for \a step through the typed operations. */
     template <template <class, class, unsigned int> class TTyped, class TProcess>
     void linkPixelPairParameters(TProcess* proc, unsigned int step, const Repository& repo);
@@ -279,7 +304,8 @@ protected:
 
 private:
     [[noreturn]] void throwNoPixelPairFilter(const QString& alias) const;
-    [[noreturn]] void throwPixelPairInputRefused(unsigned int idx, const QString& name, const QString& taker,
+    [[noreturn]] void throwPixelPairInputRefused(unsigned int idx, const QString& name,
+                                                 otb::ImageIOBase::IOComponentType type, const QString& taker,
                                                  const QString& kind, unsigned int numBands) const;
     void changeComponentType(otb::ImageIOBase::IOComponentType& stored, NMItkDataObjectWrapper::NMComponentType type);
     void addObserverOnce(itk::Object* obj, std::initializer_list<const itk::EventObject*> events);

@@ -8,6 +8,7 @@
 
 #include "nmParameterNumbers.h"
 #include "nmPixelTypes.h"
+#include "otbAttributeTable.h"
 
 template <class T>
 bool NMProcess::stepNumbers(const char* property, std::vector<T>& values, QString& refusal)
@@ -54,6 +55,14 @@ template <template <class, class, unsigned int> class TTyped>
 void NMProcess::setPixelPairInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input,
                                   const QString& name, const QString& taker, const QString& kind)
 {
+    setPixelPairInput<TTyped>(idx, idx, mInputComponentType, input, name, taker, kind);
+}
+
+template <template <class, class, unsigned int> class TTyped>
+void NMProcess::setPixelPairInput(unsigned int idx, unsigned int slot, otb::ImageIOBase::IOComponentType type,
+                                  const QSharedPointer<NMItkDataObjectWrapper>& input, const QString& name,
+                                  const QString& taker, const QString& kind)
+{
     if (!mbIsInitialised)
     {
         return;
@@ -61,12 +70,13 @@ void NMProcess::setPixelPairInput(unsigned int idx, const QSharedPointer<NMItkDa
     itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
     bool connected = false;
     dispatchPixelPair<TTyped>([&](auto typed) {
-        connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object, name);
+        connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, slot, object, name);
     });
     if (!connected)
     {
         // the filter would drop it or run without it and fail with ITK's words only
-        throwPixelPairInputRefused(idx, name, taker, kind, input.isNull() ? mInputNumBands : input->getNumBands());
+        throwPixelPairInputRefused(idx, name, type, taker, kind,
+                                   input.isNull() ? mInputNumBands : input->getNumBands());
     }
 }
 
@@ -80,8 +90,43 @@ QSharedPointer<NMItkDataObjectWrapper> NMProcess::getPixelPairOutput(unsigned in
     itk::DataObject* image = nullptr;
     dispatchPixelPair<TTyped>(
         [&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
-    return QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mOutputComponentType, mOutputNumDimensions,
-                                                          mOutputNumBands);
+    return wrapOutput(image, nullptr);
+}
+
+template <template <class, class, unsigned int> class TTyped>
+void NMProcess::setPixelPairTable(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    itk::SmartPointer<otb::AttributeTable> table = input.isNull() ? nullptr : input->getOTBTab();
+    dispatchPixelPair<TTyped>(
+        [&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, mInputNumBands, idx, table); });
+}
+
+template <template <class, class, unsigned int> class TTyped>
+QSharedPointer<NMItkDataObjectWrapper> NMProcess::getPixelPairOutputWithTable(unsigned int idx)
+{
+    QSharedPointer<NMItkDataObjectWrapper> out = getPixelPairOutput<TTyped>(idx);
+    if (!out.isNull())
+    {
+        out->setOTBTab(getPixelPairTable<TTyped>(idx)->getOTBTab());
+    }
+    return out;
+}
+
+template <template <class, class, unsigned int> class TTyped>
+QSharedPointer<NMItkDataObjectWrapper> NMProcess::getPixelPairTable(unsigned int idx)
+{
+    if (!mbIsInitialised || mOtbProcess.IsNull())
+    {
+        return QSharedPointer<NMItkDataObjectWrapper>();
+    }
+    itk::SmartPointer<otb::AttributeTable> table;
+    dispatchPixelPair<TTyped>(
+        [&](auto typed) { table = decltype(typed)::Type::getRAT(mOtbProcess, mInputNumBands, idx); });
+    return wrapOutput(nullptr, table);
 }
 
 template <template <class, class, unsigned int> class TTyped, class TProcess>

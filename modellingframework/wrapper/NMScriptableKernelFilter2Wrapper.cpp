@@ -7,8 +7,6 @@
 #include "otbAttributeTable.h"
 
 #include "NMEnumeratedValue.h"
-#include "NMModelComponent.h"
-#include "NMModelController.h"
 #include "NMProcess.txx"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
 #include "nmNoData.h"
@@ -114,23 +112,14 @@ QSharedPointer<NMItkDataObjectWrapper> NMScriptableKernelFilter2Wrapper::getOutp
 {
     if (static_cast<int>(idx) == mAuxDataIdx)
     {
-        auto aux = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, nullptr, mOutputComponentType,
-                                                                  mOutputNumDimensions, mOutputNumBands);
-        aux->setOTBTab(mAuxTab);
-        return aux;
+        return wrapOutput(nullptr, mAuxTab);
     }
     return getPixelPairOutput<NMScriptableKernelFilter2Wrapper_Internal>(idx);
 }
 
 void NMScriptableKernelFilter2Wrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    itk::SmartPointer<otb::AttributeTable> table = input.isNull() ? nullptr : input->getOTBTab();
-    dispatchPixelPair<NMScriptableKernelFilter2Wrapper_Internal>(
-        [&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, mInputNumBands, idx, table); });
+    setPixelPairTable<NMScriptableKernelFilter2Wrapper_Internal>(idx, input);
 }
 
 void NMScriptableKernelFilter2Wrapper::linkParameters(unsigned int step, const Repository& repo)
@@ -230,20 +219,7 @@ bool NMScriptableKernelFilter2Wrapper::stepNodata(double& nodata)
 
 std::vector<std::string> NMScriptableKernelFilter2Wrapper::stepInputNames(unsigned int step)
 {
-    QStringList names;
-    const unsigned short listIdx =
-        mapHostIndexToPolicyIndex(static_cast<unsigned short>(step), static_cast<unsigned short>(mInputComponents.size()));
-    if (listIdx < mInputComponents.size())
-    {
-        NMModelController* ctrl = getModelController();
-        const QStringList& specs = mInputComponents.at(listIdx);
-        for (int k = 0; k < specs.size(); ++k)
-        {
-            NMModelComponent* comp =
-                ctrl != nullptr ? ctrl->getComponent(ctrl->getComponentNameFromInputSpec(specs.at(k))) : nullptr;
-            names << (comp != nullptr && !comp->getUserID().isEmpty() ? comp->getUserID() : QStringLiteral("L%1").arg(k));
-        }
-    }
+    const QStringList names = getInputUserIDs(step);
     addRunTimeParaProvN(QStringLiteral("nm:InputNames=\"%1\"").arg(names.join(QLatin1Char(' '))));
 
     std::vector<std::string> result;
@@ -252,12 +228,6 @@ std::vector<std::string> NMScriptableKernelFilter2Wrapper::stepInputNames(unsign
         result.push_back(name.toStdString());
     }
     return result;
-}
-
-std::string NMScriptableKernelFilter2Wrapper::workspacePath() const
-{
-    NMModelController* ctrl = getModelController();
-    return ctrl != nullptr ? ctrl->getSetting(QStringLiteral("Workspace")).toString().toStdString() : std::string();
 }
 
 NM_EXPORT_WRAPPER_FACTORY(NMScriptableKernelFilter2WrapperFactory)

@@ -90,7 +90,6 @@ private:
     bool stepText(const char* property, bool simplify, bool skipEmpty, std::string& text);
     bool stepNodata(double& nodata);
     std::vector<std::string> stepInputNames(unsigned int step);
-    std::string workspacePath() const;
 
     Q_DISABLE_COPY(NMScriptableKernelFilter2Wrapper)
 };

@@ -94,7 +94,7 @@ void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::inter
         f->SetNodata(nodata);
     }
     f->SetInputNames(proc->stepInputNames(step));
-    f->SetWorkspacePath(proc->workspacePath());
+    f->SetWorkspacePath(proc->getWorkspace().toStdString());
     // every iteration step runs the script again, also when nothing it reads has changed: a
     // script may draw random numbers or count its runs
     f->Modified();

@@ -456,26 +456,26 @@ void SQLiteTable::createPreparedColumnStatements(const std::string& colname)
     m_vStmtGetRowidx.push_back(prepare("SELECT " + id + " FROM " + table + " WHERE " + col + " = ?1;"));
 }
 
-bool SQLiteTable::claimNewDbFile()
+bool SQLiteTable::ClaimNewDbFile(const std::string& folder, std::string& fileName, std::string& error)
 {
     // O_EXCL makes the file ours even when another table picks the same name at the same time
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const std::string name = GetRandomString(5) + ".ovd";
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const std::string name = (folder.empty() ? "" : folder + "/") + GetRandomString(5) + ".ovd";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
         if (fd >= 0)
         {
             ::close(fd);
-            m_dbFileName = name;
+            fileName = name;
             return true;
         }
         if (errno != EEXIST)
         {
-            m_lastLogMsg = "Failed creating a new database file '" + name + "': " + std::strerror(errno);
+            error = "Failed creating a new database file '" + name + "': " + std::strerror(errno);
             return false;
         }
     }
-    m_lastLogMsg = "Failed finding an unused database file name!";
+    error = "Failed finding an unused database file name!";
     return false;
 }
 
@@ -485,7 +485,7 @@ SQLiteTable::TableCreateStatus SQLiteTable::CreateTable(std::string filename, st
     {
         m_dbFileName = filename;
     }
-    else if (!claimNewDbFile())
+    else if (!ClaimNewDbFile("", m_dbFileName, m_lastLogMsg))
     {
         return ATCREATE_ERROR;
     }

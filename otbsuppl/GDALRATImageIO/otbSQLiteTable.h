@@ -85,6 +85,11 @@ public:
     /** A name of \a len characters: a letter, then letters, digits and '_'. The generator
      *  is seeded once per process. */
     static std::string GetRandomString(int len);
+    /** Claims a new database file \a folder + "/" + five random characters + ".ovd" (in the
+     *  current folder without a folder): it is created empty and exclusively, so that no other
+     *  table, run or user gets it, and SQLite takes it as an empty database. False with
+     *  \a error when the folder refuses it. */
+    static bool ClaimNewDbFile(const std::string& folder, std::string& fileName, std::string& error);
 
     // ---------------------------------------------------------------- cell access
     long long GetRowIdx(const std::string& column, void* value) override;
@@ -212,7 +217,6 @@ protected:
     template <class TValue, class TRead>
     bool greedyFetch(const std::vector<std::string>& columns,
                      std::map<int, std::map<long long, TValue>>& valstore, TRead read);
-    bool claimNewDbFile();
     void refreshNumRows();
 
     std::string m_lastLogMsg;

@@ -4,7 +4,9 @@
 #include <functional>
 
 #include <QDialog>
+#include <QDrag>
 #include <QList>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 
@@ -46,12 +48,27 @@ public:
         return fileAnswer;
     }
 
+    /*! A drag is not run: its text and actions are kept and the drop is cancelled. */
+    Qt::DropAction drag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction) override
+    {
+        drags << Drag{drag->mimeData()->text(), supported, defaultAction};
+        return Qt::IgnoreAction;
+    }
+
+    struct Drag
+    {
+        QString text;
+        Qt::DropActions supported;
+        Qt::DropAction defaultAction;
+    };
+
     std::function<int(QDialog*)> onExec = [](QDialog*) { return int(QDialog::Rejected); };
     QString folderAnswer;
     QString fileAnswer;
     int execCount = 0;
     QList<Request> folderRequests;
     QList<Request> fileRequests;
+    QList<Drag> drags;
 
 private:
     NMDialogs* mPrevious;

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -230,6 +232,60 @@ TEST_F(NMCanvasRunTest, RequestsWhileAModelRunsShowABoxAndQueueNothing)
                          "Execute Model Component|There's already a model running at the moment! Pleasetry again later!",
                          "Reset Model Component|You cannot reset a model component while a modelis running! Please try "
                          "again later!"}));
+
+    emit widget->requestModelAbortion();
+    ASSERT_TRUE(waitForRun(false, 10000));
+}
+
+TEST_F(NMCanvasRunTest, DropsAndDrawnLinksWhileAModelRunsAreRefused)
+{
+    buildModel(20000);
+    recordLog();
+    nmdesktoptest::NMScriptedDialogs dialogs;
+    QStringList boxes;
+    dialogs.onExec = [&boxes](QDialog* dialog) {
+        auto* box = static_cast<QMessageBox*>(dialog);
+        boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+        return int(QMessageBox::Ok);
+    };
+    play();
+    ASSERT_TRUE(waitForRun(true, 10000));
+    // the abort at the end reaches the process that started last: let the long one be running
+    ASSERT_TRUE(QTest::qWaitFor([this] { return items.at(1)->isExecuting(); }, 20000));
+    const int before = scene->items().size();
+
+    for (const QString& text : {QStringLiteral("_NMProcCompList_:DataBuffer"), QStringLiteral("_NMModelScene_:1")})
+    {
+        QMimeData mime;
+        mime.setText(text);
+        QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+        event.setScenePos(QPointF(0, 400));
+        event.setMimeData(&mime);
+        event.setDropAction(Qt::CopyAction);
+        QApplication::sendEvent(scene, &event);
+    }
+    NMComponentLinkItem* drawn = addLink(scene, items.at(0), items.at(2));
+    QPointer<NMComponentLinkItem> guard(drawn);
+    emit scene->linkItemCreated(drawn);
+    const QList<QStringList> writerInputs = ctrl->getComponent(QStringLiteral("ImageWriter"))->getInputs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(scene->items().size(), before);
+    EXPECT_FALSE(ctrl->contains(QStringLiteral("DataBuffer")));
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_FALSE(items.at(0)->getOutputLinks().contains(drawn));
+    EXPECT_EQ(writerInputs, (QList<QStringList>{{QStringLiteral("MapKernelScript2")}}));
+    const QString drop = QStringLiteral(
+        "Invalid user request!|You cannot create new model components\nwhile a model is being executed! Please try "
+        "again later!");
+    EXPECT_EQ(boxes, (QStringList{drop, drop,
+                                  "Invalid user request!|You cannot link model components\nwhile a model is being "
+                                  "executed! Please try again later!"}));
+    ASSERT_GE(logLines.size(), 3);
+    EXPECT_TRUE(logLines.at(logLines.size() - 3).contains(QStringLiteral(
+        "NMModelScene: You cannot create new model components while there is a model running. Please try again later!")));
+    EXPECT_TRUE(logLines.last().contains(QStringLiteral(
+        "NMModelViewWidget: You cannot link model components while there is a model running. Please try again later!")));
 
     emit widget->requestModelAbortion();
     ASSERT_TRUE(waitForRun(false, 10000));

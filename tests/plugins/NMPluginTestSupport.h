@@ -245,6 +245,16 @@ void expectAFilterPerPixelTypePair(TFilterName&& filterName)
     EXPECT_EQ(made.size(), 300u);
 }
 
+/** For expectAFilterPerPixelTypePair: the C++ names of the filter template \a filter over an input
+ *  and an output image, "otb::<filter><otb::Image<in, Du>, otb::Image<out, Du> >". */
+inline auto imagePairFilterName(const std::string& filter)
+{
+    return [filter](const std::string& in, const std::string& out, unsigned int dims) {
+        const std::string d = std::to_string(dims) + "u>";
+        return "otb::" + filter + "<otb::Image<" + in + ", " + d + ", otb::Image<" + out + ", " + d + " >";
+    };
+}
+
 /** Types and dimension counts for which a process over pixel type pairs has no filter. */
 struct PixelPairOutsideCase
 {

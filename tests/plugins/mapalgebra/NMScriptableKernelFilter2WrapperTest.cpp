@@ -18,15 +18,6 @@ namespace
 {
 using nmkerneltest::NMKernelScriptModel;
 using FloatFilter = otb::NMScriptableKernelFilter2<otb::Image<float, 2>, otb::Image<float, 2>>;
-using nmplugintest::demangled;
-using nmplugintest::nmType;
-using nmplugintest::pixelName;
-
-std::string filterTypeName(const std::string& in, const std::string& out, unsigned int dims)
-{
-    const std::string d = std::to_string(dims) + "u>";
-    return "otb::NMScriptableKernelFilter2<otb::Image<" + in + ", " + d + ", otb::Image<" + out + ", " + d + " >";
-}
 
 // ------------------------------------------------------------------ plug-in
 
@@ -117,7 +108,8 @@ TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryChange)
 // Each of the 300 cases makes its own filter instance.
 TEST(NMScriptableKernelFilter2Wrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
 {
-    nmplugintest::expectAFilterPerPixelTypePair<NMScriptableKernelFilter2Wrapper>(filterTypeName);
+    nmplugintest::expectAFilterPerPixelTypePair<NMScriptableKernelFilter2Wrapper>(
+        nmplugintest::imagePairFilterName("NMScriptableKernelFilter2"));
 }
 
 class NMKernelScriptOutside : public ::testing::TestWithParam<nmplugintest::PixelPairOutsideCase>

@@ -1,0 +1,247 @@
+// The processes SummarizeZones and UniqueCombination in model runs with 8 threads, beside the
+// field's tools making the same output in the same run:
+// (a) the statistics of a 10000 x 10000 float32 value raster over 1000 zones (an int32 raster of
+//     rectangles), from image readers into a zone table, with the zone image and its table
+//     written in one piece by an image writer (a process that is no sink runs for a sink),
+//     beside GRASS's r.univar zones= (on the rasters imported into a GRASS database once) and
+//     otbcli_ZonalStatistics;
+// (b) the unique combinations of three categorical 10000 x 10000 byte rasters (7, 5 and 9
+//     classes in 50-pixel patches, Imagine files with their tables) into an image of
+//     identifiers with its table, beside GRASS's r.cross.
+#include <fstream>
+#include <tuple>
+#include <vector>
+
+#include "itkMultiThreader.h"
+
+#include "NMPluginBenchSupport.h"
+#include "NMSumZonesFilterWrapper.h"
+#include "NMUniqueCombinationFilterWrapper.h"
+
+namespace
+{
+constexpr int size = 10000;
+constexpr double megapixels = size * 1e-6 * size;
+
+/** The value raster of NMBenchFiles, and beside it the zones and the three categorical rasters,
+ *  written once by NumPy and GDAL. */
+class NMZoneFiles : public NMBenchFiles
+{
+public:
+    NMZoneFiles() : NMBenchFiles(size)
+    {
+        if (!ok())
+        {
+            return;
+        }
+        std::ofstream(file("make.py"))
+            << "import numpy as np\n"
+            << "from osgeo import gdal\n"
+            << "n = " << size << "\n"
+            << "ys, xs = np.indices((n, n), dtype=np.int32)\n"
+            << "d = gdal.GetDriverByName('GTiff').Create('" << file("zones.tif") << "', n, n, 1, gdal.GDT_Int32)\n"
+            << "d.GetRasterBand(1).WriteArray((ys // 400) * 40 + xs // 250)\n"
+            << "d = None\n"
+            << "del ys, xs\n"
+            << "rng = np.random.default_rng(9)\n"
+            << "for name, k in (('c1', 7), ('c2', 5), ('c3', 9)):\n"
+            << "    patches = rng.integers(0, k, (n // 50, n // 50), dtype=np.uint8)\n"
+            << "    img = np.repeat(np.repeat(patches, 50, axis=0), 50, axis=1)\n"
+            << "    for driver, ext in (('HFA', '.img'), ('GTiff', '.tif')):\n"
+            << "        d = gdal.GetDriverByName(driver).Create('" << file("") << "/' + name + ext, n, n, 1, "
+            << "gdal.GDT_Byte)\n"
+            << "        b = d.GetRasterBand(1)\n"
+            << "        b.WriteArray(img)\n"
+            << "        if driver == 'HFA':\n"
+            << "            rat = gdal.RasterAttributeTable()\n"
+            << "            rat.CreateColumn('Value', gdal.GFT_Integer, gdal.GFU_MinMax)\n"
+            << "            rat.SetRowCount(k)\n"
+            << "            for r in range(k):\n"
+            << "                rat.SetValueAsInt(r, 0, r)\n"
+            << "            b.SetDefaultRAT(rat)\n"
+            << "        d = None\n";
+        mbZonesOk = std::system((std::string(NM_PYTHON) + " '" + file("make.py") + "'").c_str()) == 0;
+    }
+
+    bool zonesOk() const { return mbZonesOk; }
+
+private:
+    bool mbZonesOk = false;
+};
+
+const NMZoneFiles& files()
+{
+    static const NMZoneFiles f;
+    return f;
+}
+
+/** A model in the benchmark folder: readers of \a inputs (file, pixel type, UserID) feeding
+ *  \a proc in the component \a name, and an image writer of its int output to \a writeTo when
+ *  named; a run per iteration. */
+void runModel(benchmark::State& state, const QString& name, NMProcess* proc,
+              const std::vector<std::tuple<std::string, NMItkDataObjectWrapper::NMComponentType, QString>>& inputs,
+              bool withTables, const std::string& writeTo = "")
+{
+    if (!files().zonesOk() || proc == nullptr)
+    {
+        state.SkipWithError("making the input or the process failed");
+        return;
+    }
+    itk::MultiThreader::SetGlobalDefaultNumberOfThreads(8);
+    NMModelController ctrl;
+    ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
+    ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files().file("")));
+    auto* root = new NMSequentialIterComponent();
+    root->setObjectName(QStringLiteral("root"));
+    ctrl.addComponent(root);
+    QStringList names;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+    {
+        auto* reader = new NMImageReader();
+        reader->setFileNames({QString::fromStdString(files().file(std::get<0>(inputs[i]).c_str()))});
+        reader->setOutputNMComponentType(std::get<1>(inputs[i]));
+        if (withTables)
+        {
+            reader->setRATType(QStringLiteral("ATTABLE_TYPE_SQLITE"));
+        }
+        auto* comp = new NMSequentialIterComponent();
+        names << QStringLiteral("ImageReader%1").arg(i + 1);
+        comp->setObjectName(names.back());
+        comp->setUserID(std::get<2>(inputs[i]));
+        comp->setProcess(reader);
+        ctrl.addComponent(comp, root);
+    }
+    auto* comp = new NMSequentialIterComponent();
+    // the alias in the name makes the component a pipeline end
+    comp->setObjectName(name);
+    comp->setProcess(proc);
+    comp->setInputs({names});
+    ctrl.addComponent(comp, root);
+    if (!writeTo.empty())
+    {
+        // a process that is no sink runs for the writer of its output
+        auto* writer =
+            nmbench::pluginProcess<NMStreamingImageFileWriterWrapper>("NMStreamingImageFileWriterWrapper");
+        if (writer == nullptr)
+        {
+            state.SkipWithError("the image writer plug-in is missing");
+            return;
+        }
+        writer->setInputNMComponentType(NMItkDataObjectWrapper::NM_INT);
+        writer->setOutputNMComponentType(NMItkDataObjectWrapper::NM_INT);
+        writer->setFileNames({QString::fromStdString(files().file(writeTo.c_str()))});
+        writer->setPyramidResamplingType(QStringLiteral("NONE"));
+        // in one piece: streamed in pieces the run took 24 times as long (85.6 s against 3.6 s)
+        writer->setStreamingMethodType(QStringLiteral("NO_STREAMING"));
+        auto* sink = new NMSequentialIterComponent();
+        sink->setObjectName(QStringLiteral("ImageWriter1"));
+        sink->setProcess(writer);
+        sink->setInputs({{name}});
+        ctrl.addComponent(sink, root);
+    }
+
+    QObject::connect(ctrl.getLogger(), &NMLogger::sendLogMsg, [&](const QString& msg) {
+        if (msg.contains(QLatin1String("ERROR")))
+        {
+            state.SkipWithError(msg.toStdString().c_str());
+        }
+    });
+    std::ostringstream runLines;
+    std::streambuf* out = std::cout.rdbuf(runLines.rdbuf());
+    for (auto _ : state)
+    {
+        ctrl.executeModel(QStringLiteral("root"));
+    }
+    std::cout.rdbuf(out);
+    nmbench::reportMegapixels(state, megapixels);
+}
+
+/** Runs the command line \a cmd once per iteration, after \a setUp once, on the zone files. */
+void runTool(benchmark::State& state, const std::string& cmd, const std::string& setUp = "")
+{
+    if (!files().zonesOk())
+    {
+        state.SkipWithError("making the input failed");
+        return;
+    }
+    nmbench::runTool(state, files(), cmd, megapixels, setUp);
+}
+
+/** A GRASS database of its own in the benchmark folder with the rasters \a maps (file to map
+ *  name) imported once, and the region set to the first. */
+std::string grassSetUp(const std::string& mapset, const std::vector<std::pair<std::string, std::string>>& maps)
+{
+    std::string cmd = "rm -rf '" + files().file("grassdb") + "' && grass -c XY '" + files().file("grassdb/xy") +
+                      "' -e > /dev/null 2>&1";
+    for (const auto& map : maps)
+    {
+        cmd += " && grass '" + mapset + "' --exec r.in.gdal -o input='" + files().file(map.first.c_str()) +
+               "' output=" + map.second + " --quiet > /dev/null 2>&1";
+    }
+    return cmd + " && grass '" + mapset + "' --exec g.region raster=" + maps.front().second + " > /dev/null 2>&1";
+}
+
+void BM_A_ModelSummarizeZones(benchmark::State& state)
+{
+    auto* summary = nmbench::pluginProcess<NMSumZonesFilterWrapper>("NMSumZonesFilterWrapper");
+    if (summary != nullptr)
+    {
+        summary->setIgnoreNodataValue({"0"});
+        summary->setNodataValue({"-9999"});
+        summary->setHaveMaxKeyRows({"0"});
+        summary->setZoneTableFileName({QString::fromStdString(files().file("zones.ovd"))});
+    }
+    runModel(state, QStringLiteral("SummarizeZones1"), summary,
+             {{"in.tif", NMItkDataObjectWrapper::NM_FLOAT, QStringLiteral("values")},
+              {"zones.tif", NMItkDataObjectWrapper::NM_INT, QStringLiteral("zones")}},
+             false, "zones_out.img");
+}
+
+void BM_A_GrassUnivarZones(benchmark::State& state)
+{
+    const std::string mapset = files().file("grassdb/xy/PERMANENT");
+    runTool(state, "grass '" + mapset + "' --exec r.univar -t map=v zones=z output='" + files().file("univar.csv") +
+                "' --overwrite --quiet > /dev/null 2>&1",
+            grassSetUp(mapset, {{"in.tif", "v"}, {"zones.tif", "z"}}));
+}
+
+void BM_A_OtbZonalStatistics(benchmark::State& state)
+{
+    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_ZonalStatistics -in '" + files().in() +
+                "' -inzone labelimage -inzone.labelimage.in '" + files().file("zones.tif") +
+                "' -out xml -out.xml.filename '" + files().file("otbzones.xml") + "' > /dev/null 2>&1");
+}
+
+void BM_B_ModelUniqueCombination(benchmark::State& state)
+{
+    auto* sink = nmbench::pluginProcess<NMUniqueCombinationFilterWrapper>("NMUniqueCombinationFilterWrapper");
+    if (sink != nullptr)
+    {
+        sink->setInputNMComponentType(NMItkDataObjectWrapper::NM_UCHAR);
+        sink->setOutputNMComponentType(NMItkDataObjectWrapper::NM_UINT);
+        sink->setOutputNumDimensions(2);
+        sink->setInputNodata({{"255 255 255"}});
+        sink->setOutputImageFileName({QString::fromStdString(files().file("units.img"))});
+    }
+    runModel(state, QStringLiteral("UniqueCombination1"), sink,
+             {{"c1.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c1")},
+              {"c2.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c2")},
+              {"c3.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c3")}},
+             true);
+}
+
+void BM_B_GrassCross(benchmark::State& state)
+{
+    const std::string mapset = files().file("grassdb/xy/PERMANENT");
+    runTool(state, "grass '" + mapset + "' --exec r.cross input=c1,c2,c3 output=cross --overwrite --quiet > /dev/null 2>&1",
+            grassSetUp(mapset, {{"c1.tif", "c1"}, {"c2.tif", "c2"}, {"c3.tif", "c3"}}));
+}
+
+BENCHMARK(BM_A_ModelSummarizeZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_A_GrassUnivarZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_A_OtbZonalStatistics)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_B_ModelUniqueCombination)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_B_GrassCross)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+} // namespace
+
+NM_PLUGIN_BENCHMARK_MAIN()

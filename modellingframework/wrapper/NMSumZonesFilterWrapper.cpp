@@ -1,0 +1,163 @@
+#include "NMSumZonesFilterWrapper.h"
+
+#include <utility>
+
+#include "otbAttributeTable.h"
+
+#include "NMProcess.txx"
+#include "NMSumZonesFilterWrapper_Internal.h"
+#include "nmSetIfChanged.h"
+
+NMSumZonesFilterWrapper::NMSumZonesFilterWrapper(QObject* parent) : NMProcess(parent)
+{
+    setObjectName(QStringLiteral("NMSumZonesFilterWrapper"));
+    mParameterHandling = NM_USE_UP;
+    mInputComponentType = otb::ImageIOBase::FLOAT;
+    mOutputComponentType = otb::ImageIOBase::INT;
+    mInputNumBands = mOutputNumBands = 1;
+    mOutputNumDimensions = 2;
+
+    mUserProperties.clear();
+    mUserProperties.insert(QStringLiteral("NMInputComponentType"), QStringLiteral("ValueImagePixelType"));
+    mUserProperties.insert(QStringLiteral("NMOutputComponentType"), QStringLiteral("ZoneImagePixelType"));
+    mUserProperties.insert(QStringLiteral("OutputNumDimensions"), QStringLiteral("NumDimensions"));
+    mUserProperties.insert(QStringLiteral("IgnoreNodataValue"), QStringLiteral("IgnoreNodataValue"));
+    mUserProperties.insert(QStringLiteral("NodataValue"), QStringLiteral("NodataValue"));
+    mUserProperties.insert(QStringLiteral("HaveMaxKeyRows"), QStringLiteral("HaveMaxKeyRows"));
+    mUserProperties.insert(QStringLiteral("ZoneTableFileName"), QStringLiteral("ZoneTableFileName"));
+}
+
+NMSumZonesFilterWrapper::~NMSumZonesFilterWrapper() = default;
+
+void NMSumZonesFilterWrapper::setIgnoreNodataValue(QStringList values)
+{
+    if (NMSetIfChanged(mIgnoreNodataValue, std::move(values)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMSumZonesFilterWrapper::setNodataValue(QStringList values)
+{
+    if (NMSetIfChanged(mNodataValue, std::move(values)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMSumZonesFilterWrapper::setHaveMaxKeyRows(QStringList values)
+{
+    if (NMSetIfChanged(mHaveMaxKeyRows, std::move(values)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMSumZonesFilterWrapper::setZoneTableFileName(QStringList names)
+{
+    if (NMSetIfChanged(mZoneTableFileName, std::move(names)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMSumZonesFilterWrapper::instantiateObject()
+{
+    instantiatePixelPair<NMSumZonesFilterWrapper_Internal>(QStringLiteral("SummarizeZones"));
+}
+
+void NMSumZonesFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
+                                          const QString& name)
+{
+    // the name decides the role; inputs named neither take it from their position
+    const QString lower = name.toLower();
+    unsigned int role = idx;
+    if (lower.contains(QLatin1String("zone")))
+    {
+        role = 0;
+    }
+    else if (lower.contains(QLatin1String("value")))
+    {
+        role = 1;
+    }
+    else if (idx > 1)
+    {
+        return;
+    }
+    if (role == 0)
+    {
+        setPixelPairInput<NMSumZonesFilterWrapper_Internal>(idx, role, mOutputComponentType, input, name,
+                                                            QStringLiteral("the zone input of SummarizeZones"));
+    }
+    else
+    {
+        setPixelPairInput<NMSumZonesFilterWrapper_Internal>(idx, role, mInputComponentType, input, name,
+                                                            QStringLiteral("the value input of SummarizeZones"));
+    }
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMSumZonesFilterWrapper::getOutput(unsigned int idx)
+{
+    return getPixelPairOutputWithTable<NMSumZonesFilterWrapper_Internal>(idx);
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMSumZonesFilterWrapper::getRAT(unsigned int idx)
+{
+    return getPixelPairTable<NMSumZonesFilterWrapper_Internal>(idx);
+}
+
+void NMSumZonesFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
+{
+    linkPixelPairParameters<NMSumZonesFilterWrapper_Internal>(this, step, repo);
+}
+
+bool NMSumZonesFilterWrapper::stepSwitch(const char* property, bool& on)
+{
+    const QVariant value = getParameter(QLatin1String(property));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok)
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter,
+                   QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property)));
+    }
+    on = number != 0;
+    addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), on ? QStringLiteral("1")
+                                                                                         : QStringLiteral("0")));
+    return true;
+}
+
+bool NMSumZonesFilterWrapper::stepNodata(double& nodata)
+{
+    const QVariant value = getParameter(QStringLiteral("NodataValue"));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    bool ok = false;
+    nodata = value.toDouble(&ok);
+    if (!ok)
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'NodataValue'!"));
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:NodataValue=\"%1\"").arg(value.toString()));
+    return true;
+}
+
+bool NMSumZonesFilterWrapper::stepTableFileName(QString& name)
+{
+    const QVariant value = getParameter(QStringLiteral("ZoneTableFileName"));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    name = value.toString();
+    addRunTimeParaProvN(QStringLiteral("nm:ZoneTableFileName=\"%1\"").arg(name));
+    return true;
+}
+
+NM_EXPORT_WRAPPER_FACTORY(NMSumZonesFilterWrapperFactory)
