@@ -481,7 +481,8 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     }
 
     controller->executeModel(QStringLiteral("root"));
-    if (nStarted == 0)
+    // a run that failed has said why already
+    if (nStarted == 0 && nLoggedErrors == 0)
     {
         NMErr(ctx, << "The model '" << modelFile.toStdString() << "' executed no process!");
     }

@@ -181,18 +181,24 @@ const char* const kSelfWriterModel =
 
 TEST_F(NMEngineProgramTest, AModelThatExecutesNothingFails)
 {
-    for (const char* model : {kRootModel, kSelfWriterModel})
+    // a root with nothing in it starts nothing and the engine says so; a writer fed by itself
+    // is no pipeline end, and the aggregate names the rule; either way the run fails once
+    const struct
     {
-        write(QStringLiteral("nothing.ovm"), QString::fromLatin1(model));
+        const char* model;
+        QString error;
+    } cases[] = {
+        {kRootModel, QStringLiteral("The model '%1' executed no process!").arg(path(QStringLiteral("nothing.ovm")))},
+        {kSelfWriterModel, QStringLiteral("Nothing to execute in 'root'")},
+    };
+    for (const auto& c : cases)
+    {
+        write(QStringLiteral("nothing.ovm"), QString::fromLatin1(c.model));
         const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("nothing.ovm")),
                                     QStringLiteral("--workspace"), path(QStringLiteral("ws"))});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(matches(lineForm("ERROR", "doModel",
-                                     QStringLiteral("The model '%1' executed no process!")
-                                         .arg(path(QStringLiteral("nothing.ovm"))))
-                                + "$",
-                            r.err))
-            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.error)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QStringLiteral("ERROR")), 1) << r.err.toStdString();
         EXPECT_TRUE(QDir(path(QStringLiteral("ws"))).isEmpty());
     }
 }
