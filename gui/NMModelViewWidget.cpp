@@ -830,6 +830,11 @@ public:
     {
         logLine(mLogger, NMLogger::NM_LOG_ERROR, QStringLiteral("Found invalid value for '%1'!").arg(fullName));
     }
+    void listExpected(const QString& fullName, const QString& text) override
+    {
+        logLine(mLogger, NMLogger::NM_LOG_ERROR,
+                QStringLiteral("'%1' takes a list, not the single value '%2'!").arg(fullName, text));
+    }
     void propertyWritten(const QString& fullName, const QVariant& value, bool bWritten) override
     {
         if (bWritten)

@@ -14,6 +14,7 @@
 #include <gdal.h>
 #include <sqlite3.h>
 
+#include "NMItkDataObjectWrapper.h"
 #include "NMIterableComponent.h"
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
@@ -73,6 +74,11 @@ public:
     void invalidValue(const QString& fullName) override
     {
         configMessage(QStringLiteral("ERROR - Found invalid value for '%1'!").arg(fullName), mErrors);
+    }
+    void listExpected(const QString& fullName, const QString& text) override
+    {
+        configMessage(QStringLiteral("ERROR - '%1' takes a list, not the single value '%2'!").arg(fullName, text),
+                      mErrors);
     }
     void propertyWritten(const QString& fullName, const QVariant& /*value*/, bool bWritten) override
     {
@@ -267,6 +273,7 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     // values it never asked for
     if (nLoggedErrors > 0)
     {
+        provider->writeLogMsg(QStringLiteral("ERROR - The model does not run, as its model file has errors!"));
         QObject::disconnect(errorWatch);
         delete controller;
         return false;
@@ -284,6 +291,16 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
             ++nConfigErrors;
             NMErr(ctx, << e.what());
         }
+    }
+
+    // a run with half of its configuration would write other outputs than the requested ones
+    if (nConfigErrors > 0)
+    {
+        provider->writeLogMsg(QStringLiteral("ERROR - Model Configuration: The model does not run, as its "
+                                             "configuration has errors!"));
+        QObject::disconnect(errorWatch);
+        delete controller;
+        return false;
     }
 
     GDALAllRegister();
@@ -308,7 +325,8 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     }
 
     controller->executeModel(QStringLiteral("root"));
-    if (nStarted == 0)
+    // a run that failed has said why already
+    if (nStarted == 0 && nLoggedErrors == 0)
     {
         NMErr(ctx, << "The model '" << modelFile.toStdString() << "' executed no process!");
     }

@@ -161,8 +161,9 @@ int main(int argc, char* argv[])
     }
     else
     {
-        // without a log file only errors are logged; they go to the terminal
-        provider->getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
+        // without a log file only warnings (overflows, underflows, ...) and errors are logged;
+        // they go to the terminal
+        provider->getLogger()->setLogLevel(NMLogger::NM_LOG_WARN);
     }
 
     int exitCode = kExitOk;

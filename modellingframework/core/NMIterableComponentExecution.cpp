@@ -17,7 +17,6 @@
 #include "NMProcess.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
-#include "nmlog.h"
 
 const std::string NMIterableComponent::ctx = "NMIterableComponent";
 
@@ -355,6 +354,7 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
         logProv(NMLogger::NM_PROV_ACTIVITY, {activity, QStringLiteral("-"), QStringLiteral("-")});
         logProv(NMLogger::NM_PROV_ASSOCIATION, {activity, agent, QStringLiteral("-")});
 
+        bool executedAny = false;
         for (unsigned int level = maxLevel + 1; level-- > minLevel;)
         {
             if (mController->isModelAbortionRequested())
@@ -364,6 +364,7 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
             initialiseComponents(level);
             QList<QStringList> execList;
             createExecSequence(execList, level, static_cast<int>(step));
+            executedAny = executedAny || !execList.isEmpty();
 
             for (const QStringList& pipe : qAsConst(execList))
             {
@@ -414,6 +415,19 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
                 }
             }
         }
+        // an inner aggregate's members may be pulled by pipes outside it; the top one runs
+        // nothing only when no component can end a pipe
+        if (!executedAny && mHostComponent == nullptr && countComponents() > 0)
+        {
+            NMMfwException e(NMMfwException::NMModelComponent_InvalidParameter);
+            e.setSource(objectName().toStdString());
+            e.setDescription(QStringLiteral("Nothing to execute in '%1': a pipeline ends at a component whose name "
+                                            "begins with a sink's name (%2), \"DataBuffer\" or \"AggrComp\", and "
+                                            "no component's name does!")
+                                 .arg(objectName(), NMProcessFactory::instance().sinks().join(QStringLiteral(", ")))
+                                 .toStdString());
+            throw e;
+        }
         return;
     }
     catch (const mu::ParserError& pe)
@@ -441,7 +455,7 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
         failure = updateFailure(NMMfwException::Unspecified, se.what(), std::string(), std::string(), stackLine());
     }
 
-    NMErr(ctx, << failure.what());
+    // the controller reports the failure once; printing it here too would repeat it per level
     emit signalExecutionStopped();
     mIsUpdating = false;
     throw failure;

@@ -2,6 +2,7 @@
 
 
 #include <QDir>
+#include <QFile>
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QThread>
@@ -290,7 +291,21 @@ QString NMModelController::provFileNameFor(const QString& title) const
     QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
     stamp.remove(QLatin1Char(':'));
     stamp.remove(QLatin1Char('-'));
-    return QDir(getSetting(kWorkspace).toString()).filePath(QStringLiteral("%1_%2.provn").arg(safeTitle, stamp));
+    const QDir workspace(getSetting(kWorkspace).toString());
+    const QString base = QStringLiteral("%1_%2").arg(safeTitle, stamp);
+    // runs within one second, also of other processes, each keep their record: the name is
+    // taken by creating the file, and a taken one gets a counting suffix
+    QString name = workspace.filePath(base + QStringLiteral(".provn"));
+    for (int n = 2; n < 1000; ++n)
+    {
+        QFile claim(name);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !claim.exists())
+        {
+            break;
+        }
+        name = workspace.filePath(QStringLiteral("%1_%2.provn").arg(base).arg(n));
+    }
+    return name;
 }
 
 void NMModelController::executeModel(const QString& compName)

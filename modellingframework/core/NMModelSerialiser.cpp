@@ -470,6 +470,11 @@ QVariant NMModelSerialiser::extractPropertyValue(const QDomElement& propElem)
     return readNumber(tag, text);
 }
 
+QVariant NMModelSerialiser::numberFromText(const QString& typeName, const QString& text)
+{
+    return readNumber(typeName, text);
+}
+
 void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, const QString& compName,
                                         bool keepObjectName)
 {
@@ -496,6 +501,14 @@ void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, c
         if (!valueElem.isNull() && !value.isValid())
         {
             logSetterFailure(name, QStringLiteral("'%1' is no valid %2!").arg(valueElem.text(), valueElem.tagName()));
+            return;
+        }
+        // an unknown pixel type would only surface later as a filter that could not be made
+        if (valueElem.tagName() == QLatin1String("component_type")
+            && value.value<NMItkDataObjectWrapper::NMComponentType>() == NMItkDataObjectWrapper::NM_UNKNOWN
+            && valueElem.text().compare(QLatin1String("unknown"), Qt::CaseInsensitive) != 0)
+        {
+            logSetterFailure(name, QStringLiteral("the pixel type '%1' is unknown").arg(valueElem.text()));
             return;
         }
         try

@@ -50,6 +50,10 @@ public:
     void harmoniseInputComponentNames(QMap<QString, QString>& nameRegister, NMModelController* controller);
     /*! The value of one Property element; invalid when it has no readable value element. */
     QVariant extractPropertyValue(const QDomElement& propElem);
+    /*! \a text as a value of the numeric property type \a typeName ("uchar", "int", "double",
+     *  ...), widened as a model file's value element is read; invalid for a text that is no
+     *  such number or a type name that is no number's. */
+    static QVariant numberFromText(const QString& typeName, const QString& text);
     /*! \a inStr without the carriage returns that stand directly before line feeds. */
     static QString removeSurplusCR(const QString& inStr);
 

@@ -80,8 +80,19 @@ void NMProcess::throwNoPixelPairFilter(const QString& alias) const
 
 void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name,
                                            otb::ImageIOBase::IOComponentType type, const QString& taker,
-                                           const QString& kind) const
+                                           const QString& kind, unsigned int numBands) const
 {
+    if (mInputNumBands == 1 && numBands > 1)
+    {
+        // the pixel type would be no hint: the image is refused for its bands
+        throwError(NMMfwException::NMProcess_InvalidInput,
+                   QStringLiteral("Input %1 ('%2') has %3 bands, but %4 takes images of one band! "
+                                  "The image reader's BandList picks one.")
+                       .arg(idx)
+                       .arg(name)
+                       .arg(numBands)
+                       .arg(taker));
+    }
     throwError(NMMfwException::NMProcess_InvalidInput,
                QStringLiteral("Input %1 ('%2') is no %3-dimensional %4 of %5 pixels, which %6 takes!")
                    .arg(idx)

@@ -240,7 +240,8 @@ protected:
     void instantiatePixelPair(const QString& alias);
     /*! Connects input \a idx's image; anything but an image of the input type throws
      *  NMProcess_InvalidInput ("... is no <n>-dimensional <kind> image ..., which <taker>
-     *  takes!"), \a kind saying what images the filter takes ("single-band"), if it matters. */
+     *  takes!"), \a kind saying what images the filter takes ("single-band"), if it matters;
+     *  a filter of one band given several names the band count instead. */
     template <template <class, class, unsigned int> class TTyped>
     void setPixelPairInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input,
                            const QString& name, const QString& taker, const QString& kind = QString());
@@ -305,7 +306,7 @@ private:
     [[noreturn]] void throwNoPixelPairFilter(const QString& alias) const;
     [[noreturn]] void throwPixelPairInputRefused(unsigned int idx, const QString& name,
                                                  otb::ImageIOBase::IOComponentType type, const QString& taker,
-                                                 const QString& kind) const;
+                                                 const QString& kind, unsigned int numBands) const;
     void changeComponentType(otb::ImageIOBase::IOComponentType& stored, NMItkDataObjectWrapper::NMComponentType type);
     void addObserverOnce(itk::Object* obj, std::initializer_list<const itk::EventObject*> events);
     /*! The end of a filter's run: stopped signal, progress 0, abort request cleared. */

@@ -75,7 +75,8 @@ void NMProcess::setPixelPairInput(unsigned int idx, unsigned int slot, otb::Imag
     if (!connected)
     {
         // the filter would drop it or run without it and fail with ITK's words only
-        throwPixelPairInputRefused(idx, name, type, taker, kind);
+        throwPixelPairInputRefused(idx, name, type, taker, kind,
+                                   input.isNull() ? mInputNumBands : input->getNumBands());
     }
 }
 

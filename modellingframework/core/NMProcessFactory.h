@@ -54,6 +54,8 @@ public:
     QString procNameFromAlias(const QString& alias) const;
     /*! Whether \a name, a component name, begins with the name of a sink process. */
     bool isSink(const QString& name) const;
+    /*! The names of the sink processes, whose components end pipelines. */
+    QStringList sinks() const { return mSinks; }
 
 private:
     void initializeProcessLibrary();

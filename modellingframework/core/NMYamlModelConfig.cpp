@@ -5,18 +5,24 @@
 #include <QMetaProperty>
 #include <QStringList>
 
+#include "NMItkDataObjectWrapper.h"
 #include "NMIterableComponent.h"
 #include "NMModelController.h"
+#include "NMModelSerialiser.h"
 #include "NMProcess.h"
 
 namespace
 {
-QStringList yamlStringList(const YAML::Node& node)
+/*! The texts of a sequence of scalars; \a ok turns false for any other node, so that a single
+ *  value given for a list is refused rather than read as an empty list. */
+QStringList yamlStringList(const YAML::Node& node, bool& ok)
 {
     QStringList list;
-    if (isYamlSequence(node))
+    ok = ok && isYamlSequence(node);
+    for (std::size_t i = 0; ok && i < node.size(); ++i)
     {
-        for (std::size_t i = 0; i < node.size(); ++i)
+        ok = node[i].IsScalar();
+        if (ok)
         {
             list << yamlText(node[i]);
         }
@@ -24,30 +30,48 @@ QStringList yamlStringList(const YAML::Node& node)
     return list;
 }
 
-QList<QStringList> yamlStringListList(const YAML::Node& node)
+QList<QStringList> yamlStringListList(const YAML::Node& node, bool& ok)
 {
     QList<QStringList> list;
-    if (isYamlSequence(node))
+    ok = ok && isYamlSequence(node);
+    for (std::size_t i = 0; ok && i < node.size(); ++i)
     {
-        for (std::size_t i = 0; i < node.size(); ++i)
-        {
-            list << yamlStringList(node[i]);
-        }
+        list << yamlStringList(node[i], ok);
     }
     return list;
 }
 
-QList<QList<QStringList>> yamlStringListListList(const YAML::Node& node)
+QList<QList<QStringList>> yamlStringListListList(const YAML::Node& node, bool& ok)
 {
     QList<QList<QStringList>> list;
-    if (isYamlSequence(node))
+    ok = ok && isYamlSequence(node);
+    for (std::size_t i = 0; ok && i < node.size(); ++i)
     {
-        for (std::size_t i = 0; i < node.size(); ++i)
-        {
-            list << yamlStringListList(node[i]);
-        }
+        list << yamlStringListList(node[i], ok);
     }
     return list;
+}
+
+/*! The list \a read gives, or an invalid value when it finds a node that is no list. */
+template <class TRead>
+QVariant listValue(TRead read)
+{
+    bool ok = true;
+    const auto list = read(ok);
+    return ok ? QVariant::fromValue(list) : QVariant();
+}
+
+bool isListType(const QByteArray& type)
+{
+    return type == "QStringList" || type == "QList<QStringList>" || type == "QList<QList<QStringList> >";
+}
+
+/*! The declared type of \a obj's property \a name, or an empty text. */
+QByteArray propertyType(const QObject* obj, const QString& name)
+{
+    const QMetaObject* meta = obj->metaObject();
+    const int idx = meta->indexOfProperty(name.toUtf8().constData());
+    return idx < 0 ? QByteArray() : QByteArray(meta->property(idx).typeName());
 }
 } // namespace
 
@@ -69,37 +93,47 @@ QVariant parseYamlSetting(const YAML::const_iterator& nit, const QObject* obj)
     {
         if (isYamlSequence(value))
         {
-            return yamlStringList(value).join(QLatin1Char(' '));
+            bool ok = true;
+            const QStringList list = yamlStringList(value, ok);
+            return ok ? QVariant(list.join(QLatin1Char(' '))) : QVariant();
         }
         return yamlText(value);
     }
 
-    const QString name = QString::fromStdString(nit->first.as<std::string>());
-    const QMetaObject* meta = obj->metaObject();
-    const int idx = meta->indexOfProperty(name.toUtf8().constData());
-    if (idx < 0)
-    {
-        return QVariant();
-    }
-
-    const QByteArray type = meta->property(idx).typeName();
+    const QByteArray type = propertyType(obj, QString::fromStdString(nit->first.as<std::string>()));
     if (type == "QString")
     {
         return yamlText(value);
     }
     if (type == "QStringList")
     {
-        return yamlStringList(value);
+        return listValue([&](bool& ok) { return yamlStringList(value, ok); });
     }
     if (type == "QList<QStringList>")
     {
-        return QVariant::fromValue(yamlStringListList(value));
+        return listValue([&](bool& ok) { return yamlStringListList(value, ok); });
     }
     if (type == "QList<QList<QStringList> >")
     {
-        return QVariant::fromValue(yamlStringListListList(value));
+        return listValue([&](bool& ok) { return yamlStringListListList(value, ok); });
     }
-    return QVariant();
+    // the other types take a single value, written as the model file writes it
+    if (type.isEmpty() || !value.IsScalar())
+    {
+        return QVariant();
+    }
+    if (type == "bool")
+    {
+        bool flag = false;
+        return YAML::convert<bool>::decode(value, flag) ? QVariant(flag) : QVariant();
+    }
+    if (type == "NMItkDataObjectWrapper::NMComponentType")
+    {
+        const NMItkDataObjectWrapper::NMComponentType pixel =
+            NMItkDataObjectWrapper::getComponentTypeFromString(yamlText(value));
+        return pixel == NMItkDataObjectWrapper::NM_UNKNOWN ? QVariant() : QVariant::fromValue(pixel);
+    }
+    return NMModelSerialiser::numberFromText(QString::fromLatin1(type), yamlText(value));
 }
 
 bool applyYamlModelConfig(const YAML::Node& modelConfig, NMModelController* controller, NMYamlConfigReport& report)
@@ -145,7 +179,13 @@ bool applyYamlModelConfig(const YAML::Node& modelConfig, NMModelController* cont
 
             const QVariant value = parseYamlSetting(pit, target);
             const QString fullName = entryName + QLatin1Char(':') + propName;
-            const bool bDeclared = target->metaObject()->indexOfProperty(propName.toUtf8().constData()) >= 0;
+            const QByteArray type = propertyType(target, propName);
+            const bool bDeclared = !type.isEmpty();
+            if (isListType(type) && pit->second.IsScalar())
+            {
+                report.listExpected(fullName, yamlText(pit->second));
+                continue;
+            }
             if (!value.isValid() || value.isNull())
             {
                 report.invalidValue(fullName);

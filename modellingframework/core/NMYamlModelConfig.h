@@ -27,6 +27,9 @@ public:
     /*! \a fullName's value cannot be converted for its property; a declared property keeps its
      *  value, an undeclared one is handed to the property system (which refuses it). */
     virtual void invalidValue(const QString& fullName) = 0;
+    /*! \a fullName takes a list, and the file gives the single value \a text; the property
+     *  keeps its value. */
+    virtual void listExpected(const QString& fullName, const QString& text) = 0;
     virtual void propertyWritten(const QString& fullName, const QVariant& value, bool bWritten) = 0;
 };
 
@@ -36,9 +39,10 @@ QString yamlText(const YAML::Node& node);
 /*! True when \a node is a sequence; an invalid node raises the YAML library's error. */
 bool isYamlSequence(const YAML::Node& node);
 
-/*! One value converted by the type of \a obj's property named by the entry, or, without
- *  \a obj, as a setting text (a sequence joined by single blanks); invalid for a type it
- *  cannot take. YAML errors propagate. */
+/*! One value converted by the type of \a obj's property named by the entry (numbers, flags and
+ *  pixel types as a model file writes them), or, without \a obj, as a setting text (a sequence
+ *  joined by single blanks); invalid for a value its type cannot take, such as a single value
+ *  for a list. YAML errors propagate. */
 QVariant parseYamlSetting(const YAML::const_iterator& nit, const QObject* obj);
 
 /*! Applies the entries of \a modelConfig in file order: "Settings" to the controller's model

@@ -14,6 +14,7 @@
 #include "otbGDALRATImageIO.h"
 #include "otbNetCDFIO.h"
 
+#include "NMEnumeratedValue.h"
 #include "NMImageReader_FileReader.h"
 #include "NMMfwException.h"
 #include "nmSetIfChanged.h"
@@ -351,6 +352,8 @@ void NMImageReader::linkParameters(unsigned int /*step*/, const Repository& /*re
         addRunTimeParaProvN(QStringLiteral("nm:BandList=\"%1\"").arg(bandList.join(QLatin1Char(' '))));
     }
 
+    NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QStringLiteral("RATType"), mRATType,
+                      mRATEnum);
     setInternalRATType();
     // a NetCDF image may be written by an earlier component of the run, so only GDAL's files
     // are refused here

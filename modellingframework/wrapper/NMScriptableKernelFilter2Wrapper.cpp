@@ -6,8 +6,10 @@
 
 #include "otbAttributeTable.h"
 
+#include "NMEnumeratedValue.h"
 #include "NMProcess.txx"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
+#include "nmNoData.h"
 #include "nmSetIfChanged.h"
 
 NMScriptableKernelFilter2Wrapper::NMScriptableKernelFilter2Wrapper(QObject* parent) : NMProcess(parent)
@@ -122,6 +124,12 @@ void NMScriptableKernelFilter2Wrapper::setRAT(unsigned int idx, QSharedPointer<N
 
 void NMScriptableKernelFilter2Wrapper::linkParameters(unsigned int step, const Repository& repo)
 {
+    const QVariant shape = getParameter(QStringLiteral("KernelShapeType"));
+    if (shape.isValid())
+    {
+        NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QStringLiteral("KernelShapeType"),
+                          shape.toString(), mKernelShapeEnum);
+    }
     linkPixelPairParameters<NMScriptableKernelFilter2Wrapper_Internal>(this, step, repo);
 }
 
@@ -185,11 +193,25 @@ bool NMScriptableKernelFilter2Wrapper::stepNodata(double& nodata)
     {
         return false;
     }
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter,
+                   QStringLiteral("Missing value for 'Nodata'! The kernel script needs the value it writes where a "
+                                  "result does not fit the output pixel type."));
+    }
     bool ok = false;
-    nodata = value.toString().toDouble(&ok);
+    nodata = text.toDouble(&ok);
     if (!ok)
     {
         throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Nodata'!"));
+    }
+    // a value the type cannot hold would be written as another one, which then means nodata
+    if (!NMPixelTypeHolds(mOutputComponentType, nodata))
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter,
+                   QStringLiteral("Invalid value for 'Nodata'! The output pixel type %1 cannot hold %2.")
+                       .arg(NMItkDataObjectWrapper::getComponentTypeString(getOutputNMComponentType()), text));
     }
     addRunTimeParaProvN(QStringLiteral("nm:Nodata=\"%1\"").arg(value.toString()));
     return true;

@@ -14,16 +14,15 @@
 #include "otbAttributeTable.h"
 #include "otbNetCDFIO.h"
 
+#include "NMEnumeratedValue.h"
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
-#include "nmlog.h"
 
 namespace
 {
-const char* const ctx = "NMStreamingImageFileWriterWrapper";
 
 // The name that writes nothing (the filter skips it), so it has no file to test.
 const QString doNotWrite = QStringLiteral("DO_NOT_WRITE");
@@ -407,6 +406,9 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
 
     // Everything is evaluated and tested before the filter sees any of it, so that a failing
     // step never writes over the previous step's file.
+    const QString source = parent() != nullptr ? parent()->objectName() : objectName();
+    NMCheckEnumerated(source, QStringLiteral("StreamingMethodType"), mStreamingMethodType, mStreamingMethodEnum);
+    NMCheckEnumerated(source, QStringLiteral("PyramidResamplingType"), mPyramidResamplingType, mPyramidResamplingEnum);
     QString error;
     const QStringList fileNames = stepFileNames(numInputs, streamingOnly, error);
     QStringList tableSpecs;
@@ -416,7 +418,7 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
     }
     if (!error.isEmpty())
     {
-        NMErr(ctx, << error.toStdString());
+        // the exception carries the report to the run's log; printing it too would repeat it
         throwParameterError(error);
     }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "ogr_spatialref.h"
 
 #include "itkMetaDataObject.h"
+#include "nmNoData.h"
 #include "otbGDALRATImageIOScopes.h"
 #include "otbGeometryMetadata.h"
 #include "otbMetaDataKey.h"
@@ -56,6 +58,44 @@ template <class T>
 void storeMeta(itk::MetaDataDictionary& dict, const std::string& key, const T& value)
 {
     itk::EncapsulateMetaData<T>(dict, key, value);
+}
+
+/** The band's nodata value; 64-bit bands keep theirs as integers. */
+bool readBandNoData(GDALRasterBand* band, double& value)
+{
+    int has = FALSE;
+    switch (band->GetRasterDataType())
+    {
+    case GDT_Int64:
+        value = static_cast<double>(band->GetNoDataValueAsInt64(&has));
+        break;
+    case GDT_UInt64:
+        value = static_cast<double>(band->GetNoDataValueAsUInt64(&has));
+        break;
+    default:
+        value = band->GetNoDataValue(&has);
+        break;
+    }
+    return has != FALSE;
+}
+
+void writeBandNoData(GDALRasterBand* band, double value)
+{
+    // a double of 2^63 or 2^64 has no 64-bit integer; the band's limit stands for it
+    switch (band->GetRasterDataType())
+    {
+    case GDT_Int64:
+        band->SetNoDataValueAsInt64(value >= 9223372036854775807.0 ? std::numeric_limits<std::int64_t>::max()
+                                                                    : static_cast<std::int64_t>(value));
+        break;
+    case GDT_UInt64:
+        band->SetNoDataValueAsUInt64(value >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max()
+                                                                      : static_cast<std::uint64_t>(value));
+        break;
+    default:
+        band->SetNoDataValue(value);
+        break;
+    }
 }
 
 } // namespace
@@ -143,13 +183,19 @@ bool GDALRATImageIO::GDALPixelTypeIsComplex() const
     return GDALDataTypeIsComplex(m_GDALComponentType) != 0;
 }
 
-std::string GDALRATImageIO::FilenameToGdalDriverShortName(const std::string& fileName) const
+const std::map<std::string, std::string>& GDALRATImageIO::DriversByExtension()
 {
+    // AAIGrid files can only be copied whole; SAGA grids are named by their data file
     static const std::map<std::string, std::string> drivers = {
         {"tif", "GTiff"}, {"tiff", "GTiff"}, {"hdr", "ENVI"},  {"img", "HFA"},    {"ntf", "NITF"},
         {"png", "PNG"},   {"jpg", "JPEG"},   {"jpeg", "JPEG"}, {"pix", "PCIDSK"}, {"lbl", "ISIS2"},
-        {"kea", "KEA"}};
+        {"kea", "KEA"},   {"asc", "AAIGrid"}, {"sdat", "SAGA"}};
+    return drivers;
+}
 
+std::string GDALRATImageIO::FilenameToGdalDriverShortName(const std::string& fileName) const
+{
+    const std::map<std::string, std::string>& drivers = DriversByExtension();
     const std::size_t sep = fileName.find_last_of("/\\");
     const std::string base = sep == std::string::npos ? fileName : fileName.substr(sep + 1);
     const std::size_t dot = base.find_last_of('.');
@@ -495,6 +541,21 @@ void GDALRATImageIO::ReadImageInformation()
         }
     }
 
+    // palette colours have no nodata value; other bands keep theirs in the order they are read
+    NMNoData nodata;
+    if (!m_IsIndexed)
+    {
+        for (const int b : BandsToRead())
+        {
+            GDALRasterBand* band = b >= 1 && b <= ds->GetRasterCount() ? ds->GetRasterBand(b) : nullptr;
+            double value = 0;
+            const bool has = band != nullptr && readBandNoData(band, value);
+            nodata.flags.push_back(has);
+            nodata.values.push_back(has ? value : 0.0);
+        }
+    }
+    NMWriteNoData(dict, nodata.any() ? nodata : NMNoData());
+
     if (m_IsIndexed)
     {
         // palette indices are expanded to RGBA
@@ -575,6 +636,32 @@ void GDALRATImageIO::ReadPalette(GDALRasterBand* band, int columns, int lines, i
     }
 }
 
+std::vector<int> GDALRATImageIO::BandsToRead() const
+{
+    std::vector<int> bands;
+    const int nb = m_NbBands;
+    if (m_PixelType == RGB)
+    {
+        bands = {std::min(nb, 1), std::min(nb, 2), std::min(nb, 3)};
+        for (std::size_t i = 0; i < m_BandMap.size() && i < 3; ++i)
+        {
+            bands[i] = m_BandMap[i];
+        }
+    }
+    else if (!m_BandMap.empty())
+    {
+        bands = m_BandMap;
+    }
+    else
+    {
+        for (int b = 1; b <= nb; ++b)
+        {
+            bands.push_back(b);
+        }
+    }
+    return bands;
+}
+
 void GDALRATImageIO::Read(void* buffer)
 {
     if (buffer == nullptr)
@@ -621,28 +708,7 @@ void GDALRATImageIO::Read(void* buffer)
         return;
     }
 
-    std::vector<int> bands;
-    const int nb = m_NbBands;
-    if (m_PixelType == RGB)
-    {
-        bands = {std::min(nb, 1), std::min(nb, 2), std::min(nb, 3)};
-        for (std::size_t i = 0; i < m_BandMap.size() && i < 3; ++i)
-        {
-            bands[i] = m_BandMap[i];
-        }
-    }
-    else if (!m_BandMap.empty())
-    {
-        bands = m_BandMap;
-    }
-    else
-    {
-        for (int b = 1; b <= nb; ++b)
-        {
-            bands.push_back(b);
-        }
-    }
-
+    std::vector<int> bands = BandsToRead();
     const GSpacing bandSpace = m_BytePerPixel;
     GSpacing pixelSpace = static_cast<GSpacing>(bands.size()) * m_BytePerPixel;
     if (!GDALPixelTypeIsComplex() && m_IsComplex && m_IsVectorImage && m_NbBands > 1)
@@ -665,16 +731,48 @@ void GDALRATImageIO::Read(void* buffer)
 
 // ---------------------------------------------------------------- writing
 
+namespace
+{
+bool driverWrites(GDALDriver* driver)
+{
+    return driver != nullptr && (driver->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr ||
+                                 driver->GetMetadataItem(GDAL_DCAP_CREATECOPY) != nullptr);
+}
+} // namespace
+
 bool GDALRATImageIO::CanWriteFile(const char* fileName)
 {
     this->SetFileName(fileName);
-    GDALDriver* driver = registeredDriver(FilenameToGdalDriverShortName(m_FileName));
-    if (driver == nullptr)
+    m_WriteRefusal.clear();
+    const std::string driverName = FilenameToGdalDriverShortName(m_FileName);
+    GDALDriver* driver = registeredDriver(driverName);
+    if (driverWrites(driver))
     {
-        return false;
+        return true;
     }
-    return driver->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr ||
-           driver->GetMetadataItem(GDAL_DCAP_CREATECOPY) != nullptr;
+
+    if (driverName == "NOT-FOUND")
+    {
+        std::string known;
+        for (const auto& entry : DriversByExtension())
+        {
+            if (driverWrites(registeredDriver(entry.second)))
+            {
+                known += (known.empty() ? "" : ", ") + entry.first;
+            }
+        }
+        m_WriteRefusal = "its extension names no GDAL format that is written here (" + known +
+                         "; NetCDF: nc)";
+    }
+    else if (driver == nullptr)
+    {
+        m_WriteRefusal = "the GDAL driver " + driverName + " that its extension names is not installed";
+    }
+    else
+    {
+        m_WriteRefusal = "the GDAL driver " + driverName + " reads such files but does not write them";
+    }
+    return false;
 }
 
 bool GDALRATImageIO::CanStreamWrite()
@@ -682,6 +780,21 @@ bool GDALRATImageIO::CanStreamWrite()
     GDALDriver* driver = registeredDriver(FilenameToGdalDriverShortName(m_FileName));
     m_CanStreamWrite = driver != nullptr && driver->GetMetadataItem(GDAL_DCAP_CREATE) != nullptr;
     return m_CanStreamWrite;
+}
+
+void GDALRATImageIO::WriteImageInformation()
+{
+    // GDAL's rasters have rows and columns only; further layers would be dropped in silence
+    for (unsigned int d = 2; d < m_NumberOfDimensions; ++d)
+    {
+        if (m_Dimensions[d] > 1)
+        {
+            itkExceptionMacro(<< "GDAL Writing failed : '" << m_FileName << "' would keep only the first of "
+                              << m_Dimensions[d] << " layers of the " << m_NumberOfDimensions
+                              << "-dimensional image, as GDAL's formats hold two dimensions; write it to a NetCDF "
+                                 "file (.nc) instead.");
+        }
+    }
 }
 
 unsigned int GDALRATImageIO::GetWriteBlockRows() const
@@ -792,6 +905,35 @@ void GDALRATImageIO::WriteGeoReferencing()
         const std::string name = item.substr(0, eq);
         const std::string value = eq == std::string::npos ? item : item.substr(eq + 1);
         m_Dataset->SetMetadataItem(name.c_str(), value.c_str());
+    }
+}
+
+std::vector<int> GDALRATImageIO::BandsToWrite() const
+{
+    if (!m_BandMap.empty() && m_BandMap.size() <= static_cast<std::size_t>(m_NbBands))
+    {
+        return m_BandMap;
+    }
+    std::vector<int> bands;
+    for (int b = 1; b <= m_NbBands; ++b)
+    {
+        bands.push_back(b);
+    }
+    return bands;
+}
+
+void GDALRATImageIO::WriteNoData()
+{
+    // the image's components go to the written bands in order, and so do their nodata values
+    const NMNoData nodata = NMReadNoData(this->GetMetaDataDictionary());
+    const std::vector<int> bands = BandsToWrite();
+    for (std::size_t i = 0; i < bands.size(); ++i)
+    {
+        GDALRasterBand* band = m_Dataset->GetRasterBand(bands[i]);
+        if (band != nullptr && nodata.has(i))
+        {
+            writeBandNoData(band, nodata.value(i));
+        }
     }
 }
 
@@ -954,6 +1096,7 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
         SetThematic(m_Dataset.get());
     }
     WriteGeoReferencing();
+    WriteNoData();
 }
 
 GDALRATImageIO::DatasetPointer GDALRATImageIO::CreateCopy()
@@ -1045,18 +1188,7 @@ void GDALRATImageIO::Write(const void* buffer)
         yoff = 0;
     }
 
-    std::vector<int> bands;
-    if (m_BandMap.empty() || m_BandMap.size() > static_cast<std::size_t>(m_NbBands))
-    {
-        for (int b = 1; b <= m_NbBands; ++b)
-        {
-            bands.push_back(b);
-        }
-    }
-    else
-    {
-        bands = m_BandMap;
-    }
+    std::vector<int> bands = BandsToWrite();
     const GSpacing pixelSpace = static_cast<GSpacing>(m_BytePerPixel) * m_NbBands;
     if (m_Dataset->RasterIO(GF_Write, xoff, yoff, columns, lines, const_cast<void*>(buffer), columns, lines,
                             m_GDALComponentType, static_cast<int>(bands.size()), bands.data(), pixelSpace,

@@ -1,6 +1,7 @@
 #ifndef otbGDALRATImageIO_h
 #define otbGDALRATImageIO_h
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +50,12 @@ public:
     void Read(void* buffer) override;
 
     bool CanWriteFile(const char* fileName) override;
+    /** Why the last CanWriteFile answered false: a text that follows "cannot write <file>: ". */
+    std::string GetWriteRefusal() const { return m_WriteRefusal; }
     bool CanStreamWrite() override;
-    void WriteImageInformation() override {}
+    /** Refuses an image that a two-dimensional file cannot take whole; the file itself is
+     *  set up by the first Write. */
+    void WriteImageInformation() override;
     void Write(const void* buffer) override;
 
     // --- settings
@@ -162,11 +167,19 @@ private:
     [[noreturn]] void ThrowGDALError(const std::string& msg) const;
     void NMLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
 
+    /** The GDAL driver of each file name extension (lower case, without the dot). */
+    static const std::map<std::string, std::string>& DriversByExtension();
     std::string FilenameToGdalDriverShortName(const std::string& fileName) const;
     std::string GetGdalWriteImageFileName(const std::string& driverName, const std::string& fileName) const;
     bool GDALInfoReportCorner(const char* label, double x, double y, double& geoX, double& geoY) const;
     void ReadOverviewSizes();
     void LevelSpacing(int idx, double& sx, double& sy) const;
+    /** The file's bands that Read delivers, in component order. */
+    std::vector<int> BandsToRead() const;
+    /** The file's bands that Write fills, in component order. */
+    std::vector<int> BandsToWrite() const;
+    /** Sets the nodata values of the image's metadata on the written bands. */
+    void WriteNoData();
     void ReadPalette(GDALRasterBand* band, int columns, int lines, int xoff, int yoff, int xsize,
                      int ysize, void* buffer);
 
@@ -196,6 +209,7 @@ private:
     bool m_CanStreamWrite;
     bool m_IsComplex;
     bool m_IsVectorImage;
+    std::string m_WriteRefusal;
 };
 
 } // namespace otb

@@ -1,6 +1,7 @@
 #include "otbNMTableReader.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -90,8 +91,9 @@ void NMTableReader::GenerateData()
     struct stat st;
     if (stat(m_FileName.c_str(), &st) != 0)
     {
-        std::perror(m_FileName.c_str());
-        missing = "File '" + m_FileName + "' does not exist!";
+        // the error event is the one report; a missing folder or a refused access says so
+        missing = errno == ENOENT ? "File '" + m_FileName + "' does not exist!"
+                                  : "File '" + m_FileName + "' cannot be read: " + std::strerror(errno) + "!";
     }
     else if (!S_ISREG(st.st_mode))
     {

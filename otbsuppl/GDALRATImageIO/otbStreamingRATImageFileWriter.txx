@@ -306,7 +306,8 @@ bool StreamingRATImageFileWriter<TInputImage>::PrepareImageIOs()
         }
         else if (name != "DO_NOT_WRITE")
         {
-            io = GDALRATImageIO::New().GetPointer();
+            GDALRATImageIO::Pointer gdalIO = GDALRATImageIO::New();
+            io = gdalIO.GetPointer();
             if (io.IsNull())
             {
                 itkExceptionMacro(<< "Failed to create instance of GDALRATImageIO");
@@ -314,9 +315,8 @@ bool StreamingRATImageFileWriter<TInputImage>::PrepareImageIOs()
             io->SetFileName(name.c_str());
             if (!io->CanWriteFile(name.c_str()))
             {
-                itkExceptionMacro(<< "GDAL cannot write the specified file '" << name
-                                  << "!Make sure you've got write access to the specified location and have "
-                                     "installed any potentially required GDAL plugins, e.g.  KEA!");
+                itkExceptionMacro(<< "GDAL cannot write the specified file '" << name << "': "
+                                  << gdalIO->GetWriteRefusal() << "!");
             }
             streamWritable = streamWritable && io->CanStreamWrite();
         }

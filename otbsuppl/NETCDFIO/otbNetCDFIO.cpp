@@ -7,6 +7,7 @@
 
 #include <netcdf>
 
+#include "nmNoData.h"
 #include "nmlog.h"
 #include "otbAttributeTable.h"
 #include "otbNetCDFValueType.h"
@@ -30,6 +31,13 @@ const std::string kOvvGroupPrefix = "OVERVIEWS_";
 bool endsWithNc(const std::string& s)
 {
     return s.size() >= kNcExt.size() && s.compare(s.size() - kNcExt.size(), kNcExt.size(), kNcExt) == 0;
+}
+
+/** The library's reason, without the binding's source file and line. */
+std::string ncReason(const netCDF::exceptions::NcException& e)
+{
+    const std::string what = e.what();
+    return what.substr(0, what.find("\nfile:"));
 }
 
 double coordinateAt(const NcVar& var, size_t index)
@@ -141,6 +149,10 @@ void NetCDFIO::PrintSelf(std::ostream& os, itk::Indent indent) const
 
 void NetCDFIO::logMessage(const std::string& msg, itk::NMLogEvent::LogEventType type)
 {
+    if (type == itk::NMLogEvent::NM_LOG_ERROR)
+    {
+        m_LastError = msg;
+    }
     this->InvokeEvent(itk::NMLogEvent(msg, type));
 }
 
@@ -302,7 +314,7 @@ bool NetCDFIO::CanReadFile(const char* filename)
     }
     catch (netCDF::exceptions::NcException& e)
     {
-        logMessage("ERROR reading file '" + spec + "': " + e.what(), itk::NMLogEvent::NM_LOG_ERROR);
+        logMessage("ERROR reading file '" + spec + "': " + ncReason(e), itk::NMLogEvent::NM_LOG_ERROR);
         m_bCanRead = false;
         return false;
     }
@@ -343,6 +355,7 @@ void NetCDFIO::ReadImageInformation()
     {
         return;
     }
+    m_LastError.clear();
     if (!this->CanReadFile(m_FileName.c_str()))
     {
         return;
@@ -360,7 +373,14 @@ void NetCDFIO::ReadImageInformation()
             return;
         }
 
-        m_ByteOrder = var.getEndianness() == NcVar::nc_ENDIAN_BIG ? BigEndian : LittleEndian;
+        // only netCDF-4 files store an endianness; classic files hand out native values
+        int endianness = NC_ENDIAN_NATIVE;
+        const int status = nc_inq_var_endian(group.getId(), var.getId(), &endianness);
+        if (status != NC_ENOTNC4)
+        {
+            netCDF::ncCheck(status, __FILE__, __LINE__);
+        }
+        m_ByteOrder = endianness == NC_ENDIAN_BIG ? BigEndian : LittleEndian;
 
         const std::vector<NcDim> dims = var.getDims();
         const unsigned int n = static_cast<unsigned int>(dims.size());
@@ -386,12 +406,15 @@ void NetCDFIO::ReadImageInformation()
             double spacing = 1.0;
             std::vector<double> minMax = {0.0, size > 0 ? static_cast<double>(size - 1) : 0.0};
             const NcVar coord = group.getVar(dim.getName());
-            if (!coord.isNull())
+            if (!coord.isNull() && size > 0)
             {
                 const double c0 = coordinateAt(coord, 0);
-                const double c1 = coordinateAt(coord, 1);
                 const double cN = coordinateAt(coord, size - 1);
-                spacing = std::abs(c1 - c0);
+                // a single coordinate (one time step, one level) places the axis but has no spacing
+                if (size > 1)
+                {
+                    spacing = std::abs(coordinateAt(coord, 1) - c0);
+                }
                 minMax = {std::min(c0, cN), std::max(c0, cN)};
             }
             this->SetSpacing(a, spacing);
@@ -433,7 +456,7 @@ void NetCDFIO::ReadImageInformation()
     }
     catch (netCDF::exceptions::NcException& e)
     {
-        logMessage(std::string("Whoopsie - something went wrong: ") + e.what(), itk::NMLogEvent::NM_LOG_ERROR);
+        logMessage("Whoopsie - something went wrong: " + ncReason(e), itk::NMLogEvent::NM_LOG_ERROR);
         return;
     }
 
@@ -546,7 +569,7 @@ void NetCDFIO::Read(void* buffer)
 
     if (!m_ImgInfoHasBeenRead)
     {
-        fail("Failed reading image '" + m_FileName + "': its information could not be read!");
+        fail("Failed reading image '" + m_FileName + "': its information could not be read! " + m_LastError);
     }
     const std::vector<bool>& reversed = bOverview ? m_OvvReversed[m_OverviewIdx] : m_Reversed;
     std::vector<size_t> ncStart(n);
@@ -589,7 +612,7 @@ void NetCDFIO::Read(void* buffer)
     }
     catch (netCDF::exceptions::NcException& e)
     {
-        fail(e.what());
+        fail("Failed reading image '" + m_FileName + "': " + ncReason(e));
     }
 
     for (unsigned int a = 0; a < n; ++a)
@@ -808,13 +831,36 @@ void NetCDFIO::InternalWriteImageInformation()
         std::vector<size_t> chunks = rowChunks(dims, type.getSize());
         var.setChunking(NcVar::nc_CHUNKED, chunks);
         var.setCompression(true, true, m_CompressionLevel);
-        const unsigned char zero[8] = {0};
-        var.setFill(true, static_cast<const void*>(zero));
+        setFillValue(var);
     }
     catch (netCDF::exceptions::NcException& e)
     {
-        logMessage(e.what(), itk::NMLogEvent::NM_LOG_ERROR);
+        logMessage("Failed writing the information of image '" + m_FileName + "': " + ncReason(e),
+                   itk::NMLogEvent::NM_LOG_ERROR);
     }
+}
+
+void NetCDFIO::setFillValue(const NcVar& var)
+{
+    // CF readers take _FillValue for nodata: it is the image's nodata value, and without one
+    // the library's default fill of the type, which no attribute needs to name
+    const NMNoData nodata = NMReadNoData(this->GetMetaDataDictionary());
+    if (!nodata.has(0))
+    {
+        return;
+    }
+    if (!NMPixelTypeHolds(m_ComponentType, nodata.value(0)))
+    {
+        logMessage(m_NcVarName + ": the nodata value " + std::to_string(nodata.value(0)) +
+                       " does not fit the pixel type; the default fill value is used!",
+                   itk::NMLogEvent::NM_LOG_WARN);
+        return;
+    }
+    internal::withNetCDFValueType(m_ComponentType, [&](auto tag) {
+        typedef typename decltype(tag)::Type T;
+        const T fill = static_cast<T>(nodata.value(0));
+        var.setFill(true, static_cast<const void*>(&fill));
+    });
 }
 
 void NetCDFIO::growUnlimitedDimensions(const NcGroup& group, const NcVar& var)
@@ -902,7 +948,7 @@ void NetCDFIO::Write(const void* buffer)
     }
     catch (netCDF::exceptions::NcException& e)
     {
-        itkExceptionMacro(<< e.what());
+        itkExceptionMacro(<< "Failed writing image '" << m_FileName << "': " << ncReason(e));
     }
 }
 

@@ -136,6 +136,8 @@ private:
     void logMessage(const std::string& msg, itk::NMLogEvent::LogEventType type);
     /** The image's group in an open file, found again by its full path. */
     netCDF::NcGroup imageGroup(const netCDF::NcFile& file) const;
+    /** Makes the image's nodata value the variable's _FillValue. */
+    void setFillValue(const netCDF::NcVar& var);
     /** Extends the coordinates of unlimited dimensions that the IO region reaches beyond. */
     void growUnlimitedDimensions(const netCDF::NcGroup& group, const netCDF::NcVar& var);
     /** Which ITK axes of a variable are stored against the reported geometry; an axis
@@ -174,6 +176,8 @@ private:
     std::vector<double> m_LPRSpacing;
     std::vector<double> m_LPROrigin;
     std::vector<bool> m_Reversed;
+    // the last error logged, with the library's reason; Read names it when it cannot read
+    std::string m_LastError;
     bool m_bImageSpecParsed;
     bool m_ImgInfoHasBeenRead;
 };

@@ -112,6 +112,9 @@ protected:
     ~NMScriptableKernelFilter2() override;
 
     void PrintSelf(std::ostream& os, itk::Indent indent) const override;
+    /** The output's nodata value is the filter's: the value written where a result does not
+     *  fit, whatever nodata the inputs carried. */
+    void GenerateOutputInformation() override;
     void GenerateInputRequestedRegion() override;
     void BeforeThreadedGenerateData() override;
     void ThreadedGenerateData(const OutputRegionType& outputRegionForThread, itk::ThreadIdType threadId) override;
@@ -157,7 +160,7 @@ private:
     std::string WindowText() const;
     void SetCoordinates(itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index);
     void WriteOutputValue(itk::ThreadIdType threadId, OutputPixelType& pixel);
-    [[noreturn]] void ThrowScriptError(const std::string& msg, const std::string& logText = "");
+    [[noreturn]] void ThrowScriptError(const std::string& msg);
     /** Not const: observers registered with member callbacks (the process base's) hear
      *  only events invoked on a non-const object. */
     void SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type);

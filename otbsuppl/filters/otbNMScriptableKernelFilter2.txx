@@ -21,6 +21,7 @@
 #include "itkNeighborhoodAlgorithm.h"
 #include "itkProgressReporter.h"
 #include "nmKernelScript.h"
+#include "nmNoData.h"
 #include "otbMultiParser.h"
 #include "otbNMScriptableKernelFilter2.h"
 #include "otbSQLiteTable.h"
@@ -330,11 +331,20 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::st
 }
 
 template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThrowScriptError(const std::string& msg,
-                                                                          const std::string& logText)
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThrowScriptError(const std::string& msg)
 {
-    SendLog(logText.empty() ? "MapKernelScript2: " + msg : logText, itk::NMLogEvent::NM_LOG_ERROR);
+    // the exception is the one report: the run's log shows it with the failing step
     throw nmkernelscript::MakeError(msg);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::GenerateOutputInformation()
+{
+    Superclass::GenerateOutputInformation();
+    if (OutputImageType* output = this->GetOutput())
+    {
+        NMWriteNoData(output->GetMetaDataDictionary(), NMUniformNoData(static_cast<double>(m_Nodata), 1));
+    }
 }
 
 template <class TInputImage, class TOutputImage>
@@ -710,8 +720,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseScript(
 {
     if (m_KernelScript.empty())
     {
-        const std::string msg = "Parsing Error: Empty KernelScript object!";
-        ThrowScriptError(msg, "MapKernelScript2:  " + msg);
+        ThrowScriptError("Parsing Error: Empty KernelScript object!");
     }
     std::string script = bInit ? m_InitScript : m_KernelScript;
     script.erase(std::remove(script.begin(), script.end(), '"'), script.end());

@@ -219,12 +219,36 @@ INSTANTIATE_TEST_SUITE_P(
         CanvasConvertCase{"Name", "proc", true, QVariant(QStringLiteral("proc"))},
         CanvasConvertCase{"NumIterationsExpression", "[\"$[ORVANE:n]$\"]", false, QVariant(SL{"$[ORVANE:n]$"})},
         CanvasConvertCase{"FileNames", "[a.tif, b.tif]", true, QVariant(SL{"a.tif", "b.tif"})},
-        CanvasConvertCase{"FileNames", "a.tif", true, QVariant(SL{})},
         // one list of input components per iteration step
         CanvasConvertCase{"Inputs", "[[plain], [plain, agg]]", false, QVariant::fromValue(LSL{{"plain"}, {"plain", "agg"}})},
-        CanvasConvertCase{"Radius", "[x, [2]]", true, QVariant::fromValue(LSL{{}, {"2"}})},
-        CanvasConvertCase{"Radius", "x", true, QVariant::fromValue(LSL{})},
-        CanvasConvertCase{"Nested", "[[[a], [b, c]], d]", true, QVariant::fromValue(LLSL{{{"a"}, {"b", "c"}}, {}})}));
+        CanvasConvertCase{"NumIterations", "7", false, QVariant(7u)},
+        CanvasConvertCase{"Nested", "[[[a], [b, c]], [[d]]]", true, QVariant::fromValue(LLSL{{{"a"}, {"b", "c"}}, {{"d"}}})}));
+
+// as the engine does: a value of another shape than its list would change what the model runs
+TEST_F(NMModelConfigTest, ValuesOfAnotherShapeAreRefusedAndThePropertyKeepsItsOwn)
+{
+    const struct
+    {
+        const char* property;
+        const char* yaml;
+        const char* line;
+    } cases[] = {
+        {"FileNames", "a.tif", "ERROR: 'agg:FileNames' takes a list, not the single value 'a.tif'!"},
+        {"Radius", "x", "ERROR: 'agg:Radius' takes a list, not the single value 'x'!"},
+        {"FileNames", "[a, [b]]", "ERROR: Found invalid value for 'agg:FileNames'!"},
+        {"Radius", "[x, [2]]", "ERROR: Found invalid value for 'agg:Radius'!"},
+        {"Nested", "[[[a], [b, c]], d]", "ERROR: Found invalid value for 'agg:Nested'!"},
+    };
+    for (const auto& c : cases)
+    {
+        const QVariant before = proc->property(c.property);
+        logLines.clear();
+        load(writeFile(QStringLiteral("run.yaml"),
+                       QStringLiteral("ModelConfig:\n  agg:\n    %1: %2\n").arg(c.property, c.yaml).toUtf8()));
+        EXPECT_EQ(logLines, SL({c.line})) << c.yaml;
+        EXPECT_TRUE(sameValue(proc->property(c.property), before)) << c.yaml;
+    }
+}
 
 TEST_F(NMModelConfigTest, InvalidValuesAreReportedAndDeclaredPropertiesKeepTheirs)
 {
@@ -232,9 +256,9 @@ TEST_F(NMModelConfigTest, InvalidValuesAreReportedAndDeclaredPropertiesKeepTheir
     load(writeFile(QStringLiteral("run.yaml"), "ModelConfig:\n"
                                                "  nothing:\n"
                                                "  agg:\n"
-                                               "    NumIterations: 7\n"
+                                               "    NumIterations: seven\n"
                                                "    Bogus: 1\n"
-                                               "    OutputNumBands: 3\n"));
+                                               "    OutputNumBands: [3]\n"));
     EXPECT_EQ(logLines, SL({"ERROR: Found invalid value for 'agg:NumIterations'!",
                             "ERROR: Found invalid value for 'agg:Bogus'!", "ERROR: Failed setting 'agg:Bogus'!",
                             "ERROR: Found invalid value for 'agg:OutputNumBands'!"}));
@@ -352,9 +376,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                      "  Settings: {Early: 1}\n"
                                                      "  plain: {Description: holder}\n"
                                                      "  agg: {Description: [a, b]}\n",
-                                  true},
-                      BadFileCase{"nestedInList", "ModelConfig:\n  Settings: {Early: 1}\n  plain: {Description: holder}\n"
-                                                  "  agg: {FileNames: [a, [b]]}\n",
                                   true},
                       BadFileCase{"mappingSetting", "ModelConfig:\n  plain: {Description: holder}\n"
                                                     "  Settings: {Early: 1, M: {x: 1}}\n",

@@ -174,6 +174,40 @@ TEST_P(NMImageWriterPieces, SmallBudgetWritesTheImageInPieces)
     }
 }
 
+struct ChoiceCase
+{
+    const char* property;
+    const char* value;
+    const char* error;
+};
+
+class NMImageWriterChoices : public NMImageWriterModel, public ::testing::WithParamInterface<ChoiceCase>
+{
+};
+
+// a misspelt choice once ran with the writer's default
+TEST_P(NMImageWriterChoices, ValueOutsideItsEnumerationFailsTheStepAndWritesNothing)
+{
+    const ChoiceCase& c = GetParam();
+    addPattern(QStringLiteral("src"), 30, 20);
+    NMStreamingImageFileWriterWrapper* w = addWriter(QStringLiteral("ImageWriter"), {QStringLiteral("src")});
+    w->setFileNames({qpath("out.tif")});
+    ASSERT_TRUE(w->setProperty(c.property, QString::fromLatin1(c.value)));
+    const QString errors = run().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errors.contains(QLatin1String(c.error))) << errors.toStdString();
+    EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NMImageWriterChoices,
+    ::testing::Values(ChoiceCase{"StreamingMethodType", "STRIPED",
+                                 "Invalid value 'STRIPED' for 'StreamingMethodType'! It is one of: STRIPPED, TILED, "
+                                 "NO_STREAMING."},
+                      ChoiceCase{"PyramidResamplingType", "NEAR",
+                                 "Invalid value 'NEAR' for 'PyramidResamplingType'! It is one of: NONE, NEAREST, "
+                                 "GAUSS, CUBIC, AVERAGE, MODE."}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.property); });
+
 INSTANTIATE_TEST_SUITE_P(Methods, NMImageWriterPieces,
                          ::testing::Values(PieceCase{"STRIPPED", true}, PieceCase{"TILED", false}),
                          [](const ::testing::TestParamInfo<PieceCase>& info) { return std::string(info.param.method); });

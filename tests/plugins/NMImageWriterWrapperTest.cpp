@@ -379,7 +379,8 @@ TEST_F(NMImageWriterLinking, UnwritableNameFailsBeforeAnythingIsApplied)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(linkError(w), "The filename '" + path("missing/out.tif") + "' is not writable!");
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("ERROR - NMStreamingImageFileWriterWrapper::linkParameters, l. "), std::string::npos) << err;
+    // the exception is the one report
+    EXPECT_EQ(err, "");
     EXPECT_TRUE(w->getRunTimeParaProvN().isEmpty());
 }
 

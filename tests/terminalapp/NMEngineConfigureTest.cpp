@@ -89,6 +89,10 @@ bool sameValue(const QVariant& a, const QVariant& b)
     {
         return a.value<LLSL>() == b.value<LLSL>();
     }
+    if (a.userType() == qMetaTypeId<NMItkDataObjectWrapper::NMComponentType>())
+    {
+        return a.value<NMItkDataObjectWrapper::NMComponentType>() == b.value<NMItkDataObjectWrapper::NMComponentType>();
+    }
     return a == b;
 }
 
@@ -113,16 +117,30 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"Name", "some text", QVariant(QStringLiteral("some text"))},
         ConvertCase{"Name", "''", QVariant(QStringLiteral(""))},
         ConvertCase{"FileNames", "[a.tif, b.tif]", QVariant(SL{"a.tif", "b.tif"})},
-        ConvertCase{"FileNames", "a.tif", QVariant(SL{})},
+        // a single value for a list is refused, also inside a nested list
+        ConvertCase{"FileNames", "a.tif", QVariant()},
+        ConvertCase{"FileNames", "[a.tif, [b.tif]]", QVariant()},
         ConvertCase{"Radius", "[[1, 1], [2]]", QVariant::fromValue(LSL{{"1", "1"}, {"2"}})},
-        ConvertCase{"Radius", "[x, [2]]", QVariant::fromValue(LSL{{}, {"2"}})},
-        ConvertCase{"Radius", "x", QVariant::fromValue(LSL{})},
-        ConvertCase{"Nested", "[[[a], [b, c]], d]", QVariant::fromValue(LLSL{{{"a"}, {"b", "c"}}, {}})},
-        ConvertCase{"OutputNumBands", "3", QVariant()},
+        ConvertCase{"Radius", "[x, [2]]", QVariant()},
+        ConvertCase{"Radius", "x", QVariant()},
+        ConvertCase{"Nested", "[[[a], [b, c]], [[d]]]", QVariant::fromValue(LLSL{{{"a"}, {"b", "c"}}, {{"d"}}})},
+        ConvertCase{"Nested", "[[[a], [b, c]], d]", QVariant()},
+        // numbers, flags and pixel types as a model file gives them
+        ConvertCase{"OutputNumBands", "3", QVariant(3u)},
+        ConvertCase{"OutputNumBands", "-3", QVariant()},
+        ConvertCase{"OutputNumBands", "three", QVariant()},
+        ConvertCase{"OutputNumBands", "[3]", QVariant()},
+        ConvertCase{"Compressed", "true", QVariant(true)},
+        ConvertCase{"Compressed", "off", QVariant(false)},
+        ConvertCase{"Compressed", "maybe", QVariant()},
+        ConvertCase{"NMOutputComponentType", "uchar",
+                    QVariant::fromValue(NMItkDataObjectWrapper::NM_UCHAR)},
+        ConvertCase{"NMOutputComponentType", "Int16", QVariant()},
         ConvertCase{"Unknown", "3", QVariant()},
         // a leading '-' marks a setting (no receiving object)
         ConvertCase{"-s", "[a, b, c]", QVariant(QStringLiteral("a b c"))},
-        ConvertCase{"-s", "/data/x y", QVariant(QStringLiteral("/data/x y"))}));
+        ConvertCase{"-s", "/data/x y", QVariant(QStringLiteral("/data/x y"))},
+        ConvertCase{"-s", "[a, [b]]", QVariant()}));
 
 TEST_F(NMEngineConfigureTest, ProcessAndAggregatePropertiesLandOnTheirOwnObjects)
 {
@@ -154,15 +172,30 @@ TEST_F(NMEngineConfigureTest, UnknownComponentStopsTheConfigurationThere)
 TEST_F(NMEngineConfigureTest, InvalidValuesAreReportedAndLeaveDeclaredPropertiesAlone)
 {
     mAgg->setNumIterations(4);
+    mProc->setFileNames({"in.tif"});
     EXPECT_FALSE(configure("nullentry: ~\n"
-                           "agg: {Bogus: 1, NumIterations: 7, Name: proc}"));
+                           "agg: {Bogus: 1, NumIterations: many, FileNames: out.tif, Name: proc}"));
     EXPECT_EQ(log(), QStringLiteral("ERROR - Found invalid value for 'agg:Bogus'!"
                                     "ERROR - Failed setting 'agg:Bogus'!"
-                                    "ERROR - Found invalid value for 'agg:NumIterations'!"));
+                                    "ERROR - Found invalid value for 'agg:NumIterations'!"
+                                    "ERROR - 'agg:FileNames' takes a list, not the single value 'out.tif'!"));
     EXPECT_EQ(mAgg->getNumIterations(), 4u);
+    EXPECT_EQ(mProc->getFileNames(), SL{"in.tif"});
     EXPECT_EQ(mProc->getName(), QStringLiteral("proc"));
     EXPECT_FALSE(mAgg->property("Bogus").isValid());
-    EXPECT_EQ(mErrors, 3);
+    EXPECT_EQ(mErrors, 4);
+}
+
+TEST_F(NMEngineConfigureTest, NumbersFlagsAndPixelTypesAreSetAsTheModelFileSetsThem)
+{
+    EXPECT_FALSE(configure("agg: {NumIterations: 7, Compressed: true, NMOutputComponentType: short, "
+                           "OutputNumBands: 3}"));
+    EXPECT_EQ(log(), QString());
+    EXPECT_EQ(mErrors, 0);
+    EXPECT_EQ(mAgg->getNumIterations(), 7u);
+    EXPECT_TRUE(mProc->getCompressed());
+    EXPECT_EQ(mProc->getOutputComponentType(), otb::ImageIOBase::SHORT);
+    EXPECT_EQ(mProc->getOutputNumBands(), 3u);
 }
 
 TEST_F(NMEngineConfigureTest, ASequenceForATextPropertyIsAConversionError)

@@ -14,6 +14,7 @@ class NMEngineTestProcess : public NMProcess
     Q_PROPERTY(QStringList FileNames READ getFileNames WRITE setFileNames)
     Q_PROPERTY(QList<QStringList> Radius READ getRadius WRITE setRadius)
     Q_PROPERTY(QList<QList<QStringList> > Nested READ getNested WRITE setNested)
+    Q_PROPERTY(bool Compressed READ getCompressed WRITE setCompressed)
 
 public:
     explicit NMEngineTestProcess(QObject* parent = nullptr) : NMProcess(parent) {}
@@ -26,6 +27,8 @@ public:
     void setRadius(const QList<QStringList>& v) { mRadius = v; }
     QList<QList<QStringList>> getNested() const { return mNested; }
     void setNested(const QList<QList<QStringList>>& v) { mNested = v; }
+    bool getCompressed() const { return mCompressed; }
+    void setCompressed(bool v) { mCompressed = v; }
 
     void setNthInput(unsigned int, QSharedPointer<NMItkDataObjectWrapper>, const QString&) override {}
     QSharedPointer<NMItkDataObjectWrapper> getOutput(unsigned int) override { return {}; }
@@ -36,6 +39,7 @@ private:
     QStringList mFileNames;
     QList<QStringList> mRadius;
     QList<QList<QStringList>> mNested;
+    bool mCompressed = false;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,6 +22,29 @@ const char* const kHelp = "\n"
                           "[--workspace <absolute directory path for '$[ORVANE:Workspace]$'>] "
                           "[--logfile <file name>] [--logprov]\n"
                           "\n";
+
+/*! A model file of root holding the aggregates \a members, each given as its name and the
+ *  elements inside it after its objectName. */
+QString modelOf(const QList<QPair<QString, QString>>& members)
+{
+    QStringList names;
+    QString elements;
+    for (const auto& m : members)
+    {
+        names << m.first;
+        elements += QStringLiteral("  <NMSequentialIterComponent name=\"%1\">\n"
+                                   "    <Property name=\"objectName\"><string>%1</string></Property>\n%2"
+                                   "  </NMSequentialIterComponent>\n")
+                        .arg(m.first, m.second);
+    }
+    return QStringLiteral("<Model description=\"the one and only model element\">\n"
+                          "  <NMSequentialIterComponent name=\"root\">\n"
+                          "    <Property name=\"objectName\"><string>root</string></Property>\n"
+                          "    <Subcomponents>%1</Subcomponents>\n"
+                          "  </NMSequentialIterComponent>\n%2"
+                          "</Model>\n")
+        .arg(names.join(QLatin1Char(' ')), elements);
+}
 
 class NMEngineOptionCase : public NMEngineProgramTest, public ::testing::WithParamInterface<const char*>
 {
@@ -157,18 +181,24 @@ const char* const kSelfWriterModel =
 
 TEST_F(NMEngineProgramTest, AModelThatExecutesNothingFails)
 {
-    for (const char* model : {kRootModel, kSelfWriterModel})
+    // a root with nothing in it starts nothing and the engine says so; a writer fed by itself
+    // is no pipeline end, and the aggregate names the rule; either way the run fails once
+    const struct
     {
-        write(QStringLiteral("nothing.ovm"), QString::fromLatin1(model));
+        const char* model;
+        QString error;
+    } cases[] = {
+        {kRootModel, QStringLiteral("The model '%1' executed no process!").arg(path(QStringLiteral("nothing.ovm")))},
+        {kSelfWriterModel, QStringLiteral("Nothing to execute in 'root'")},
+    };
+    for (const auto& c : cases)
+    {
+        write(QStringLiteral("nothing.ovm"), QString::fromLatin1(c.model));
         const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("nothing.ovm")),
                                     QStringLiteral("--workspace"), path(QStringLiteral("ws"))});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(matches(lineForm("ERROR", "doModel",
-                                     QStringLiteral("The model '%1' executed no process!")
-                                         .arg(path(QStringLiteral("nothing.ovm"))))
-                                + "$",
-                            r.err))
-            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.error)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QStringLiteral("ERROR")), 1) << r.err.toStdString();
         EXPECT_TRUE(QDir(path(QStringLiteral("ws"))).isEmpty());
     }
 }
@@ -233,6 +263,84 @@ TEST_F(NMEngineProgramTest, ErrorsOfARunReachStandardErrorWithoutLogFile)
     EXPECT_TRUE(r.err.contains(QStringLiteral(" ERROR: ")) && r.err.contains(QStringLiteral("broken.ovm")))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral(" INFO: ")));
+}
+
+// Pipelines are found from their ends; a model whose names give none would run nothing and
+// still report success.
+TEST_F(NMEngineProgramTest, ModelWithoutAnEndIsReportedAndFails)
+{
+    write(QStringLiteral("noend.ovm"), modelOf({{QStringLiteral("Writer"), QStringLiteral("    <Subcomponents></Subcomponents>\n")}}));
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("noend.ovm"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing to execute in 'root': a pipeline ends at a component whose name "
+                                              "begins with a sink's name (")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("), \"DataBuffer\" or \"AggrComp\", and no component's name does!")))
+        << r.err.toStdString();
+}
+
+TEST_F(NMEngineProgramTest, UnknownPixelTypeIsNamedAndNothingRuns)
+{
+    write(QStringLiteral("int16.ovm"),
+          modelOf({{QStringLiteral("ImageReader1"),
+                    QStringLiteral("    <Process name=\"NMImageReader\">\n"
+                                   "      <Property name=\"NMOutputComponentType\"><component_type>Int16"
+                                   "</component_type></Property>\n"
+                                   "    </Process>\n")}}));
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("int16.ovm"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("failed setting 'NMOutputComponentType': the pixel type 'Int16' is "
+                                              "unknown")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("is NULL"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ERROR - The model does not run, as its model file has errors!")))
+        << r.err.toStdString();
+}
+
+// A kernel result of 300 does not fit a uchar band: the run finishes, and its warning must not
+// be lost for want of a log file.
+TEST_F(NMEngineProgramTest, WarningsOfARunReachStandardErrorWithoutLogFile)
+{
+    write(QStringLiteral("dem.asc"), QStringLiteral("ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n"
+                                                    "1 2 3\n4 5 6\n"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("gdal_translate"),
+                                {QStringLiteral("-q"), QStringLiteral("-ot"), QStringLiteral("Float32"),
+                                 path(QStringLiteral("dem.asc")), path(QStringLiteral("dem.tif"))}),
+              0);
+    const QString process = QStringLiteral(
+        "        <Property name=\"InputComponents\"><list_stringlist><stringlist><string>%1</string></stringlist>"
+        "</list_stringlist></Property>\n"
+        "        <Property name=\"NMInputComponentType\"><component_type>%2</component_type></Property>\n"
+        "        <Property name=\"NMOutputComponentType\"><component_type>uchar</component_type></Property>\n");
+    const QString reader = QStringLiteral(
+        "    <Property name=\"UserID\"><string>dem</string></Property>\n"
+        "    <Process name=\"NMImageReader\">\n"
+        "      <Property name=\"FileNames\"><stringlist><string>%1</string></stringlist></Property>\n"
+        "      <Property name=\"NMOutputComponentType\"><component_type>float</component_type></Property>\n"
+        "    </Process>\n");
+    const QString kernel = QStringLiteral(
+        "    <Process name=\"NMScriptableKernelFilter2Wrapper\">\n%1"
+        "      <Property name=\"KernelScript\"><stringlist><string>out = dem * 100;</string></stringlist></Property>\n"
+        "      <Property name=\"Nodata\"><stringlist><string>255</string></stringlist></Property>\n"
+        "    </Process>\n");
+    const QString writer = QStringLiteral(
+        "    <Process name=\"NMStreamingImageFileWriterWrapper\">\n%1"
+        "      <Property name=\"FileNames\"><stringlist><string>%2</string></stringlist></Property>\n"
+        "    </Process>\n");
+    write(QStringLiteral("overflow.ovm"),
+          modelOf({{QStringLiteral("ImageReader1"), reader.arg(path(QStringLiteral("dem.tif")))},
+                   {QStringLiteral("MapKernelScript21"),
+                    kernel.arg(process.arg(QStringLiteral("ImageReader1"), QStringLiteral("float")))},
+                   {QStringLiteral("ImageWriter1"), writer.arg(process.arg(QStringLiteral("MapKernelScript21"),
+                                                                           QStringLiteral("uchar")),
+                                                               path(QStringLiteral("scaled.tif")))}}));
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("overflow.ovm"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // 300, 400, 500 and 600 do not fit
+    EXPECT_TRUE(r.err.contains(QStringLiteral("4 overflows and 0 underflows detected! Double check your results!")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral(" INFO: "))) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("scaled.tif"))));
 }
 
 TEST_F(NMEngineProgramTest, ModelFileExtensionIsMatchedWithoutCase)
@@ -311,7 +419,12 @@ TEST_F(NMEngineProgramTest, RunFileOpensItsLogFileAndReportsUnknownComponents)
     const QString log = read(QStringLiteral("yaml.log"));
     EXPECT_TRUE(log.startsWith(QStringLiteral("orvaneengine - "))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("ERROR - Model Configuration: Couldn't find component 'nothere'!")));
-    EXPECT_TRUE(log.contains(QStringLiteral(" INFO: Model Controller: Executing model root")));
+    // a configuration with errors runs nothing
+    EXPECT_FALSE(log.contains(QStringLiteral("Executing model root"))) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("ERROR - Model Configuration: Couldn't find component 'nothere'!"
+                                            "ERROR - Model Configuration: The model does not run, as its "
+                                            "configuration has errors!")))
+        << log.toStdString();
 
     // a log file named on the command line wins over the run file's
     const EngineResult cli = run({QStringLiteral("--logfile"), path(QStringLiteral("cli.log")), QStringLiteral("--model"),

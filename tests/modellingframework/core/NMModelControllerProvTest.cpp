@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -164,6 +165,49 @@ TEST_F(NMProvenance, RunWritesASafelyNamedRecordInsideTheWorkspace)
               QString::fromLatin1(kHeader) + QStringLiteral("\tagent(nm:Work,[prov:type='prov:SoftwareAgent'])\n"
                                                             "endDocument"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
+}
+
+TEST_F(NMProvenance, RunsWithinOneSecondKeepTheirOwnRecords)
+{
+    auto* comp = new NMTestComponent(QStringLiteral("Work"));
+    ctrl.addComponent(comp);
+    ctrl.updateSettings(QStringLiteral("Workspace"), dir.path());
+    ctrl.setLogProvOn();
+    int run = 0;
+    comp->onUpdate = [&] { prov(NMLogger::NM_PROV_AGENT, {QStringLiteral("nm:Run%1").arg(++run)}); };
+
+    // three runs; a second boundary between them may leave two of them with a stamp alone
+    QStringList files;
+    for (int attempt = 0; attempt < 3 && files.size() < 3; ++attempt)
+    {
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
+        {
+            QFile::remove(QDir(dir.path()).filePath(f));
+        }
+        run = 0;
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        for (int i = 0; i < 3; ++i)
+        {
+            ctrl.executeModel(QStringLiteral("Work"));
+        }
+        files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        if (QDateTime::currentSecsSinceEpoch() != second)
+        {
+            files.clear();
+        }
+    }
+    ASSERT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
+    const QRegularExpression name(QStringLiteral("^Work_(\\d{8}T\\d{6})(_2|_3)?\\.provn$"));
+    QString contents;
+    for (const QString& f : files)
+    {
+        EXPECT_TRUE(name.match(f).hasMatch()) << f.toStdString();
+        contents += readAll(QDir(dir.path()).filePath(f));
+    }
+    for (int r = 1; r <= 3; ++r)
+    {
+        EXPECT_TRUE(contents.contains(QStringLiteral("agent(nm:Run%1,").arg(r))) << contents.toStdString();
+    }
 }
 
 TEST_F(NMProvenance, RunWithoutWorkspaceWritesNoRecord)

@@ -304,8 +304,27 @@ TEST_P(NMImageReaderTables, OutputCarriesTheTableOfBandOne)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NMImageReaderTables,
                          ::testing::Values(TableCase{"ATTABLE_TYPE_RAM", otb::AttributeTable::ATTABLE_TYPE_RAM},
-                                           TableCase{"ATTABLE_TYPE_SQLITE", otb::AttributeTable::ATTABLE_TYPE_SQLITE},
-                                           TableCase{"attable_type_ram", otb::AttributeTable::ATTABLE_TYPE_SQLITE}));
+                                           TableCase{"ATTABLE_TYPE_SQLITE", otb::AttributeTable::ATTABLE_TYPE_SQLITE}));
+
+// a misspelt table type once gave an SQLite table in silence
+TEST_F(NMImageReaderTest, TableTypeOutsideItsEnumerationFailsTheStep)
+{
+    const std::string f = path("classes.tif");
+    nmtest::create(f, "GTiff", 2, 2, 1, GDT_Byte);
+    proc->setRATType(QStringLiteral("attable_type_ram"));
+    proc->setFileNames({QString::fromStdString(f)});
+    try
+    {
+        run();
+        FAIL() << "no exception";
+    }
+    catch (const NMMfwException& e)
+    {
+        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
+        EXPECT_EQ(e.getDescription(), "Invalid value 'attable_type_ram' for 'RATType'! It is one of: "
+                                      "ATTABLE_TYPE_RAM, ATTABLE_TYPE_SQLITE.");
+    }
+}
 
 TEST_F(NMImageReaderTest, GetOutputBeforeInitialisationThrows)
 {

@@ -61,7 +61,8 @@ TEST_F(NMTableReaderTest, MissingFilesAndFoldersAreErrorEvents)
     ::testing::internal::CaptureStderr();
     mReader->Update();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(path("missing.ovd") + ": No such file or directory"), std::string::npos) << err;
+    // the error event is the one report: nothing is printed besides
+    EXPECT_EQ(err, "");
     ASSERT_EQ(mLog.mMsgs.size(), 1u);
     EXPECT_EQ(mLog.mTypes[0], itk::NMLogEvent::NM_LOG_ERROR);
     EXPECT_EQ(mLog.mMsgs[0], "File '" + path("missing.ovd") + "' does not exist!");

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <csignal>
 #include <set>
@@ -448,6 +449,110 @@ TEST_F(StreamingRATImageFileWriterTest, WritesThreeDimensionalImagesToNetCDF)
     }
 }
 
+TEST_F(StreamingRATImageFileWriterTest, ThreeDimensionalImagesAreNotCutToTheirFirstLayerInGeoTIFF)
+{
+    typedef NMRecordingSource<FloatCube> CubeSource;
+    CubeSource::Pointer src = CubeSource::New();
+    CubeSource::SizeType size = {{20, 15, 4}};
+    src->SetSize(size);
+    CubeWriter::Pointer writer = CubeWriter::New();
+    writer->SetInput(src->GetOutput());
+    writer->SetFileNames({path("cube.tif")});
+    try
+    {
+        writer->Update();
+        FAIL() << "no exception";
+    }
+    catch (const itk::ExceptionObject& e)
+    {
+        EXPECT_NE(std::string(e.GetDescription())
+                      .find("would keep only the first of 4 layers of the 3-dimensional image, as GDAL's formats "
+                            "hold two dimensions; write it to a NetCDF file (.nc) instead."),
+                  std::string::npos)
+            << e.GetDescription();
+    }
+    EXPECT_TRUE(src->mPieces.empty());
+    EXPECT_FALSE(fileExists(path("cube.tif")));
+
+    // a single layer loses nothing
+    CubeSource::Pointer layer = CubeSource::New();
+    size[2] = 1;
+    layer->SetSize(size);
+    CubeWriter::Pointer layerWriter = CubeWriter::New();
+    layerWriter->SetInput(layer->GetOutput());
+    layerWriter->SetFileNames({path("layer.tif")});
+    layerWriter->Update();
+    nmtest::DatasetPtr ds = nmtest::open(path("layer.tif"));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->GetRasterXSize(), 20);
+    EXPECT_EQ(ds->GetRasterYSize(), 15);
+}
+
+// ------------------------------------------------------------------ nodata
+
+typedef otb::Image<short, 2> ShortImage;
+
+/** An Int16 DEM as the field's tools make it: an ASCII grid with a nodata value, translated to
+ *  GeoTIFF by gdal_translate. */
+std::string demFromGdalTranslate(const std::string& folder)
+{
+    const std::string asc = folder + "/dem_src.asc";
+    std::ofstream(asc) << "ncols 4\nnrows 3\nxllcorner 500000\nyllcorner 4000000\ncellsize 30\n"
+                          "NODATA_value -32768\n1 2 3 -32768\n0 0 5 6\n-32768 8 9 10\n";
+    const std::string tif = folder + "/dem.tif";
+    EXPECT_EQ(std::system(("gdal_translate -q -ot Int16 '" + asc + "' '" + tif + "'").c_str()), 0);
+    return tif;
+}
+
+class StreamingRATImageFileWriterNodata : public StreamingRATImageFileWriterTest,
+                                          public ::testing::WithParamInterface<std::pair<const char*, const char*>>
+{
+};
+
+// A copy that lost the flag would hand -32768 to the next tool as an elevation.
+TEST_P(StreamingRATImageFileWriterNodata, ReaderToWriterKeepsTheBandsNodataValue)
+{
+    const std::string in = demFromGdalTranslate(path(""));
+    const std::string out = path(GetParam().first);
+    typedef otb::ImageFileReader<ShortImage> ReaderType;
+    ReaderType::Pointer reader = ReaderType::New();
+    reader->SetImageIO(otb::GDALRATImageIO::New());
+    reader->SetFileName(in);
+    otb::StreamingRATImageFileWriter<ShortImage>::Pointer writer = otb::StreamingRATImageFileWriter<ShortImage>::New();
+    writer->SetInput(reader->GetOutput());
+    writer->SetFileNames({out});
+    writer->Update();
+
+    nmtest::DatasetPtr src = nmtest::open(in);
+    nmtest::DatasetPtr dst = nmtest::open(out);
+    ASSERT_NE(dst, nullptr);
+    EXPECT_STREQ(dst->GetDriver()->GetDescription(), GetParam().second);
+    int has = FALSE;
+    const double nodata = dst->GetRasterBand(1)->GetNoDataValue(&has);
+    EXPECT_TRUE(has);
+    EXPECT_EQ(nodata, -32768.0);
+    EXPECT_EQ(nmtest::pixels(dst.get(), 1), nmtest::pixels(src.get(), 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StreamingRATImageFileWriterNodata,
+                         ::testing::Values(std::make_pair("out.tif", "GTiff"), std::make_pair("out.img", "HFA"),
+                                           std::make_pair("out.asc", "AAIGrid"), std::make_pair("out.sdat", "SAGA")),
+                         [](const ::testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
+                             return std::string(info.param.second);
+                         });
+
+TEST_F(StreamingRATImageFileWriterTest, BandsWithoutNodataGetNone)
+{
+    FloatSource::Pointer src = makeSource<FloatSource>(40, 30);
+    nmtest::LogCollector log;
+    FloatWriter::Pointer writer = makeWriter({src.GetPointer()}, {path("plain.tif")}, log);
+    writer->Update();
+    nmtest::DatasetPtr ds = nmtest::open(path("plain.tif"));
+    int has = TRUE;
+    ds->GetRasterBand(1)->GetNoDataValue(&has);
+    EXPECT_FALSE(has);
+}
+
 // ------------------------------------------------------------------ streaming
 
 struct StreamingCase
@@ -853,9 +958,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{},
                     "No filename provided! Please specify a filename for each input image you want to write! Abort."},
         FailureCase{{"/tmp/x.kea"},
-                    "GDAL cannot write the specified file '/tmp/x.kea!Make sure you've got write access to the "
-                    "specified location and have installed any potentially required GDAL plugins, e.g.  KEA!"},
-        FailureCase{{"/tmp/noextension"}, "GDAL cannot write the specified file '/tmp/noextension!"},
+                    "GDAL cannot write the specified file '/tmp/x.kea': the GDAL driver KEA that its extension names "
+                    "is not installed!"},
+        FailureCase{{"/tmp/noextension"},
+                    "GDAL cannot write the specified file '/tmp/noextension': its extension names no GDAL format "
+                    "that is written here ("},
+        FailureCase{{"/tmp/mosaic.vrt"},
+                    "GDAL cannot write the specified file '/tmp/mosaic.vrt': its extension names no GDAL format "
+                    "that is written here (asc, hdr, img, jpeg, jpg, lbl, ntf, pix, png, sdat, tif, tiff; NetCDF: nc)!"},
         FailureCase{{"/no/such/folder/x.nc"}, "Failed to create image file '/no/such/folder/x.nc'!"}));
 
 /** Lets files of this process grow to \a bytes only, as a full disk would, while it lives. */

@@ -52,12 +52,13 @@ inline std::string run(const std::string& cmd)
     return out;
 }
 
-/** Writes a NetCDF-4 file from CDL text with ncgen. */
-inline void ncgen(const std::string& path, const std::string& cdl)
+/** Writes a file from CDL text with ncgen, NetCDF-4 unless \a kind names another
+ *  ("classic", "64-bit offset"). */
+inline void ncgen(const std::string& path, const std::string& cdl, const std::string& kind = "nc4")
 {
     const std::string cdlPath = path + ".cdl";
     std::ofstream(cdlPath) << cdl;
-    ASSERT_EQ(0, std::system(("ncgen -k nc4 -o '" + path + "' '" + cdlPath + "'").c_str())) << cdl;
+    ASSERT_EQ(0, std::system(("ncgen -k '" + kind + "' -o '" + path + "' '" + cdlPath + "'").c_str())) << cdl;
 }
 
 /** Geometry of an image as the writer hands it to the IO. */

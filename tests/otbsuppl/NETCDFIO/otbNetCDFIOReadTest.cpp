@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <numeric>
 
 #include "NetCDFTestSupport.h"
@@ -74,17 +76,85 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"NoCoordinates", "", "", {0, 2}, {1, -1}, {0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23}}),
     [](const ::testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
 
-TEST(NetCDFRead, SingleElementCoordinateLeavesInformationUnread)
+// A CF file as the field's tools write it: one time step, latitudes running south, a fill value.
+const char* const oneTimeStepCdl = "netcdf t2m {\ndimensions:\n  time = 1 ;\n  lat = 3 ;\n  lon = 4 ;\n"
+                                   "variables:\n  double time(time) ;\n    time:units = \"days since 2000-01-01\" ;\n"
+                                   "  float lat(lat) ;\n  float lon(lon) ;\n  float t2m(time, lat, lon) ;\n"
+                                   "    t2m:_FillValue = -9999.f ;\n"
+                                   "data:\n  time = 7305 ;\n  lat = 50, 40, 30 ;\n  lon = 100, 110, 120, 130 ;\n"
+                                   "  t2m = 0, 1, 2, 3, 4, 5, 6, 7, 8, -9999, 10, 11 ;\n}\n";
+
+class NetCDFFileKinds : public ::testing::TestWithParam<const char*>
 {
-    const std::string file = nctest::freshDir() + "/one.nc";
-    nctest::ncgen(file, "netcdf one {\ndimensions:\n  x = 1 ;\n  y = 2 ;\nvariables:\n  int v(y, x) ;\n"
-                        "  double x(x) ;\ndata:\n  v = 1, 2 ;\n  x = 5 ;\n}\n");
+};
+
+TEST_P(NetCDFFileKinds, ClassicAndNetCDF4FilesWithOneTimeStepReadAlike)
+{
+    const std::string file = nctest::freshDir() + "/t2m.nc";
+    nctest::ncgen(file, oneTimeStepCdl, GetParam());
     auto io = NetCDFIO::New();
     LogCollector log(io);
-    io->SetFileName(file + ":v");
+    ASSERT_TRUE(io->CanReadFile((file + ":t2m").c_str()));
+    io->SetFileName(file + ":t2m");
     io->ReadImageInformation();
-    EXPECT_TRUE(log.has("Whoopsie - something went wrong: ", itk::NMLogEvent::NM_LOG_ERROR));
-    EXPECT_TRUE(io->GetUpperLeftCorner().empty());
+    EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 0u) << (log.mMsgs.empty() ? "" : log.mMsgs.back());
+
+    ASSERT_EQ(io->GetNumberOfDimensions(), 3u);
+    EXPECT_EQ(io->GetDimensions(0), 4u);
+    EXPECT_EQ(io->GetDimensions(1), 3u);
+    EXPECT_EQ(io->GetDimensions(2), 1u);
+    EXPECT_EQ(io->GetOrigin(0), 100.0);
+    EXPECT_EQ(io->GetOrigin(1), 50.0);
+    EXPECT_EQ(io->GetOrigin(2), 7305.0);
+    EXPECT_EQ(io->GetSpacing(0), 10.0);
+    EXPECT_EQ(io->GetSpacing(1), -10.0);
+    EXPECT_EQ(io->GetSpacing(2), 1.0);
+    EXPECT_EQ(io->GetByteOrder(), otb::ImageIOBase::LittleEndian);
+    // the fill value is read as stored: values are never changed on the way in
+    EXPECT_EQ((std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, -9999, 10, 11}),
+              nctest::readRegion<float>(io, nctest::wholeRegion(io)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NetCDFFileKinds, ::testing::Values("nc4", "classic", "64-bit offset", "nc7"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove_if(name.begin(), name.end(),
+                                                       [](char c) { return !std::isalnum(c); }),
+                                        name.end());
+                             return name;
+                         });
+
+TEST(NetCDFRead, UnreadableFileNamesTheLibrarysReason)
+{
+    const std::string dir = nctest::freshDir();
+    // a file cut short, as an interrupted copy leaves it
+    const std::string file = dir + "/cut.nc";
+    nctest::ncgen(file, oneTimeStepCdl, "classic");
+    ASSERT_EQ(0, std::system(("truncate -s 100 '" + file + "'").c_str()));
+    const std::string missing = dir + "/missing.nc";
+    const std::pair<std::string, const char*> cases[] = {{file, "NetCDF: "}, {missing, "No such file or directory"}};
+    for (const auto& [name, reason] : cases)
+    {
+        auto io = NetCDFIO::New();
+        io->SetFileName(name + ":t2m");
+        io->ReadImageInformation();
+        std::vector<float> buffer(12);
+        io->SetIORegion(nctest::region({0, 0, 0}, {4, 3, 1}));
+        try
+        {
+            io->Read(buffer.data());
+            ADD_FAILURE() << "no exception for " << name;
+        }
+        catch (const itk::ExceptionObject& e)
+        {
+            const std::string what = e.GetDescription();
+            EXPECT_NE(what.find("its information could not be read! ERROR reading file '" + name + ":t2m': " + reason),
+                      std::string::npos)
+                << what;
+            // the binding's own source file and line are no part of the reason
+            EXPECT_EQ(what.find("ncFile.cpp"), std::string::npos) << what;
+        }
+    }
 }
 
 // A 3-D cube whose value is 100 * z + 10 * row + column.

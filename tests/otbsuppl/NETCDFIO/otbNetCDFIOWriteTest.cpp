@@ -1,6 +1,7 @@
 #include <netcdf>
 
 #include "NetCDFTestSupport.h"
+#include "nmNoData.h"
 #include "otbRAMTable.h"
 
 using nctest::Geometry;
@@ -35,9 +36,9 @@ TEST(NetCDFWrite, NewImageLayoutAsNcdumpShowsIt)
     EXPECT_TRUE(contains(header, "double y(y) ;")) << header;
     EXPECT_TRUE(contains(header, "double x(x) ;")) << header;
     EXPECT_TRUE(contains(header, "float temp(y, x) ;")) << header;
-    EXPECT_TRUE(contains(header, "temp:_FillValue = 0.f ;")) << header;
-    // nothing else: no units, names or global attributes (attribute lines alone are indented twice)
-    EXPECT_EQ(1, [&] {
+    // no attribute at all: no fill value, units, names or global attributes (attribute lines
+    // alone are indented twice)
+    EXPECT_EQ(0, [&] {
         int n = 0;
         for (size_t p = header.find("\t\t"); p != std::string::npos; p = header.find("\t\t", p + 2))
             ++n;
@@ -56,6 +57,67 @@ TEST(NetCDFWrite, NewImageLayoutAsNcdumpShowsIt)
     EXPECT_TRUE(contains(data, "temp =\n  1.5, 1.5, 1.5, 1.5,\n  1.5, 1.5, 1.5, 1.5,\n  1.5, 1.5, 1.5, 1.5 ;"))
         << data;
 }
+
+struct FillCase
+{
+    const char* label;
+    otb::ImageIOBase::IOComponentType type;
+    std::vector<double> nodata; // empty: the image has none
+    const char* attribute;      // the _FillValue line ncdump shows, or nullptr for none
+    const char* data;           // the values as ncdump shows them
+    bool warned;
+};
+
+class NetCDFFillValues : public ::testing::TestWithParam<FillCase>
+{
+};
+
+// A valid 0 must stay a value for CF readers: the fill value is the image's nodata value, else
+// the library's default fill, never 0.
+TEST_P(NetCDFFillValues, FillValueIsTheImagesNodataValue)
+{
+    const FillCase& c = GetParam();
+    const std::string file = nctest::freshDir() + "/dem.nc";
+    auto io = NetCDFIO::New();
+    LogCollector log(io);
+    if (!c.nodata.empty())
+    {
+        NMWriteNoData(io->GetMetaDataDictionary(), NMUniformNoData(c.nodata[0], 1));
+    }
+    const Geometry row{{3, 1}, {0, 0}, {1, -1}};
+    if (c.type == otb::ImageIOBase::SHORT)
+    {
+        const short last = static_cast<short>(c.nodata.empty() ? 7 : c.nodata[0]);
+        nctest::writeWith(io.GetPointer(), file + ":dem", row, std::vector<short>{0, 12, last}, c.type);
+    }
+    else
+    {
+        nctest::writeWith(io.GetPointer(), file + ":dem", row, std::vector<unsigned char>{0, 12, 7}, c.type);
+    }
+
+    const std::string dump = nctest::run("ncdump '" + file + "'");
+    if (c.attribute != nullptr)
+    {
+        EXPECT_TRUE(contains(dump, c.attribute)) << dump;
+    }
+    else
+    {
+        EXPECT_FALSE(contains(dump, "_FillValue")) << dump;
+    }
+    EXPECT_TRUE(contains(dump, c.data)) << dump;
+    EXPECT_EQ(log.has("does not fit the pixel type; the default fill value is used!", itk::NMLogEvent::NM_LOG_WARN),
+              c.warned);
+    EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, NetCDFFillValues,
+    ::testing::Values(FillCase{"ShortWithoutNodata", otb::ImageIOBase::SHORT, {}, nullptr, "dem =\n  0, 12, 7 ;", false},
+                      FillCase{"ShortDEM", otb::ImageIOBase::SHORT, {-32768}, "dem:_FillValue = -32768s ;",
+                               "dem =\n  0, 12, _ ;", false},
+                      FillCase{"ByteWithNodataOutOfRange", otb::ImageIOBase::UCHAR, {-9999}, nullptr,
+                               "dem =\n  0, 12, 7 ;", true}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.label); });
 
 TEST(NetCDFWrite, CompressionLevelAppliesToNewVariables)
 {

@@ -368,7 +368,7 @@ class ScriptErrors : public NMScriptableKernelFilter2Test, public ::testing::Wit
 {
 };
 
-TEST_P(ScriptErrors, CarryTheParserReportAndAreLogged)
+TEST_P(ScriptErrors, CarryTheParserReportOnce)
 {
     const ErrorCase ec = GetParam();
     FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(4, 3, Pattern)}, ec.kernel, 4);
@@ -381,9 +381,8 @@ TEST_P(ScriptErrors, CarryTheParserReportAndAreLogged)
 
     const std::string error = ErrorOf([&] { f->Update(); });
     EXPECT_NE(error.find(ec.expected), std::string::npos) << error;
-    ASSERT_FALSE(log.mMsgs.empty());
-    EXPECT_EQ(log.mMsgs.back().rfind("MapKernelScript2: ", 0), 0u) << log.mMsgs.back();
-    EXPECT_NE(log.mMsgs.back().find(ec.expected), std::string::npos);
+    // the exception is the one report: no error event repeats it
+    EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 0u) << (log.mMsgs.empty() ? "" : log.mMsgs.back());
     // a run that failed leaves no aux table behind, also when it failed while computing pixels
     EXPECT_TRUE(AuxFiles().empty());
 }

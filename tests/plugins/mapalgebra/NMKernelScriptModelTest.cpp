@@ -226,8 +226,8 @@ TEST_P(NMKernelScriptErrors, FailTheRunWithTheParserReport)
     const ErrorCase& c = GetParam();
     model(QLatin1String(c.script))->setRadius({{QString::number(c.radius), QString::number(c.radius)}});
     const QString errors = run().join(QLatin1Char('\n'));
-    EXPECT_TRUE(errors.contains(QLatin1String("MapKernelScript2: "))) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String(c.part))) << errors.toStdString();
+    // the parser's report reaches the run's errors once
+    EXPECT_EQ(errors.count(QLatin1String(c.part)), 1) << errors.toStdString();
     EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
 }
 
@@ -279,6 +279,52 @@ TEST_F(NMKernelScriptRun, AbortStopsAnEndlessLoop)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
 }
+
+TEST_F(NMKernelScriptRun, NodataBecomesTheWrittenBandsNodataValue)
+{
+    model(QStringLiteral("out = a > 10 ? -9999 : a;"));
+    ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+    nmtest::DatasetPtr ds = nmtest::open(path("out.tif"));
+    ASSERT_NE(ds, nullptr);
+    int has = FALSE;
+    EXPECT_EQ(ds->GetRasterBand(1)->GetNoDataValue(&has), -9999.0);
+    EXPECT_TRUE(has);
+}
+
+struct NodataCase
+{
+    const char* label;
+    otb::ImageIOBase::IOComponentType out;
+    QStringList nodata;
+    const char* error;
+};
+
+class NMKernelScriptNodata : public NMKernelScriptRun, public ::testing::WithParamInterface<NodataCase>
+{
+};
+
+// -9999 in a uchar band would be written as 241, a valid class the next tool cannot tell apart
+TEST_P(NMKernelScriptNodata, ValueTheOutputTypeCannotHoldFailsTheStepBeforeItRuns)
+{
+    const NodataCase& c = GetParam();
+    NMScriptableKernelFilter2Wrapper* kernel = model(QStringLiteral("out = a;"));
+    kernel->setOutputNMComponentType(NMItkDataObjectWrapper::mapItkToNMComponentType(c.out));
+    kernel->setNodata(c.nodata);
+    const QString errors = run().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errors.contains(QLatin1String(c.error))) << errors.toStdString();
+    EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NMKernelScriptNodata,
+    ::testing::Values(NodataCase{"NegativeForUChar", otb::ImageIOBase::UCHAR, {"-9999"},
+                                 "Invalid value for 'Nodata'! The output pixel type uchar cannot hold -9999."},
+                      NodataCase{"FractionForShort", otb::ImageIOBase::SHORT, {"0.5"},
+                                 "Invalid value for 'Nodata'! The output pixel type short cannot hold 0.5."},
+                      NodataCase{"BeyondUShort", otb::ImageIOBase::USHORT, {"65536"},
+                                 "Invalid value for 'Nodata'! The output pixel type ushort cannot hold 65536."},
+                      NodataCase{"Missing", otb::ImageIOBase::FLOAT, {" "}, "Missing value for 'Nodata'!"}),
+    [](const ::testing::TestParamInfo<NodataCase>& info) { return std::string(info.param.label); });
 
 TEST_F(NMKernelScriptRun, OneAndEightThreadsGiveTheSameImage)
 {

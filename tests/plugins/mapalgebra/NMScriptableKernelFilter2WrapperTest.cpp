@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "otbVectorImage.h"
+
 #include "otbNMScriptableKernelFilter2.h"
 
 #include "NMKernelScriptTestSupport.h"
@@ -131,6 +133,34 @@ TEST_P(NMKernelScriptOutside, FailsWithoutAFilter)
 INSTANTIATE_TEST_SUITE_P(Cases, NMKernelScriptOutside, nmplugintest::pixelPairOutsideCases(),
                          nmplugintest::pixelPairOutsideName);
 
+TEST(NMScriptableKernelFilter2Wrapper, AMultiBandInputIsRefusedByItsBandCount)
+{
+    NMScriptableKernelFilter2Wrapper w;
+    w.instantiateObject();
+    // a 6-band satellite image as the reader hands it on
+    typedef otb::VectorImage<float, 2> SixBands;
+    SixBands::Pointer image = SixBands::New();
+    SixBands::RegionType region;
+    region.SetSize(0, 3);
+    region.SetSize(1, 2);
+    image->SetRegions(region);
+    image->SetNumberOfComponentsPerPixel(6);
+    image->Allocate();
+    const auto input = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image.GetPointer(),
+                                                                      otb::ImageIOBase::FLOAT, 2, 6);
+    try
+    {
+        w.setNthInput(0, input, QStringLiteral("landsat"));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const NMMfwException& e)
+    {
+        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidInput);
+        EXPECT_EQ(e.getDescription(), "Input 0 ('landsat') has 6 bands, but the kernel script takes images of one "
+                                      "band! The image reader's BandList picks one.");
+    }
+}
+
 TEST(NMScriptableKernelFilter2Wrapper, AnInputOfAnotherPixelTypeIsRefused)
 {
     NMScriptableKernelFilter2Wrapper w;
@@ -245,8 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValueCase{"ShortRadius", {{"1"}}, {"0"},
                                    "Invalid value for 'Radius'! It needs 2 values, one per dimension, but has 1."},
                       BadValueCase{"TextNodata", {{"1", "1"}}, {"none"}, "Invalid value for 'Nodata'!"},
-                      BadValueCase{"EmptyNodataList", {{"1", "1"}}, {}, "Invalid value for 'Nodata'!"}),
+                      BadValueCase{"EmptyNodataList", {{"1", "1"}}, {},
+                                   "Missing value for 'Nodata'! The kernel script needs the value it writes where a "
+                                   "result does not fit the output pixel type."}),
     [](const ::testing::TestParamInfo<BadValueCase>& info) { return std::string(info.param.label); });
+
+TEST_F(NMKernelScriptLinking, ShapeOutsideItsEnumerationFailsTheStep)
+{
+    kernel->setKernelShapeType(QStringLiteral("CIRCLE"));
+    EXPECT_EQ(linkError(), "Invalid value 'CIRCLE' for 'KernelShapeType'! It is one of: RECTANGULAR, CIRCULAR.");
+}
 
 TEST_F(NMKernelScriptLinking, ValuesBeforeAFailureStayApplied)
 {
