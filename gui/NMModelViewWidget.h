@@ -3,8 +3,11 @@
 
 #include <QMap>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <yaml-cpp/yaml.h>
 
 class QAction;
 class QComboBox;
@@ -71,7 +74,12 @@ public slots:
     void slotFollowFocus(bool follow) { mbFollowFocus = follow; }
     void slotComponentChanged();
     void slotModelChanged(const QString& itemName);
+    /*! Refills the tool context box: "None", "YAML File" while a dropped file is the source,
+     *  "Model's YAML" and the user tools; the current entry is applied again. */
     void updateToolContextBox();
+    /*! Takes the model settings from nothing, the YAML file beside the model, or the user tool
+     *  named \a tool, whose later changes are followed until the next choice. */
+    void updateToolContext(const QString& tool);
 
     /*! Makes the component of a new item under a unique name of its kind and registers it in
      *  the aggregate at \a scenePos; an unknown kind leaves the item out of the scene. */
@@ -116,6 +124,14 @@ signals:
     void signalSaveTimerStart();
     void signalSaveTimerStop();
 
+protected slots:
+    /*! Applies the ModelConfig section of \a yamlFile and sets "ConfigPath" to its folder;
+     *  errors are logged, and what was applied before them stays. */
+    void loadYAMLSettings(const QString& yamlFile);
+    /*! Applies one ModelConfig mapping with a log line for every setting and property;
+     *  YAML errors propagate. */
+    void configureModel(const YAML::Node& modelConfig);
+
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -133,6 +149,9 @@ private:
     void logWarning(const QString& msg) const;
     /*! Takes a link out of both items' lists and off the scene; deleted by the event loop. */
     void dropLink(NMComponentLinkItem* link);
+    /*! True, with an error logged, while a model runs: the run thread reads the settings and
+     *  properties that a model configuration writes. */
+    bool refuseConfigWhileRunning() const;
 
     qreal mScaleFactor = 1.075;
     bool mbControllerIsBusy = false;
@@ -148,6 +167,11 @@ private:
     QComboBox* mToolContext = nullptr;
     QLineEdit* mModelPathEdit = nullptr;
     QLineEdit* mConfigPathEdit = nullptr;
+    /*! The user tool's controller whose settings the canvas follows; null when it follows
+     *  none, also once the tool is gone. */
+    QPointer<NMModelController> mToolContextController;
+    /*! The tool context entry last applied. */
+    QString mAppliedToolContext = QStringLiteral("None");
     QPushButton* mSaveModelBtn = nullptr;
     QString mAutoSaveName;
     QThread* mTimerThread = nullptr;
@@ -162,6 +186,7 @@ private:
 
     // the tests stand in for the item context menu
     friend class NMModelViewWidgetTest;
+    friend class NMModelConfigTest;
 
     Q_DISABLE_COPY(NMModelViewWidget)
 };

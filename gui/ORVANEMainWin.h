@@ -305,6 +305,8 @@ private:
     friend class NMGlobalHelper;
     // the tests read the window's state
     friend class NMMainWinTest;
+    // the canvas's tool context tests register user tools of their own
+    friend class NMModelConfigTest;
 
     Q_DISABLE_COPY(ORVANEMainWin)
 };

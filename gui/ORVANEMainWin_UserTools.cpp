@@ -61,3 +61,14 @@ void ORVANEMainWin::updateUserModelTriggerParameters(NMAbstractAction* /*uact*/)
 void ORVANEMainWin::processUserPickAction(long long /*cellId*/, bool /*bSelection*/)
 {
 }
+
+const NMAbstractAction* ORVANEMainWin::getUserTool(const QString& name) const
+{
+    return mUserActions.value(name, nullptr);
+}
+
+QStringList ORVANEMainWin::getUserToolsList() const
+{
+    // the map's keys are in ascending text order
+    return mUserActions.keys();
+}

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -29,13 +28,6 @@ namespace
 {
 const char* const ctx = "ORVANE_engine";
 
-QString yamlText(const YAML::Node& node)
-{
-    // never a null QString: an empty scalar is a valid, empty value
-    QString text = QString::fromStdString(node.as<std::string>());
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 /*! The text of an EngineConfig scalar; a key present with an empty or non-scalar value is an
  *  error of the whole file. */
 QString engineConfigText(const YAML::Node& config, const char* key)
@@ -50,67 +42,6 @@ QString engineConfigText(const YAML::Node& config, const char* key)
         throw YAML::TypedBadConversion<std::string>(node.Mark());
     }
     return yamlText(node);
-}
-
-/*! The texts of a sequence of scalars; \a ok turns false for any other node, so that a single
- *  value given for a list is refused rather than read as an empty list. */
-QStringList yamlStringList(const YAML::Node& node, bool& ok)
-{
-    QStringList list;
-    ok = ok && isYamlSequence(node);
-    for (std::size_t i = 0; ok && i < node.size(); ++i)
-    {
-        ok = node[i].IsScalar();
-        if (ok)
-        {
-            list << yamlText(node[i]);
-        }
-    }
-    return list;
-}
-
-QList<QStringList> yamlStringListList(const YAML::Node& node, bool& ok)
-{
-    QList<QStringList> list;
-    ok = ok && isYamlSequence(node);
-    for (std::size_t i = 0; ok && i < node.size(); ++i)
-    {
-        list << yamlStringList(node[i], ok);
-    }
-    return list;
-}
-
-QList<QList<QStringList>> yamlStringListListList(const YAML::Node& node, bool& ok)
-{
-    QList<QList<QStringList>> list;
-    ok = ok && isYamlSequence(node);
-    for (std::size_t i = 0; ok && i < node.size(); ++i)
-    {
-        list << yamlStringListList(node[i], ok);
-    }
-    return list;
-}
-
-/*! The list \a read gives, or an invalid value when it finds a node that is no list. */
-template <class TRead>
-QVariant listValue(TRead read)
-{
-    bool ok = true;
-    const auto list = read(ok);
-    return ok ? QVariant::fromValue(list) : QVariant();
-}
-
-bool isListType(const QByteArray& type)
-{
-    return type == "QStringList" || type == "QList<QStringList>" || type == "QList<QList<QStringList> >";
-}
-
-/*! The declared type of \a obj's property \a name, or an empty text. */
-QByteArray propertyType(const QObject* obj, const QString& name)
-{
-    const QMetaObject* meta = obj->metaObject();
-    const int idx = meta->indexOfProperty(name.toUtf8().constData());
-    return idx < 0 ? QByteArray() : QByteArray(meta->property(idx).typeName());
 }
 
 /*! Makes \a workspace SQLite's folder for temporary files; SQLite keeps the pointer, so the
@@ -128,6 +59,38 @@ void configMessage(const QString& msg, int& nErrors)
     ++nErrors;
     NMLoggingProvider::This()->writeLogMsg(msg);
 }
+
+/*! The engine reports only what went wrong, straight to the log file. */
+class NMEngineConfigReport : public NMYamlConfigReport
+{
+public:
+    explicit NMEngineConfigReport(int& nErrors) : mErrors(nErrors) {}
+
+    void settingApplied(const QString& /*key*/, const QString& /*text*/) override {}
+    void componentNotFound(const QString& name) override
+    {
+        configMessage(QStringLiteral("ERROR - Model Configuration: Couldn't find component '%1'!").arg(name), mErrors);
+    }
+    void invalidValue(const QString& fullName) override
+    {
+        configMessage(QStringLiteral("ERROR - Found invalid value for '%1'!").arg(fullName), mErrors);
+    }
+    void listExpected(const QString& fullName, const QString& text) override
+    {
+        configMessage(QStringLiteral("ERROR - '%1' takes a list, not the single value '%2'!").arg(fullName, text),
+                      mErrors);
+    }
+    void propertyWritten(const QString& fullName, const QVariant& /*value*/, bool bWritten) override
+    {
+        if (!bWritten)
+        {
+            configMessage(QStringLiteral("ERROR - Failed setting '%1'!").arg(fullName), mErrors);
+        }
+    }
+
+private:
+    int& mErrors;
+};
 
 bool hasExtension(const QString& fileName, const QStringList& extensions)
 {
@@ -163,129 +126,10 @@ bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles)
     return true;
 }
 
-bool isYamlSequence(const YAML::Node& node)
-{
-    return node.IsDefined() && node.IsSequence();
-}
-
-QVariant parseYamlSetting(const YAML::const_iterator& nit, const QObject* obj)
-{
-    const YAML::Node value = nit->second;
-    if (obj == nullptr)
-    {
-        if (isYamlSequence(value))
-        {
-            bool ok = true;
-            const QStringList list = yamlStringList(value, ok);
-            return ok ? QVariant(list.join(QLatin1Char(' '))) : QVariant();
-        }
-        return yamlText(value);
-    }
-
-    const QByteArray type = propertyType(obj, QString::fromStdString(nit->first.as<std::string>()));
-    if (type == "QString")
-    {
-        return yamlText(value);
-    }
-    if (type == "QStringList")
-    {
-        return listValue([&](bool& ok) { return yamlStringList(value, ok); });
-    }
-    if (type == "QList<QStringList>")
-    {
-        return listValue([&](bool& ok) { return yamlStringListList(value, ok); });
-    }
-    if (type == "QList<QList<QStringList> >")
-    {
-        return listValue([&](bool& ok) { return yamlStringListListList(value, ok); });
-    }
-    // the other types take a single value, written as the model file writes it
-    if (type.isEmpty() || !value.IsScalar())
-    {
-        return QVariant();
-    }
-    if (type == "bool")
-    {
-        bool flag = false;
-        return YAML::convert<bool>::decode(value, flag) ? QVariant(flag) : QVariant();
-    }
-    if (type == "NMItkDataObjectWrapper::NMComponentType")
-    {
-        const NMItkDataObjectWrapper::NMComponentType pixel =
-            NMItkDataObjectWrapper::getComponentTypeFromString(yamlText(value));
-        return pixel == NMItkDataObjectWrapper::NM_UNKNOWN ? QVariant() : QVariant::fromValue(pixel);
-    }
-    return NMModelSerialiser::numberFromText(QString::fromLatin1(type), yamlText(value));
-}
-
 bool configureModel(const YAML::Node& modelConfig, NMModelController* mController, int& nErrors)
 {
-    for (YAML::const_iterator it = modelConfig.begin(); it != modelConfig.end(); ++it)
-    {
-        if (!it->second.IsDefined() || it->second.IsNull())
-        {
-            continue;
-        }
-
-        const QString entryName = QString::fromStdString(it->first.as<std::string>());
-        if (entryName == QLatin1String("Settings"))
-        {
-            for (YAML::const_iterator sit = it->second.begin(); sit != it->second.end(); ++sit)
-            {
-                mController->updateSettings(QString::fromStdString(sit->first.as<std::string>()),
-                                            parseYamlSetting(sit, nullptr));
-            }
-            continue;
-        }
-
-        NMModelComponent* comp = mController->getComponent(entryName);
-        if (comp == nullptr)
-        {
-            configMessage(QStringLiteral("ERROR - Model Configuration: Couldn't find component '%1'!").arg(entryName),
-                          nErrors);
-            return true;
-        }
-
-        NMIterableComponent* aggregate = qobject_cast<NMIterableComponent*>(comp);
-        for (YAML::const_iterator pit = it->second.begin(); pit != it->second.end(); ++pit)
-        {
-            const QString propName = QString::fromStdString(pit->first.as<std::string>());
-            QObject* target = comp;
-            if (!mController->getPropertyList(comp).contains(propName) && aggregate != nullptr
-                && aggregate->getProcess() != nullptr
-                && mController->getPropertyList(aggregate->getProcess()).contains(propName))
-            {
-                target = aggregate->getProcess();
-            }
-
-            const QVariant value = parseYamlSetting(pit, target);
-            const QString fullName = entryName + QLatin1Char(':') + propName;
-            const QByteArray type = propertyType(target, propName);
-            const bool bDeclared = !type.isEmpty();
-            if (isListType(type) && pit->second.IsScalar())
-            {
-                configMessage(QStringLiteral("ERROR - '%1' takes a list, not the single value '%2'!")
-                                  .arg(fullName, yamlText(pit->second)),
-                              nErrors);
-                continue;
-            }
-            if (!value.isValid() || value.isNull())
-            {
-                configMessage(QStringLiteral("ERROR - Found invalid value for '%1'!").arg(fullName), nErrors);
-                // a declared property keeps its value rather than being reset to its type's default
-                if (bDeclared)
-                {
-                    continue;
-                }
-            }
-
-            if (!target->setProperty(propName.toUtf8().constData(), value))
-            {
-                configMessage(QStringLiteral("ERROR - Failed setting '%1'!").arg(fullName), nErrors);
-            }
-        }
-    }
-    return false;
+    NMEngineConfigReport report(nErrors);
+    return applyYamlModelConfig(modelConfig, mController, report);
 }
 
 bool doModel(const QString& userFile, QString& workspace, const QString& enginePath, bool bLogProv)

@@ -5,10 +5,9 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <yaml-cpp/yaml.h>
+#include "NMYamlModelConfig.h"
 
 class NMModelController;
-class QObject;
 
 // Model runs of the command-line engine: an ovm model file, or a YAML run file that names
 // the model file, engine options and values applied to the model before it runs.
@@ -20,12 +19,6 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
 /*! Applies the settings and property values of \a modelConfig; returns true when it stopped at
  *  a component that \a mController does not hold. \a nErrors counts the messages written. */
 bool configureModel(const YAML::Node& modelConfig, NMModelController* mController, int& nErrors);
-
-/*! One value converted by the type of \a obj's property named by the entry, or, without
- *  \a obj, as a setting text; invalid for a type it cannot take. */
-QVariant parseYamlSetting(const YAML::const_iterator& nit, const QObject* obj);
-
-bool isYamlSequence(const YAML::Node& node);
 
 /*! False, with an error on the standard error stream, when \a logFile is one of the \a runFiles
  *  (the model file, the run file): opening it as the log would empty it. */
