@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,6 +45,9 @@ constexpr unsigned kRowAddingModes =
 
 // the shortest run of consecutive keys that the selection condition writes as a range
 constexpr int kMinKeyRun = 3;
+
+// the rows fetched at once when the table is scrolled to the last fetched row
+constexpr int kScrollFetchRows = 16384;
 
 // sets a flag for the lifetime of the guard and restores its value afterwards
 class NMFlagGuard
@@ -146,6 +150,19 @@ void NMSqlTableView::initView()
     mLayout = new QVBoxLayout(this);
     mLayout->addWidget(mTableView);
     mLayout->addWidget(mStatusBar);
+    // The table widget fetches a few hundred rows whenever it is scrolled to the end and lays out
+    // its header for all rows after each fetch, which makes scrolling through a large table cost
+    // time quadratic in its size: larger fetches keep the number of layouts small.
+    connect(mTableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == mTableView->verticalScrollBar()->maximum())
+        {
+            const int target = mModel->rowCount() + kScrollFetchRows;
+            while (mModel->canFetchMore() && mModel->rowCount() < target)
+            {
+                mModel->fetchMore();
+            }
+        }
+    });
     mTableView->horizontalHeader()->viewport()->installEventFilter(this);
     mTableView->verticalHeader()->viewport()->installEventFilter(this);
     mTableView->viewport()->installEventFilter(this);
@@ -685,7 +702,7 @@ void NMSqlTableView::updateSelection(bool swap)
         else
         {
             mSortFilter->selectRows(condition, false);
-            mProxySelModel->setSelection(mSortFilter->getProxySelection(), false);
+            showProxySelection();
             if (mSelectionModel != nullptr)
             {
                 mSelectionModel->setSelection(mSortFilter->getSourceSelection(), false);
@@ -699,6 +716,18 @@ void NMSqlTableView::updateSelection(bool swap)
         }
     }
     NMGlobalHelper::endBusy();
+}
+
+void NMSqlTableView::showProxySelection()
+{
+    // The table widget would work out the region of every range of the old and the new
+    // selection, which costs more than the selection itself for a large one: the visible rows are
+    // painted anew instead.
+    {
+        const QSignalBlocker quiet(mProxySelModel);
+        mProxySelModel->setSelection(mSortFilter->getProxySelection(), false);
+    }
+    mTableView->viewport()->update();
 }
 
 void NMSqlTableView::forgetQuery()
@@ -924,6 +953,10 @@ void NMSqlTableView::updateProxySelection(const QItemSelection& selected, const 
         const qint64 minKey = mSortFilter->getMinPKVal();
         for (const QItemSelectionRange& range : selected)
         {
+            if (!range.isValid())
+            {
+                continue;
+            }
             for (int row = range.top(); row <= range.bottom(); ++row)
             {
                 mPickedRows.append(row + minKey);
@@ -938,7 +971,7 @@ void NMSqlTableView::updateProxySelection(const QItemSelection& selected, const 
     }
     else
     {
-        mProxySelModel->setSelection(mSortFilter->getProxySelection(), false);
+        showProxySelection();
     }
 }
 

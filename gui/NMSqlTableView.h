@@ -126,6 +126,8 @@ private:
     /*! The SQL condition for the picked keys: runs of consecutive keys as ranges. */
     QString pickedCondition(bool swap) const;
     void forgetQuery();
+    /*! Highlights the proxy's selection in the table widget. */
+    void showProxySelection();
     /*! Selects the current selection again after the model was selected anew. */
     void reapplySelection();
     /*! The row of the table model under the layer menu or the last right press. */
