@@ -152,9 +152,12 @@ void NMSqlTableView::initView()
     mLayout->addWidget(mStatusBar);
     // The table widget fetches a few hundred rows whenever it is scrolled to the end and lays out
     // its header for all rows after each fetch, which makes scrolling through a large table cost
-    // time quadratic in its size: larger fetches keep the number of layouts small.
-    connect(mTableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == mTableView->verticalScrollBar()->maximum())
+    // time quadratic in its size: larger fetches keep the number of layouts small. They run
+    // before the widget's own fetch, after which the scroll bar no longer stands at its end.
+    QScrollBar* bar = mTableView->verticalScrollBar();
+    disconnect(bar, SIGNAL(valueChanged(int)), mTableView, SLOT(verticalScrollbarValueChanged(int)));
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (value == bar->maximum())
         {
             const int target = mModel->rowCount() + kScrollFetchRows;
             while (mModel->canFetchMore() && mModel->rowCount() < target)
@@ -163,6 +166,7 @@ void NMSqlTableView::initView()
             }
         }
     });
+    connect(bar, SIGNAL(valueChanged(int)), mTableView, SLOT(verticalScrollbarValueChanged(int)));
     mTableView->horizontalHeader()->viewport()->installEventFilter(this);
     mTableView->verticalHeader()->viewport()->installEventFilter(this);
     mTableView->viewport()->installEventFilter(this);

@@ -3,12 +3,15 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -438,6 +441,81 @@ TEST_F(NMSqlTableViewTest, DoubleClickEditsOnlyWithEditCells)
     EXPECT_FALSE(cells->findChildren<QLineEdit*>().isEmpty());
 }
 
+TEST_F(NMSqlTableViewTest, CanvasEventsReachTheCellsAndTheHeader)
+{
+    openModel(zonesSql(1), QStringLiteral("zones"));
+    openView(NMSqlTableView::NMTABVIEW_PARATABLE);
+    QWidget* cells = table()->viewport();
+    const QPoint cell(table()->columnViewportPosition(1) + 10, table()->rowViewportPosition(2) + 5);
+
+    QGraphicsSceneMouseEvent dblClick(QEvent::GraphicsSceneMouseDoubleClick);
+    dblClick.setScreenPos(cells->mapToGlobal(cell));
+    mView->processParaTableDblClick(&dblClick);
+    EXPECT_TRUE(mLog.text().contains(QStringLiteral("zones: Click the 'Edit Cells' button to enable cell editing!")));
+
+    // a right press on any other item than the window's proxy widget is not the window's
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    QGraphicsRectItem other;
+    mView->processParaTableRightClick(&press, &other);
+    EXPECT_FALSE(columnMenu()->isVisible());
+    mView->processParaTableRightClick(&press, nullptr);
+    EXPECT_FALSE(columnMenu()->isVisible());
+}
+
+TEST_F(NMSqlTableViewTest, RasterMetadataRowsOpenTheLayerMenu)
+{
+    openModel("CREATE TABLE rasters (oid INTEGER PRIMARY KEY, coll_name TEXT, covername TEXT);"
+              "INSERT INTO rasters VALUES (4, 'dem', 'elevation');"
+              "INSERT INTO rasters VALUES (9, 'lu', 'landuse');",
+              QStringLiteral("rasters"));
+    openView(NMSqlTableView::NMTABVIEW_RASMETADATA);
+    QSignalSpy clicked(mView.get(), &NMSqlTableView::notifyLastClickedRow);
+    QSignalSpy load(mView.get(), &NMSqlTableView::notifyLoadRasLayer);
+    QSignalSpy remove(mView.get(), &NMSqlTableView::notifyDeleteRasLayer);
+
+    QTest::mousePress(table()->viewport(), Qt::RightButton, Qt::NoModifier,
+                      QPoint(table()->columnViewportPosition(1) + 10, table()->rowViewportPosition(1) + 5));
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toLongLong(), 1);
+    QMenu* layerMenu = nullptr;
+    for (QMenu* menu : mView->findChildren<QMenu*>())
+    {
+        if (menu->isVisible())
+        {
+            layerMenu = menu;
+        }
+    }
+    ASSERT_NE(layerMenu, nullptr);
+    ASSERT_EQ(layerMenu->actions().size(), 2);
+    layerMenu->actions().at(0)->trigger();
+    layerMenu->actions().at(1)->trigger();
+    layerMenu->close();
+    ASSERT_EQ(load.count(), 1);
+    EXPECT_EQ(load.at(0).at(0).toString(), QStringLiteral("lu:9"));
+    EXPECT_EQ(load.at(0).at(1).toString(), QStringLiteral("landuse"));
+    ASSERT_EQ(remove.count(), 1);
+    EXPECT_EQ(remove.at(0).at(0).toString(), QStringLiteral("lu:9"));
+    // double clicks never edit in this mode, and say nothing
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       QPoint(table()->columnViewportPosition(1) + 10, table()->rowViewportPosition(1) + 5));
+    EXPECT_FALSE(mLog.text().contains(QStringLiteral("Edit Cells")));
+}
+
+TEST_F(NMSqlTableViewTest, ScrollingToTheEndFetchesManyRowsAtOnce)
+{
+    openModel("CREATE TABLE big (id INTEGER PRIMARY KEY, v REAL);"
+              "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
+              "INSERT INTO big SELECT x, x * 0.5 FROM c;",
+              QStringLiteral("big"));
+    openView();
+    const int fetched = mModel->rowCount();
+    ASSERT_LT(fetched, 5000);
+    QScrollBar* bar = table()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(mModel->rowCount(), 5000);
+    EXPECT_EQ(counter(), QStringLiteral("0 of 5000 records selected"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // cell editing
 
@@ -633,6 +711,14 @@ TEST_P(NMSqlTableViewShared, FollowsTheLayersSelectionBothWays)
     EXPECT_EQ(highlighted(), Keys({firstKey + 3, firstKey + 4, firstKey + 6}));
     EXPECT_EQ(rowsOf(layer.getSelection()), std::set<int>({3, 4, 6}));
     EXPECT_EQ(counter(), QStringLiteral("3 of 8 records selected"));
+
+    // a run of map rows becomes one key range, not one number per key
+    QItemSelection run(mModel->index(0, 0), mModel->index(5, last));
+    layer.setSelection(run, false);
+    EXPECT_EQ(highlighted(), Keys({firstKey, firstKey + 1, firstKey + 2, firstKey + 3, firstKey + 4, firstKey + 5}));
+    EXPECT_EQ(mView->getSortFilter()->getFilter(),
+              QStringLiteral("(\"rowidx\" between %1 and %2)").arg(firstKey).arg(firstKey + 5));
+    EXPECT_EQ(rowsOf(layer.getSelection()), std::set<int>({0, 1, 2, 3, 4, 5}));
 
     // the window's query reaches the layer as rows
     query(QStringLiteral("area > 5"));
