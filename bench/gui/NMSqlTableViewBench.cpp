@@ -6,7 +6,8 @@
 //      window shares, until both selections are set again (the window's condition is 50 key
 //      ranges); the first run builds the mapping table and is reported on its own;
 //  (c) the query "area > 5" (about half the records, in runs of a few rows) from "Select
-//      Attributes ...", beside the shell running the proxy's two selects.
+//      Attributes ...", beside the shell running the proxy's two selects, and beside the proxy's
+//      own part of it (its selectRows and both selections).
 // (b) and (c) run several times, interleaved with the shell, and the fastest run counts.
 // Goals: (a) at least half of the shell's rate, (b) under 2 s, (c) within 1.5 times the shell.
 #include <memory>
@@ -226,16 +227,26 @@ void BM_QueryHalfTheRecords(benchmark::State& state)
     {
         NMFastest ours;
         NMFastest shell;
+        NMFastest proxyOnly;
+        NMSelSortSqlTableProxyModel* proxy = window.view->getSortFilter();
         for (int run = 0; run < kRuns; ++run)
         {
             window.view->clearSelection();
             ours.add(seconds([&] {
                 query->trigger();
-                return window.view->getSortFilter()->getSelCount() > 0 && !window.layer->getSelection().isEmpty();
+                return proxy->getSelCount() > 0 && !window.layer->getSelection().isEmpty();
             }));
             shell.add(seconds([&] { return tables().runShell(selects); }));
+            // the proxy's part of the query: its selects and the two selections
+            window.view->clearSelection();
+            proxyOnly.add(seconds([&] {
+                return proxy->selectRows(QStringLiteral("area > 5"), false) && !proxy->getProxySelection().isEmpty() &&
+                       !proxy->getSourceSelection().isEmpty();
+            }));
         }
         report(state, ours, shell, 1.5);
+        state.counters["proxy_only_s"] = proxyOnly.seconds;
+        state.counters["window_over_proxy"] = ours.seconds / proxyOnly.seconds;
         state.counters["selected"] = double(window.view->getSortFilter()->getSelCount());
     }
 }
