@@ -40,42 +40,10 @@ const int kSortRuns = 5;
 // selections are short and the machine's load varies: more runs find the fastest
 const int kSelectionRuns = 15;
 const int kAreaColumn = 1;
-const char* const kColumns = "id INTEGER PRIMARY KEY, area REAL, name TEXT, class INTEGER, value REAL";
 
-/** The benchmark table in two identical files: one for the proxy, one for the shell, so that
- *  neither waits for the other's locks. Made once by SQLite itself and read through once, so
- *  that both sit in the page cache. */
-class NMBenchTables
+const NMBenchTablePair& tables()
 {
-public:
-    NMBenchTables() : mOurs(mDir.filePath("ours.ovd")), mShell(mDir.filePath("shell.ovd"))
-    {
-        // areas from 0 to 10 in no order: "area > 5" picks about half the records, in short runs
-        mbOk = makeSqliteFile(mOurs, std::string("CREATE TABLE zones (") + kColumns +
-                                         ");"
-                                         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
-                                         std::to_string(kRecords) +
-                                         ") INSERT INTO zones SELECT x, ((x * 7919) % 10007) / 1000.0, 'zone ' || x, "
-                                         "x % 17, x * 0.25 FROM c;");
-        mbOk = mbOk && std::system(("cp '" + mOurs.toStdString() + "' '" + shell() + "' && cat '" + shell() +
-                                    "' > /dev/null")
-                                       .c_str()) == 0;
-    }
-
-    const QString& ours() const { return mOurs; }
-    std::string shell() const { return mShell.toStdString(); }
-    bool ok() const { return mbOk; }
-
-private:
-    QTemporaryDir mDir;
-    QString mOurs;
-    QString mShell;
-    bool mbOk = false;
-};
-
-const NMBenchTables& tables()
-{
-    static const NMBenchTables t;
+    static const NMBenchTablePair t(zonesTableSql(kRecords));
     return t;
 }
 
@@ -84,19 +52,14 @@ const NMBenchTables& tables()
 class NMBenchWindow
 {
 public:
-    NMBenchWindow()
+    NMBenchWindow() : model(openReadOnlyModel(tables().ours(), QStringLiteral("bench"), QStringLiteral("zones")))
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new NMQSQLiteDriver(nullptr), QStringLiteral("bench"));
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_ENABLE_SHARED_CACHE;QSQLITE_INIT_SPATIALITE;QSQLITE_OPEN_URI"));
-        db.setDatabaseName(tables().ours());
-        mbOk = db.open();
-        model = std::make_unique<NMSqlTableModel>(nullptr, db);
-        model->setDatabaseName(tables().ours());
-        model->setTable(db.driver()->escapeIdentifier(QStringLiteral("zones"), QSqlDriver::TableName));
-        mbOk = mbOk && model->select();
-        proxy = std::make_unique<NMSelSortSqlTableProxyModel>();
-        proxy->setSourceModel(model.get());
+        mbOk = model != nullptr;
+        if (mbOk)
+        {
+            proxy = std::make_unique<NMSelSortSqlTableProxyModel>();
+            proxy->setSourceModel(model.get());
+        }
     }
 
     ~NMBenchWindow()
@@ -112,14 +75,7 @@ public:
 
     bool ok() const { return mbOk; }
 
-    /** The mapping table's name: the one table whose first column is nm_proxy_id. */
-    std::string mappingTable() const
-    {
-        QSqlQuery q(model->database());
-        q.exec("SELECT m.name FROM sqlite_master m WHERE m.type = 'table' AND "
-               "(SELECT name FROM pragma_table_info(m.name) WHERE cid = 0) = 'nm_proxy_id'");
-        return q.next() ? q.value(0).toString().toStdString() : std::string();
-    }
+    std::string mappingTable() const { return mappingTableOf(model->database()); }
 
     std::unique_ptr<NMSqlTableModel> model;
     std::unique_ptr<NMSelSortSqlTableProxyModel> proxy;
@@ -130,7 +86,7 @@ private:
 
 bool shell(const std::string& sql)
 {
-    return std::system(("sqlite3 '" + tables().shell() + "' '" + sql + "' > /dev/null").c_str()) == 0;
+    return tables().runShell(sql);
 }
 
 /** The statements with which the proxy rebuilds its mapping table, run by the shell. */
@@ -249,14 +205,7 @@ void BM_ToggleWith10000Ranges(benchmark::State& state)
     }
     NMFastTrackSelectionModel selection(window.model.get());
     // the ranges are built on the selection's own proxy, as toggles build them
-    selection.toggleRow(0, 0, QModelIndex());
-    const QAbstractItemModel* rows = selection.getSelection().at(0).model();
-    const int lastColumn = rows->columnCount() - 1;
-    QItemSelection ranges;
-    for (int r = 0; r < 10000; ++r)
-    {
-        ranges.append(QItemSelectionRange(rows->index(r * 50, 0), rows->index(r * 50 + 9, lastColumn)));
-    }
+    const QItemSelection ranges = rowRanges(selection, 10000, 50, 10);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> row(0, 10000 * 50);
     for (auto _ : state)
