@@ -834,6 +834,7 @@ void NMModelViewWidget::zoomToComponent(const QString& name)
     area.setHeight(qMax<qreal>(600, area.height()));
     area.moveCenter(centre);
     mModelView->fitInView(area, Qt::KeepAspectRatio);
+    updateTreeEditor(name);
 }
 
 void NMModelViewWidget::zoomToComponent(const QUrl& url)

@@ -98,6 +98,9 @@ TEST_F(NMComponentEditorFeedTest, ALeftClickShowsTheItemsComponentAndTheBackgrou
     EXPECT_EQ(sheet->getObject(), controller->getComponent(QStringLiteral("B")));
     sceneMouse(scene, QPointF(-3000, -3000));
     EXPECT_EQ(sheet->getObject(), root());
+    // zooming to a component, as the search does, shows it too
+    canvas->zoomToComponent(QStringLiteral("A"));
+    EXPECT_EQ(sheet->getObject(), controller->getComponent(QStringLiteral("A")));
 
     // the sheet's edits make the model savable
     auto* save = canvas->findChild<QPushButton*>(QStringLiteral("saveModelButton"));
