@@ -23,6 +23,7 @@
 #include "NMComponentEditor.h"
 #include "NMModelController.h"
 #include "NMModelViewWidget.h"
+#include "NMOffscreenBenchMain.h"
 #include "NMProcess.h"
 #include "NMSequentialIterComponent.h"
 #include "NMTestComponents.h"
@@ -291,11 +292,7 @@ BENCHMARK(BM_RunWithSheetShown)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)-
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return NMRunOffscreenBenchmarks(argc, argv);
 }
 
 #include "NMComponentEditorBench.moc"
