@@ -514,6 +514,10 @@ void NMModelViewWidget::linkProcessComponents(NMComponentLinkItem* link)
     }
     target->setInputs(inputs);
     emit signalModelChanged(link->targetItem()->getTitle());
+    if (NMEditModelComponentDialog* dlg = mOpenEditors.value(target))
+    {
+        dlg->update();
+    }
 }
 
 void NMModelViewWidget::connectProcessItem(NMProcess* proc, NMProcessComponentItem* procItem)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "QtAbstractPropertyBrowser.h"
+#include "QtProperty.h"
+
 #include "NMCanvasTestSupport.h"
 #include "NMComponentEditor.h"
 #include "NMEditModelComponentDialog.h"
@@ -147,6 +150,21 @@ TEST_F(NMComponentEditorFeedTest, ADoubleClickOpensOneEditWindowPerComponent)
     }
     titles.sort();
     EXPECT_EQ(titles, (QStringList{"A", "B", "root"}));
+
+    // a link drawn to B shows in B's window at once
+    NMEditModelComponentDialog* windowOfB = nullptr;
+    for (NMEditModelComponentDialog* dlg : editWindows())
+    {
+        windowOfB = dlg->windowTitle() == QLatin1String("B") ? dlg : windowOfB;
+    }
+    ASSERT_NE(windowOfB, nullptr);
+    canvas->linkProcessComponents(nmcanvastest::addLink(scene, itemA, itemB));
+    bool shown = false;
+    for (QtProperty* row : windowOfB->findChild<QtAbstractPropertyBrowser*>()->properties())
+    {
+        shown = shown || (row->propertyName() == QLatin1String("Inputs") && row->valueText() == QLatin1String("{{{A}}}"));
+    }
+    EXPECT_TRUE(shown);
 
     // closing goes through the window's own close handling, which must return first
     windowA->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();

@@ -576,8 +576,12 @@ TEST(NMComponentEditorNestedList, TokensGiveTheNestedListTheyDescribe)
         SCOPED_TRACE(c.text.toStdString());
         const QVariant got =
             NMComponentEditor::nestedListFromStringList(c.text.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-        EXPECT_EQ(got.userType(), c.expected.userType());
-        EXPECT_EQ(got, c.expected);
+        ASSERT_EQ(got.userType(), c.expected.userType());
+        // nested lists compare as their own types: a variant compares them only with comparators
+        EXPECT_EQ(got.isValid(), c.expected.isValid());
+        EXPECT_EQ(got.value<QStringList>(), c.expected.value<QStringList>());
+        EXPECT_EQ(got.value<NestedList>(), c.expected.value<NestedList>());
+        EXPECT_EQ(got.value<NestedList3>(), c.expected.value<NestedList3>());
     }
     // an element keeps what its outer braces hold; blanks around tokens are not part of them
     EXPECT_EQ(NMComponentEditor::nestedListFromStringList({"{", "{\"{q}\"}", "{in {b} braces}", "}"}),
