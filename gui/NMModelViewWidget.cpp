@@ -26,8 +26,10 @@
 #include <QWheelEvent>
 
 #include "NMAggregateComponentItem.h"
+#include "NMComponentEditor.h"
 #include "NMComponentLinkItem.h"
 #include "NMDataComponent.h"
+#include "NMEditModelComponentDialog.h"
 #include "NMModelComponentFactory.h"
 #include "NMProcess.h"
 #include "NMGlobalHelper.h"
@@ -98,6 +100,9 @@ NMModelViewWidget::NMModelViewWidget(QWidget* parent, Qt::WindowFlags f) : QWidg
     connect(mModelScene, &NMModelScene::processItemCreated, this, &NMModelViewWidget::createProcessComponent);
     connect(mModelScene, &NMModelScene::linkItemCreated, this, &NMModelViewWidget::linkProcessComponents);
     connect(mModelScene, &NMModelScene::signalItemMove, this, &NMModelViewWidget::moveComponents);
+    connect(mModelScene, &NMModelScene::itemLeftClicked, this, &NMModelViewWidget::updateTreeEditor);
+    connect(mModelScene, &NMModelScene::procAggregateCompDblClicked, this, &NMModelViewWidget::callEditComponentDialog);
+    connect(mModelScene, &NMModelScene::rootComponentDblClicked, this, &NMModelViewWidget::editRootComponent);
 
     mModelView = new QGraphicsView(mModelScene, this);
     mModelView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -516,6 +521,10 @@ void NMModelViewWidget::linkProcessComponents(NMComponentLinkItem* link)
     }
     target->setInputs(inputs);
     emit signalModelChanged(link->targetItem()->getTitle());
+    if (NMEditModelComponentDialog* dlg = mOpenEditors.value(target))
+    {
+        dlg->update();
+    }
 }
 
 void NMModelViewWidget::connectProcessItem(NMProcess* proc, NMProcessComponentItem* procItem)
@@ -1070,6 +1079,7 @@ void NMModelViewWidget::zoomToComponent(const QString& name)
     area.setHeight(qMax<qreal>(600, area.height()));
     area.moveCenter(centre);
     mModelView->fitInView(area, Qt::KeepAspectRatio);
+    updateTreeEditor(name);
 }
 
 void NMModelViewWidget::zoomToComponent(const QUrl& url)
@@ -1146,5 +1156,116 @@ void NMModelViewWidget::dragMoveEvent(QDragMoveEvent* event)
     if (event->mimeData()->hasFormat(QStringLiteral("text/plain")))
     {
         event->acceptProposedAction();
+    }
+}
+
+// ------------------------------------------------------------------ component editors
+
+void NMModelViewWidget::updateTreeEditor(const QString& name)
+{
+    if (name.isEmpty())
+    {
+        return;
+    }
+    NMModelComponent* comp = mModelController->getComponent(name);
+    if (comp == nullptr)
+    {
+        if (mTreeCompEditor != nullptr)
+        {
+            mTreeCompEditor->setObject(nullptr);
+        }
+        return;
+    }
+    if (mTreeCompEditor == nullptr)
+    {
+        ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
+        if (mainWin == nullptr || mainWin->getCompEditor() == nullptr)
+        {
+            logError(QStringLiteral("%1: Couldn't get hold of main application window!").arg(ctx));
+            return;
+        }
+        mTreeCompEditor = mainWin->getCompEditor();
+        // the removal is announced after the component has left the registry, so the removal
+        // of any component empties the sheet
+        connect(mModelController, &NMModelController::componentRemoved, this, &NMModelViewWidget::updateTreeEditor);
+        connect(mTreeCompEditor, &NMComponentEditor::signalPropertyChanged, this,
+                &NMModelViewWidget::slotComponentChanged);
+    }
+    mTreeCompEditor->setObject(comp);
+}
+
+void NMModelViewWidget::removeObjFromOpenEditsList(QObject* obj)
+{
+    auto* comp = qobject_cast<NMModelComponent*>(obj);
+    if (comp != nullptr)
+    {
+        // the window reports from inside its own close handling, so it goes once that returned
+        if (NMEditModelComponentDialog* dlg = mOpenEditors.take(comp))
+        {
+            dlg->deleteLater();
+        }
+    }
+    if (mTreeCompEditor != nullptr && (comp == nullptr || !mModelController->contains(comp->objectName())))
+    {
+        mTreeCompEditor->setObject(nullptr);
+        mTreeCompEditor->clear();
+        mTreeCompEditor->hide();
+    }
+}
+
+void NMModelViewWidget::callEditComponentDialog(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1String("ParameterTable")))
+    {
+        return;
+    }
+    NMModelComponent* comp = mModelController->getComponent(name);
+    if (comp == nullptr)
+    {
+        logError(QStringLiteral("%1: component '%2' couldn't be found!").arg(ctx, name));
+        return;
+    }
+    if (NMEditModelComponentDialog* open = mOpenEditors.value(comp))
+    {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    connect(mModelController, &NMModelController::componentRemoved, this,
+            &NMModelViewWidget::closeRemovedComponentEditors, Qt::UniqueConnection);
+
+    auto* dlg = new NMEditModelComponentDialog(nullptr);
+    mOpenEditors.insert(comp, dlg);
+    connect(dlg, &NMEditModelComponentDialog::finishedEditing, this, &NMModelViewWidget::removeObjFromOpenEditsList);
+    // the windows have no parent, so they go with the canvas
+    connect(this, &NMModelViewWidget::widgetIsExiting, dlg, [dlg] { delete dlg; });
+    dlg->setObject(comp);
+    dlg->show();
+}
+
+void NMModelViewWidget::editRootComponent()
+{
+    if (mRootComponent != nullptr)
+    {
+        callEditComponentDialog(mRootComponent->objectName());
+    }
+}
+
+void NMModelViewWidget::closeRemovedComponentEditors()
+{
+    for (auto it = mOpenEditors.begin(); it != mOpenEditors.end();)
+    {
+        NMEditModelComponentDialog* dlg = it.value();
+        if (mModelController->contains(dlg->windowTitle()))
+        {
+            ++it;
+            continue;
+        }
+        // the component is gone: its window reports nothing more about it
+        it = mOpenEditors.erase(it);
+        disconnect(dlg, &NMEditModelComponentDialog::finishedEditing, this,
+                   &NMModelViewWidget::removeObjFromOpenEditsList);
+        dlg->close();
+        dlg->deleteLater();
     }
 }

@@ -26,6 +26,8 @@ class NMModelComponent;
 class NMModelController;
 class NMModelScene;
 class NMComponentLinkItem;
+class NMComponentEditor;
+class NMEditModelComponentDialog;
 class NMProcess;
 class NMProcessComponentItem;
 
@@ -106,6 +108,16 @@ public slots:
     /*! Centres the view \a chgval percent of the way from the old to the new centre. */
     void translateModelView(qreal chgval);
 
+    /*! Shows the component of that name in the main window's property sheet, or empties the
+     *  sheet when no component has that name. */
+    void updateTreeEditor(const QString& name);
+    /*! Forgets the edit window of a component that goes away, and empties and hides the main
+     *  window's sheet once \a obj names no registered component. */
+    void removeObjFromOpenEditsList(QObject* obj);
+    /*! Opens the edit window of the named component, or raises the one already open. */
+    void callEditComponentDialog(const QString& name);
+    void editRootComponent();
+
 signals:
     void linkToolToggled(bool);
     void selToolToggled(bool);
@@ -153,6 +165,9 @@ private:
      *  properties that a model configuration writes. */
     bool refuseConfigWhileRunning() const;
 
+    /*! Closes the edit windows of components that left the model. */
+    void closeRemovedComponentEditors();
+
     qreal mScaleFactor = 1.075;
     bool mbControllerIsBusy = false;
     bool mbFollowFocus = false;
@@ -181,6 +196,10 @@ private:
     QPointF mOldCentre;
     /*! The component last sent to the controller to run, named when it does not stop. */
     QString mRunRequest;
+    /*! The main window's property sheet, taken on the first component shown; not owned. */
+    QPointer<NMComponentEditor> mTreeCompEditor;
+    /*! At most one edit window per component; the windows have no parent. */
+    QMap<NMModelComponent*, NMEditModelComponentDialog*> mOpenEditors;
 
     static const char* const ctx;
 

@@ -13,6 +13,7 @@
 #include "NMComponentLinkItem.h"
 #include "NMModelScene.h"
 #include "NMModelViewWidget.h"
+#include "NMOffscreenBenchMain.h"
 #include "NMProcessComponentItem.h"
 #include "NMProcessFactory.h"
 
@@ -84,9 +85,5 @@ BENCHMARK(BM_BuildModel)->UseManualTime()->Iterations(1)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return NMRunOffscreenBenchmarks(argc, argv);
 }

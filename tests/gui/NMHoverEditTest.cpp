@@ -429,16 +429,7 @@ TEST_F(NMHoverEditTest, PreviewNeverRunsAComponent)
 TEST_F(NMHoverEditTest, PreviewWaitsWhileModelRuns)
 {
     std::atomic<bool> release{false};
-    inModel([&] {
-        auto* blocker = new NMTestComponent(QStringLiteral("Blocker"));
-        blocker->onUpdate = [&] {
-            while (!release)
-            {
-                QThread::msleep(5);
-            }
-        };
-        controller->addComponent(blocker, root());
-    });
+    addBlocker(QStringLiteral("Blocker"), release);
     edit->setProperty(QStringLiteral("Shapes"), QStringLiteral("Text"));
     preview(QStringLiteral("$[math:1+2]$"));
     ASSERT_EQ(previewText(), QStringLiteral("3"));

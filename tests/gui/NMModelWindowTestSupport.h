@@ -1,8 +1,11 @@
 #ifndef NMMODELWINDOWTESTSUPPORT_H
 #define NMMODELWINDOWTESTSUPPORT_H
 
+#include <atomic>
 #include <functional>
 #include <memory>
+
+#include <QThread>
 
 #include <QSettings>
 
@@ -10,6 +13,7 @@
 
 #include "NMGlobalHelper.h"
 #include "NMModelController.h"
+#include "NMTestComponents.h"
 #include "ORVANEMainWin.h"
 
 /*! A main window whose model controller hosts the test's components below "root"; the
@@ -36,6 +40,21 @@ protected:
     void inModel(const std::function<void()>& change)
     {
         QMetaObject::invokeMethod(controller, change, Qt::BlockingQueuedConnection);
+    }
+
+    /*! A component \a name below "root" whose run lasts until \a release is set. */
+    void addBlocker(const QString& name, std::atomic<bool>& release)
+    {
+        inModel([&] {
+            auto* blocker = new NMTestComponent(name);
+            blocker->onUpdate = [&release] {
+                while (!release)
+                {
+                    QThread::msleep(5);
+                }
+            };
+            controller->addComponent(blocker, root());
+        });
     }
 
     /*! The canvas's root aggregate, which hosts the test components. */
