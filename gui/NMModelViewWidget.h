@@ -1,6 +1,8 @@
 #ifndef NMMODELVIEWWIDGET_H
 #define NMMODELVIEWWIDGET_H
 
+#include <QDataStream>
+#include <QList>
 #include <QMap>
 #include <QPointF>
 #include <QString>
@@ -8,8 +10,10 @@
 
 class QAction;
 class QComboBox;
+class QDomDocument;
 class QGraphicsItem;
 class QGraphicsView;
+class QIODevice;
 class QLineEdit;
 class QPushButton;
 class QThread;
@@ -58,6 +62,18 @@ public:
      *  that holds them. */
     static QStringList dynamicInputs(const QList<QStringList>& inputs);
 
+    /*! Writes the layout stream of \a items to \a device, open for writing, and appends the
+     *  elements of their components, with \a bSaveRoot also the root's, to \a doc. */
+    void exportModel(QList<QGraphicsItem*> items, QIODevice& device, QDomDocument& doc, bool bSaveRoot);
+    /*! The layout records and model elements of one item; a link goes out once, after the first
+     *  of its items, and only when both its ends are in \a savecomps. */
+    void exportComponent(QGraphicsItem* item, QDataStream& ovg, QDomDocument& doc,
+                         QList<NMComponentLinkItem*>& writtenLinks, QStringList& savecomps);
+    /*! Rebuilds the canvas items of a layout stream whose components are registered under the
+     *  names of \a nameRegister; with \a move they are centred on the last clicked point. The
+     *  device must seek back to its start. */
+    void importModel(QDataStream& ovg, QMap<QString, QString> nameRegister, bool move);
+
 public slots:
     NMModelController* getModelController() const { return mModelController; }
 
@@ -72,6 +88,23 @@ public slots:
     void slotComponentChanged();
     void slotModelChanged(const QString& itemName);
     void updateToolContextBox();
+
+    /*! Writes the model file pair named after \a filename; true when both files were written
+     *  whole, false when neither was replaced. */
+    bool exportItems(QList<QGraphicsItem*> items, QString filename, bool bSaveRoot);
+    void saveCurrentModel();
+    void saveCurrentModelAs();
+    /*! Saves the selection, or the clicked item alone, or the whole model with its root. */
+    void saveBenchItems();
+    /*! Loads a model file pair into the clicked group or the root; asks for it when \a fileName
+     *  is empty. */
+    void loadBenchItems(QString fileName);
+    void callLoadItems() { loadBenchItems(QString()); }
+    void processModelFileDrop(QString fileName, QPointF scenePos);
+    void callAutoSaveModel();
+    /*! Writes the scene to its auto-save pair: the GUI thread makes the bytes and the names, a
+     *  task of the global thread pool writes the files. */
+    void autoSaveCurrentModel();
 
     /*! Makes the component of a new item under a unique name of its kind and registers it in
      *  the aggregate at \a scenePos; an unknown kind leaves the item out of the scene. */
@@ -133,6 +166,9 @@ private:
     void logWarning(const QString& msg) const;
     /*! Takes a link out of both items' lists and off the scene; deleted by the event loop. */
     void dropLink(NMComponentLinkItem* link);
+    /*! Whether the files of the pair of \a base other than \a chosen may be replaced: true when
+     *  none exists or the user agrees. */
+    bool confirmPairOverwrite(const QString& chosen, const QString& base);
 
     qreal mScaleFactor = 1.075;
     bool mbControllerIsBusy = false;
@@ -141,6 +177,7 @@ private:
     NMModelScene* mModelScene = nullptr;
     QThread* mModelRunThread = nullptr;
     QGraphicsItem* mLastItem = nullptr;
+    QPointF mLastScenePos;
     NMModelController* mModelController = nullptr;
     NMIterableComponent* mRootComponent = nullptr;
     QMap<QString, QAction*> mActionMap;
@@ -162,6 +199,8 @@ private:
 
     // the tests stand in for the item context menu
     friend class NMModelViewWidgetTest;
+    friend class NMModelFileTest;
+    friend class NMAutoSaveTest;
 
     Q_DISABLE_COPY(NMModelViewWidget)
 };

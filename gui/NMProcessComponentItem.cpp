@@ -364,3 +364,21 @@ void NMProcessComponentItem::paint(QPainter* painter, const QStyleOptionGraphics
     painter->setFont(mFont);
     mTextLayout.draw(painter, mTextRect.topLeft());
 }
+
+QDataStream& operator<<(QDataStream& data, const NMProcessComponentItem& item)
+{
+    data << item.getTitle() << item.scenePos() << item.getIsDataBufferItem();
+    return data;
+}
+
+QDataStream& operator>>(QDataStream& data, NMProcessComponentItem& item)
+{
+    QString title;
+    QPointF pos;
+    bool isDataBuffer = false;
+    data >> title >> pos >> isDataBuffer;
+    item.setTitle(title);
+    item.setPos(pos);
+    item.setIsDataBufferItem(isDataBuffer);
+    return data;
+}
