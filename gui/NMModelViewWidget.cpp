@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QHash>
 #include <QSet>
 #include <QThread>
 #include <QTime>
@@ -1108,6 +1109,17 @@ void NMModelViewWidget::exportModel(QList<QGraphicsItem*> items, QIODevice& devi
     modelElem.setAttribute(QStringLiteral("description"), QStringLiteral("the one and only model element"));
     doc.appendChild(modelElem);
 
+    // the topmost scene item of each name, found in one sweep instead of one per name
+    QHash<QString, QGraphicsItem*> sceneItems;
+    for (QGraphicsItem* item : mModelScene->items(Qt::DescendingOrder))
+    {
+        const QString title = getComponentItemTitle(item);
+        if (!title.isEmpty() && !sceneItems.contains(title))
+        {
+            sceneItems.insert(title, item);
+        }
+    }
+
     NMModelSerialiser serialiser;
     serialiser.setModelController(mModelController);
     serialiser.setLogger(mLogger);
@@ -1120,7 +1132,7 @@ void NMModelViewWidget::exportModel(QList<QGraphicsItem*> items, QIODevice& devi
             serialiser.serialiseComponent(mRootComponent, doc);
             continue;
         }
-        QGraphicsItem* item = mModelScene->getComponentItem(name);
+        QGraphicsItem* item = sceneItems.value(name);
         if (item == nullptr)
         {
             continue;
@@ -1203,6 +1215,8 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
     QStringList importedNames;
     QList<QGraphicsTextItem*> freeLabels;
     QList<QGraphicsItem*> created;
+    // the names are new to the scene: its items of those names are the ones made here
+    QHash<QString, QGraphicsItem*> made;
     QList<QPair<NMAggregateComponentItem*, QPointF>> collapsed;
     const auto lastName = [&importedNames] { return importedNames.isEmpty() ? QString() : importedNames.last(); };
 
@@ -1338,6 +1352,7 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
             mModelScene->updateComponentItemFlags(item);
             mModelScene->addItem(item);
             created << item;
+            made.insert(newName, item);
             break;
         }
         case NMAggregateComponentItem::Type:
@@ -1368,6 +1383,7 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
             mModelScene->updateComponentItemFlags(group);
             mModelScene->addItem(group);
             created << group;
+            made.insert(newName, group);
             break;
         }
         case NMComponentLinkItem::Type:
@@ -1434,7 +1450,7 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
         {
             const GroupRecord rec = readGroupRecord(ovg, version);
             const QString newName = nameRegister.value(rec.title);
-            QGraphicsItem* found = newName.isEmpty() ? nullptr : mModelScene->getComponentItem(newName);
+            QGraphicsItem* found = made.value(newName);
             auto* group = found != nullptr && found->type() == NMAggregateComponentItem::Type
                               ? static_cast<NMAggregateComponentItem*>(found)
                               : nullptr;
@@ -1480,7 +1496,7 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
                               << std::endl;
                     continue;
                 }
-                QGraphicsItem* member = mModelScene->getComponentItem(memberName);
+                QGraphicsItem* member = made.value(memberName);
                 if (member != nullptr && member != group)
                 {
                     group->addToGroup(member);
@@ -1520,8 +1536,8 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
             }
             const QString newSource = nameRegister.value(source);
             const QString newTarget = nameRegister.value(target);
-            QGraphicsItem* sourceItem = newSource.isEmpty() ? nullptr : mModelScene->getComponentItem(newSource);
-            QGraphicsItem* targetItem = newTarget.isEmpty() ? nullptr : mModelScene->getComponentItem(newTarget);
+            QGraphicsItem* sourceItem = made.value(newSource);
+            QGraphicsItem* targetItem = made.value(newTarget);
             if (sourceItem == nullptr || targetItem == nullptr || sourceItem->type() != NMProcessComponentItem::Type
                 || targetItem->type() != NMProcessComponentItem::Type)
             {
@@ -1574,12 +1590,15 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
     if (move)
     {
         QList<QGraphicsItem*> moved;
+        QSet<QGraphicsItem*> movedSet;
+        // the members of collapsed groups are off the scene and stay with their groups
         for (const QString& name : qAsConst(importedNames))
         {
-            QGraphicsItem* item = mModelScene->getComponentItem(name);
-            if (item != nullptr && !moved.contains(item))
+            QGraphicsItem* item = made.value(name);
+            if (item != nullptr && item->scene() == mModelScene && !movedSet.contains(item))
             {
                 moved << item;
+                movedSet.insert(item);
             }
         }
         for (QGraphicsTextItem* label : qAsConst(freeLabels))
@@ -1597,12 +1616,15 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
         NMAggregateComponentItem* hostGroup = nullptr;
         for (QGraphicsItem* item : qAsConst(moved))
         {
-            NMModelComponent* comp = componentFromItem(item);
+            NMModelComponent* comp = item->parentItem() == nullptr ? componentFromItem(item) : nullptr;
             NMIterableComponent* host = comp != nullptr ? comp->getHostComponent() : nullptr;
-            QGraphicsItem* hostItem = host != nullptr ? mModelScene->getComponentItem(host->objectName()) : nullptr;
-            if (hostItem != nullptr && hostItem->type() == NMAggregateComponentItem::Type && !moved.contains(hostItem))
+            if (host != nullptr && host != mRootComponent)
             {
-                hostGroup = static_cast<NMAggregateComponentItem*>(hostItem);
+                QGraphicsItem* hostItem = mModelScene->getComponentItem(host->objectName());
+                if (hostItem != nullptr && hostItem->type() == NMAggregateComponentItem::Type)
+                {
+                    hostGroup = static_cast<NMAggregateComponentItem*>(hostItem);
+                }
                 break;
             }
         }
