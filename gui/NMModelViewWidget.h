@@ -90,7 +90,8 @@ public slots:
     void updateToolContextBox();
 
     /*! Writes the model file pair named after \a filename; true when both files were written
-     *  whole, false when neither was replaced. */
+     *  whole. Each goes through a temporary file, and none replaces its old file unless both
+     *  were written. */
     bool exportItems(QList<QGraphicsItem*> items, QString filename, bool bSaveRoot);
     void saveCurrentModel();
     void saveCurrentModelAs();

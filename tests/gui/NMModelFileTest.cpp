@@ -1209,3 +1209,49 @@ TEST_F(NMModelFileTest, AutoSaveWritesNothingWhileAModelRuns)
     EXPECT_TRUE(QFileInfo::exists(path("run_autosave.ovg")));
     EXPECT_EQ(autoSaveName(widget.get()), path("run_autosave.ovm"));
 }
+
+TEST_F(NMModelFileTest, TheBundledExamplesOpenWithAnItemForEveryComponentAndALinkForEveryInput)
+{
+    for (const char* example : {"flood/flood", "terrain/terrain", "landuse/landuse_step"})
+    {
+        auto canvas = secondCanvas();
+        canvas->loadBenchItems(QStringLiteral(NM_EXAMPLES_DIR "/%1.ovm").arg(example));
+        NMModelController* exampleCtrl = canvas->getModelController();
+        const QMap<QString, QGraphicsItem*> items = itemsByName(canvas->getScene());
+        QStringList expectedLinks;
+        for (NMModelComponent* comp : exampleCtrl->getRepository())
+        {
+            const QString name = comp->objectName();
+            if (name == QLatin1String("root"))
+            {
+                continue;
+            }
+            ASSERT_TRUE(items.contains(name)) << example << " " << name.toStdString();
+            auto* aggr = qobject_cast<NMIterableComponent*>(comp);
+            QList<QStringList> inputs = comp->getInputs();
+            if (aggr != nullptr && aggr->getProcess() != nullptr)
+            {
+                inputs = aggr->getProcess()->getInputComponents();
+            }
+            for (const QStringList& step : inputs)
+            {
+                for (const QString& spec : step)
+                {
+                    const QString link = spec.section(QLatin1Char(':'), 0, 0) + QStringLiteral(">") + name;
+                    if (!expectedLinks.contains(link))
+                    {
+                        expectedLinks << link;
+                    }
+                }
+            }
+            // each component sits in the group of its host
+            NMIterableComponent* host = comp->getHostComponent();
+            EXPECT_EQ(parentTitle(items.value(name)),
+                      host->objectName() == QLatin1String("root") ? QString() : host->objectName())
+                << example << " " << name.toStdString();
+        }
+        expectedLinks.sort();
+        EXPECT_EQ(links(canvas->getScene()), expectedLinks) << example;
+        EXPECT_EQ(modelField(canvas.get())->text(), QStringLiteral(NM_EXAMPLES_DIR "/%1.ovm").arg(example));
+    }
+}
