@@ -1,7 +1,9 @@
 #include "NMAggregateComponentItem.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -419,4 +421,39 @@ void NMAggregateComponentItem::paint(QPainter* painter, const QStyleOptionGraphi
         outline.addRoundedRect(bounds.adjusted(3, 3, -3, -3), 5, 5);
         painter->drawPolygon(outline.toFillPolygon());
     }
+}
+
+QDataStream& operator<<(QDataStream& data, const NMAggregateComponentItem& item)
+{
+    // only the members a reader can place are counted
+    QList<QGraphicsItem*> children;
+    for (QGraphicsItem* child : item.getModelChildren())
+    {
+        const int type = child->type();
+        if (type == NMProcessComponentItem::Type || type == NMAggregateComponentItem::Type
+            || type == QGraphicsProxyWidget::Type || type == QGraphicsTextItem::Type)
+        {
+            children << child;
+        }
+    }
+    data << item.getTitle() << item.scenePos() << item.getColor() << item.isCollapsed() << qint32(children.size());
+    for (QGraphicsItem* child : qAsConst(children))
+    {
+        switch (child->type())
+        {
+        case NMProcessComponentItem::Type:
+            data << static_cast<NMProcessComponentItem*>(child)->getTitle();
+            break;
+        case NMAggregateComponentItem::Type:
+            data << static_cast<NMAggregateComponentItem*>(child)->getTitle();
+            break;
+        case QGraphicsProxyWidget::Type:
+            data << static_cast<QGraphicsProxyWidget*>(child)->objectName();
+            break;
+        default:
+            data << QStringLiteral("TextLabel") << *static_cast<QGraphicsTextItem*>(child);
+            break;
+        }
+    }
+    return data;
 }

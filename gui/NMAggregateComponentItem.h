@@ -2,6 +2,7 @@
 #define NMAGGREGATECOMPONENTITEM_H
 
 #include <QColor>
+#include <QDataStream>
 #include <QFont>
 #include <QGraphicsItemGroup>
 #include <QLineF>
@@ -119,5 +120,9 @@ private:
 
     Q_DISABLE_COPY(NMAggregateComponentItem)
 };
+
+/*! The group's layout record: title, scene position, colour, collapsed flag and its model
+ *  children, named by title or object name, text labels with their whole label record. */
+QDataStream& operator<<(QDataStream& data, const NMAggregateComponentItem& item);
 
 #endif

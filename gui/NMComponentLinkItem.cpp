@@ -156,3 +156,11 @@ void NMComponentLinkItem::paint(QPainter* painter, const QStyleOptionGraphicsIte
     mPath = shaft;
     mPath.addPolygon(head);
 }
+
+QDataStream& operator<<(QDataStream& data, const NMComponentLinkItem& link)
+{
+    // a reader appends a link whose places in the items' lists are unknown
+    data << qint32(-1) << link.sourceItem()->getTitle() << qint32(-1) << link.targetItem()->getTitle()
+         << link.getIsDynamic();
+    return data;
+}

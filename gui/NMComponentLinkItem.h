@@ -1,6 +1,7 @@
 #ifndef NMCOMPONENTLINKITEM_H
 #define NMCOMPONENTLINKITEM_H
 
+#include <QDataStream>
 #include <QGraphicsPathItem>
 #include <QObject>
 #include <QPainterPath>
@@ -52,5 +53,9 @@ private:
 
     Q_DISABLE_COPY(NMComponentLinkItem)
 };
+
+/*! The link's layout record: no output index, the source's title, no input index, the target's
+ *  title and the dynamic flag. */
+QDataStream& operator<<(QDataStream& data, const NMComponentLinkItem& link);
 
 #endif

@@ -641,6 +641,17 @@ double NMGlobalHelper::getORVANEVersion()
         .toDouble();
 }
 
+QString NMGlobalHelper::getModelFilePairBase(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    QString name = info.fileName();
+    if (name.endsWith(QLatin1String(".ovm"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".ovg"), Qt::CaseInsensitive))
+    {
+        name.chop(4);
+    }
+    return QStringLiteral("%1/%2").arg(info.absolutePath(), name);
+}
+
 QStringList NMGlobalHelper::searchPropertyValues(const QObject* obj, const QString& searchTerm)
 {
     QStringList names;

@@ -120,6 +120,10 @@ public:
     /*! \a len random characters: a letter first, then letters, digits and "_". */
     static QString getRandomString(int len);
     static double getORVANEVersion();
+    /*! The model file pair that \a fileName names, as its folder's absolute path and its file
+     *  name without a trailing ".ovm" or ".ovg" (any case): "plan.v2.ovm" stands for
+     *  plan.v2.ovm and plan.v2.ovg, never for plan.ovm. */
+    static QString getModelFilePairBase(const QString& fileName);
     /*! The names of the properties of \a obj whose value text contains \a searchTerm, ignoring
      *  case. */
     static QStringList searchPropertyValues(const QObject* obj, const QString& searchTerm);

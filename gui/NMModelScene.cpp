@@ -1067,3 +1067,23 @@ void NMModelScene::openLabelLink(const QString& text)
         QDesktopServices::openUrl(url);
     }
 }
+
+QDataStream& operator<<(QDataStream& data, const QGraphicsTextItem& label)
+{
+    data << label.toPlainText() << label.font() << label.defaultTextColor() << label.scenePos();
+    return data;
+}
+
+QDataStream& operator>>(QDataStream& data, QGraphicsTextItem& label)
+{
+    QString text;
+    QFont font;
+    QColor colour;
+    QPointF pos;
+    data >> text >> font >> colour >> pos;
+    label.setPlainText(text);
+    label.setFont(font);
+    label.setDefaultTextColor(colour);
+    label.setPos(pos);
+    return data;
+}

@@ -1,12 +1,14 @@
 #ifndef NMMODELSCENE_H
 #define NMMODELSCENE_H
 
+#include <QDataStream>
 #include <QGraphicsScene>
 #include <QList>
 #include <QPointF>
 #include <QString>
 
 class QGraphicsLineItem;
+class QGraphicsTextItem;
 class QGraphicsProxyWidget;
 class QGraphicsRectItem;
 class QGraphicsSceneMouseEvent;
@@ -144,5 +146,10 @@ private:
 
     Q_DISABLE_COPY(NMModelScene)
 };
+
+/*! A text label's layout record: plain text, font, default text colour and scene position. */
+QDataStream& operator<<(QDataStream& data, const QGraphicsTextItem& label);
+/*! Sets plain text, font, default text colour and position, in that order. */
+QDataStream& operator>>(QDataStream& data, QGraphicsTextItem& label);
 
 #endif

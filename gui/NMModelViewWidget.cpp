@@ -1,10 +1,18 @@
 #include "NMModelViewWidget.h"
 
+#include <functional>
+#include <iostream>
+
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDomDocument>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QFileInfo>
+
+#include <QFile>
+#include <QFutureWatcher>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
@@ -15,8 +23,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
+
+#include <QHash>
+#include <QSet>
 #include <QThread>
 #include <QTime>
 #include <QTimeLine>
@@ -24,6 +37,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtConcurrent>
 
 #include "NMAggregateComponentItem.h"
 #include "NMComponentEditor.h"
@@ -31,6 +45,8 @@
 #include "NMDataComponent.h"
 #include "NMEditModelComponentDialog.h"
 #include "NMModelComponentFactory.h"
+#include "NMModelComponentIterator.h"
+#include "NMModelSerialiser.h"
 #include "NMProcess.h"
 #include "NMGlobalHelper.h"
 #include "NMLogger.h"
@@ -104,6 +120,8 @@ NMModelViewWidget::NMModelViewWidget(QWidget* parent, Qt::WindowFlags f) : QWidg
     connect(mModelScene, &NMModelScene::procAggregateCompDblClicked, this, &NMModelViewWidget::callEditComponentDialog);
     connect(mModelScene, &NMModelScene::rootComponentDblClicked, this, &NMModelViewWidget::editRootComponent);
 
+    connect(mModelScene, &NMModelScene::signalModelFileDropped, this, &NMModelViewWidget::processModelFileDrop);
+
     mModelView = new QGraphicsView(mModelScene, this);
     mModelView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     mModelView->setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, false);
@@ -144,6 +162,8 @@ void NMModelViewWidget::buildHeaderBar(QVBoxLayout* layout)
     mModelPathEdit->setObjectName(QStringLiteral("modelPathEdit"));
     mModelPathEdit->setReadOnly(true);
     mModelPathEdit->setPlaceholderText(tr("ORVANE Model FileName"));
+    connect(mSaveModelBtn, &QPushButton::pressed, this, &NMModelViewWidget::saveCurrentModel);
+    connect(saveAsBtn, &QPushButton::pressed, this, &NMModelViewWidget::saveCurrentModelAs);
     fileRow->addWidget(mSaveModelBtn);
     fileRow->addWidget(saveAsBtn);
     fileRow->addWidget(mModelPathEdit);
@@ -190,6 +210,7 @@ void NMModelViewWidget::startTimerThread()
     // queued into the timer's thread
     connect(this, &NMModelViewWidget::signalSaveTimerStart, mTimer, QOverload<>::of(&QTimer::start));
     connect(this, &NMModelViewWidget::signalSaveTimerStop, mTimer, &QTimer::stop);
+    connect(mTimer, &QTimer::timeout, this, &NMModelViewWidget::callAutoSaveModel);
     mTimer->moveToThread(mTimerThread);
     connect(mTimerThread, &QThread::finished, mTimer, &QObject::deleteLater);
 }
@@ -1268,4 +1289,942 @@ void NMModelViewWidget::closeRemovedComponentEditors()
         dlg->close();
         dlg->deleteLater();
     }
+}
+
+// ------------------------------------------------------------------ layout stream, saving, loading
+
+namespace
+{
+const QString kLayoutIdentifier = QStringLiteral("ORVANE Model Visualisation File");
+const QString kTextLabelEntry = QStringLiteral("TextLabel");
+
+/*! Reads the header of a layout stream in the record forms of Qt 5.0 and returns its file
+ *  version; a stream without identifier starts over at its first byte as version 0.91. */
+double readLayoutHeader(QDataStream& ovg)
+{
+    ovg.setVersion(13);
+    QString identifier;
+    ovg >> identifier;
+    if (ovg.status() == QDataStream::Ok && identifier == kLayoutIdentifier)
+    {
+        double version = 0;
+        ovg >> version;
+        return version;
+    }
+    ovg.device()->seek(0);
+    ovg.resetStatus();
+    return 0.91;
+}
+
+void skipLabel(QDataStream& ovg)
+{
+    QString text;
+    QFont font;
+    QColor colour;
+    QPointF pos;
+    ovg >> text >> font >> colour >> pos;
+}
+
+/*! Reads past the member entries of a group record; stops at the first read error, so a
+ *  damaged count never drives the loop. */
+void skipMembers(QDataStream& ovg, qint32 count)
+{
+    for (qint32 i = 0; i < count && ovg.status() == QDataStream::Ok; ++i)
+    {
+        QString name;
+        ovg >> name;
+        if (name == kTextLabelEntry)
+        {
+            skipLabel(ovg);
+        }
+    }
+}
+
+struct GroupRecord
+{
+    QString title;
+    QPointF pos;
+    QColor colour;
+    bool collapsed = false;
+    qint32 count = 0;
+};
+
+/*! The fields of a group record before its members; groups of files before 0.95 are never
+ *  collapsed. */
+GroupRecord readGroupRecord(QDataStream& ovg, double version)
+{
+    GroupRecord rec;
+    ovg >> rec.title >> rec.pos >> rec.colour;
+    if (version >= 0.95)
+    {
+        ovg >> rec.collapsed;
+    }
+    ovg >> rec.count;
+    return rec;
+}
+
+/*! Writes both files of a pair through temporary files beside them: a file replaces its old one
+ *  only when both were written whole. Empty on success, else the failure as it is logged. Runs
+ *  in any thread: it touches nothing but its arguments. */
+QString writeModelFilePair(const QString& base, const QByteArray& model, const QByteArray& layout)
+{
+    const QString ovg = base + QStringLiteral(".ovg");
+    const QString ovm = base + QStringLiteral(".ovm");
+    // a rename would replace a file that its owner made read-only
+    const auto locked = [](const QString& name) {
+        const QFileInfo info(name);
+        return info.exists() && !info.isWritable();
+    };
+    QSaveFile layoutFile(ovg);
+    if (locked(ovg) || !layoutFile.open(QIODevice::WriteOnly))
+    {
+        return QStringLiteral(": unable to open/create file '%1'!").arg(ovg);
+    }
+    QSaveFile modelFile(ovm);
+    if (locked(ovm) || !modelFile.open(QIODevice::WriteOnly | QIODevice::Text))
+    {
+        return QStringLiteral(": unable to create file '%1'!").arg(ovm);
+    }
+    if (layoutFile.write(layout) != layout.size() || !layoutFile.flush())
+    {
+        return QStringLiteral(": unable to write file '%1'!").arg(ovg);
+    }
+    if (modelFile.write(model) != model.size() || !modelFile.flush())
+    {
+        return QStringLiteral(": unable to write file '%1'!").arg(ovm);
+    }
+    if (!modelFile.commit())
+    {
+        return QStringLiteral(": unable to write file '%1'!").arg(ovm);
+    }
+    // the renames cannot be made one: a layout that fails here leaves the new model beside the
+    // old layout, whose items the reader takes only as far as their names are known
+    if (!layoutFile.commit())
+    {
+        return QStringLiteral(": unable to write file '%1'!").arg(ovg);
+    }
+    return QString();
+}
+} // namespace
+
+void NMModelViewWidget::exportModel(QList<QGraphicsItem*> items, QIODevice& device, QDomDocument& doc, bool bSaveRoot)
+{
+    QStringList savecomps;
+    QSet<QString> listed;
+    const auto list = [&savecomps, &listed](const QString& name) {
+        if (!listed.contains(name))
+        {
+            listed.insert(name);
+            savecomps << name;
+        }
+    };
+    // an aggregate goes with all its members, depth first
+    const std::function<void(NMIterableComponent*)> listMembers = [&](NMIterableComponent* aggr) {
+        for (NMModelComponentIterator it = aggr->getComponentIterator(); !it.isAtEnd(); ++it)
+        {
+            list((*it)->objectName());
+            auto* sub = qobject_cast<NMIterableComponent*>(*it);
+            if (sub != nullptr && sub->getProcess() == nullptr)
+            {
+                listMembers(sub);
+            }
+        }
+    };
+    if (bSaveRoot)
+    {
+        list(QStringLiteral("root"));
+    }
+    for (QGraphicsItem* item : qAsConst(items))
+    {
+        NMModelComponent* comp = componentFromItem(item);
+        if (comp == nullptr)
+        {
+            continue;
+        }
+        list(comp->objectName());
+        auto* aggr = qobject_cast<NMIterableComponent*>(comp);
+        if (aggr != nullptr && aggr->getProcess() == nullptr)
+        {
+            listMembers(aggr);
+        }
+    }
+
+    // labels inside a saved group are written with the group
+    const QSet<QGraphicsItem*> saved(items.cbegin(), items.cend());
+    QList<QGraphicsTextItem*> freeLabels;
+    for (QGraphicsItem* item : qAsConst(items))
+    {
+        if (item->type() == QGraphicsTextItem::Type
+            && (item->parentItem() == nullptr || !saved.contains(item->parentItem())))
+        {
+            freeLabels << static_cast<QGraphicsTextItem*>(item);
+        }
+    }
+
+    QDataStream ovg(&device);
+    ovg << kLayoutIdentifier << NMGlobalHelper::getORVANEVersion();
+    ovg.setVersion(13);
+    for (QGraphicsTextItem* label : qAsConst(freeLabels))
+    {
+        ovg << qint32(QGraphicsTextItem::Type) << *label;
+    }
+
+    QDomElement modelElem = doc.createElement(QStringLiteral("Model"));
+    modelElem.setAttribute(QStringLiteral("description"), QStringLiteral("the one and only model element"));
+    doc.appendChild(modelElem);
+
+    // the topmost scene item of each name, found in one sweep instead of one per name
+    QHash<QString, QGraphicsItem*> sceneItems;
+    for (QGraphicsItem* item : mModelScene->items(Qt::DescendingOrder))
+    {
+        const QString title = getComponentItemTitle(item);
+        if (!title.isEmpty() && !sceneItems.contains(title))
+        {
+            sceneItems.insert(title, item);
+        }
+    }
+
+    NMModelSerialiser serialiser;
+    serialiser.setModelController(mModelController);
+    serialiser.setLogger(mLogger);
+    QList<NMComponentLinkItem*> writtenLinks;
+    const QStringList names = savecomps;
+    for (const QString& name : names)
+    {
+        if (name == QLatin1String("root"))
+        {
+            serialiser.serialiseComponent(mRootComponent, doc);
+            continue;
+        }
+        QGraphicsItem* item = sceneItems.value(name);
+        if (item == nullptr)
+        {
+            continue;
+        }
+        exportComponent(item, ovg, doc, writtenLinks, savecomps);
+        if (item->type() == NMAggregateComponentItem::Type && static_cast<NMAggregateComponentItem*>(item)->isCollapsed())
+        {
+            // the members of a collapsed group are off the scene and follow it
+            QList<QGraphicsItem*> offspring;
+            static_cast<NMAggregateComponentItem*>(item)->getAllModelOffSprings(offspring);
+            for (QGraphicsItem* member : qAsConst(offspring))
+            {
+                exportComponent(member, ovg, doc, writtenLinks, savecomps);
+            }
+        }
+    }
+}
+
+void NMModelViewWidget::exportComponent(QGraphicsItem* item, QDataStream& ovg, QDomDocument& doc,
+                                        QList<NMComponentLinkItem*>& writtenLinks, QStringList& savecomps)
+{
+    const int type = item->type();
+    if (type != NMProcessComponentItem::Type && type != NMAggregateComponentItem::Type
+        && type != QGraphicsProxyWidget::Type)
+    {
+        return;
+    }
+    const QString name = getComponentItemTitle(item);
+    NMModelComponent* comp = mModelController->getComponent(name);
+    if (comp == nullptr)
+    {
+        logError(QStringLiteral("%1: couldn't write '%2' - skip it!").arg(ctx, name));
+        return;
+    }
+    NMModelSerialiser serialiser;
+    serialiser.setModelController(mModelController);
+    serialiser.setLogger(mLogger);
+    serialiser.serialiseComponent(comp, doc);
+
+    if (type == NMAggregateComponentItem::Type)
+    {
+        ovg << qint32(type) << *static_cast<NMAggregateComponentItem*>(item);
+        return;
+    }
+    if (type == QGraphicsProxyWidget::Type)
+    {
+        const QPointF pos = item->parentItem() != nullptr ? item->pos() : item->scenePos();
+        ovg << qint32(type) << name << pos;
+        return;
+    }
+    auto* procItem = static_cast<NMProcessComponentItem*>(item);
+    ovg << qint32(type) << *procItem;
+    for (NMComponentLinkItem* link : procItem->getInputLinks() + procItem->getOutputLinks())
+    {
+        if (writtenLinks.contains(link))
+        {
+            continue;
+        }
+        writtenLinks << link;
+        if (savecomps.contains(link->sourceItem()->getTitle()) && savecomps.contains(link->targetItem()->getTitle()))
+        {
+            ovg << qint32(NMComponentLinkItem::Type) << *link;
+        }
+    }
+}
+
+void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nameRegister, bool move)
+{
+    if (ovg.version() < 12)
+    {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Unsupported File Version"),
+                        QStringLiteral("This *.ovg file version is not supported by ORVANE version > 0.9.3!"),
+                        QMessageBox::Ok, this);
+        NMGlobalHelper::execDialog(&box);
+        return;
+    }
+    QIODevice* device = ovg.device();
+    const double version = readLayoutHeader(ovg);
+
+    QStringList importedNames;
+    QList<QGraphicsTextItem*> freeLabels;
+    QList<QGraphicsItem*> created;
+    // the names are new to the scene: its items of those names are the ones made here
+    QHash<QString, QGraphicsItem*> made;
+    QList<QPair<NMAggregateComponentItem*, QPointF>> collapsed;
+    const auto lastName = [&importedNames] { return importedNames.isEmpty() ? QString() : importedNames.last(); };
+
+    // a read error leaves the canvas and the model as they were before the import
+    const auto refuse = [&] {
+        logError(QStringLiteral("%1: The layout stream is damaged after '%2' - the model is not imported!")
+                     .arg(ctx, lastName()));
+        for (QGraphicsItem* item : qAsConst(created))
+        {
+            if (item->type() == NMComponentLinkItem::Type)
+            {
+                dropLink(static_cast<NMComponentLinkItem*>(item));
+            }
+            else if (item->type() == NMAggregateComponentItem::Type)
+            {
+                auto* group = static_cast<NMAggregateComponentItem*>(item);
+                for (QGraphicsItem* child : group->childItems())
+                {
+                    group->removeFromGroup(child);
+                }
+            }
+        }
+        for (QGraphicsItem* item : qAsConst(created))
+        {
+            if (item->type() != NMComponentLinkItem::Type)
+            {
+                delete item;
+            }
+        }
+        for (const QString& name : nameRegister)
+        {
+            if (name != QLatin1String("root") && mModelController->contains(name))
+            {
+                mModelController->removeComponent(name);
+            }
+        }
+        device->close();
+    };
+
+    // first pass: the items
+    while (!ovg.atEnd())
+    {
+        qint32 code = 0;
+        ovg >> code;
+        switch (code)
+        {
+        case QGraphicsTextItem::Type:
+        {
+            auto* label = new QGraphicsTextItem();
+            ovg >> *label;
+            if (ovg.status() != QDataStream::Ok)
+            {
+                delete label;
+                break;
+            }
+            label->installEventFilter(mModelScene);
+            label->setTextInteractionFlags(Qt::NoTextInteraction);
+            label->setFlag(QGraphicsItem::ItemIsMovable, true);
+            label->setOpenExternalLinks(true);
+            mModelScene->updateComponentItemFlags(label);
+            mModelScene->addItem(label);
+            freeLabels << label;
+            created << label;
+            break;
+        }
+        case QGraphicsProxyWidget::Type:
+        {
+            QString name;
+            QPointF pos;
+            ovg >> name >> pos;
+            if (ovg.status() != QDataStream::Ok)
+            {
+                break;
+            }
+            const QString newName = nameRegister.value(name);
+            importedNames << newName;
+            // no table view embeds a parameter table on this canvas, so the table's component
+            // is taken out again, as when its table cannot be opened
+            if (mModelController->contains(newName))
+            {
+                mModelController->removeComponent(newName);
+            }
+            nameRegister.remove(name);
+            logError(QStringLiteral("%1: Failed importing ParameterTable '%2/%3'!\n").arg(ctx, name, newName));
+            break;
+        }
+        case NMProcessComponentItem::Type:
+        {
+            auto* item = new NMProcessComponentItem(nullptr, mModelScene);
+            ovg >> *item;
+            const QString newName = nameRegister.value(item->getTitle());
+            if (ovg.status() != QDataStream::Ok || newName.isEmpty())
+            {
+                delete item;
+                break;
+            }
+            item->setTitle(newName);
+            importedNames << newName;
+            static const QRegularExpression trailingDigits(QStringLiteral("(\\d+$)"));
+            const QRegularExpressionMatch digits = trailingDigits.match(newName);
+            if (digits.hasMatch())
+            {
+                item->setTypeID(digits.captured(1).toInt());
+            }
+            NMModelComponent* comp = mModelController->getComponent(newName);
+            if (item->getIsDataBufferItem())
+            {
+                if (comp == nullptr)
+                {
+                    logError(QStringLiteral("%1: Ivalid data buffer component detected '%2'!").arg(ctx, newName));
+                    delete item;
+                    break;
+                }
+                connect(comp, &NMModelComponent::ComponentDescriptionChanged, item,
+                        &NMProcessComponentItem::setDescription);
+                connect(comp, &NMModelComponent::TimeLevelChanged, item, &NMProcessComponentItem::updateTimeLevel);
+            }
+            else
+            {
+                auto* host = qobject_cast<NMIterableComponent*>(comp);
+                if (host == nullptr || host->getProcess() == nullptr)
+                {
+                    logError(QStringLiteral("%1: Ivalid process component detected '%2'!").arg(ctx, newName));
+                    delete item;
+                    break;
+                }
+                connectProcessItem(host->getProcess(), item);
+            }
+            item->setDescription(comp->getDescription());
+            item->setTimeLevel(comp->getTimeLevel());
+            item->update();
+            mModelScene->update(item->sceneBoundingRect());
+            mModelScene->updateComponentItemFlags(item);
+            mModelScene->addItem(item);
+            created << item;
+            made.insert(newName, item);
+            break;
+        }
+        case NMAggregateComponentItem::Type:
+        {
+            const GroupRecord rec = readGroupRecord(ovg, version);
+            skipMembers(ovg, rec.count);
+            if (ovg.status() != QDataStream::Ok)
+            {
+                break;
+            }
+            const QString newName = nameRegister.value(rec.title);
+            if (newName.isEmpty())
+            {
+                logError(QStringLiteral("%1: Ivalid process component detected '%2'!").arg(ctx, rec.title));
+                break;
+            }
+            auto* group = new NMAggregateComponentItem();
+            group->setTitle(newName);
+            group->setPos(rec.pos);
+            group->relocate(rec.pos);
+            group->setColor(rec.colour);
+            importedNames << newName;
+            if (rec.collapsed)
+            {
+                collapsed << qMakePair(group, rec.pos);
+            }
+            group->setHandlesChildEvents(false);
+            mModelScene->updateComponentItemFlags(group);
+            mModelScene->addItem(group);
+            created << group;
+            made.insert(newName, group);
+            break;
+        }
+        case NMComponentLinkItem::Type:
+        {
+            qint32 index = 0;
+            QString name;
+            ovg >> index >> name >> index >> name;
+            if (version > 0.91)
+            {
+                bool dynamic = false;
+                ovg >> dynamic;
+            }
+            break;
+        }
+        default:
+        {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Unknown Graphics Item!"),
+                            QStringLiteral("ORVANE detected an unknown graphics item in the ORVANE visualsation file "
+                                           "(*.ovg)!\nLast successfully imported item '%1'. Check the imported model "
+                                           "for errors!")
+                                .arg(lastName()),
+                            QMessageBox::Ok, this);
+            NMGlobalHelper::execDialog(&box);
+            device->close();
+            return;
+        }
+        }
+        if (ovg.status() != QDataStream::Ok)
+        {
+            refuse();
+            return;
+        }
+    }
+
+    // second pass: group members and links, between the items of the first
+    device->seek(0);
+    ovg.resetStatus();
+    readLayoutHeader(ovg);
+    while (!ovg.atEnd())
+    {
+        qint32 code = 0;
+        ovg >> code;
+        switch (code)
+        {
+        case QGraphicsTextItem::Type:
+            skipLabel(ovg);
+            break;
+        case QGraphicsProxyWidget::Type:
+        {
+            QString name;
+            QPointF pos;
+            ovg >> name >> pos;
+            break;
+        }
+        case NMProcessComponentItem::Type:
+        {
+            QString title;
+            QPointF pos;
+            bool isDataBuffer = false;
+            ovg >> title >> pos >> isDataBuffer;
+            break;
+        }
+        case NMAggregateComponentItem::Type:
+        {
+            const GroupRecord rec = readGroupRecord(ovg, version);
+            const QString newName = nameRegister.value(rec.title);
+            QGraphicsItem* found = made.value(newName);
+            auto* group = found != nullptr && found->type() == NMAggregateComponentItem::Type
+                              ? static_cast<NMAggregateComponentItem*>(found)
+                              : nullptr;
+            auto* comp = qobject_cast<NMIterableComponent*>(mModelController->getComponent(newName));
+            if (group == nullptr || comp == nullptr)
+            {
+                // an unregistered group was reported by the first pass
+                if (!newName.isEmpty())
+                {
+                    logError(QStringLiteral("AggregateComponent '%1' is not a registered model component! This "
+                                            "shouldn't have happened! Make sure you don't mix ovm with other ovg files!")
+                                 .arg(newName));
+                }
+                skipMembers(ovg, rec.count);
+                break;
+            }
+            auto* seq = qobject_cast<NMSequentialIterComponent*>(comp);
+            group->updateDescription(comp->getDescription());
+            group->updateTimeLevel(comp->getTimeLevel());
+            group->updateNumIterations(seq != nullptr ? seq->getNumIterations() : 0);
+            group->slotProgress(comp->getIterationStep());
+            for (qint32 i = 0; i < rec.count && ovg.status() == QDataStream::Ok; ++i)
+            {
+                QString name;
+                ovg >> name;
+                if (name == kTextLabelEntry)
+                {
+                    auto* label = new QGraphicsTextItem();
+                    ovg >> *label;
+                    label->installEventFilter(mModelScene);
+                    label->setTextInteractionFlags(Qt::TextEditorInteraction);
+                    label->setFlag(QGraphicsItem::ItemIsMovable, true);
+                    label->setOpenExternalLinks(true);
+                    group->addToGroup(label);
+                    created << label;
+                    continue;
+                }
+                const QString memberName = nameRegister.value(name);
+                if (memberName.isEmpty())
+                {
+                    std::cerr << "WARNING - NMModelViewWidget::importModel, l. " << __LINE__ << ": "
+                              << name.toStdString() << " is not a registered model component - we skip it!"
+                              << std::endl;
+                    continue;
+                }
+                QGraphicsItem* member = made.value(memberName);
+                if (member != nullptr && member != group)
+                {
+                    group->addToGroup(member);
+                }
+            }
+            // also a group without members shows what its component does
+            connect(comp, &NMModelComponent::ComponentDescriptionChanged, group,
+                    &NMAggregateComponentItem::updateDescription);
+            connect(comp, &NMModelComponent::TimeLevelChanged, group, &NMAggregateComponentItem::updateTimeLevel);
+            connect(comp, &NMIterableComponent::signalExecutionStarted, group,
+                    &NMAggregateComponentItem::slotExecutionStarted);
+            connect(comp, &NMIterableComponent::signalExecutionStopped, group,
+                    &NMAggregateComponentItem::slotExecutionStopped);
+            if (seq != nullptr)
+            {
+                connect(seq, &NMSequentialIterComponent::NumIterationsChanged, group,
+                        &NMAggregateComponentItem::updateNumIterations);
+                connect(seq, &NMIterableComponent::signalProgress, group, &NMAggregateComponentItem::slotProgress);
+            }
+            break;
+        }
+        case NMComponentLinkItem::Type:
+        {
+            qint32 outIndex = -1;
+            qint32 inIndex = -1;
+            QString source;
+            QString target;
+            bool dynamic = false;
+            ovg >> outIndex >> source >> inIndex >> target;
+            if (version > 0.91)
+            {
+                ovg >> dynamic;
+            }
+            if (ovg.status() != QDataStream::Ok)
+            {
+                break;
+            }
+            const QString newSource = nameRegister.value(source);
+            const QString newTarget = nameRegister.value(target);
+            QGraphicsItem* sourceItem = made.value(newSource);
+            QGraphicsItem* targetItem = made.value(newTarget);
+            if (sourceItem == nullptr || targetItem == nullptr || sourceItem->type() != NMProcessComponentItem::Type
+                || targetItem->type() != NMProcessComponentItem::Type)
+            {
+                logError(QStringLiteral("%1: failed linking '%2' with '%3'!").arg(ctx, newSource, newTarget));
+                break;
+            }
+            auto* from = static_cast<NMProcessComponentItem*>(sourceItem);
+            auto* to = static_cast<NMProcessComponentItem*>(targetItem);
+            auto* link = new NMComponentLinkItem(from, to, nullptr);
+            link->setZValue(mModelScene->getLinkZLevel());
+            link->setIsDynamic(dynamic);
+            from->addOutputLink(outIndex, link);
+            to->addInputLink(inIndex, link);
+            mModelScene->addItem(link);
+            created << link;
+            break;
+        }
+        default:
+            break;
+        }
+        if (ovg.status() != QDataStream::Ok)
+        {
+            refuse();
+            return;
+        }
+    }
+
+    // inner groups collapse before the groups around them
+    QList<QPair<NMAggregateComponentItem*, QPointF>> ordered;
+    for (const auto& entry : qAsConst(collapsed))
+    {
+        int inside = 0;
+        for (const auto& done : qAsConst(ordered))
+        {
+            QList<NMAggregateComponentItem*> ancestors;
+            done.first->getAncestors(ancestors);
+            inside += ancestors.contains(entry.first) ? 1 : 0;
+        }
+        ordered.insert(inside, entry);
+    }
+    for (const auto& entry : qAsConst(ordered))
+    {
+        NMAggregateComponentItem* group = entry.first;
+        group->collapse(true);
+        group->setPos(group->parentItem() != nullptr ? group->parentItem()->mapFromScene(entry.second) : entry.second);
+    }
+
+    mModelScene->invalidate();
+
+    if (move)
+    {
+        QList<QGraphicsItem*> moved;
+        QSet<QGraphicsItem*> movedSet;
+        // the members of collapsed groups are off the scene and stay with their groups
+        for (const QString& name : qAsConst(importedNames))
+        {
+            QGraphicsItem* item = made.value(name);
+            if (item != nullptr && item->scene() == mModelScene && !movedSet.contains(item))
+            {
+                moved << item;
+                movedSet.insert(item);
+            }
+        }
+        for (QGraphicsTextItem* label : qAsConst(freeLabels))
+        {
+            moved << label;
+        }
+        QRectF area;
+        for (QGraphicsItem* item : qAsConst(moved))
+        {
+            area = area.united(item->sceneBoundingRect());
+        }
+        const QPointF delta = mLastScenePos - area.center();
+        // the imported components went into the host the serialiser was given: their items join
+        // that host's group, the free labels with them
+        NMAggregateComponentItem* hostGroup = nullptr;
+        for (QGraphicsItem* item : qAsConst(moved))
+        {
+            NMModelComponent* comp = item->parentItem() == nullptr ? componentFromItem(item) : nullptr;
+            NMIterableComponent* host = comp != nullptr ? comp->getHostComponent() : nullptr;
+            if (host != nullptr && host != mRootComponent)
+            {
+                QGraphicsItem* hostItem = mModelScene->getComponentItem(host->objectName());
+                if (hostItem != nullptr && hostItem->type() == NMAggregateComponentItem::Type)
+                {
+                    hostGroup = static_cast<NMAggregateComponentItem*>(hostItem);
+                }
+                break;
+            }
+        }
+        for (QGraphicsItem* item : qAsConst(moved))
+        {
+            if (item->parentItem() != nullptr)
+            {
+                continue;
+            }
+            item->moveBy(delta.x(), delta.y());
+            if (hostGroup != nullptr)
+            {
+                hostGroup->addToGroup(item);
+            }
+        }
+        mModelScene->invalidate();
+    }
+
+    emit signalModelChanged(QString());
+}
+
+bool NMModelViewWidget::exportItems(QList<QGraphicsItem*> items, QString filename, bool bSaveRoot)
+{
+    QBuffer layout;
+    layout.open(QIODevice::WriteOnly);
+    QDomDocument doc;
+    exportModel(items, layout, doc, bSaveRoot);
+    layout.close();
+    const QString failure =
+        writeModelFilePair(NMGlobalHelper::getModelFilePairBase(filename), doc.toByteArray(4), layout.data());
+    if (!failure.isEmpty())
+    {
+        logError(ctx + failure);
+        return false;
+    }
+    return true;
+}
+
+bool NMModelViewWidget::confirmPairOverwrite(const QString& chosen, const QString& base)
+{
+    const QString chosenPath = QFileInfo(chosen).absoluteFilePath();
+    QStringList others;
+    for (const QString& file : {base + QStringLiteral(".ovm"), base + QStringLiteral(".ovg")})
+    {
+        if (file != chosenPath && QFileInfo::exists(file))
+        {
+            others << file;
+        }
+    }
+    return others.isEmpty()
+           || NMGlobalHelper::question(this, tr("Save Model Component(s)"),
+                                       tr("%1 already exists.\nDo you want to replace it?").arg(others.join(QStringLiteral("\n"))),
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                  == QMessageBox::Yes;
+}
+
+void NMModelViewWidget::saveCurrentModel()
+{
+    logLine(mLogger, NMLogger::NM_LOG_DEBUG, QStringLiteral("Save Model"));
+    if (mModelPathEdit->text().isEmpty())
+    {
+        saveCurrentModelAs();
+        return;
+    }
+    // a failed save keeps the button, so the model is not taken for saved
+    if (exportItems(mModelScene->items(), mModelPathEdit->text(), false))
+    {
+        mSaveModelBtn->setEnabled(false);
+    }
+}
+
+void NMModelViewWidget::saveCurrentModelAs()
+{
+    logLine(mLogger, NMLogger::NM_LOG_DEBUG, QStringLiteral("Save Model As ..."));
+    QString proposed = mModelPathEdit->text();
+    if (proposed.isEmpty())
+    {
+        proposed = QStringLiteral("%1/model_%2.ovm")
+                       .arg(NMGlobalHelper::getUserSetting(QStringLiteral("Workspace")), NMGlobalHelper::getRandomString(5));
+    }
+    const QString fileName = NMGlobalHelper::getSaveFileName(this, tr("Save Model Component(s)"), proposed,
+                                                             tr("ORVANE Model Component Files (*.ovm *.ovg)"));
+    if (fileName.isEmpty() || !confirmPairOverwrite(fileName, NMGlobalHelper::getModelFilePairBase(fileName)))
+    {
+        return;
+    }
+    if (exportItems(mModelScene->items(), fileName, false))
+    {
+        mModelPathEdit->setText(fileName);
+        mSaveModelBtn->setEnabled(false);
+    }
+}
+
+void NMModelViewWidget::saveBenchItems()
+{
+    QList<QGraphicsItem*> items = mModelScene->selectedItems();
+    bool saveRoot = false;
+    QString proposed;
+    if (items.isEmpty())
+    {
+        if (mLastItem != nullptr)
+        {
+            items << mLastItem;
+            if (NMModelComponent* comp = componentFromItem(mLastItem))
+            {
+                proposed = comp->getUserID().isEmpty() ? comp->objectName() : comp->getUserID();
+            }
+        }
+        else
+        {
+            items = mModelScene->items();
+            saveRoot = true;
+        }
+    }
+    if (items.isEmpty())
+    {
+        return;
+    }
+    const QString fileName = NMGlobalHelper::getSaveFileName(
+        this, tr("Save Model Component(s)"),
+        QStringLiteral("%1/%2").arg(NMGlobalHelper::getUserSetting(QStringLiteral("Workspace")), proposed),
+        tr("ORVANE Model Component Files (*.ovm *.ovg)"));
+    if (fileName.isEmpty() || !confirmPairOverwrite(fileName, NMGlobalHelper::getModelFilePairBase(fileName)))
+    {
+        return;
+    }
+    exportItems(items, fileName, saveRoot);
+}
+
+void NMModelViewWidget::loadBenchItems(QString fileName)
+{
+    if (fileName.isEmpty())
+    {
+        fileName = NMGlobalHelper::getOpenFileName(this, tr("Load ORVANE Model Component"), QStringLiteral("~"),
+                                                   tr("ORVANE Model Component Files (*.ovm *.ovg)"));
+        if (fileName.isEmpty())
+        {
+            return;
+        }
+    }
+    if (mModelScene->items().isEmpty())
+    {
+        mModelPathEdit->setText(fileName);
+    }
+    // components only go into a group: a process's host holds nothing but its process
+    auto* host = qobject_cast<NMIterableComponent*>(componentFromItem(mLastItem));
+    if (host != nullptr && host->getProcess() != nullptr)
+    {
+        host = nullptr;
+    }
+    const QString base = NMGlobalHelper::getModelFilePairBase(fileName);
+    NMModelSerialiser serialiser;
+    serialiser.setModelController(mModelController);
+    serialiser.setLogger(mLogger);
+    const QMap<QString, QString> nameRegister =
+        serialiser.parseComponent(base + QStringLiteral(".ovm"), host, mModelController);
+
+    QFile layout(base + QStringLiteral(".ovg"));
+    if (!layout.open(QIODevice::ReadOnly))
+    {
+        logError(QStringLiteral("%1: unable to open file '%2'!").arg(ctx, layout.fileName()));
+        return;
+    }
+    QDataStream ovg(&layout);
+    importModel(ovg, nameRegister, true);
+}
+
+void NMModelViewWidget::processModelFileDrop(QString fileName, QPointF scenePos)
+{
+    mLastScenePos = scenePos;
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(QLatin1String("ovm"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("ovg"), Qt::CaseInsensitive) == 0)
+    {
+        loadBenchItems(fileName);
+    }
+    else if (suffix.compare(QLatin1String("yaml"), Qt::CaseInsensitive) == 0
+             || suffix.compare(QLatin1String("yml"), Qt::CaseInsensitive) == 0)
+    {
+        const QString yamlFileEntry = QStringLiteral("YAML File");
+        if (mToolContext->findText(yamlFileEntry, Qt::MatchExactly) < 0)
+        {
+            mToolContext->addItem(yamlFileEntry);
+        }
+        mToolContext->setCurrentText(yamlFileEntry);
+        mModelController->clearModelSettings();
+        loadYAMLSettings(fileName);
+    }
+}
+
+void NMModelViewWidget::callAutoSaveModel()
+{
+    logLine(mLogger, NMLogger::NM_LOG_DEBUG, QStringLiteral("callAutoSaveModel - called!"));
+    autoSaveCurrentModel();
+}
+
+void NMModelViewWidget::autoSaveCurrentModel()
+{
+    if (mModelController->isModelRunning() || mModelScene->items().isEmpty())
+    {
+        return;
+    }
+    const QString modelFile = mModelPathEdit->text();
+    if (!modelFile.isEmpty())
+    {
+        QString base = NMGlobalHelper::getModelFilePairBase(modelFile);
+        if (!base.endsWith(QLatin1String("_autosave")))
+        {
+            base += QStringLiteral("_autosave");
+        }
+        mAutoSaveName = base + QStringLiteral(".ovm");
+    }
+    else if (mAutoSaveName.isEmpty())
+    {
+        mAutoSaveName = QStringLiteral("%1/model_%2_autosave.ovm")
+                            .arg(NMGlobalHelper::getUserSetting(QStringLiteral("Workspace")),
+                                 NMGlobalHelper::getRandomString(5));
+    }
+
+    // the scene and the components are read here, in their own thread; the task gets bytes
+    QBuffer layout;
+    layout.open(QIODevice::WriteOnly);
+    QDomDocument doc;
+    exportModel(mModelScene->items(), layout, doc, false);
+    layout.close();
+    const QString base = NMGlobalHelper::getModelFilePairBase(mAutoSaveName);
+    const QByteArray model = doc.toByteArray(4);
+    const QByteArray layoutBytes = layout.data();
+
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        if (!watcher->result().isEmpty())
+        {
+            logError(ctx + watcher->result());
+        }
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([base, model, layoutBytes] { return writeModelFilePair(base, model, layoutBytes); }));
 }

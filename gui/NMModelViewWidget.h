@@ -1,6 +1,8 @@
 #ifndef NMMODELVIEWWIDGET_H
 #define NMMODELVIEWWIDGET_H
 
+#include <QDataStream>
+#include <QList>
 #include <QMap>
 #include <QPointF>
 #include <QPointer>
@@ -11,8 +13,10 @@
 
 class QAction;
 class QComboBox;
+class QDomDocument;
 class QGraphicsItem;
 class QGraphicsView;
+class QIODevice;
 class QLineEdit;
 class QPushButton;
 class QThread;
@@ -63,6 +67,18 @@ public:
      *  that holds them. */
     static QStringList dynamicInputs(const QList<QStringList>& inputs);
 
+    /*! Writes the layout stream of \a items to \a device, open for writing, and appends the
+     *  elements of their components, with \a bSaveRoot also the root's, to \a doc. */
+    void exportModel(QList<QGraphicsItem*> items, QIODevice& device, QDomDocument& doc, bool bSaveRoot);
+    /*! The layout records and model elements of one item; a link goes out once, after the first
+     *  of its items, and only when both its ends are in \a savecomps. */
+    void exportComponent(QGraphicsItem* item, QDataStream& ovg, QDomDocument& doc,
+                         QList<NMComponentLinkItem*>& writtenLinks, QStringList& savecomps);
+    /*! Rebuilds the canvas items of a layout stream whose components are registered under the
+     *  names of \a nameRegister; with \a move they are centred on the last clicked point. The
+     *  device must seek back to its start. */
+    void importModel(QDataStream& ovg, QMap<QString, QString> nameRegister, bool move);
+
 public slots:
     NMModelController* getModelController() const { return mModelController; }
 
@@ -82,6 +98,24 @@ public slots:
     /*! Takes the model settings from nothing, the YAML file beside the model, or the user tool
      *  named \a tool, whose later changes are followed until the next choice. */
     void updateToolContext(const QString& tool);
+
+    /*! Writes the model file pair named after \a filename; true when both files were written
+     *  whole. Each goes through a temporary file, and none replaces its old file unless both
+     *  were written. */
+    bool exportItems(QList<QGraphicsItem*> items, QString filename, bool bSaveRoot);
+    void saveCurrentModel();
+    void saveCurrentModelAs();
+    /*! Saves the selection, or the clicked item alone, or the whole model with its root. */
+    void saveBenchItems();
+    /*! Loads a model file pair into the clicked group or the root; asks for it when \a fileName
+     *  is empty. */
+    void loadBenchItems(QString fileName);
+    void callLoadItems() { loadBenchItems(QString()); }
+    void processModelFileDrop(QString fileName, QPointF scenePos);
+    void callAutoSaveModel();
+    /*! Writes the scene to its auto-save pair: the GUI thread makes the bytes and the names, a
+     *  task of the global thread pool writes the files. */
+    void autoSaveCurrentModel();
 
     /*! Makes the component of a new item under a unique name of its kind and registers it in
      *  the aggregate at \a scenePos; an unknown kind leaves the item out of the scene. */
@@ -168,6 +202,10 @@ private:
     /*! Closes the edit windows of components that left the model. */
     void closeRemovedComponentEditors();
 
+    /*! Whether the files of the pair of \a base other than \a chosen may be replaced: true when
+     *  none exists or the user agrees. */
+    bool confirmPairOverwrite(const QString& chosen, const QString& base);
+
     qreal mScaleFactor = 1.075;
     bool mbControllerIsBusy = false;
     bool mbFollowFocus = false;
@@ -175,6 +213,7 @@ private:
     NMModelScene* mModelScene = nullptr;
     QThread* mModelRunThread = nullptr;
     QGraphicsItem* mLastItem = nullptr;
+    QPointF mLastScenePos;
     NMModelController* mModelController = nullptr;
     NMIterableComponent* mRootComponent = nullptr;
     QMap<QString, QAction*> mActionMap;
@@ -206,6 +245,9 @@ private:
     // the tests stand in for the item context menu
     friend class NMModelViewWidgetTest;
     friend class NMModelConfigTest;
+
+    friend class NMModelFileTest;
+    friend class NMAutoSaveTest;
 
     Q_DISABLE_COPY(NMModelViewWidget)
 };

@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
+#include <QPair>
 #include <QRadialGradient>
 #include <QTextLine>
 #include <QTextOption>
@@ -91,12 +93,23 @@ void NMProcessComponentItem::initRectsNSizes()
 
 void NMProcessComponentItem::setIcon(const QString& name)
 {
-    const QPixmap pix(name);
     const qreal dpr = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
     const int side = qRound(kIconSide * dpr);
+    // fitting an icon costs more than the rest of an item: a loaded model of a thousand items
+    // fits each kind's icon once; items live in the GUI thread only
+    static QHash<QPair<QString, int>, QPixmap> fitted;
+    const QPair<QString, int> key(name, side);
+    const auto known = fitted.constFind(key);
+    if (known != fitted.constEnd())
+    {
+        mIcon = known.value();
+        return;
+    }
+    const QPixmap pix(name);
     if (pix.width() == kIconSide && pix.height() == kIconSide && side == kIconSide)
     {
         mIcon = pix;
+        fitted.insert(key, mIcon);
         return;
     }
     // icons of another size are fitted into the square, keeping their aspect, so that painting
@@ -108,6 +121,7 @@ void NMProcessComponentItem::setIcon(const QString& name)
     painter.drawPixmap((side - scaled.width()) / 2, (side - scaled.height()) / 2, scaled);
     painter.end();
     mIcon = square;
+    fitted.insert(key, mIcon);
 }
 
 QRectF NMProcessComponentItem::boundingRect() const
@@ -363,4 +377,22 @@ void NMProcessComponentItem::paint(QPainter* painter, const QStyleOptionGraphics
     // more than all the rest of the item
     painter->setFont(mFont);
     mTextLayout.draw(painter, mTextRect.topLeft());
+}
+
+QDataStream& operator<<(QDataStream& data, const NMProcessComponentItem& item)
+{
+    data << item.getTitle() << item.scenePos() << item.getIsDataBufferItem();
+    return data;
+}
+
+QDataStream& operator>>(QDataStream& data, NMProcessComponentItem& item)
+{
+    QString title;
+    QPointF pos;
+    bool isDataBuffer = false;
+    data >> title >> pos >> isDataBuffer;
+    item.setTitle(title);
+    item.setPos(pos);
+    item.setIsDataBufferItem(isDataBuffer);
+    return data;
 }

@@ -1,6 +1,7 @@
 #ifndef NMPROCESSCOMPONENTITEM_H
 #define NMPROCESSCOMPONENTITEM_H
 
+#include <QDataStream>
 #include <QFont>
 #include <QGraphicsItem>
 #include <QLineF>
@@ -125,5 +126,10 @@ private:
 
     Q_DISABLE_COPY(NMProcessComponentItem)
 };
+
+/*! The item's layout record: title, scene position and whether it is a data buffer. */
+QDataStream& operator<<(QDataStream& data, const NMProcessComponentItem& item);
+/*! Sets the title, position and data buffer flag of a layout record. */
+QDataStream& operator>>(QDataStream& data, NMProcessComponentItem& item);
 
 #endif

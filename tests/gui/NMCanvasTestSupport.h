@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringList>
@@ -80,6 +81,23 @@ inline NMProcessComponentItem* addProcessItem(NMModelScene* scene, const QString
     }
     scene->updateComponentItemFlags(item);
     return item;
+}
+
+/** A component of \a kind dropped at \a pos, handed to the canvas as the scene hands a palette
+ *  drop; null when the canvas has deleted the item. */
+inline QPointer<NMProcessComponentItem> dropComponent(NMModelScene* scene, const QString& kind, const QPointF& pos)
+{
+    auto* item = new NMProcessComponentItem(nullptr, scene);
+    item->setTitle(kind);
+    item->setDescription(kind);
+    item->setPos(pos);
+    if (kind == QLatin1String("DataBuffer") || kind == QLatin1String("DataBufferReference"))
+    {
+        item->setIsDataBufferItem(true);
+    }
+    QPointer<NMProcessComponentItem> guard(item);
+    emit scene->processItemCreated(item, kind, pos);
+    return guard;
 }
 
 /** A group titled \a title holding \a members, inside \a parent or on the top level. */

@@ -30,13 +30,7 @@ protected:
      *  when the canvas has deleted it. */
     QPointer<NMProcessComponentItem> create(const QString& kind, const QPointF& pos = QPointF(0, 0))
     {
-        auto* item = new NMProcessComponentItem(nullptr, scene);
-        item->setTitle(kind);
-        item->setDescription(kind);
-        item->setPos(pos);
-        QPointer<NMProcessComponentItem> guard(item);
-        emit scene->processItemCreated(item, kind, pos);
-        return guard;
+        return nmcanvastest::dropComponent(scene, kind, pos);
     }
 
     NMModelComponent* hostOf(const QString& name) const

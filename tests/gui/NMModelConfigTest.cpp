@@ -35,8 +35,10 @@ namespace
 /*! Values of the same type and content; QVariant learns to compare the nested list types. */
 bool sameValue(const QVariant& a, const QVariant& b)
 {
+    // the hover editor registers them too when it is made first
     static const bool bRegistered =
-        QMetaType::registerEqualsComparator<LSL>() && QMetaType::registerEqualsComparator<LLSL>();
+        (QMetaType::hasRegisteredComparators<LSL>() || QMetaType::registerEqualsComparator<LSL>())
+        && (QMetaType::hasRegisteredComparators<LLSL>() || QMetaType::registerEqualsComparator<LLSL>());
     return bRegistered && a.userType() == b.userType() && a == b;
 }
 
@@ -151,17 +153,8 @@ protected:
     NMModelController* followed() const { return canvas->mToolContextController.data(); }
     void showModelFile(const QString& file) { canvas->mModelPathEdit->setText(file); }
 
-    /*! What the drop handler does with a dropped YAML file. */
-    void dropYaml(const QString& yamlFile)
-    {
-        if (toolBox->findText(QStringLiteral("YAML File")) < 0)
-        {
-            toolBox->addItem(QStringLiteral("YAML File"));
-        }
-        choose(QStringLiteral("YAML File"));
-        ctrl->clearModelSettings();
-        load(yamlFile);
-    }
+    /*! A YAML file dropped on the canvas. */
+    void dropYaml(const QString& yamlFile) { canvas->processModelFileDrop(yamlFile, QPointF()); }
 
     QTemporaryDir dir;
     std::unique_ptr<ORVANEMainWin> win;
@@ -484,7 +477,7 @@ TEST_F(NMModelConfigTest, TheBoxHoldsNoneTheDroppedFileTheModelsYamlAndTheTools)
     EXPECT_EQ(toolBox->currentText(), QStringLiteral("None"));
 
     // a refill keeps the dropped file second and its settings applied
-    const QString file = writeFile(QStringLiteral("drop.yaml"), "ModelConfig: {Settings: {D: dropped}}\n");
+    const QString file = writeFile(QStringLiteral("drop.YML"), "ModelConfig: {Settings: {D: dropped}}\n");
     dropYaml(file);
     dropYaml(file);
     EXPECT_EQ(entries(), SL({"None", "Model's YAML", "alpha", "beta", "YAML File"}));
