@@ -221,6 +221,9 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
         return true;
     };
 
+    // the overviews once, after the last strip, rather than after every strip
+    const std::string resampling = writer->GetResamplingType();
+    writer->SetResamplingType("NONE");
     bool aborted = false;
     f->resetExecCounter();
     do
@@ -257,6 +260,12 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
         }
         f->NextRound();
     } while (true);
+    if (!aborted && resampling != "NONE")
+    {
+        writer->SetResamplingType(resampling);
+        writer->BuildOverviews();
+        outgio->CloseDataset();
+    }
 
     proc->UpdateProgressInfo(f, aborted ? static_cast<const itk::EventObject&>(itk::AbortEvent())
                                         : static_cast<const itk::EventObject&>(itk::EndEvent()));

@@ -120,6 +120,9 @@ private:
     double weightAt(const Grid& g, long long idx) const;
 
     std::vector<std::string> m_InputNames;
+    // the angles of the facets along x and along y, between their direct and diagonal neighbour
+    double m_FacetAngleX = 0;
+    double m_FacetAngleY = 0;
 };
 
 } // namespace otb

@@ -104,6 +104,8 @@ void FlowAccumulationFilter<TInputImage, TOutputImage>::GenerateData()
     m_xdist = xs;
     m_ydist = ys;
     m_ddist = std::sqrt(xs * xs + ys * ys);
+    m_FacetAngleX = std::atan2(ys, xs);
+    m_FacetAngleY = std::atan2(xs, ys);
 
     const auto size = dem->GetRequestedRegion().GetSize();
     const long long numcols = static_cast<long long>(size[0]);
@@ -354,17 +356,31 @@ bool FlowAccumulationFilter<TInputImage, TOutputImage>::dinfReceivers(const Grid
         const double d2 = alongX ? m_ydist : m_xdist;
         const double s1 = (z - h[e1[k]]) / d1;
         const double s2 = (h[e1[k]] - h[e2[k]]) / d2;
-        angleMax[k] = std::atan2(d2, d1);
-        angle[k] = std::atan2(s2, s1);
-        if (angle[k] < 0)
+        angleMax[k] = alongX ? m_FacetAngleX : m_FacetAngleY;
+        // the angle atan2(s2, s1), clamped to the facet; its sign and whether it passes a right
+        // angle follow from the signs alone (s2 is never -0), so only an angle inside the first
+        // quadrant needs atan2
+        bool clamp = false;
+        if (s2 < 0)
         {
             angle[k] = 0;
             slope[k] = s1;
+            continue;
         }
-        else if (angle[k] > angleMax[k])
+        if (s1 > 0 || std::isnan(s1) || std::isnan(s2))
+        {
+            angle[k] = std::atan2(s2, s1);
+            clamp = angle[k] > angleMax[k];
+        }
+        else
+        {
+            angle[k] = 0;
+            clamp = s2 > 0 || s1 < 0;
+        }
+        if (clamp)
         {
             angle[k] = angleMax[k];
-            slope[k] = (z - h[e2[k]]) / std::sqrt(d1 * d1 + d2 * d2);
+            slope[k] = (z - h[e2[k]]) / m_ddist;
         }
         else
         {

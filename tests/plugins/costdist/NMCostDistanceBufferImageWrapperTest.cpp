@@ -227,6 +227,10 @@ TEST_P(NMCostDistanceStrips, AStripRunWritesTheValuesOfASingleRun)
         differ += out.values[i] != single[i] ? 1 : 0;
     }
     EXPECT_EQ(differ, 0u);
+    // the overviews are built once the last strip is written
+    nmtest::DatasetPtr ds = nmtest::open(path("dist.tif"));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_GT(ds->GetRasterBand(1)->GetOverviewCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NMCostDistanceStrips, ::testing::Values(false, true),
