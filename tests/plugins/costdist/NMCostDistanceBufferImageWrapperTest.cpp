@@ -233,6 +233,32 @@ TEST_P(NMCostDistanceStrips, AStripRunWritesTheValuesOfASingleRun)
     EXPECT_GT(ds->GetRasterBand(1)->GetOverviewCount(), 0);
 }
 
+TEST_F(NMCostDistanceModel, AnAbortedStripIsNotWrittenAndTheAbortIsReported)
+{
+    const int cols = 12000;
+    const int rows = 1150;
+    std::vector<double> sources(static_cast<std::size_t>(cols) * rows, 0);
+    sources[static_cast<std::size_t>(600) * cols + 6000] = 1;
+    writeRaster("src.tif", cols, rows, sources);
+    proc->setInputImageFileName({qpath("src.tif")});
+    proc->setOutputImageFileName({qpath("dist.tif")});
+    // a fifth into the first strip
+    QObject::connect(proc, &NMProcess::signalProgress, [this](float percent) {
+        if (percent > 20)
+        {
+            proc->abortExecution();
+        }
+    });
+    run();
+    EXPECT_FALSE(QFile::exists(qpath("dist.tif")));
+    bool reported = false;
+    for (const QList<QVariant>& args : logSpy)
+    {
+        reported = reported || args.at(0).toString().contains(QLatin1String("Process aborted!"));
+    }
+    EXPECT_TRUE(reported);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, NMCostDistanceStrips, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Cost" : "Euclidean";
