@@ -141,18 +141,9 @@ void runModel(benchmark::State& state, const TerrainFiles& files, const std::vec
     }
     NMModelController ctrl;
     ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
-    auto* root = new NMSequentialIterComponent();
-    root->setObjectName(QStringLiteral("root"));
-    ctrl.addComponent(root);
+    NMSequentialIterComponent* root = nmbench::addRoot(ctrl);
     const auto add = [&](const QString& name, NMProcess* p, const QString& input) {
-        auto* comp = new NMSequentialIterComponent();
-        comp->setObjectName(name);
-        comp->setProcess(p);
-        if (!input.isEmpty())
-        {
-            comp->setInputs({{input}});
-        }
-        ctrl.addComponent(comp, root);
+        nmbench::addComponent(ctrl, root, name, p, input.isEmpty() ? QStringList() : QStringList{input});
     };
     if (!steps.empty() && !steps.front().input.isEmpty())
     {
