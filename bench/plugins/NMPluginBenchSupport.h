@@ -47,6 +47,31 @@ TProcess* pluginProcess(const char* className)
     return qobject_cast<TProcess*>(factory.createProcess(QLatin1String(className)));
 }
 
+/** The aggregate "root" of a benchmark model. */
+inline NMSequentialIterComponent* addRoot(NMModelController& ctrl)
+{
+    auto* root = new NMSequentialIterComponent();
+    root->setObjectName(QStringLiteral("root"));
+    ctrl.addComponent(root);
+    return root;
+}
+
+/** The component \a name of \a proc in \a root, taking \a inputs (none for a source or a sink
+ *  that reads files itself). */
+inline NMSequentialIterComponent* addComponent(NMModelController& ctrl, NMSequentialIterComponent* root,
+                                               const QString& name, NMProcess* proc, const QStringList& inputs)
+{
+    auto* comp = new NMSequentialIterComponent();
+    comp->setObjectName(name);
+    comp->setProcess(proc);
+    if (!inputs.isEmpty())
+    {
+        comp->setInputs({inputs});
+    }
+    ctrl.addComponent(comp, root);
+    return comp;
+}
+
 /** Runs the model "ImageReader1" (\a files' input, user id "a") -> \a proc (component
  *  \a procName) -> "ImageWriter1" (\a out, no overviews) once per iteration, as the engine
  *  does; a logged error ends the benchmark. */
@@ -67,20 +92,9 @@ inline void runModel(benchmark::State& state, const NMBenchFiles& files, NMProce
     NMModelController ctrl;
     ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
     ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files.file("")));
-    auto* root = new NMSequentialIterComponent();
-    root->setObjectName(QStringLiteral("root"));
-    ctrl.addComponent(root);
-
+    NMSequentialIterComponent* root = addRoot(ctrl);
     const auto add = [&](const QString& name, NMProcess* p, const QStringList& inputs) {
-        auto* comp = new NMSequentialIterComponent();
-        comp->setObjectName(name);
-        comp->setProcess(p);
-        if (!inputs.isEmpty())
-        {
-            comp->setInputs({inputs});
-        }
-        ctrl.addComponent(comp, root);
-        return comp;
+        return addComponent(ctrl, root, name, p, inputs);
     };
     auto* reader = new NMImageReader();
     reader->setFileNames({QString::fromStdString(files.in())});

@@ -1,7 +1,21 @@
 #ifndef NMTABLEFILTERTYPED_TXX
 #define NMTABLEFILTERTYPED_TXX
 
+#include <type_traits>
+
 #include "NMTableFilterProcess.h"
+
+/*! Whether TFilter carries attribute tables (setRAT and getRAT); filters of images alone have
+ *  none to take or give. */
+template <class TFilter, class = void>
+struct NMFilterHasTables : std::false_type
+{
+};
+
+template <class TFilter>
+struct NMFilterHasTables<TFilter, std::void_t<decltype(std::declval<TFilter&>().getRAT(0u))>> : std::true_type
+{
+};
 
 template <class TFilter>
 void NMTableFilterTyped<TFilter>::createInstance(FilterPointer& filter)
@@ -30,19 +44,28 @@ itk::DataObject* NMTableFilterTyped<TFilter>::getOutput(FilterPointer& filter, u
 }
 
 template <class TFilter>
-void NMTableFilterTyped<TFilter>::setRAT(FilterPointer& filter, unsigned int idx, otb::AttributeTable* table)
+void NMTableFilterTyped<TFilter>::setRAT([[maybe_unused]] FilterPointer& filter, [[maybe_unused]] unsigned int idx,
+                                         [[maybe_unused]] otb::AttributeTable* table)
 {
-    if (auto* f = dynamic_cast<TFilter*>(filter.GetPointer()))
+    if constexpr (NMFilterHasTables<TFilter>::value)
     {
-        f->setRAT(idx, table);
+        if (auto* f = dynamic_cast<TFilter*>(filter.GetPointer()))
+        {
+            f->setRAT(idx, table);
+        }
     }
 }
 
 template <class TFilter>
-otb::AttributeTable* NMTableFilterTyped<TFilter>::getRAT(FilterPointer& filter, unsigned int idx)
+otb::AttributeTable* NMTableFilterTyped<TFilter>::getRAT([[maybe_unused]] FilterPointer& filter,
+                                                         [[maybe_unused]] unsigned int idx)
 {
-    auto* f = dynamic_cast<TFilter*>(filter.GetPointer());
-    return f != nullptr ? f->getRAT(idx).GetPointer() : nullptr;
+    if constexpr (NMFilterHasTables<TFilter>::value)
+    {
+        auto* f = dynamic_cast<TFilter*>(filter.GetPointer());
+        return f != nullptr ? f->getRAT(idx).GetPointer() : nullptr;
+    }
+    return nullptr;
 }
 
 #endif

@@ -1,0 +1,274 @@
+#ifndef NMCOSTDISTANCEBUFFERIMAGEWRAPPER_INTERNAL_TXX
+#define NMCOSTDISTANCEBUFFERIMAGEWRAPPER_INTERNAL_TXX
+
+#include "NMCostDistanceBufferImageWrapper_Internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "NMCostDistanceBufferImageWrapper.h"
+#include "NMTableFilterTyped.txx"
+#include "itkNMCostDistanceBufferImageFilter.txx"
+#include "otbGDALRATImageIO.h"
+#include "otbNMImageReader.txx"
+#include "otbStreamingRATImageFileWriter.txx"
+
+namespace nmcostdist
+{
+/** The IO region of an image region. */
+inline itk::ImageIORegion ioRegion(const itk::ImageRegion<2>& region)
+{
+    itk::ImageIORegion io(2);
+    for (unsigned int d = 0; d < 2; ++d)
+    {
+        io.SetIndex(d, region.GetIndex(d));
+        io.SetSize(d, region.GetSize(d));
+    }
+    return io;
+}
+
+/** Rows \a first to \a last of \a whole. */
+inline itk::ImageRegion<2> rows(const itk::ImageRegion<2>& whole, long long first, long long last)
+{
+    itk::ImageRegion<2> region = whole;
+    region.SetIndex(1, first);
+    region.SetSize(1, static_cast<itk::SizeValueType>(last - first + 1));
+    return region;
+}
+} // namespace nmcostdist
+
+template <class TPixel, unsigned int VDim>
+void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::internalLinkParameters(
+    FilterPointer& filter, NMCostDistanceBufferImageWrapper* proc, unsigned int step,
+    const QMap<QString, NMModelComponent*>& /*repo*/)
+{
+    using Filter = itk::NMCostDistanceBufferImageFilter<otb::Image<TPixel, 2>, otb::Image<float, 2>>;
+    auto* f = dynamic_cast<Filter*>(filter.GetPointer());
+    if (f == nullptr)
+    {
+        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
+    }
+    proc->mParamPos = step;
+    const NMCostDistanceBufferImageWrapper::StepSettings s = proc->stepSettings();
+    if (s.haveCategories)
+    {
+        f->SetCategories(s.categories);
+    }
+    if (s.haveMaxDistance)
+    {
+        f->SetMaxDistance(s.maxDistance);
+    }
+    if (s.haveIndicator)
+    {
+        f->SetBufferZoneIndicator(s.indicator);
+    }
+    if (s.haveSpacing)
+    {
+        f->SetUseImageSpacing(s.useSpacing);
+    }
+    if (s.haveBuffer)
+    {
+        f->SetCreateBuffer(s.createBuffer);
+    }
+}
+
+template <class TPixel, unsigned int VDim>
+void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPointer& filter,
+                                                                     NMCostDistanceBufferImageWrapper* proc)
+{
+    using InImage = otb::Image<TPixel, 2>;
+    using OutImage = otb::Image<float, 2>;
+    using Filter = itk::NMCostDistanceBufferImageFilter<InImage, OutImage>;
+    using InReader = otb::NMImageReader<InImage>;
+    using OutReader = otb::NMImageReader<OutImage>;
+    using Writer = otb::StreamingRATImageFileWriter<OutImage>;
+
+    auto* f = dynamic_cast<Filter*>(filter.GetPointer());
+    if (f == nullptr)
+    {
+        return;
+    }
+    const QString inName = proc->stepFileName("InputImageFileName");
+    const QString costName = proc->stepFileName("CostImageFileName");
+    const QString outName = proc->stepFileName("OutputImageFileName");
+    if (inName.isEmpty())
+    {
+        proc->throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("No input image filename!"));
+    }
+    if (outName.isEmpty())
+    {
+        proc->throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("No output image filename!"));
+    }
+
+    typename InReader::Pointer reader = InReader::New();
+    reader->SetImageIO(otb::GDALRATImageIO::New());
+    reader->SetFileName(inName.toStdString());
+    reader->UpdateOutputInformation();
+    InImage* input = reader->GetOutput();
+    const typename InImage::RegionType lpr = input->GetLargestPossibleRegion();
+
+    typename InReader::Pointer costReader;
+    if (!costName.isEmpty())
+    {
+        costReader = InReader::New();
+        costReader->SetFileName(costName.toStdString());
+        costReader->UpdateOutputInformation();
+        const InImage* cost = costReader->GetOutput();
+        // the cost image must lie on the input's grid and cover it
+        const double tolerance = 1e-6 * std::abs(input->GetSpacing()[0]);
+        bool same = cost->GetDirection() == input->GetDirection();
+        for (unsigned int d = 0; d < 2; ++d)
+        {
+            same = same && std::abs(cost->GetOrigin()[d] - input->GetOrigin()[d]) <= tolerance &&
+                   std::abs(cost->GetSpacing()[d] - input->GetSpacing()[d]) <= tolerance;
+        }
+        if (!same)
+        {
+            proc->throwError(NMMfwException::NMProcess_InvalidInput,
+                             QStringLiteral("Inputs do not occupy the same physical space!"));
+        }
+        if (!cost->GetLargestPossibleRegion().IsInside(lpr))
+        {
+            proc->throwError(NMMfwException::NMProcess_InvalidInput,
+                             QStringLiteral("The cost image '%1' does not cover the input image!").arg(costName));
+        }
+    }
+
+    typename Writer::Pointer writer = Writer::New();
+    writer->SetFileName(outName.toStdString());
+    otb::GDALRATImageIO::Pointer outgio = otb::GDALRATImageIO::New();
+    writer->SetImageIO(outgio);
+    writer->SetForcedLargestPossibleRegion(nmcostdist::ioRegion(lpr));
+
+    // the rows that fit into the memory budget at 40 bytes per cell, in 64 bits for wide images
+    const long long ncols = static_cast<long long>(lpr.GetSize(0));
+    const long long nrows = static_cast<long long>(lpr.GetSize(1));
+    const long long rowcost = std::max<long long>(1, ncols * 40);
+    const long long q = static_cast<long long>(proc->mMemoryMax) * 1048576LL / rowcost;
+    long long chunksize = std::max<long long>(q, 3);
+    long long niter = nrows / (chunksize - 1);
+    long long rest = nrows - (chunksize - 1) * niter;
+    while (rest == 1)
+    {
+        --chunksize;
+        niter = nrows / (chunksize - 1);
+        rest = nrows - (chunksize - 1) * niter;
+    }
+
+    f->SetInput(0, input);
+    if (costReader.IsNotNull())
+    {
+        f->SetInput(1, costReader->GetOutput());
+    }
+    proc->UpdateProgressInfo(f, itk::StartEvent());
+
+    // an image that fits (or has too few rows for strips) in one go
+    if (nrows < q || nrows < 3)
+    {
+        writer->SetInput(f->GetOutput());
+        writer->Update();
+        proc->UpdateProgressInfo(f, itk::EndEvent());
+        return;
+    }
+
+    // a strip of the input (or cost) image: read anew for every strip
+    auto readStrip = [&](InReader* r, const typename InImage::RegionType& region) {
+        r->GetOutput()->SetRequestedRegion(region);
+        r->GetOutput()->Update();
+        return r->GetOutput();
+    };
+    // a strip of the output file as written so far
+    auto readBack = [&](const typename InImage::RegionType& region) {
+        typename OutReader::Pointer back = OutReader::New();
+        back->SetImageIO(otb::GDALRATImageIO::New());
+        back->SetFileName(outName.toStdString());
+        back->GetOutput()->SetRequestedRegion(region);
+        back->GetOutput()->Update();
+        typename OutImage::Pointer strip = back->GetOutput();
+        strip->DisconnectPipeline();
+        return strip;
+    };
+    bool wroteOnce = false;
+    // false when an abort stopped the strip: its rows are not written
+    auto runStrip = [&](const typename InImage::RegionType& region, bool fresh) {
+        typename OutImage::Pointer strip;
+        if (fresh)
+        {
+            strip = OutImage::New();
+            strip->CopyInformation(input);
+            strip->SetRequestedRegion(region);
+            strip->SetBufferedRegion(region);
+            strip->Allocate();
+        }
+        else
+        {
+            strip = readBack(region);
+        }
+        const InImage* in = readStrip(reader, region);
+        const InImage* cost = costReader.IsNotNull() ? readStrip(costReader, region) : nullptr;
+        if (!f->ProcessStrip(in, cost, strip))
+        {
+            return false;
+        }
+        writer->SetInput(strip);
+        writer->SetUpdateMode(wroteOnce);
+        writer->SetUpdateRegion(nmcostdist::ioRegion(region));
+        writer->Update();
+        // flushed, so that the next strip reads back what was written
+        outgio->CloseDataset();
+        wroteOnce = true;
+        return true;
+    };
+
+    // the overviews once, after the last strip, rather than after every strip
+    const std::string resampling = writer->GetResamplingType();
+    writer->SetResamplingType("NONE");
+    bool aborted = false;
+    f->resetExecCounter();
+    do
+    {
+        f->ProcessUpwardOff();
+        f->ProcessDownwardOn();
+        long long startrow = 0;
+        long long endrow = chunksize - 1;
+        long long rowstoread = chunksize;
+        for (long long iter = 0; iter <= niter && !aborted; ++iter)
+        {
+            aborted = proc->mbAbortExecution || !runStrip(nmcostdist::rows(lpr, startrow, startrow + rowstoread - 1),
+                                                          !wroteOnce);
+            startrow = endrow;
+            endrow = std::min(startrow + chunksize - 1, nrows - 1);
+            rowstoread = endrow - startrow + 1;
+        }
+        f->ProcessDownwardOff();
+        f->ProcessUpwardOn();
+        startrow = nrows - chunksize;
+        rowstoread = chunksize;
+        for (long long iter = 0; iter <= niter && !aborted; ++iter)
+        {
+            aborted = proc->mbAbortExecution ||
+                      !runStrip(nmcostdist::rows(lpr, startrow, startrow + rowstoread - 1), false);
+            endrow = startrow;
+            startrow = std::max<long long>(startrow - chunksize + 1, 0);
+            rowstoread = endrow - startrow + 1;
+        }
+        // cost distances repeat the rounds until no value changes
+        if (aborted || costReader.IsNull() || !f->GetChanged())
+        {
+            break;
+        }
+        f->NextRound();
+    } while (true);
+    if (!aborted && resampling != "NONE")
+    {
+        writer->SetResamplingType(resampling);
+        writer->BuildOverviews();
+        outgio->CloseDataset();
+    }
+
+    proc->UpdateProgressInfo(f, aborted ? static_cast<const itk::EventObject&>(itk::AbortEvent())
+                                        : static_cast<const itk::EventObject&>(itk::EndEvent()));
+}
+
+#endif

@@ -1,0 +1,351 @@
+#ifndef itkNMCostDistanceBufferImageFilter_txx
+#define itkNMCostDistanceBufferImageFilter_txx
+
+#include "itkNMCostDistanceBufferImageFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace itk
+{
+
+namespace costdist
+{
+// neighbour tables (dx, dy): diagonal, vertical, horizontal, per pass and sweep direction
+constexpr int odr[3][2] = {{-1, -1}, {0, -1}, {-1, 0}};
+constexpr int odl[3][2] = {{1, -1}, {0, -1}, {1, 0}};
+constexpr int our[3][2] = {{-1, 1}, {0, 1}, {-1, 0}};
+constexpr int oul[3][2] = {{1, 1}, {0, 1}, {1, 0}};
+// an offset entry that knows no offset
+constexpr double unset = -9;
+} // namespace costdist
+
+template <class TInputImage, class TOutputImage>
+NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::NMCostDistanceBufferImageFilter()
+    : m_MaxDistance(std::numeric_limits<float>::max())
+{
+    this->SetNumberOfRequiredInputs(1);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::SetMaxDistance(double distance)
+{
+    const float value = static_cast<float>(distance);
+    if (value != m_MaxDistance)
+    {
+        m_MaxDistance = value;
+        this->Modified();
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::resetExecCounter()
+{
+    m_NumExec = 1;
+    m_UpwardCounter = 1;
+    m_RowCounter = 1;
+    m_Round = 1;
+    m_Changed = false;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::NextRound()
+{
+    m_NumExec = 1;
+    m_UpwardCounter = 1;
+    ++m_Round;
+    m_Changed = false;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::EnlargeOutputRequestedRegion(DataObject* output)
+{
+    Superclass::EnlargeOutputRequestedRegion(output);
+    output->SetRequestedRegionToLargestPossibleRegion();
+}
+
+template <class TInputImage, class TOutputImage>
+template <class TImage>
+auto NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::RowStart(TImage* image,
+                                                                          const typename TImage::RegionType& region,
+                                                                          long long& stride)
+{
+    stride = static_cast<long long>(image->GetBufferedRegion().GetSize(0));
+    return image->GetBufferPointer() + image->ComputeOffset(region.GetIndex());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::GenerateData()
+{
+    OutputImageType* out = this->GetOutput();
+    out->SetBufferedRegion(out->GetRequestedRegion());
+    out->Allocate();
+    const InputImageType* cost =
+        this->GetNumberOfIndexedInputs() > 1 ? dynamic_cast<const InputImageType*>(this->GetInput(1)) : nullptr;
+    // the pipeline's update is always a first execution over the whole image
+    resetExecCounter();
+    if (!ProcessStrip(this->GetInput(), cost, out))
+    {
+        ProcessAborted e(__FILE__, __LINE__);
+        e.SetDescription("Process aborted.");
+        e.SetLocation(ITK_LOCATION);
+        throw e;
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::ProcessStrip(const InputImageType* input,
+                                                                             const InputImageType* cost,
+                                                                             OutputImageType* out)
+{
+    const typename OutputImageType::RegionType region = out->GetBufferedRegion();
+    Rows r;
+    r.in = RowStart(input, region, r.inStride);
+    r.cost = cost != nullptr ? RowStart(cost, region, r.costStride) : nullptr;
+    long long outStride = 0;
+    r.out = RowStart(out, region, outStride);
+    r.ncols = static_cast<long long>(region.GetSize(0));
+    r.nrows = static_cast<long long>(region.GetSize(1));
+    if (m_UseImageSpacing)
+    {
+        r.sx = out->GetSpacing()[0];
+        r.sy = out->GetSpacing()[1];
+    }
+    m_MaxRows = 2.0 * static_cast<double>(out->GetLargestPossibleRegion().GetSize(1));
+    if (r.ncols == 0 || r.nrows == 0)
+    {
+        return true;
+    }
+    return Execute(r);
+}
+
+template <class TInputImage, class TOutputImage>
+bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::IsSource(InputPixelType value) const
+{
+    if (m_Categories.empty())
+    {
+        return value > InputPixelType(0);
+    }
+    const double v = static_cast<double>(value);
+    return std::find(m_Categories.begin(), m_Categories.end(), v) != m_Categories.end();
+}
+
+template <class TInputImage, class TOutputImage>
+bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::RowDone()
+{
+    this->UpdateProgress(static_cast<float>(std::min(1.0, static_cast<double>(m_RowCounter) / m_MaxRows)));
+    if (this->GetAbortGenerateData())
+    {
+        return false;
+    }
+    ++m_RowCounter;
+    return true;
+}
+
+template <class TInputImage, class TOutputImage>
+bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::Execute(Rows& r)
+{
+    const bool biDir = !m_ProcessDownward && !m_ProcessUpward;
+    const long long width = r.ncols + 2;
+    if (m_NumExec == 1 && m_Round == 1)
+    {
+        m_colDist.assign(static_cast<std::size_t>(2 * width), costdist::unset);
+        m_rowDist.assign(static_cast<std::size_t>(2 * width), costdist::unset);
+    }
+    do
+    {
+        if (biDir && m_Round > 1)
+        {
+            m_NumExec = 1;
+            m_UpwardCounter = 1;
+        }
+        const bool costRound = r.cost != nullptr;
+        if (m_ProcessDownward || biDir)
+        {
+            // row 0 of a later strip is the last row of the one before, and final
+            const long long start = biDir || m_NumExec == 1 ? 0 : 1;
+            for (long long row = start; row < r.nrows; ++row)
+            {
+                Sweep(r, row, 1, costdist::odr, true, m_Round == 1);
+                Sweep(r, row, 1, costdist::odl, false, false);
+                std::copy(m_colDist.begin() + width, m_colDist.end(), m_colDist.begin());
+                std::copy(m_rowDist.begin() + width, m_rowDist.end(), m_rowDist.begin());
+                if (!RowDone())
+                {
+                    return false;
+                }
+            }
+        }
+        if (m_ProcessUpward || biDir)
+        {
+            long long start = r.nrows - 2;
+            if (biDir || m_UpwardCounter == 1)
+            {
+                std::fill(m_colDist.begin() + width, m_colDist.end(), costdist::unset);
+                std::fill(m_rowDist.begin() + width, m_rowDist.end(), costdist::unset);
+                std::fill(m_colDist.begin() + 1, m_colDist.begin() + width - 1, double(UnreachedValue));
+                std::fill(m_rowDist.begin() + 1, m_rowDist.begin() + width - 1, double(UnreachedValue));
+                start = r.nrows - 1;
+            }
+            for (long long row = start; row >= 0; --row)
+            {
+                Sweep(r, row, 0, costdist::our, true, false);
+                Sweep(r, row, 0, costdist::oul, false, false);
+                std::copy(m_colDist.begin(), m_colDist.begin() + width, m_colDist.begin() + width);
+                std::copy(m_rowDist.begin(), m_rowDist.begin() + width, m_rowDist.begin() + width);
+                std::fill(m_colDist.begin() + 1, m_colDist.begin() + width - 1, double(UnreachedValue));
+                std::fill(m_rowDist.begin() + 1, m_rowDist.begin() + width - 1, double(UnreachedValue));
+                if (!RowDone())
+                {
+                    return false;
+                }
+            }
+            ++m_UpwardCounter;
+        }
+        ++m_NumExec;
+        // a whole image in one go repeats its cost rounds here until nothing changes
+        if (!(biDir && costRound && m_Changed))
+        {
+            break;
+        }
+        ++m_Round;
+        m_Changed = false;
+    } while (true);
+    return true;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::Sweep(Rows& r, long long row, int bufrow,
+                                                                      const int table[3][2], bool leftRight,
+                                                                      bool init)
+{
+    const float maxDist = UnreachedValue;
+    const double userDist = m_MaxDistance > 0 ? static_cast<double>(m_MaxDistance) : static_cast<double>(maxDist);
+    const double userDist2 = userDist * userDist;
+    const double diagonal = std::sqrt(r.sx * r.sx + r.sy * r.sy);
+    const float indicator = static_cast<float>(m_BufferZoneIndicator);
+    const long long width = r.ncols + 2;
+    double* colDist = m_colDist.data();
+    double* rowDist = m_rowDist.data();
+
+    for (long long step = 0; step < r.ncols; ++step)
+    {
+        const long long col = leftRight ? step : r.ncols - 1 - step;
+        OutputPixelType& cell = r.out[row * r.ncols + col];
+        const long long e = bufrow * width + col + 1;
+        // sources are known by their input value, so no output value makes a cell a source
+        const bool source = IsSource(r.in[row * r.inStride + col]);
+        if (init)
+        {
+            cell = source ? OutputPixelType(0) : maxDist;
+        }
+        if (source)
+        {
+            colDist[e] = 0;
+            rowDist[e] = 0;
+            continue;
+        }
+
+        if (r.cost != nullptr)
+        {
+            const double cost = static_cast<double>(r.cost[row * r.costStride + col]);
+            if (!(cost >= 0))
+            {
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+            {
+                const long long nc = col + table[k][0];
+                const long long nr = row + table[k][1];
+                if (nc < 0 || nc >= r.ncols || nr < 0 || nr >= r.nrows)
+                {
+                    continue;
+                }
+                const double from = static_cast<double>(r.out[nr * r.ncols + nc]);
+                if (!(from < maxDist))
+                {
+                    continue;
+                }
+                const float candidate = static_cast<float>(from + (k == 0 ? cost * diagonal : cost));
+                if (candidate < cell)
+                {
+                    cell = candidate;
+                    m_Changed = true;
+                }
+            }
+            continue;
+        }
+
+        // Euclidean: the shortest offset a neighbour hands on, squared, in double precision
+        double best = std::numeric_limits<double>::infinity();
+        double bx = 0;
+        double by = 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            const long long n = (bufrow + table[k][1]) * width + col + table[k][0] + 1;
+            const double x0 = colDist[n];
+            if (x0 == costdist::unset || x0 >= maxDist)
+            {
+                continue;
+            }
+            const double x = x0 + (k == 1 ? 0.0 : r.sx);
+            const double y = rowDist[n] + (k == 2 ? 0.0 : r.sy);
+            const double candidate = x * x + y * y;
+            if (candidate < best)
+            {
+                best = candidate;
+                bx = x;
+                by = y;
+            }
+        }
+        if (best == std::numeric_limits<double>::infinity())
+        {
+            continue;
+        }
+        bool store = false;
+        if (best <= userDist2)
+        {
+            if (m_CreateBuffer)
+            {
+                cell = indicator;
+                store = true;
+            }
+            else if (best < static_cast<double>(cell) * static_cast<double>(cell))
+            {
+                cell = static_cast<OutputPixelType>(std::sqrt(best));
+                store = true;
+            }
+        }
+        else if (cell > static_cast<float>(userDist) && !(m_CreateBuffer && cell == indicator))
+        {
+            // beyond the limit: unreached, but the offset travels on for the cells behind
+            cell = maxDist;
+            store = true;
+        }
+        if (store)
+        {
+            colDist[e] = bx;
+            rowDist[e] = by;
+        }
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::PrintSelf(std::ostream& os, Indent indent) const
+{
+    Superclass::PrintSelf(os, indent);
+    os << indent << "Cost-Distance/Buffer-Map " << std::endl;
+    os << indent << "Use Image Spacing : " << m_UseImageSpacing << std::endl;
+    os << indent << "Maximum Distance  : " << m_MaxDistance << std::endl;
+    os << indent << "Input source categories (objects): ";
+    for (double c : m_Categories)
+    {
+        os << c << ", ";
+    }
+    os << std::endl;
+}
+
+} // namespace itk
+
+#endif
