@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NMModelController.h"
 #include "PythonBMI.h"
 
 namespace py = pybind11;
@@ -50,25 +51,13 @@ public:
 
 namespace
 {
-// The interpreter started once, as the model controller starts it: by this thread, which then
-// gives up the lock, so that every bridge call must take it itself.
+// The interpreter started once by the model controller: this thread then gives up the lock, so
+// that every bridge call must take it itself.
 class PythonEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        py::initialize_interpreter(true, 0, nullptr, false);
-        py::module_::import("sys").attr("dont_write_bytecode") = true;
-        mState = PyEval_SaveThread();
-    }
-    void TearDown() override
-    {
-        PyEval_RestoreThread(mState);
-        py::finalize_interpreter();
-    }
-
-private:
-    PyThreadState* mState = nullptr;
+    void SetUp() override { NMModelController().registerPythonRequest(QStringLiteral("BMI")); }
+    void TearDown() override { EXPECT_TRUE(NMModelController::finalisePython()); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new PythonEnvironment);
 
@@ -174,6 +163,11 @@ protected:
     /*! Writes the module \a name: the probe model, then \a extra (say a subclass "Model"). */
     void writeModule(const std::string& name, const std::string& extra, const std::string& where = "")
     {
+        {
+            // a rewritten module within the same second is read from its source again
+            py::gil_scoped_acquire gil;
+            py::module_::import("sys").attr("dont_write_bytecode") = true;
+        }
         std::ofstream(where.empty() ? folder() + "/" + name + ".py" : where) << kProbeModel << extra;
     }
 

@@ -19,13 +19,7 @@ TEST(NMModelControllerPython, StartedOnceWithoutTheWorkingFolderOnThePath)
     // the starting thread gave the lock up: any thread may now call into Python
     EXPECT_EQ(PyGILState_Check(), 0);
 
-    long pathLength = 0;
-    {
-        py::gil_scoped_acquire gil;
-        pathLength = static_cast<long>(py::len(py::module_::import("sys").attr("path")));
-    }
-    ctrl.registerPythonRequest(QStringLiteral("BMI"));
-
+    // another thread first: it finds the state pybind11 shares ready
     long fromWorker = 0;
     std::thread worker([&] {
         py::gil_scoped_acquire gil;
@@ -45,6 +39,13 @@ TEST(NMModelControllerPython, StartedOnceWithoutTheWorkingFolderOnThePath)
         EXPECT_EQ(sys.attr("version_info").attr("minor").cast<int>(), 11);
     });
     worker.join();
+
+    long pathLength = 0;
+    ctrl.registerPythonRequest(QStringLiteral("BMI"));
+    {
+        py::gil_scoped_acquire gil;
+        pathLength = static_cast<long>(py::len(py::module_::import("sys").attr("path")));
+    }
     EXPECT_EQ(fromWorker, pathLength);
 
     // another thread may not end it; the starting one does, with the lock taken back
