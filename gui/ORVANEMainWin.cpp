@@ -406,7 +406,7 @@ ORVANEMainWin::~ORVANEMainWin()
     // before the interpreter goes
     delete ui->modelViewWidget;
     ui->modelViewWidget = nullptr;
-    finalisePython();
+    NMModelController::finalisePython();
 
     delete ui;
 }

@@ -258,8 +258,6 @@ private:
     void buildCentralLayout();
     /*! The main tool bar's action of that object name, or null. */
     QAction* toolBarAction(const QString& name) const;
-    /*! Ends the embedded Python interpreter when this thread may do so. */
-    static void finalisePython();
 
     bool m_b3D = false;
     bool mbFirstTimeLoaded = true;

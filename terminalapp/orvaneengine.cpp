@@ -1,6 +1,3 @@
-// Python's headers come before Qt's: Qt's 'slots' macro breaks Python's object.h.
-#include <pybind11/embed.h>
-
 #include <iostream>
 
 #include <QCoreApplication>
@@ -13,6 +10,7 @@
 #include "NMFileNameCodec.h"
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
+#include "NMModelController.h"
 #include "nmVersion.h"
 #include "nmlog.h"
 
@@ -58,14 +56,6 @@ bool isFileAccessible(const QString& fileName)
         return false;
     }
     return true;
-}
-
-void finalisePython()
-{
-    if (Py_IsInitialized() != 0)
-    {
-        pybind11::finalize_interpreter();
-    }
 }
 } // namespace
 
@@ -188,7 +178,7 @@ int main(int argc, char* argv[])
         exitCode = kExitFailed;
     }
 
-    finalisePython();
+    NMModelController::finalisePython();
     // the application object's destruction waits for the tasks of the global thread pool
     return exitCode;
 }

@@ -126,7 +126,13 @@ public slots:
     QVariant getSetting(const QString& key) const { return mSettings.value(key); }
     QStringList getModelSettingsList() const;
     void clearModelSettings();
+    /*! Starts the embedded Python interpreter once, adding no folder to its module search path;
+     *  the calling thread gives up the interpreter lock afterwards, so that every caller takes it
+     *  for its calls. */
     void registerPythonRequest(const QString& compName);
+    /*! Ends the interpreter when the calling thread started it, with the lock taken back; true
+     *  when it ended. An interpreter that another thread started stays. */
+    static bool finalisePython();
 
     void setLogProvOn() { mbLogProv = true; }
     void setLogProvOff() { mbLogProv = false; }

@@ -12,4 +12,26 @@ void NMModelController::registerPythonRequest(const QString& /*compName*/)
     // Nothing is added to sys.path: modules from whatever folder the program was started
     // in must not shadow the ones a Python model expects.
     pybind11::initialize_interpreter(true, 0, nullptr, false);
+    {
+        // pybind11's shared state is made here, under this thread's lock: made first by a call
+        // from another thread, whose thread state pybind11 makes and drops, it crashes
+        pybind11::gil_scoped_acquire gil;
+    }
+    // Whoever calls into Python takes the lock for the call; this thread keeps its thread
+    // state, under which finalisePython takes the lock back.
+    PyEval_SaveThread();
+}
+
+bool NMModelController::finalisePython()
+{
+    // Only the thread that started the interpreter has a thread state of its own to finalise
+    // under; another thread waiting for the lock could wait for ever.
+    if (Py_IsInitialized() == 0 || PyGILState_GetThisThreadState() == nullptr)
+    {
+        return false;
+    }
+    PyGILState_Ensure();
+    // Python's exit handlers release what models registered (the BMI bridge's model objects)
+    pybind11::finalize_interpreter();
+    return true;
 }

@@ -29,7 +29,7 @@ TEST(NMMainWinPython, LeavesAnInterpreterThatAModelRunKeeps)
     auto win = std::make_unique<ORVANEMainWin>();
     NMModelController* controller = NMGlobalHelper::getModelController();
     ASSERT_NE(controller, nullptr);
-    // the model builder's runs start it in the controller's thread, which keeps its lock
+    // the model builder's runs start it in the controller's thread, the only one that may end it
     QMetaObject::invokeMethod(
         controller, [controller] { controller->registerPythonRequest(QStringLiteral("py")); },
         Qt::BlockingQueuedConnection);

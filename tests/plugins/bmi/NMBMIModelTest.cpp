@@ -1,0 +1,221 @@
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "NMBMITestSupport.h"
+#include "NMPluginTestSupport.h"
+
+// Models of a reader, the BMI process and a writer, run by the engine, with a Python model that
+// the test writes into the workspace.
+
+namespace
+{
+class NMBMIModel : public nmtest::NMGDALTest
+{
+protected:
+    void SetUp() override
+    {
+        nmtest::NMGDALTest::SetUp();
+        workspace = qpath("ws");
+        models = workspace + QStringLiteral("/models");
+        ASSERT_TRUE(QDir().mkpath(models));
+        // 600 x 520 float pixels of biomass between 0 and 3
+        input = nmplugintest::makeGeoTIFF((workspace + QStringLiteral("/in.tif")).toStdString(), 600, 520, "grass");
+        ASSERT_TRUE(nmbmitest::writeText(models + QStringLiteral("/grow.py"), nmbmitest::kGrowthModel));
+    }
+
+    QString qpath(const std::string& name) const { return QString::fromStdString(path(name)); }
+
+    void configure(const std::string& yaml)
+    {
+        ASSERT_TRUE(nmbmitest::writeText(workspace + QStringLiteral("/grow.yaml"), yaml));
+    }
+
+    /*! The engine's run of the growth model; the log's text in \a log. */
+    nmplugintest::NMEngineRun runModel(QString& log)
+    {
+        const QString logFile = qpath("run.log");
+        nmplugintest::NMEngineRun r = nmplugintest::runEngine(
+            {QStringLiteral("--model"), QStringLiteral(NM_TEST_SOURCE_DIR "/bmi_growth.ovm"), QStringLiteral("--workspace"),
+             workspace, QStringLiteral("--logfile"), logFile, QStringLiteral("--logprov")},
+            qpath("home"));
+        log = nmplugintest::fileText(logFile);
+        return r;
+    }
+
+    /*! The growth model run alone by Python on the input values: the new biomass and the growth. */
+    std::vector<double> runAlone(const char* output)
+    {
+        std::string values;
+        for (const double v : input)
+        {
+            values += std::to_string(v) + "\n";
+        }
+        const QString valueFile = qpath("values.txt");
+        EXPECT_TRUE(nmbmitest::writeText(valueFile, values));
+        const QString script = QStringLiteral(
+                                   "import sys\nimport numpy as np\nsys.path.insert(0, '%1')\nimport grow\n"
+                                   "m = grow.Grow()\nm.initialize('%2')\n"
+                                   "m.set_value('biomass', np.loadtxt('%3', dtype=np.float32))\nm.update()\n"
+                                   "print('\\n'.join(repr(float(v)) for v in m.get_value_ptr('%4')))\n")
+                                   .arg(models, workspace + QStringLiteral("/grow.yaml"), valueFile,
+                                        QString::fromLatin1(output));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script});
+        EXPECT_TRUE(python.waitForFinished(60000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        std::vector<double> out;
+        for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        {
+            out.push_back(line.toDouble());
+        }
+        return out;
+    }
+
+    std::string file(const char* stem, int step) const
+    {
+        return (workspace + QStringLiteral("/%1_%2.tif").arg(QLatin1String(stem)).arg(step)).toStdString();
+    }
+
+    QString workspace;
+    QString models;
+    std::vector<double> input;
+};
+
+TEST_F(NMBMIModel, EachStepRunsTheModelOverTheStripsAndWritesWhatItComputesAlone)
+{
+    configure(nmbmitest::growthConfig(models));
+    QString log;
+    const nmplugintest::NMEngineRun r = runModel(log);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral(" ERROR: "))) << log.toStdString();
+
+    const std::vector<double> biomass = runAlone("biomass");
+    const std::vector<double> growth = runAlone("growth");
+    ASSERT_EQ(biomass.size(), input.size());
+    for (int step = 1; step <= 2; ++step)
+    {
+        const nmplugintest::Grid b = nmplugintest::readGrid(file("biomass", step));
+        const nmplugintest::Grid g = nmplugintest::readGrid(file("growth", step));
+        ASSERT_EQ(b.values.size(), input.size()) << "step " << step;
+        ASSERT_EQ(g.values.size(), input.size()) << "step " << step;
+        EXPECT_EQ(b.values, biomass) << "step " << step;
+        EXPECT_EQ(g.values, growth) << "step " << step;
+
+        // each strip was one exchange: rows of one update, in order, more than one of them
+        const nmplugintest::Grid pieces = nmplugintest::readGrid(file("piece", step));
+        ASSERT_EQ(pieces.values.size(), input.size());
+        double last = 1;
+        for (int row = 0; row < 520; ++row)
+        {
+            const double first = pieces.values[static_cast<std::size_t>(row) * 600];
+            for (int col = 1; col < 600; ++col)
+            {
+                ASSERT_EQ(pieces.values[static_cast<std::size_t>(row) * 600 + col], first) << row << ", " << col;
+            }
+            ASSERT_TRUE(first == last || first == last + 1) << "row " << row << ": " << first;
+            last = first;
+        }
+        EXPECT_GT(last, 1) << "step " << step << " ran the model once over the whole image";
+    }
+    // an output of its own, not the model's memory, at every pixel the model computed
+    EXPECT_NE(growth, std::vector<double>(growth.size(), 0.0));
+
+    // the second step reloaded the module and initialised a fresh instance
+    EXPECT_EQ(log.count(QStringLiteral("Module 'grow' imported")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Re-loading module 'grow' ...")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Successfully initialised 'Logistic growth'!")), 2) << log.toStdString();
+
+    const QStringList provFiles = QDir(workspace).entryList({QStringLiteral("*.provn")}, QDir::Files);
+    ASSERT_EQ(provFiles.size(), 1);
+    const QString prov = nmplugintest::fileText(QDir(workspace).filePath(provFiles.first()));
+    for (const QString& attr : {QStringLiteral("nm:YamlConfigFileName=\"%1/grow.yaml\"").arg(workspace),
+                                QStringLiteral("nm:InputNames=\"biomass\""),
+                                QStringLiteral("nm:OutputNames=\"biomass growth piece\"")})
+    {
+        EXPECT_TRUE(prov.contains(attr)) << attr.toStdString() << "\n" << prov.toStdString();
+    }
+}
+
+struct FailureCase
+{
+    const char* label;
+    const char* yaml;      // "" for the growth model's configuration, with extra lines below
+    const char* extra;
+    const char* messages[3];
+};
+
+class NMBMIModelFailures : public NMBMIModel, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(NMBMIModelFailures, FailTheRunWithTheirReason)
+{
+    const FailureCase& c = GetParam();
+    std::string yaml = *c.yaml != '\0' ? std::string(c.yaml) : nmbmitest::growthConfig(models, c.extra);
+    const std::string models_ = models.toStdString();
+    for (std::size_t at = yaml.find("@MODELS@"); at != std::string::npos; at = yaml.find("@MODELS@"))
+    {
+        yaml.replace(at, 8, models_);
+    }
+    configure(yaml);
+    QString log;
+    const nmplugintest::NMEngineRun r = runModel(log);
+    EXPECT_EQ(r.exitCode, 1) << log.toStdString();
+    for (const char* message : c.messages)
+    {
+        if (message != nullptr)
+        {
+            const QString text = QString::fromUtf8(message).replace(QStringLiteral("@MODELS@"), models);
+            EXPECT_TRUE(log.contains(text)) << text.toStdString() << "\n" << log.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, NMBMIModelFailures,
+    ::testing::Values(
+        FailureCase{"MissingModule",
+                    "OrvaneBMIConfig:\n  type: bmi-python\n  class_name: Grow\n  library_name: @MODELS@/nosuch.py\n"
+                    "  path: @MODELS@\n",
+                    "",
+                    {"ModuleNotFoundError: No module named 'nosuch'", "Failed initialising '@MODELS@/nosuch.py'!",
+                     "BMI library initialisation failed!"}},
+        FailureCase{"BadYaml", "OrvaneBMIConfig:\n  type: [bmi-python\n", "",
+                    {"yaml-cpp: error at line", "BMI library initialisation failed!", nullptr}},
+        FailureCase{"PathAsSequence", "OrvaneBMIConfig:\n  type: bmi-python\n  path: [a, b]\n", "",
+                    {"yaml-cpp: error at line 3", "BMI library initialisation failed!", nullptr}},
+        FailureCase{"NoConfigKey", "Config:\n  type: bmi-python\n", "",
+                    {"OrvaneBMIConfig not found in yaml!", "BMI library initialisation failed!", nullptr}},
+        FailureCase{"NativeModel", "OrvaneBMIConfig:\n  type: BMI-Python\n", "",
+                    {"Oopsi - can't handle native libs yet :-(", "BMI library initialisation failed!", nullptr}},
+        FailureCase{"UnreadableFolder",
+                    "OrvaneBMIConfig:\n  type: bmi-python\n  class_name: Grow\n  library_name: grow.py\n"
+                    "  path: @MODELS@:/nonexistent/models\n",
+                    "",
+                    {"path: '/nonexistent/models' is not a readable path!", "BMI library initialisation failed!",
+                     nullptr}},
+        FailureCase{"WrongShape", "", "bug: short\n",
+                    {"PythonBMI::GetValuePtr(): 'growth' is no C-contiguous NumPy array of", "The BMI model gives no "
+                                                                                             "values for 'growth'!",
+                     nullptr}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+
+TEST_F(NMBMIModel, AConfigurationThatCannotBeReadIsNamedAsTheModelGivesIt)
+{
+    // no grow.yaml in the workspace
+    QString log;
+    const nmplugintest::NMEngineRun r = runModel(log);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Failed reading BMI model configuration from '$[ORVANE:Workspace]$/grow.yaml'!")))
+        << log.toStdString();
+}
+
+} // namespace
