@@ -1,7 +1,7 @@
 #ifndef NMTABLEFILTERTYPED_TXX
 #define NMTABLEFILTERTYPED_TXX
 
-#include "NMTableFilterProcess.h"
+#include "NMTableFilterTyped.h"
 
 template <class TFilter>
 void NMTableFilterTyped<TFilter>::createInstance(FilterPointer& filter)
