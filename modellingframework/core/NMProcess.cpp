@@ -58,6 +58,15 @@ unsigned int hostStepOf(const NMModelComponent* comp)
     e.setDescription(descr.toStdString());
     throw e;
 }
+
+QSharedPointer<NMItkDataObjectWrapper> wrapData(itk::DataObject* image, otb::AttributeTable* table,
+                                                otb::ImageIOBase::IOComponentType type, unsigned int dims,
+                                                unsigned int bands)
+{
+    auto wrapper = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, type, dims, bands);
+    wrapper->setOTBTab(table);
+    return wrapper;
+}
 } // namespace
 
 QString NMProcess::componentTypeText(otb::ImageIOBase::IOComponentType type)
@@ -78,9 +87,18 @@ void NMProcess::throwNoPixelPairFilter(const QString& alias) const
                    .arg(pixelPairDimensions()));
 }
 
-void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name,
-                                           otb::ImageIOBase::IOComponentType type, const QString& taker,
-                                           const QString& kind, unsigned int numBands) const
+void NMProcess::throwNoTypedFilter(const QString& alias) const
+{
+    throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
+               QStringLiteral("%1 has no %2 for %3 pixels and %4 dimension(s)!")
+                   .arg(alias, isTypedSource() ? QStringLiteral("source") : QStringLiteral("filter"),
+                        componentTypeText(typedComponentType()))
+                   .arg(typedDimensions()));
+}
+
+void NMProcess::throwInputRefused(unsigned int idx, const QString& name, unsigned int dims,
+                                  otb::ImageIOBase::IOComponentType type, const QString& taker,
+                                  const QString& kind, unsigned int numBands) const
 {
     if (mInputNumBands == 1 && numBands > 1)
     {
@@ -97,17 +115,20 @@ void NMProcess::throwPixelPairInputRefused(unsigned int idx, const QString& name
                QStringLiteral("Input %1 ('%2') is no %3-dimensional %4 of %5 pixels, which %6 takes!")
                    .arg(idx)
                    .arg(name)
-                   .arg(pixelPairInputDimensions())
+                   .arg(dims)
                    .arg(kind.isEmpty() ? QStringLiteral("image") : kind + QStringLiteral(" image"),
                         componentTypeText(type), taker));
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMProcess::wrapOutput(itk::DataObject* image, otb::AttributeTable* table) const
 {
-    auto wrapper = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mOutputComponentType,
-                                                                  mOutputNumDimensions, mOutputNumBands);
-    wrapper->setOTBTab(table);
-    return wrapper;
+    return wrapData(image, table, mOutputComponentType, mOutputNumDimensions, mOutputNumBands);
+}
+
+QSharedPointer<NMItkDataObjectWrapper> NMProcess::wrapTyped(itk::DataObject* image, otb::AttributeTable* table) const
+{
+    return isTypedSource() ? wrapOutput(image, table)
+                           : wrapData(image, table, mInputComponentType, mInputNumDimensions, mInputNumBands);
 }
 
 NMProcess::NMProcess(QObject* parent) : QObject(parent)

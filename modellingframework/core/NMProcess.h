@@ -274,6 +274,50 @@ protected:
     template <template <class, class, unsigned int> class TTyped, class TProcess>
     void linkPixelPairParameters(TProcess* proc, unsigned int step, const Repository& repo);
 
+    // A process whose filter is made per pixel type and dimension count, its input's and
+    // output's alike, hands its operations to typed operations TTyped<T, D>: static
+    // createInstance(filter), setNthInput(filter, idx, image), getOutput(filter, idx),
+    // internalLinkParameters(filter, proc, step, repo) and, for a filter that carries tables,
+    // setRAT(filter, idx, table) and getRAT(filter, idx) (NMTableFilterTyped gives all but the
+    // linking). The members below are defined in NMProcess.txx as well.
+
+    /*! True for a process that makes images without taking any: the output's pixel type,
+     *  dimension and band counts, not the input's, then select the typed operations and
+     *  describe the images, and a type without an instance has no source, not no filter. */
+    virtual bool isTypedSource() const { return false; }
+
+    /*! Calls func(NMTypeTag<TTyped<T, D>>()) for the current type; false for a type without an
+     *  instance. */
+    template <template <class, unsigned int> class TTyped, class TFunc>
+    bool dispatchTyped(TFunc&& func);
+    /*! Makes the filter; types without one throw NMProcess_UninitialisedProcessObject
+     *  ("<alias> has no filter for <type> pixels and <n> dimension(s)!"), so that the step
+     *  fails instead of yielding nothing. */
+    template <template <class, unsigned int> class TTyped>
+    void instantiateTyped(const QString& alias);
+    /*! Connects input \a idx's image; anything but an image of the type throws
+     *  NMProcess_InvalidInput as setPixelPairInput does, since the filter would otherwise run
+     *  on an empty input. */
+    template <template <class, unsigned int> class TTyped>
+    void setTypedInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input, const QString& name,
+                       const QString& alias, const QString& kind = QString());
+    /*! Hands \a input's attribute table (none for an empty \a input) to the filter's table
+     *  \a idx. */
+    template <template <class, unsigned int> class TTyped>
+    void setTypedRAT(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input);
+    /*! The filter's table \a idx in a new data wrapper without image, with the output's pixel
+     *  type, dimension and band counts; empty before the filter is made. */
+    template <template <class, unsigned int> class TTyped>
+    QSharedPointer<NMItkDataObjectWrapper> getTypedRAT(unsigned int idx);
+    /*! The filter's image \a idx in a new data wrapper with the type and counts that select
+     *  the typed operations and, when they give tables, with the filter's table \a idx; empty
+     *  before the filter is made. */
+    template <template <class, unsigned int> class TTyped>
+    QSharedPointer<NMItkDataObjectWrapper> getTypedOutput(unsigned int idx);
+    /*! Applies \a proc's parameters for \a step through the typed operations. */
+    template <template <class, unsigned int> class TTyped, class TProcess>
+    void linkTypedParameters(TProcess* proc, unsigned int step, const Repository& repo);
+
     bool mbIsInitialised = false;
     std::atomic<bool> mbAbortExecution{false};
     unsigned int mParamPos = 0;
@@ -303,10 +347,22 @@ protected:
     bool mbReleaseData = true;
 
 private:
+    otb::ImageIOBase::IOComponentType typedComponentType() const
+    {
+        return isTypedSource() ? mOutputComponentType : mInputComponentType;
+    }
+    unsigned int typedDimensions() const { return isTypedSource() ? mOutputNumDimensions : mInputNumDimensions; }
+    /*! \a image and \a table in a new data wrapper with the pixel type, dimension and band
+     *  counts that select the typed operations. */
+    QSharedPointer<NMItkDataObjectWrapper> wrapTyped(itk::DataObject* image, otb::AttributeTable* table) const;
+
     [[noreturn]] void throwNoPixelPairFilter(const QString& alias) const;
-    [[noreturn]] void throwPixelPairInputRefused(unsigned int idx, const QString& name,
-                                                 otb::ImageIOBase::IOComponentType type, const QString& taker,
-                                                 const QString& kind, unsigned int numBands) const;
+    [[noreturn]] void throwNoTypedFilter(const QString& alias) const;
+    /*! Input \a idx is no \a dims-dimensional \a kind image of pixel type \a type; an input of
+     *  \a numBands bands, where one band is taken, is refused for its bands. */
+    [[noreturn]] void throwInputRefused(unsigned int idx, const QString& name, unsigned int dims,
+                                        otb::ImageIOBase::IOComponentType type, const QString& taker,
+                                        const QString& kind, unsigned int numBands = 0) const;
     void changeComponentType(otb::ImageIOBase::IOComponentType& stored, NMItkDataObjectWrapper::NMComponentType type);
     void addObserverOnce(itk::Object* obj, std::initializer_list<const itk::EventObject*> events);
     /*! The end of a filter's run: stopped signal, progress 0, abort request cleared. */

@@ -3,12 +3,27 @@
 
 #include "NMProcess.h"
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "nmParameterNumbers.h"
 #include "nmPixelTypes.h"
 #include "otbAttributeTable.h"
+
+namespace nmprocess_detail
+{
+// whether typed operations carry the filter's tables
+template <class TTyped, class = void>
+struct NMGivesTables : std::false_type
+{
+};
+
+template <class TTyped>
+struct NMGivesTables<TTyped, std::void_t<decltype(&TTyped::getRAT)>> : std::true_type
+{
+};
+} // namespace nmprocess_detail
 
 template <class T>
 bool NMProcess::stepNumbers(const char* property, std::vector<T>& values, QString& refusal)
@@ -75,8 +90,8 @@ void NMProcess::setPixelPairInput(unsigned int idx, unsigned int slot, otb::Imag
     if (!connected)
     {
         // the filter would drop it or run without it and fail with ITK's words only
-        throwPixelPairInputRefused(idx, name, type, taker, kind,
-                                   input.isNull() ? mInputNumBands : input->getNumBands());
+        throwInputRefused(idx, name, pixelPairInputDimensions(), type, taker, kind,
+                          input.isNull() ? mInputNumBands : input->getNumBands());
     }
 }
 
@@ -139,6 +154,99 @@ void NMProcess::linkPixelPairParameters(TProcess* proc, unsigned int step, const
     dispatchPixelPair<TTyped>([&](auto typed) {
         decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, proc, step, repo);
     });
+}
+
+template <template <class, unsigned int> class TTyped, class TFunc>
+bool NMProcess::dispatchTyped(TFunc&& func)
+{
+    return NMDispatchPixelType<TTyped>(typedComponentType(), typedDimensions(), std::forward<TFunc>(func));
+}
+
+template <template <class, unsigned int> class TTyped>
+void NMProcess::instantiateTyped(const QString& alias)
+{
+    if (mbIsInitialised)
+    {
+        return;
+    }
+    mOtbProcess = nullptr;
+    if (!dispatchTyped<TTyped>([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess); }))
+    {
+        throwNoTypedFilter(alias);
+    }
+    mbIsInitialised = true;
+}
+
+template <template <class, unsigned int> class TTyped>
+void NMProcess::setTypedInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input,
+                              const QString& name, const QString& alias, const QString& kind)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
+    bool connected = false;
+    dispatchTyped<TTyped>(
+        [&](auto typed) { connected = decltype(typed)::Type::setNthInput(mOtbProcess, idx, object); });
+    if (!connected)
+    {
+        throwInputRefused(idx, name, typedDimensions(), typedComponentType(), alias, kind);
+    }
+}
+
+template <template <class, unsigned int> class TTyped>
+void NMProcess::setTypedRAT(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    itk::SmartPointer<otb::AttributeTable> table = input.isNull() ? nullptr : input->getOTBTab();
+    dispatchTyped<TTyped>([&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, idx, table); });
+}
+
+template <template <class, unsigned int> class TTyped>
+QSharedPointer<NMItkDataObjectWrapper> NMProcess::getTypedRAT(unsigned int idx)
+{
+    if (!mbIsInitialised)
+    {
+        return QSharedPointer<NMItkDataObjectWrapper>();
+    }
+    itk::SmartPointer<otb::AttributeTable> table;
+    dispatchTyped<TTyped>([&](auto typed) { table = decltype(typed)::Type::getRAT(mOtbProcess, idx); });
+    return wrapOutput(nullptr, table);
+}
+
+template <template <class, unsigned int> class TTyped>
+QSharedPointer<NMItkDataObjectWrapper> NMProcess::getTypedOutput(unsigned int idx)
+{
+    if (!mbIsInitialised)
+    {
+        return QSharedPointer<NMItkDataObjectWrapper>();
+    }
+    itk::DataObject* image = nullptr;
+    itk::SmartPointer<otb::AttributeTable> table;
+    dispatchTyped<TTyped>([&](auto typed) {
+        using Typed = typename decltype(typed)::Type;
+        image = Typed::getOutput(mOtbProcess, idx);
+        if constexpr (nmprocess_detail::NMGivesTables<Typed>::value)
+        {
+            table = Typed::getRAT(mOtbProcess, idx);
+        }
+    });
+    return wrapTyped(image, table);
+}
+
+template <template <class, unsigned int> class TTyped, class TProcess>
+void NMProcess::linkTypedParameters(TProcess* proc, unsigned int step, const Repository& repo)
+{
+    if (!mbIsInitialised)
+    {
+        return;
+    }
+    dispatchTyped<TTyped>(
+        [&](auto typed) { decltype(typed)::Type::internalLinkParameters(mOtbProcess, proc, step, repo); });
 }
 
 #endif

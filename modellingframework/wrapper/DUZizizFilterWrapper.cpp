@@ -7,7 +7,7 @@
 #include "DUZizizFilterWrapper_Internal.h"
 #include "NMModelComponent.h"
 #include "NMModelController.h"
-#include "nmPixelTypes.h"
+#include "NMProcess.txx"
 #include "nmSetIfChanged.h"
 
 namespace
@@ -65,36 +65,9 @@ void DUZizizFilterWrapper::setGenerateReports(bool generate)
     }
 }
 
-template <class TFunc>
-bool DUZizizFilterWrapper::dispatch(TFunc&& func)
-{
-    return NMDispatchPixelType<DUZizizFilterWrapper_Internal>(mInputComponentType, mInputNumDimensions,
-                                                              std::forward<TFunc>(func));
-}
-
-void DUZizizFilterWrapper::throwError(NMMfwException::ExceptionType type, const QString& description) const
-{
-    NMMfwException e(type);
-    e.setDescription(description.toStdString());
-    throw e;
-}
-
 void DUZizizFilterWrapper::instantiateObject()
 {
-    if (mbIsInitialised)
-    {
-        return;
-    }
-    // a step without a filter would hand on no image and run no scenario
-    mOtbProcess = nullptr;
-    if (!dispatch([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
-    {
-        throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                   QStringLiteral("SpatialOptimisation has no filter for %1 pixels and %2 dimension(s)!")
-                       .arg(NMItkDataObjectWrapper::getComponentTypeString(getInputNMComponentType()))
-                       .arg(mInputNumDimensions));
-    }
-    mbIsInitialised = true;
+    instantiateTyped<DUZizizFilterWrapper_Internal>(QStringLiteral("SpatialOptimisation"));
 }
 
 void DUZizizFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
@@ -105,55 +78,28 @@ void DUZizizFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDat
         return;
     }
     itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
-    dispatch([&](auto typed) { decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object); });
+    dispatchTyped<DUZizizFilterWrapper_Internal>(
+        [&](auto typed) { decltype(typed)::Type::setNthInput(mOtbProcess, idx, object); });
 }
 
 void DUZizizFilterWrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> tab)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    const otb::AttributeTable::Pointer table = tab.isNull() ? otb::AttributeTable::Pointer() : tab->getOTBTab();
-    dispatch([&](auto typed) { decltype(typed)::Type::setRAT(mOtbProcess, mInputNumBands, idx, table); });
+    setTypedRAT<DUZizizFilterWrapper_Internal>(idx, tab);
 }
 
 QSharedPointer<NMItkDataObjectWrapper> DUZizizFilterWrapper::getOutput(unsigned int idx)
 {
-    if (!mbIsInitialised)
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    itk::DataObject* image = nullptr;
-    dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
-    auto output = QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mInputComponentType,
-                                                                 mInputNumDimensions, mInputNumBands);
-    output->setOTBTab(getRAT(idx)->getOTBTab());
-    return output;
+    return getTypedOutput<DUZizizFilterWrapper_Internal>(idx);
 }
 
 QSharedPointer<NMItkDataObjectWrapper> DUZizizFilterWrapper::getRAT(unsigned int idx)
 {
-    if (!mbIsInitialised)
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    otb::AttributeTable::Pointer table;
-    dispatch([&](auto typed) { table = decltype(typed)::Type::getRAT(mOtbProcess, mInputNumBands, idx); });
-    auto wrapper = QSharedPointer<NMItkDataObjectWrapper>::create();
-    wrapper->setOTBTab(table);
-    return wrapper;
+    return getTypedRAT<DUZizizFilterWrapper_Internal>(idx);
 }
 
 void DUZizizFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    dispatch([&](auto typed) {
-        decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, this, step, repo);
-    });
+    linkTypedParameters<DUZizizFilterWrapper_Internal>(this, step, repo);
 }
 
 DUZizizFilterWrapper::StepSettings DUZizizFilterWrapper::stepSettings(unsigned int step)

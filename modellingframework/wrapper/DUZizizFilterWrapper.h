@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "NMMfwException.h"
 #include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
@@ -89,15 +88,11 @@ private:
     template <class, unsigned int>
     friend class DUZizizFilterWrapper_Internal;
 
-    template <class TFunc>
-    bool dispatch(TFunc&& func);
-
     /*! The settings of \a step, each recorded in the step's provenance as it is taken; the
      *  taking ends at a refused value. */
     StepSettings stepSettings(unsigned int step);
     /*! The names of the step's inputs: the UserID of each input's component, else "L<place>". */
     std::vector<std::string> imageNames(unsigned int step) const;
-    [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description) const;
 
     Q_DISABLE_COPY(DUZizizFilterWrapper)
 };

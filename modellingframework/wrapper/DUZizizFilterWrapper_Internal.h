@@ -23,20 +23,19 @@ public:
     using FilterPointer = itk::SmartPointer<itk::ProcessObject>;
 
     /** Replaces \a filter by a new optimisation filter. */
-    static void createInstance(FilterPointer& filter, unsigned int numBands);
+    static void createInstance(FilterPointer& filter);
     /** Makes \a dataObj input \a idx, or none when it is no image of the pixel type and
      *  dimension. */
-    static void setNthInput(FilterPointer& filter, unsigned int numBands, unsigned int idx, itk::DataObject* dataObj);
+    static void setNthInput(FilterPointer& filter, unsigned int idx, itk::DataObject* dataObj);
     /** The filter's output image \a idx, or null. */
-    static itk::DataObject* getOutput(FilterPointer& filter, unsigned int numBands, unsigned int idx);
+    static itk::DataObject* getOutput(FilterPointer& filter, unsigned int idx);
     /** The filter's table, or null. */
-    static otb::AttributeTable::Pointer getRAT(FilterPointer& filter, unsigned int numBands, unsigned int idx);
+    static otb::AttributeTable::Pointer getRAT(FilterPointer& filter, unsigned int idx);
     /** Hands \a table to the filter. */
-    static void setRAT(FilterPointer& filter, unsigned int numBands, unsigned int idx,
-                       otb::AttributeTable::Pointer table);
+    static void setRAT(FilterPointer& filter, unsigned int idx, otb::AttributeTable::Pointer table);
     /** Applies \a proc's settings for \a step to the filter and records them. */
-    static void internalLinkParameters(FilterPointer& filter, unsigned int numBands, DUZizizFilterWrapper* proc,
-                                       unsigned int step, const QMap<QString, NMModelComponent*>& repo);
+    static void internalLinkParameters(FilterPointer& filter, DUZizizFilterWrapper* proc, unsigned int step,
+                                       const QMap<QString, NMModelComponent*>& repo);
 };
 
 #endif

@@ -14,14 +14,14 @@ template <class TPixel, unsigned int VDim>
 using NMDUZizizFilter = otb::DUZizizFilter<otb::Image<TPixel, VDim>, otb::Image<TPixel, VDim>>;
 
 template <class TPixel, unsigned int VDim>
-void DUZizizFilterWrapper_Internal<TPixel, VDim>::createInstance(FilterPointer& filter, unsigned int /*numBands*/)
+void DUZizizFilterWrapper_Internal<TPixel, VDim>::createInstance(FilterPointer& filter)
 {
     filter = NMDUZizizFilter<TPixel, VDim>::New().GetPointer();
 }
 
 template <class TPixel, unsigned int VDim>
-void DUZizizFilterWrapper_Internal<TPixel, VDim>::setNthInput(FilterPointer& filter, unsigned int /*numBands*/,
-                                                              unsigned int idx, itk::DataObject* dataObj)
+void DUZizizFilterWrapper_Internal<TPixel, VDim>::setNthInput(FilterPointer& filter, unsigned int idx,
+                                                              itk::DataObject* dataObj)
 {
     if (auto* f = dynamic_cast<NMDUZizizFilter<TPixel, VDim>*>(filter.GetPointer()))
     {
@@ -30,8 +30,7 @@ void DUZizizFilterWrapper_Internal<TPixel, VDim>::setNthInput(FilterPointer& fil
 }
 
 template <class TPixel, unsigned int VDim>
-itk::DataObject* DUZizizFilterWrapper_Internal<TPixel, VDim>::getOutput(FilterPointer& filter,
-                                                                        unsigned int /*numBands*/, unsigned int idx)
+itk::DataObject* DUZizizFilterWrapper_Internal<TPixel, VDim>::getOutput(FilterPointer& filter, unsigned int idx)
 {
     auto* f = dynamic_cast<NMDUZizizFilter<TPixel, VDim>*>(filter.GetPointer());
     return f != nullptr ? f->GetOutput(idx) : nullptr;
@@ -39,7 +38,6 @@ itk::DataObject* DUZizizFilterWrapper_Internal<TPixel, VDim>::getOutput(FilterPo
 
 template <class TPixel, unsigned int VDim>
 otb::AttributeTable::Pointer DUZizizFilterWrapper_Internal<TPixel, VDim>::getRAT(FilterPointer& filter,
-                                                                                 unsigned int /*numBands*/,
                                                                                  unsigned int idx)
 {
     auto* f = dynamic_cast<NMDUZizizFilter<TPixel, VDim>*>(filter.GetPointer());
@@ -47,8 +45,8 @@ otb::AttributeTable::Pointer DUZizizFilterWrapper_Internal<TPixel, VDim>::getRAT
 }
 
 template <class TPixel, unsigned int VDim>
-void DUZizizFilterWrapper_Internal<TPixel, VDim>::setRAT(FilterPointer& filter, unsigned int /*numBands*/,
-                                                         unsigned int idx, otb::AttributeTable::Pointer table)
+void DUZizizFilterWrapper_Internal<TPixel, VDim>::setRAT(FilterPointer& filter, unsigned int idx,
+                                                         otb::AttributeTable::Pointer table)
 {
     if (auto* f = dynamic_cast<NMDUZizizFilter<TPixel, VDim>*>(filter.GetPointer()))
     {
@@ -58,15 +56,10 @@ void DUZizizFilterWrapper_Internal<TPixel, VDim>::setRAT(FilterPointer& filter, 
 
 template <class TPixel, unsigned int VDim>
 void DUZizizFilterWrapper_Internal<TPixel, VDim>::internalLinkParameters(
-    FilterPointer& filter, unsigned int /*numBands*/, DUZizizFilterWrapper* proc, unsigned int step,
+    FilterPointer& filter, DUZizizFilterWrapper* proc, unsigned int step,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
-    auto* f = dynamic_cast<NMDUZizizFilter<TPixel, VDim>*>(filter.GetPointer());
-    if (f == nullptr)
-    {
-        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
-    }
+    auto* f = proc->template filterToLink<NMDUZizizFilter<TPixel, VDim>>(filter);
 
     // the values before a refused one reach the filter; those after it are not taken
     const DUZizizFilterWrapper::StepSettings s = proc->stepSettings(step);

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "NMCostDistanceBufferImageWrapper_Internal.h"
+#include "NMProcess.txx"
 
-NMCostDistanceBufferImageWrapper::NMCostDistanceBufferImageWrapper(QObject* parent) : NMTableFilterProcess(nullptr)
+NMCostDistanceBufferImageWrapper::NMCostDistanceBufferImageWrapper(QObject* parent) : NMProcess(nullptr)
 {
     setParent(parent);
     setObjectName(QStringLiteral("NMCostDistanceBufferImageWrapper"));

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "NMTableFilterProcess.h"
+#include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
@@ -23,7 +23,7 @@ class NMCostDistanceBufferImageWrapper_Internal;
  *  that it reads back from the output file. A pixel type or dimension count without a filter
  *  fails the step.
  */
-class NMCostDistanceBufferImageWrapper : public NMTableFilterProcess
+class NMCostDistanceBufferImageWrapper : public NMProcess
 {
     Q_OBJECT
     Q_PROPERTY(QStringList InputImageFileName READ getInputImageFileName WRITE setInputImageFileName)

@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QString>
 
-#include "NMTableFilterProcess.h"
+#include "NMTableFilterTyped.h"
 #include "itkNMCostDistanceBufferImageFilter.h"
 #include "otbImage.h"
 

@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "NMDEMSlopeAspectFilterWrapper_Internal.h"
+#include "NMProcess.txx"
 
-NMDEMSlopeAspectFilterWrapper::NMDEMSlopeAspectFilterWrapper(QObject* parent) : NMTableFilterProcess(nullptr)
+NMDEMSlopeAspectFilterWrapper::NMDEMSlopeAspectFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
     setParent(parent);
     setObjectName(QStringLiteral("NMDEMSlopeAspectFilterWrapper"));

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "NMTableFilterProcess.h"
+#include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
@@ -22,7 +22,7 @@ class NMDEMSlopeAspectFilterWrapper_Internal;
  *  and the second the flow accumulation. Every step needs a Nodata value. A pixel type or
  *  dimension count without a filter, or an input of another type, fails the step.
  */
-class NMDEMSlopeAspectFilterWrapper : public NMTableFilterProcess
+class NMDEMSlopeAspectFilterWrapper : public NMProcess
 {
     Q_OBJECT
     Q_PROPERTY(QString TerrainAttributeType READ getTerrainAttributeType WRITE setTerrainAttributeType)

@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "NMFlowAccumulationFilterWrapper_Internal.h"
+#include "NMProcess.txx"
 
-NMFlowAccumulationFilterWrapper::NMFlowAccumulationFilterWrapper(QObject* parent) : NMTableFilterProcess(nullptr)
+NMFlowAccumulationFilterWrapper::NMFlowAccumulationFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
     setParent(parent);
     setObjectName(QStringLiteral("NMFlowAccumulationFilterWrapper"));

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "NMTableFilterProcess.h"
+#include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
@@ -22,7 +22,7 @@ class NMFlowAccumulationFilterWrapper_Internal;
  *  without them input 0 is the elevation and the first other input the weight. A pixel type or
  *  dimension count without a filter, or an input of another type, fails the step.
  */
-class NMFlowAccumulationFilterWrapper : public NMTableFilterProcess
+class NMFlowAccumulationFilterWrapper : public NMProcess
 {
     Q_OBJECT
     Q_PROPERTY(QStringList Nodata READ getNodata WRITE setNodata)

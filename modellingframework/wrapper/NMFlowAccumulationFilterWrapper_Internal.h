@@ -6,7 +6,7 @@
 #include <QMap>
 #include <QString>
 
-#include "NMTableFilterProcess.h"
+#include "NMTableFilterTyped.h"
 #include "otbFlowAccumulationFilter.h"
 #include "otbImage.h"
 

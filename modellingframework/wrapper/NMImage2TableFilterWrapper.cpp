@@ -1,9 +1,10 @@
 #include "NMImage2TableFilterWrapper.h"
 
 #include "NMImage2TableFilterWrapper_Internal.h"
+#include "NMProcess.txx"
 #include "nmlog.h"
 
-NMImage2TableFilterWrapper::NMImage2TableFilterWrapper(QObject* parent) : NMTableFilterProcess(nullptr)
+NMImage2TableFilterWrapper::NMImage2TableFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
     setParent(parent);
     setObjectName(QStringLiteral("NMImage2TableFilterWrapper"));

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "NMTableFilterProcess.h"
+#include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
@@ -20,7 +20,7 @@ class NMImage2TableFilterWrapper_Internal;
  *  The table is the one named TableName in TableFileName's database, or in the database of an
  *  SQLite table that an input carries. The step's values are recorded in the provenance.
  */
-class NMImage2TableFilterWrapper : public NMTableFilterProcess
+class NMImage2TableFilterWrapper : public NMProcess
 {
     Q_OBJECT
     Q_PROPERTY(QStringList TableFileName READ getTableFileName WRITE setTableFileName)

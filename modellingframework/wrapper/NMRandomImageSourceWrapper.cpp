@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "NMMfwException.h"
+#include "NMProcess.txx"
 #include "NMRandomImageSourceWrapper_Internal.h"
 #include "nmParameterNumbers.h"
-#include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
 
 NMRandomImageSourceWrapper::NMRandomImageSourceWrapper(QObject* parent) : NMProcess(parent)
@@ -69,44 +69,14 @@ void NMRandomImageSourceWrapper::setMinValue(QStringList min)
     }
 }
 
-template <class TFunc>
-bool NMRandomImageSourceWrapper::dispatch(TFunc&& func)
-{
-    return NMDispatchPixelType<NMRandomImageSourceWrapper_Internal>(mOutputComponentType, mOutputNumDimensions,
-                                                                    std::forward<TFunc>(func));
-}
-
 void NMRandomImageSourceWrapper::instantiateObject()
 {
-    if (mbIsInitialised)
-    {
-        return;
-    }
-    // a step without a source would only log at its update and hand on no image
-    mOtbProcess = nullptr;
-    if (!dispatch([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess); }))
-    {
-        NMMfwException e(NMMfwException::NMProcess_UninitialisedProcessObject);
-        e.setSource(objectName().toStdString());
-        e.setDescription(QStringLiteral("RandomImage has no source for %1 pixels and %2 dimension(s)!")
-                             .arg(NMItkDataObjectWrapper::getComponentTypeString(getOutputNMComponentType()))
-                             .arg(mOutputNumDimensions)
-                             .toStdString());
-        throw e;
-    }
-    mbIsInitialised = true;
+    instantiateTyped<NMRandomImageSourceWrapper_Internal>(QStringLiteral("RandomImage"));
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMRandomImageSourceWrapper::getOutput(unsigned int idx)
 {
-    if (!mbIsInitialised)
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    itk::DataObject* image = nullptr;
-    dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, idx); });
-    return QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mOutputComponentType, mOutputNumDimensions,
-                                                          mOutputNumBands);
+    return getTypedOutput<NMRandomImageSourceWrapper_Internal>(idx);
 }
 
 bool NMRandomImageSourceWrapper::setVecParam(const QString& name, const std::vector<double>& values)
@@ -132,14 +102,16 @@ bool NMRandomImageSourceWrapper::setVecParam(const QString& name, const std::vec
     {
         return false;
     }
-    return dispatch([&](auto typed) { decltype(typed)::Type::setVecParam(mOtbProcess, name, values); });
+    return dispatchTyped<NMRandomImageSourceWrapper_Internal>(
+        [&](auto typed) { decltype(typed)::Type::setVecParam(mOtbProcess, name, values); });
 }
 
 void NMRandomImageSourceWrapper::setParam(const QString& name, double value)
 {
     if (mbIsInitialised)
     {
-        dispatch([&](auto typed) { decltype(typed)::Type::setParam(mOtbProcess, name, value); });
+        dispatchTyped<NMRandomImageSourceWrapper_Internal>(
+            [&](auto typed) { decltype(typed)::Type::setParam(mOtbProcess, name, value); });
     }
 }
 

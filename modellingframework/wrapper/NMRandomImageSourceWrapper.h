@@ -62,6 +62,8 @@ public:
 
 protected:
     void linkParameters(unsigned int step, const Repository& repo) override;
+    /*! The output's pixel type and dimension count select the source. */
+    bool isTypedSource() const override { return true; }
 
     QList<QStringList> mImageSize;
     QList<QStringList> mImageSpacing;
@@ -70,9 +72,6 @@ protected:
     QStringList mMinValue;
 
 private:
-    template <class TFunc>
-    bool dispatch(TFunc&& func);
-
     /*! Applies and records this step's \a name; throws for a value refused. */
     void linkVecParam(const char* name);
     void linkParam(const char* name);

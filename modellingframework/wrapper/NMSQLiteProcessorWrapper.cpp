@@ -4,9 +4,10 @@
 
 #include "NMModelComponent.h"
 #include "NMModelController.h"
+#include "NMProcess.txx"
 #include "NMSQLiteProcessorWrapper_Internal.h"
 
-NMSQLiteProcessorWrapper::NMSQLiteProcessorWrapper(QObject* parent) : NMTableFilterProcess(parent)
+NMSQLiteProcessorWrapper::NMSQLiteProcessorWrapper(QObject* parent) : NMProcess(parent)
 {
     setObjectName(QStringLiteral("NMSQLiteProcessorWrapper"));
     mInputComponentType = otb::ImageIOBase::INT;

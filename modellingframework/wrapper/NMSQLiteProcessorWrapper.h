@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "NMTableFilterProcess.h"
+#include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
@@ -18,7 +18,7 @@ class NMSQLiteProcessorWrapper_Internal;
  *  and the main table, which after a run shows the script's changes. The script is recorded
  *  in the provenance as nm:SQLStatement.
  */
-class NMSQLiteProcessorWrapper : public NMTableFilterProcess
+class NMSQLiteProcessorWrapper : public NMProcess
 {
     Q_OBJECT
     Q_PROPERTY(QStringList SQLStatement READ getSQLStatement WRITE setSQLStatement)

@@ -12,12 +12,7 @@ void NMSQLiteProcessorWrapper_Internal<TPixel, VDim>::internalLinkParameters(
     FilterPointer& filter, NMSQLiteProcessorWrapper* proc, unsigned int step,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
-    auto* f = dynamic_cast<otb::SQLiteProcessor<otb::Image<TPixel, VDim>>*>(filter.GetPointer());
-    if (f == nullptr)
-    {
-        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
-    }
+    auto* f = proc->template filterToLink<otb::SQLiteProcessor<otb::Image<TPixel, VDim>>>(filter);
     std::string sql;
     if (proc->stepStatement(sql))
     {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "NMProcess.txx"
 #include "NMStreamingROIImageFilterWrapper_Internal.h"
 #include "nmParameterNumbers.h"
-#include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
 
 NMStreamingROIImageFilterWrapper::NMStreamingROIImageFilterWrapper(QObject* parent) : NMProcess(parent)
@@ -56,87 +56,26 @@ void NMStreamingROIImageFilterWrapper::setROILength(QList<QStringList> length)
     }
 }
 
-template <class TFunc>
-bool NMStreamingROIImageFilterWrapper::dispatch(TFunc&& func)
-{
-    return NMDispatchPixelType<NMStreamingROIImageFilterWrapper_Internal>(mInputComponentType, mInputNumDimensions,
-                                                                          std::forward<TFunc>(func));
-}
-
-void NMStreamingROIImageFilterWrapper::throwError(NMMfwException::ExceptionType type, const QString& source,
-                                                  const QString& description) const
-{
-    NMMfwException e(type);
-    e.setSource(source.toStdString());
-    e.setDescription(description.toStdString());
-    throw e;
-}
-
 void NMStreamingROIImageFilterWrapper::instantiateObject()
 {
-    if (mbIsInitialised)
-    {
-        return;
-    }
-    // a step without a filter would only log at its update and hand on no image
-    mOtbProcess = nullptr;
-    if (!dispatch([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
-    {
-        throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                   parent() != nullptr ? parent()->objectName() : objectName(),
-                   QStringLiteral("ExtractImageRegion has no filter for %1 pixels and %2 dimension(s)!")
-                       .arg(NMItkDataObjectWrapper::getComponentTypeString(getInputNMComponentType()))
-                       .arg(mInputNumDimensions));
-    }
-    mbIsInitialised = true;
+    instantiateTyped<NMStreamingROIImageFilterWrapper_Internal>(QStringLiteral("ExtractImageRegion"));
 }
 
 void NMStreamingROIImageFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
                                                    const QString& name)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    itk::DataObject* object = input.isNull() ? nullptr : input->getDataObject();
-    bool connected = false;
-    dispatch([&](auto typed) {
-        connected = decltype(typed)::Type::setNthInput(mOtbProcess, mInputNumBands, idx, object, name);
-    });
-    if (!connected)
-    {
-        // the filter would run without input and fail with the toolkit's less telling message
-        throwError(NMMfwException::NMProcess_InvalidInput, parent() != nullptr ? parent()->objectName() : objectName(),
-                   QStringLiteral("Input %1 ('%2') is no %3-dimensional single-band image of %4 pixels, which "
-                                  "ExtractImageRegion takes!")
-                       .arg(idx)
-                       .arg(name)
-                       .arg(mInputNumDimensions)
-                       .arg(NMItkDataObjectWrapper::getComponentTypeString(getInputNMComponentType())));
-    }
+    setTypedInput<NMStreamingROIImageFilterWrapper_Internal>(idx, input, name, QStringLiteral("ExtractImageRegion"),
+                                                             QStringLiteral("single-band"));
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMStreamingROIImageFilterWrapper::getOutput(unsigned int idx)
 {
-    if (!mbIsInitialised)
-    {
-        return QSharedPointer<NMItkDataObjectWrapper>();
-    }
-    itk::DataObject* image = nullptr;
-    dispatch([&](auto typed) { image = decltype(typed)::Type::getOutput(mOtbProcess, mInputNumBands, idx); });
-    return QSharedPointer<NMItkDataObjectWrapper>::create(nullptr, image, mInputComponentType, mInputNumDimensions,
-                                                          mInputNumBands);
+    return getTypedOutput<NMStreamingROIImageFilterWrapper_Internal>(idx);
 }
 
 void NMStreamingROIImageFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
 {
-    if (!mbIsInitialised)
-    {
-        return;
-    }
-    dispatch([&](auto typed) {
-        decltype(typed)::Type::internalLinkParameters(mOtbProcess, mInputNumBands, this, step, repo);
-    });
+    linkTypedParameters<NMStreamingROIImageFilterWrapper_Internal>(this, step, repo);
 }
 
 template <class T>

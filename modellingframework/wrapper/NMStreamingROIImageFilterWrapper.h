@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "NMMfwException.h"
 #include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
@@ -71,16 +70,11 @@ private:
     template <class, unsigned int>
     friend class NMStreamingROIImageFilterWrapper_Internal;
 
-    template <class TFunc>
-    bool dispatch(TFunc&& func);
-
     /*! This step's values of \a property, recorded in the provenance: false, leaving the filter
      *  alone, when an expression failed or when the values are refused (\a refusal then holds
      *  the message). */
     template <class T>
     bool stepValues(const char* property, bool nonNegative, std::vector<T>& values, QString& refusal);
-    [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& source,
-                                 const QString& description) const;
 
     Q_DISABLE_COPY(NMStreamingROIImageFilterWrapper)
 };

@@ -22,17 +22,15 @@ public:
     using FilterPointer = itk::SmartPointer<itk::ProcessObject>;
 
     /** Replaces \a filter by a new region-of-interest filter. */
-    static void createInstance(FilterPointer& filter, unsigned int numBands);
+    static void createInstance(FilterPointer& filter);
     /** Connects \a dataObj as input \a idx; false, connecting nothing, when it is no image of
      *  the pixel type and dimension. */
-    static bool setNthInput(FilterPointer& filter, unsigned int numBands, unsigned int idx, itk::DataObject* dataObj,
-                            const QString& name);
+    static bool setNthInput(FilterPointer& filter, unsigned int idx, itk::DataObject* dataObj);
     /** The filter's output image \a idx, or null. */
-    static itk::DataObject* getOutput(FilterPointer& filter, unsigned int numBands, unsigned int idx);
+    static itk::DataObject* getOutput(FilterPointer& filter, unsigned int idx);
     /** Applies \a proc's region values for the current step to the filter. */
-    static void internalLinkParameters(FilterPointer& filter, unsigned int numBands,
-                                       NMStreamingROIImageFilterWrapper* proc, unsigned int step,
-                                       const QMap<QString, NMModelComponent*>& repo);
+    static void internalLinkParameters(FilterPointer& filter, NMStreamingROIImageFilterWrapper* proc,
+                                       unsigned int step, const QMap<QString, NMModelComponent*>& repo);
 };
 
 #endif

@@ -16,17 +16,14 @@ template <class TPixel, unsigned int VDim>
 using NMROIFilter = nm::StreamingROIImageFilter<otb::Image<TPixel, VDim>>;
 
 template <class TPixel, unsigned int VDim>
-void NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::createInstance(FilterPointer& filter,
-                                                                           unsigned int /*numBands*/)
+void NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::createInstance(FilterPointer& filter)
 {
     filter = NMROIFilter<TPixel, VDim>::New().GetPointer();
 }
 
 template <class TPixel, unsigned int VDim>
-bool NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::setNthInput(FilterPointer& filter,
-                                                                        unsigned int /*numBands*/, unsigned int idx,
-                                                                        itk::DataObject* dataObj,
-                                                                        const QString& /*name*/)
+bool NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::setNthInput(FilterPointer& filter, unsigned int idx,
+                                                                        itk::DataObject* dataObj)
 {
     auto* f = dynamic_cast<NMROIFilter<TPixel, VDim>*>(filter.GetPointer());
     auto* image = dynamic_cast<otb::Image<TPixel, VDim>*>(dataObj);
@@ -40,7 +37,6 @@ bool NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::setNthInput(Filter
 
 template <class TPixel, unsigned int VDim>
 itk::DataObject* NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::getOutput(FilterPointer& filter,
-                                                                                   unsigned int /*numBands*/,
                                                                                    unsigned int idx)
 {
     auto* f = dynamic_cast<NMROIFilter<TPixel, VDim>*>(filter.GetPointer());
@@ -49,15 +45,10 @@ itk::DataObject* NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::getOut
 
 template <class TPixel, unsigned int VDim>
 void NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::internalLinkParameters(
-    FilterPointer& filter, unsigned int /*numBands*/, NMStreamingROIImageFilterWrapper* proc, unsigned int /*step*/,
+    FilterPointer& filter, NMStreamingROIImageFilterWrapper* proc, unsigned int /*step*/,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
-    auto* f = dynamic_cast<NMROIFilter<TPixel, VDim>*>(filter.GetPointer());
-    if (f == nullptr)
-    {
-        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject, QString(),
-                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
-    }
+    auto* f = proc->template filterToLink<NMROIFilter<TPixel, VDim>>(filter);
 
     // in this order, so that the values before a refused one are applied and recorded
     std::vector<long> index;
@@ -84,7 +75,7 @@ void NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::internalLinkParame
     if (!refusal.isEmpty())
     {
         NMErr("NMStreamingROIImageFilterWrapper_Internal", << refusal.toStdString());
-        proc->throwError(NMMfwException::NMProcess_InvalidParameter, QString(), refusal);
+        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal);
     }
 }
 

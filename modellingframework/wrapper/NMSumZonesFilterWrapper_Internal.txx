@@ -79,12 +79,7 @@ void NMSumZonesFilterWrapper_Internal<TValuePixel, TZonePixel, VDim>::internalLi
     FilterPointer& filter, unsigned int /*numBands*/, NMSumZonesFilterWrapper* proc, unsigned int /*step*/,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
-    auto* f = dynamic_cast<NMZoneFilter<TValuePixel, TZonePixel, VDim>*>(filter.GetPointer());
-    if (f == nullptr)
-    {
-        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
-    }
+    auto* f = proc->template filterToLink<NMZoneFilter<TValuePixel, TZonePixel, VDim>>(filter);
     bool on = false;
     if (proc->stepSwitch("IgnoreNodataValue", on))
     {

@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-#include "NMTableFilterProcess.h"
+#include "NMTableFilterTyped.h"
 
 /*! Whether TFilter carries attribute tables (setRAT and getRAT); filters of images alone have
  *  none to take or give. */

@@ -69,12 +69,7 @@ void NMUniqueCombinationFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::inter
     FilterPointer& filter, unsigned int /*numBands*/, NMUniqueCombinationFilterWrapper* proc, unsigned int step,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
-    auto* driver = dynamic_cast<NMCombinationDriver<TInPixel, TOutPixel, VDim>*>(filter.GetPointer());
-    if (driver == nullptr)
-    {
-        proc->throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                         QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
-    }
+    auto* driver = proc->template filterToLink<NMCombinationDriver<TInPixel, TOutPixel, VDim>>(filter);
     QString fileName;
     if (proc->stepOutputImageFileName(fileName))
     {
