@@ -126,14 +126,7 @@ TEST(NMRATBandMathImageFilter, CoordinatesFollowTheAxesOfAFlippedImage)
 {
     // as the reader delivers a north-up image: positive spacing, the second axis flipped
     FloatImage::Pointer image = floatImage(5, 4, std::vector<double>(20, 0));
-    const double spacing[] = {10, 10};
-    const double origin[] = {100, 500};
-    image->SetSpacing(spacing);
-    image->SetOrigin(origin);
-    FloatImage::DirectionType direction;
-    direction.SetIdentity();
-    direction[1][1] = -1;
-    image->SetDirection(direction);
+    nmtest::setNorthUpGrid(image.GetPointer());
 
     FloatFilter::Pointer f = FloatFilter::New();
     f->SetExpression("idxX, idxY, idxPhyX, idxPhyY");
