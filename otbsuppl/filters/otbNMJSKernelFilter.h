@@ -134,6 +134,9 @@ private:
      *  query per type. */
     void CacheTable(const std::string& name, SQLiteTable* table, const std::vector<std::string>& referenced);
     void ResetRunState();
+    /** Takes the engines without thread into the calling thread (\a adopt), or leaves every
+     *  engine without thread, for a worker to take. */
+    void AdoptEngines(bool adopt);
     void WriteAuxTable();
     void SetCoordinates(QJSValue& info, const typename OutputImageType::IndexType& index) const;
     void WriteResult(const QJSValue& result, itk::ThreadIdType threadId, OutputPixelType& pixel);

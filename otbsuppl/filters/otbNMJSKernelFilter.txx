@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <QJSValueIterator>
+#include <QThread>
 #include <QRegularExpression>
 
 #include "itkImageRegionConstIterator.h"
@@ -240,6 +241,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ResetRunState()
 {
     // the parameters, the kernel shape among them, stay for the next run
     std::lock_guard<std::mutex> lock(m_EngineMutex);
+    AdoptEngines(true);
     m_ActiveKernelIndices.clear();
     m_CentrePixelIndex = 0;
     m_ActiveNeighborhoodSize = 1;
@@ -280,6 +282,22 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::SetAbortGenerateData(const boo
         for (const QSharedPointer<QJSEngine>& engine : m_vJSEngine)
         {
             engine->setInterrupted(true);
+        }
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::AdoptEngines(bool adopt)
+{
+    for (const QSharedPointer<QJSEngine>& engine : m_vJSEngine)
+    {
+        if (adopt && engine->thread() == nullptr)
+        {
+            engine->moveToThread(QThread::currentThread());
+        }
+        else if (!adopt)
+        {
+            engine->moveToThread(nullptr);
         }
     }
 }
@@ -355,22 +373,6 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::SetUpKernel()
                                                  m_ActiveKernelIndices, m_vNeighbourDistance);
     m_ActiveNeighborhoodSize = static_cast<int>(m_ActiveKernelIndices.size());
     m_CentrePixelIndex = (m_ActiveNeighborhoodSize - 1) / 2;
-}
-
-template <class TInputImage, class TOutputImage>
-void NMJSKernelFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
-{
-    SetUpKernel();
-    if (m_vJSEngine.empty())
-    {
-        PrepareRun();
-    }
-    const std::size_t numThreads = this->GetNumberOfThreads();
-    m_vthPixelCounter.assign(numThreads, 0);
-    m_NumOverflows.assign(numThreads, 0);
-    m_NumUnderflows.assign(numThreads, 0);
-    m_vThreadErrors.assign(numThreads, {});
-    m_bStopThreads = false;
 }
 
 template <class TInputImage, class TOutputImage>
@@ -505,6 +507,27 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
             SendLog("NMJSKernelFilter: " + m_AuxTable->getLastLogMsg(), itk::NMLogEvent::NM_LOG_ERROR);
         }
     }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
+{
+    SetUpKernel();
+    if (m_vJSEngine.empty())
+    {
+        PrepareRun();
+    }
+    const std::size_t numThreads = this->GetNumberOfThreads();
+    m_vthPixelCounter.assign(numThreads, 0);
+    m_NumOverflows.assign(numThreads, 0);
+    m_NumUnderflows.assign(numThreads, 0);
+    m_vThreadErrors.assign(numThreads, {});
+    m_bStopThreads = false;
+    // every worker takes its engine into its own thread for the chunk: an engine frees the
+    // values its calls return at once only in its own thread (elsewhere it defers that to its
+    // thread's event loop, which does not run during the update)
+    std::lock_guard<std::mutex> lock(m_EngineMutex);
+    AdoptEngines(false);
 }
 
 template <class TInputImage, class TOutputImage>
@@ -731,6 +754,14 @@ template <class TInputImage, class TOutputImage>
 void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const OutputImageRegionType& outputRegionForThread,
                                                                       itk::ThreadIdType threadId)
 {
+    QJSEngine* engine = m_vJSEngine[threadId].data();
+    engine->moveToThread(QThread::currentThread());
+    struct Release
+    {
+        QJSEngine* engine;
+        ~Release() { engine->moveToThread(nullptr); }
+    } release{engine};
+
     OutputImageType* output = this->GetOutput();
     QJSValue& function = m_vScript[threadId];
     QJSValue& info = m_vKernelInfo[threadId];
@@ -818,7 +849,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                 fail("NMJSKernelFilter: \n" + report, report);
                 return;
             }
-            QJSValue global = m_vJSEngine[threadId]->globalObject();
+            QJSValue global = engine->globalObject();
             std::vector<itk::ImageRegionConstIterator<InputImageType>> inputs;
             std::vector<std::pair<std::string, QString>> names;
             for (const auto& image : m_mapNameImg)
@@ -872,6 +903,10 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
 template <class TInputImage, class TOutputImage>
 void NMJSKernelFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_EngineMutex);
+        AdoptEngines(true);
+    }
     for (const auto& error : m_vThreadErrors)
     {
         if (!error.second.empty() || !error.first.empty())
