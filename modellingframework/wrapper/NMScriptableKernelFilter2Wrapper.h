@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "NMKernelProcess.h"
 #include "NMMfwException.h"
-#include "NMProcess.h"
 #include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
@@ -25,7 +25,7 @@ class NMScriptableKernelFilter2Wrapper_Internal;
  *  components' UserIDs (L0, L1, ... where none is set), their tables after the input with
  *  "_t" appended. A pixel type or dimension count without a filter fails the step.
  */
-class NMScriptableKernelFilter2Wrapper : public NMProcess
+class NMScriptableKernelFilter2Wrapper : public NMKernelProcess
 {
     Q_OBJECT
     Q_PROPERTY(QList<QStringList> Radius READ getRadius WRITE setRadius)
@@ -41,21 +41,8 @@ public:
     explicit NMScriptableKernelFilter2Wrapper(QObject* parent = nullptr);
     ~NMScriptableKernelFilter2Wrapper() override;
 
-    QList<QStringList> getRadius() const { return mRadius; }
-    void setRadius(QList<QStringList> radius);
-    QStringList getKernelScript() const { return mKernelScript; }
-    void setKernelScript(QStringList script);
-    QStringList getInitScript() const { return mInitScript; }
-    void setInitScript(QStringList script);
-    QString getKernelShapeType() const { return mKernelShapeType; }
-    void setKernelShapeType(QString shape);
-    QStringList getKernelShapeEnum() const { return mKernelShapeEnum; }
     QStringList getOutputVarName() const { return mOutputVarName; }
     void setOutputVarName(QStringList name);
-    QStringList getNodata() const { return mNodata; }
-    void setNodata(QStringList nodata);
-    unsigned int getNumThreads() const { return mNumThreads; }
-    void setNumThreads(unsigned int numThreads);
 
     /*! Makes the filter; throws NMMfwException (NMProcess_UninitialisedProcessObject) when
      *  no filter exists for the pixel types and the dimension count. */
@@ -69,27 +56,11 @@ public:
 protected:
     void linkParameters(unsigned int step, const Repository& repo) override;
 
-    unsigned int mNumThreads;
-    QList<QStringList> mRadius;
-    QStringList mKernelScript;
-    QStringList mInitScript;
     QStringList mOutputVarName;
-    QStringList mNodata;
-    QString mKernelShapeType;
-    QStringList mKernelShapeEnum;
 
 private:
     template <class, class, unsigned int>
     friend class NMScriptableKernelFilter2Wrapper_Internal;
-
-    // What the typed parameter linking applies, read for the current step in the order it
-    // applies them; each records its provenance and returns false for a value to leave out.
-    bool stepRadius(unsigned int numDims, std::vector<int>& radius);
-    /*! \a property's value, with white space simplified when \a simplify; an empty one is
-     *  left out when \a skipEmpty. */
-    bool stepText(const char* property, bool simplify, bool skipEmpty, std::string& text);
-    bool stepNodata(double& nodata);
-    std::vector<std::string> stepInputNames(unsigned int step);
 
     Q_DISABLE_COPY(NMScriptableKernelFilter2Wrapper)
 };

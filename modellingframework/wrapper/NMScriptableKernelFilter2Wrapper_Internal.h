@@ -6,11 +6,14 @@
 
 #include "itkProcessObject.h"
 
+#include "NMKernelFilterTyped.h"
+
 class NMModelComponent;
 class NMScriptableKernelFilter2Wrapper;
 namespace otb
 {
-class AttributeTable;
+template <class TInputImage, class TOutputImage>
+class NMScriptableKernelFilter2;
 }
 
 /** \brief The kernel script process's typed filter operations for one input pixel type, one
@@ -21,20 +24,11 @@ class AttributeTable;
  */
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMScriptableKernelFilter2Wrapper_Internal
+    : public NMKernelFilterTyped<otb::NMScriptableKernelFilter2, TInPixel, TOutPixel, VDim>
 {
 public:
     using FilterPointer = itk::SmartPointer<itk::ProcessObject>;
 
-    /** Replaces \a filter by a new kernel script filter. */
-    static void createInstance(FilterPointer& filter, unsigned int numBands);
-    /** Connects \a dataObj as input \a idx; false, connecting nothing, when it is no image of
-     *  the input type. */
-    static bool setNthInput(FilterPointer& filter, unsigned int numBands, unsigned int idx, itk::DataObject* dataObj,
-                            const QString& name);
-    /** The filter's output image \a idx, or null. */
-    static itk::DataObject* getOutput(FilterPointer& filter, unsigned int numBands, unsigned int idx);
-    static void setRAT(FilterPointer& filter, unsigned int numBands, unsigned int idx,
-                       itk::SmartPointer<otb::AttributeTable>& table);
     /** Applies \a proc's parameters for \a step to the filter. */
     static void internalLinkParameters(FilterPointer& filter, unsigned int numBands,
                                        NMScriptableKernelFilter2Wrapper* proc, unsigned int step,

@@ -10,59 +10,18 @@
 #include "otbImage.h"
 #include "otbNMScriptableKernelFilter2.txx"
 
+#include "NMKernelFilterTyped.txx"
 #include "NMScriptableKernelFilter2Wrapper.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 using NMKernelScriptFilter = otb::NMScriptableKernelFilter2<otb::Image<TInPixel, VDim>, otb::Image<TOutPixel, VDim>>;
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
-void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::createInstance(FilterPointer& filter,
-                                                                                         unsigned int /*numBands*/)
-{
-    filter = NMKernelScriptFilter<TInPixel, TOutPixel, VDim>::New().GetPointer();
-}
-
-template <class TInPixel, class TOutPixel, unsigned int VDim>
-bool NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::setNthInput(FilterPointer& filter,
-                                                                                      unsigned int /*numBands*/,
-                                                                                      unsigned int idx,
-                                                                                      itk::DataObject* dataObj,
-                                                                                      const QString& /*name*/)
-{
-    auto* f = dynamic_cast<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer());
-    auto* image = dynamic_cast<otb::Image<TInPixel, VDim>*>(dataObj);
-    if (f == nullptr || image == nullptr)
-    {
-        return false;
-    }
-    f->SetNthInput(idx, image);
-    return true;
-}
-
-template <class TInPixel, class TOutPixel, unsigned int VDim>
-itk::DataObject* NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::getOutput(FilterPointer& filter,
-                                                                                                 unsigned int /*numBands*/,
-                                                                                                 unsigned int idx)
-{
-    auto* f = dynamic_cast<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer());
-    return f != nullptr ? f->GetOutput(idx) : nullptr;
-}
-
-template <class TInPixel, class TOutPixel, unsigned int VDim>
-void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::setRAT(
-    FilterPointer& filter, unsigned int /*numBands*/, unsigned int idx, itk::SmartPointer<otb::AttributeTable>& table)
-{
-    if (auto* f = dynamic_cast<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>*>(filter.GetPointer()))
-    {
-        f->setRAT(idx, table);
-    }
-}
-
-template <class TInPixel, class TOutPixel, unsigned int VDim>
 void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::internalLinkParameters(
     FilterPointer& filter, unsigned int /*numBands*/, NMScriptableKernelFilter2Wrapper* proc, unsigned int step,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
+    using TextForm = typename NMScriptableKernelFilter2Wrapper::TextForm;
     auto* f = proc->template filterToLink<NMKernelScriptFilter<TInPixel, TOutPixel, VDim>>(filter);
     f->SetNumThreads(proc->mNumThreads);
     std::vector<int> radius;
@@ -71,20 +30,20 @@ void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::inter
         f->SetRadius(radius.data());
     }
     std::string text;
-    if (proc->stepText("KernelScript", true, false, text))
+    if (proc->stepText("KernelScript", TextForm::Simplified, false, text))
     {
         f->SetKernelScript(text);
     }
-    if (proc->stepText("InitScript", true, false, text))
+    if (proc->stepText("InitScript", TextForm::Simplified, false, text))
     {
         f->SetInitScript(text);
     }
-    if (proc->stepText("KernelShapeType", false, false, text))
+    if (proc->stepText("KernelShapeType", TextForm::AsIs, false, text))
     {
         f->SetKernelShape(text);
     }
     // without a name the filter keeps its own, "out"; an empty one could never be set
-    if (proc->stepText("OutputVarName", true, true, text))
+    if (proc->stepText("OutputVarName", TextForm::Simplified, true, text))
     {
         f->SetOutputVarName(text);
     }

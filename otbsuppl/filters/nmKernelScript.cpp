@@ -35,7 +35,7 @@ inline double Evaluate(const StatementList& list, std::size_t i)
 {
     try
     {
-        return *list.slots[i] = list.parsers[i]->Eval();
+        return *list.targets[i] = list.parsers[i]->Eval();
     }
     catch (const mu::ParserError& e)
     {

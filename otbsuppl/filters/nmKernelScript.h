@@ -88,7 +88,8 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
 struct StatementList
 {
     const std::vector<MultiParser::Pointer>& parsers;
-    const std::vector<double*>& slots;
+    // not "slots", which Qt takes for a keyword of its own
+    const std::vector<double*>& targets;
     const std::vector<int>& blockLen;
 };
 

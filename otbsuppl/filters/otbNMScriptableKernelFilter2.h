@@ -156,8 +156,6 @@ private:
     void WriteAuxTable();
     /** Removes the aux table this run created; a failed run leaves no half-written table. */
     void DiscardAuxTable();
-    /** "Kernel window of 3 x 3 pixels (9 positions)": how memory failures name the window. */
-    std::string WindowText() const;
     void SetCoordinates(itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index);
     void WriteOutputValue(itk::ThreadIdType threadId, OutputPixelType& pixel);
     [[noreturn]] void ThrowScriptError(const std::string& msg);

@@ -21,6 +21,7 @@
 #include "itkNeighborhoodAlgorithm.h"
 #include "itkProgressReporter.h"
 #include "nmKernelScript.h"
+#include "nmKernelWindow.h"
 #include "nmNoData.h"
 #include "otbMultiParser.h"
 #include "otbNMScriptableKernelFilter2.h"
@@ -352,23 +353,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::GenerateInputRequeste
 {
     // checked before the inputs are asked for the output's region, which a smaller input
     // could not deliver
-    const InputImageType* first = nullptr;
-    for (DataObjectPointerArraySizeType i = 0; i < this->GetNumberOfIndexedInputs(); ++i)
-    {
-        const InputImageType* image = dynamic_cast<const InputImageType*>(this->itk::ProcessObject::GetInput(i));
-        if (image == nullptr)
-        {
-            continue;
-        }
-        if (first == nullptr)
-        {
-            first = image;
-        }
-        else if (image->GetLargestPossibleRegion().GetSize() != first->GetLargestPossibleRegion().GetSize())
-        {
-            throw nmkernelscript::MakeError("Input images don't have the same size!");
-        }
-    }
+    const InputImageType* first = nmkernelwindow::FirstOfSameSize<InputImageType>(this);
 
     Superclass::GenerateInputRequestedRegion();
 
@@ -377,10 +362,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::GenerateInputRequeste
     {
         m_NumPixels = static_cast<long long>(first->GetLargestPossibleRegion().GetNumberOfPixels());
         m_Origin = first->GetOrigin();
-        for (unsigned int d = 0; d < ImageDimension; ++d)
-        {
-            m_Spacing[d] = first->GetSpacing()[d] * (first->GetDirection()[d][d] < 0 ? -1.0 : 1.0);
-        }
+        m_Spacing = nmkernelwindow::SignedSpacing(first);
     }
 
     if (m_KernelShape == "CIRCULAR")
@@ -389,45 +371,15 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::GenerateInputRequeste
         m_Radius.Fill(largest);
     }
 
-    // the window's positions are counted in int here and in unsigned int by ITK's neighbourhoods
-    long long windowSize = 1;
-    for (unsigned int d = 0; d < ImageDimension; ++d)
+    std::string tooLarge;
+    m_NumNeighbourPixel = nmkernelwindow::WindowPositions(m_Radius, tooLarge);
+    if (!tooLarge.empty())
     {
-        const long long width = m_Radius[d] < std::numeric_limits<int>::max() / 2
-                                    ? 2 * static_cast<long long>(m_Radius[d]) + 1
-                                    : std::numeric_limits<long long>::max();
-        if (__builtin_mul_overflow(windowSize, width, &windowSize) || windowSize > std::numeric_limits<int>::max())
-        {
-            ThrowScriptError(WindowText() + " is larger than the " + std::to_string(std::numeric_limits<int>::max()) +
-                             " positions a kernel window may have!");
-        }
+        ThrowScriptError(tooLarge);
     }
-    m_NumNeighbourPixel = windowSize == 1 ? 0 : static_cast<int>(windowSize);
-    if (m_NumNeighbourPixel == 0)
+    if (m_NumNeighbourPixel != 0)
     {
-        return;
-    }
-
-    for (DataObjectPointerArraySizeType i = 0; i < this->GetNumberOfIndexedInputs(); ++i)
-    {
-        InputImageType* image = dynamic_cast<InputImageType*>(this->itk::ProcessObject::GetInput(i));
-        if (image == nullptr)
-        {
-            continue;
-        }
-        InputRegionType region = image->GetRequestedRegion();
-        region.PadByRadius(m_Radius);
-        if (region.Crop(image->GetLargestPossibleRegion()))
-        {
-            image->SetRequestedRegion(region);
-            continue;
-        }
-        image->SetRequestedRegion(region);
-        itk::InvalidRequestedRegionError e(__FILE__, __LINE__);
-        e.SetLocation("unknown");
-        e.SetDescription("Requested region is (at least partially) outside the largest possible region.");
-        e.SetDataObject(image);
-        throw e;
+        nmkernelwindow::PadRequestedRegions<InputImageType>(this, m_Radius);
     }
 }
 
@@ -445,50 +397,10 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetUpKernel()
         return;
     }
 
-    itk::Neighborhood<InputPixelType, ImageDimension> window;
-    window.SetRadius(m_Radius);
-    const bool bCircular = m_KernelShape == "CIRCULAR";
-    const double reach = static_cast<double>(m_Radius[0]) * m_Spacing[0];
-    for (unsigned long p = 0; p < window.Size(); ++p)
-    {
-        const typename itk::Neighborhood<InputPixelType, ImageDimension>::OffsetType offset = window.GetOffset(p);
-        double sq = 0;
-        for (unsigned int d = 0; d < ImageDimension; ++d)
-        {
-            const double c = static_cast<double>(offset[d]) * m_Spacing[d];
-            sq += c * c;
-        }
-        const double dist = std::sqrt(sq);
-        if (!bCircular || dist <= reach)
-        {
-            m_ActiveKernelIndices.push_back(p);
-            distances.push_back(dist);
-        }
-    }
-    if (m_ActiveKernelIndices.empty())
-    {
-        // a circle that no position passes (a negative first spacing) keeps the centre alone
-        m_ActiveKernelIndices.push_back(window.GetCenterNeighborhoodIndex());
-        distances.push_back(0.0);
-    }
+    nmkernelwindow::ActiveWindow<InputImageType>(m_Radius, m_Spacing, m_KernelShape == "CIRCULAR",
+                                                 m_ActiveKernelIndices, distances);
     m_ActiveNeighborhoodSize = static_cast<double>(m_ActiveKernelIndices.size());
     m_CentrePixelIndex = (m_ActiveNeighborhoodSize - 1) * 0.5;
-}
-
-template <class TInputImage, class TOutputImage>
-std::string NMScriptableKernelFilter2<TInputImage, TOutputImage>::WindowText() const
-{
-    std::string text = "Kernel window of ";
-    long double positions = 1;
-    for (unsigned int d = 0; d < ImageDimension; ++d)
-    {
-        const long double width = 2.0L * static_cast<long double>(m_Radius[d]) + 1;
-        positions *= width;
-        text += (d > 0 ? " x " : "") + std::to_string(static_cast<unsigned long long>(width));
-    }
-    std::ostringstream count;
-    count << std::setprecision(20) << positions;
-    return text + " pixels (" + count.str() + " positions)";
 }
 
 template <class TInputImage, class TOutputImage>
@@ -511,7 +423,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerat
         // too large for the memory fails the step once and leaves no thread half-way
         const std::size_t images = m_mapNameImg.empty() ? 1 : m_mapNameImg.size();
         ResetRunState();
-        ThrowScriptError(WindowText() + " needs more memory than the process may have, for " +
+        ThrowScriptError(nmkernelwindow::WindowText(m_Radius) + " needs more memory than the process may have, for " +
                          std::to_string(this->GetNumberOfThreads()) + " threads and " + std::to_string(images) +
                          " image(s)!");
     }
@@ -871,30 +783,8 @@ template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::WriteOutputValue(itk::ThreadIdType threadId,
                                                                           OutputPixelType& pixel)
 {
-    typedef std::numeric_limits<OutputPixelType> Limits;
-    const double v = *m_OutputSlots[threadId];
-    const double highest = static_cast<double>(Limits::max());
-    // the largest 64-bit integers round up to the next power of two as doubles
-    const bool bAbove = Limits::is_integer && Limits::digits > std::numeric_limits<double>::digits ? v >= highest
-                                                                                                 : v > highest;
-    if (v < static_cast<double>(Limits::lowest()))
-    {
-        ++m_ThreadSlots[threadId].underflows;
-        pixel = m_Nodata;
-    }
-    else if (bAbove)
-    {
-        ++m_ThreadSlots[threadId].overflows;
-        pixel = m_Nodata;
-    }
-    else if (Limits::is_integer && std::isnan(v))
-    {
-        pixel = m_Nodata;
-    }
-    else
-    {
-        pixel = static_cast<OutputPixelType>(v);
-    }
+    pixel = nmkernelwindow::RangeChecked(*m_OutputSlots[threadId], m_Nodata, m_ThreadSlots[threadId].overflows,
+                                         m_ThreadSlots[threadId].underflows);
 }
 
 template <class TInputImage, class TOutputImage>
@@ -999,7 +889,8 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
     }
     catch (const std::bad_alloc&)
     {
-        m_vThreadErrors[threadId] = "Not enough memory for the kernel script's run (" + WindowText() + ")!";
+        m_vThreadErrors[threadId] =
+            "Not enough memory for the kernel script's run (" + nmkernelwindow::WindowText(m_Radius) + ")!";
         m_bStopThreads = true;
     }
     catch (const std::exception& e)

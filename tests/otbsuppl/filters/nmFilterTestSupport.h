@@ -47,6 +47,21 @@ typename TImage::Pointer makeImage2D(unsigned long w, unsigned long h, const std
     });
 }
 
+/** Puts \a image on a north-up grid as the image reader delivers one: spacing (10, 10) with the
+ *  second axis flipped, origin (100, 500); in map units, index (3, 2) lies at (130, 480). */
+template <class TImage>
+void setNorthUpGrid(TImage* image)
+{
+    const double spacing[] = {10, 10};
+    const double origin[] = {100, 500};
+    image->SetSpacing(spacing);
+    image->SetOrigin(origin);
+    typename TImage::DirectionType direction;
+    direction.SetIdentity();
+    direction[1][1] = -1;
+    image->SetDirection(direction);
+}
+
 /** The pixels of \a image's buffered region in iteration order, as doubles. */
 template <class TImage>
 std::vector<double> pixelsOf(const TImage* image)

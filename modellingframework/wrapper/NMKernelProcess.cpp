@@ -1,0 +1,192 @@
+#include "NMKernelProcess.h"
+
+#include <utility>
+
+#include <QThread>
+
+#include "NMEnumeratedValue.h"
+#include "nmNoData.h"
+#include "nmSetIfChanged.h"
+
+NMKernelProcess::NMKernelProcess(QObject* parent, const QString& name) : NMProcess(parent)
+{
+    setObjectName(name);
+    mParameterHandling = NM_USE_UP;
+    mKernelShapeType = QStringLiteral("RECTANGULAR");
+    mKernelShapeEnum = QStringList{QStringLiteral("RECTANGULAR"), QStringLiteral("CIRCULAR")};
+    const int ideal = QThread::idealThreadCount();
+    mNumThreads = ideal < 0 ? 1u : static_cast<unsigned int>(ideal);
+
+    mAuxDataIdx = 1;
+    mInputNumBands = mOutputNumBands = 1;
+    mOutputNumDimensions = 2;
+    mInputComponentType = mOutputComponentType = otb::ImageIOBase::FLOAT;
+
+    mUserProperties.clear();
+    mUserProperties.insert(QStringLiteral("NMInputComponentType"), QStringLiteral("InputPixelType"));
+    mUserProperties.insert(QStringLiteral("NMOutputComponentType"), QStringLiteral("OutputPixelType"));
+    mUserProperties.insert(QStringLiteral("OutputNumDimensions"), QStringLiteral("NumDimensions"));
+    mUserProperties.insert(QStringLiteral("Radius"), QStringLiteral("KernelRadius"));
+    mUserProperties.insert(QStringLiteral("KernelShapeType"), QStringLiteral("KernelShape"));
+    mUserProperties.insert(QStringLiteral("InitScript"), QStringLiteral("InitScript"));
+    mUserProperties.insert(QStringLiteral("KernelScript"), QStringLiteral("KernelScript"));
+    mUserProperties.insert(QStringLiteral("Nodata"), QStringLiteral("NodataValue"));
+    mUserProperties.insert(QStringLiteral("NumThreads"), QStringLiteral("NumThreads"));
+}
+
+void NMKernelProcess::setRadius(QList<QStringList> radius)
+{
+    if (NMSetIfChanged(mRadius, std::move(radius)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMKernelProcess::setKernelScript(QStringList script)
+{
+    if (NMSetIfChanged(mKernelScript, std::move(script)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMKernelProcess::setInitScript(QStringList script)
+{
+    if (NMSetIfChanged(mInitScript, std::move(script)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMKernelProcess::setKernelShapeType(QString shape)
+{
+    if (NMSetIfChanged(mKernelShapeType, std::move(shape)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMKernelProcess::setNodata(QStringList nodata)
+{
+    if (NMSetIfChanged(mNodata, std::move(nodata)))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMKernelProcess::setNumThreads(unsigned int numThreads)
+{
+    if (NMSetIfChanged(mNumThreads, numThreads))
+    {
+        emit nmChanged();
+    }
+}
+
+void NMKernelProcess::checkKernelShape()
+{
+    const QVariant shape = getParameter(QStringLiteral("KernelShapeType"));
+    if (shape.isValid())
+    {
+        NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QStringLiteral("KernelShapeType"),
+                          shape.toString(), mKernelShapeEnum);
+    }
+}
+
+bool NMKernelProcess::stepRadius(unsigned int numDims, std::vector<int>& radius)
+{
+    const QVariant value = getParameter(QStringLiteral("Radius"));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    const QStringList elements = value.toStringList();
+    radius.assign(numDims, 0);
+    for (int i = 0; i < elements.size(); ++i)
+    {
+        bool ok = false;
+        const int r = elements.at(i).toInt(&ok, 10);
+        // a negative radius would wrap round to a window of astronomic size
+        if (!ok || r < 0)
+        {
+            throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Radius'!"));
+        }
+        if (static_cast<unsigned int>(i) < numDims)
+        {
+            radius[static_cast<std::size_t>(i)] = r;
+        }
+    }
+    // no radius means no neighbourhood; a partial one is a mistake, not a shape
+    if (!elements.isEmpty() && static_cast<unsigned int>(elements.size()) < numDims)
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter,
+                   QStringLiteral("Invalid value for 'Radius'! It needs %1 values, one per dimension, but has %2.")
+                       .arg(numDims)
+                       .arg(elements.size()));
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:Radius=\"%1\"").arg(elements.join(QLatin1Char(' '))));
+    return true;
+}
+
+bool NMKernelProcess::stepText(const char* property, TextForm form, bool skipEmpty, std::string& text)
+{
+    const QVariant value = getParameter(QLatin1String(property));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    const QString stepValue = form == TextForm::Simplified ? value.toString().simplified()
+                              : form == TextForm::Trimmed  ? value.toString().trimmed()
+                                                           : value.toString();
+    if (skipEmpty && stepValue.isEmpty())
+    {
+        return false;
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), stepValue));
+    text = stepValue.toStdString();
+    return true;
+}
+
+bool NMKernelProcess::stepNodata(double& nodata)
+{
+    const QVariant value = getParameter(QStringLiteral("Nodata"));
+    if (!value.isValid())
+    {
+        return false;
+    }
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter,
+                   QStringLiteral("Missing value for 'Nodata'! The kernel script needs the value it writes where a "
+                                  "result does not fit the output pixel type."));
+    }
+    bool ok = false;
+    nodata = text.toDouble(&ok);
+    if (!ok)
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Nodata'!"));
+    }
+    // a value the type cannot hold would be written as another one, which then means nodata
+    if (!NMPixelTypeHolds(mOutputComponentType, nodata))
+    {
+        throwError(NMMfwException::NMProcess_InvalidParameter,
+                   QStringLiteral("Invalid value for 'Nodata'! The output pixel type %1 cannot hold %2.")
+                       .arg(NMItkDataObjectWrapper::getComponentTypeString(getOutputNMComponentType()), text));
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:Nodata=\"%1\"").arg(value.toString()));
+    return true;
+}
+
+std::vector<std::string> NMKernelProcess::stepInputNames(unsigned int step)
+{
+    const QStringList names = getInputUserIDs(step);
+    addRunTimeParaProvN(QStringLiteral("nm:InputNames=\"%1\"").arg(names.join(QLatin1Char(' '))));
+
+    std::vector<std::string> result;
+    for (const QString& name : names)
+    {
+        result.push_back(name.toStdString());
+    }
+    return result;
+}
+

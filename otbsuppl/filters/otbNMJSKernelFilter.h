@@ -1,0 +1,201 @@
+#ifndef otbNMJSKernelFilter_h
+#define otbNMJSKernelFilter_h
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QSharedPointer>
+
+#include "itkImageToImageFilter.h"
+#include "itkNMConstShapedNeighborhoodIterator.h"
+#include "itkNMLogEvent.h"
+#include "itkZeroFluxNeumannBoundaryCondition.h"
+#include "otbAttributeTable.h"
+#include "otbSQLiteTable.h"
+
+namespace otb
+{
+
+/** \brief Computes every output pixel by calling a JavaScript kernel function with the values
+ *  of all input images in a moving window (or at the pixel), an info object (window size,
+ *  centre, distances, coordinates) and the thread's store object made by an optional init
+ *  function.
+ *
+ * Each thread has its own engine, made before the threads start, with a global per image (a
+ * number, or an array over the window's positions) and one per attribute table the script
+ * names (<image>Tab, an array per column from the lowest row id on). The engines get no
+ * extensions and no Qt objects: scripts reach no file, network or process. An abort
+ * interrupts every engine. After the last chunk of an update the numeric properties of the
+ * store objects are summarised (minimum, maximum, mean, sum over the threads) in the aux
+ * table, output 1, a new SQLite table in the workspace.
+ */
+template <class TInputImage, class TOutputImage>
+class NMJSKernelFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>
+{
+public:
+    typedef NMJSKernelFilter Self;
+    typedef itk::ImageToImageFilter<TInputImage, TOutputImage> Superclass;
+    typedef itk::SmartPointer<Self> Pointer;
+    typedef itk::SmartPointer<const Self> ConstPointer;
+
+    itkNewMacro(Self);
+    itkTypeMacro(NMJSKernelFilter, ImageToImageFilter);
+
+    itkStaticConstMacro(InputImageDimension, unsigned int, TInputImage::ImageDimension);
+    itkStaticConstMacro(OutputImageDimension, unsigned int, TOutputImage::ImageDimension);
+
+    typedef TInputImage InputImageType;
+    typedef typename InputImageType::PixelType InputPixelType;
+    typedef typename InputImageType::SizeType InputSizeType;
+    typedef typename InputImageType::RegionType InputRegionType;
+    typedef TOutputImage OutputImageType;
+    typedef typename OutputImageType::PixelType OutputPixelType;
+    typedef typename OutputImageType::RegionType OutputImageRegionType;
+    typedef typename InputImageType::SpacingType SpacingType;
+    typedef typename InputImageType::PointType OriginType;
+    typedef itk::ZeroFluxNeumannBoundaryCondition<TInputImage, TInputImage> BoundaryConditionType;
+    typedef itk::NMConstShapedNeighborhoodIterator<TInputImage, BoundaryConditionType> InputShapedIterator;
+    typedef itk::ProcessObject::DataObjectPointerArraySizeType DataObjectPointerArraySizeType;
+
+    /** The most row ids a table global may span. */
+    static constexpr long long MaxTableRows = 50000000;
+
+    virtual void SetRadius(InputSizeType radius);
+    /** One value per dimension. */
+    void SetRadius(const int* radius);
+    virtual const InputSizeType& GetRadius() const { return m_Radius; }
+
+    virtual void SetKernelScript(const char* script);
+    virtual void SetKernelScript(const std::string& script);
+    virtual void SetWorkspacePath(const char* path);
+    virtual void SetWorkspacePath(const std::string& path);
+    virtual void SetInitScript(const char* script);
+    virtual void SetInitScript(const std::string& script);
+    /** "RECTANGULAR" (default) or "CIRCULAR"; any other text acts as rectangular. */
+    virtual void SetKernelShape(const char* shape);
+    virtual void SetKernelShape(const std::string& shape);
+    /** Written where a result is outside the output pixel type's range. */
+    virtual void SetNodata(OutputPixelType nodata);
+    /** Names of all inputs by input index, set before the inputs. */
+    void SetInputNames(const std::vector<std::string>& names);
+    /** At most the number of threads the filter has already; 0 counts as 1. */
+    void SetNumThreads(unsigned int n);
+
+    /** Images of the input type take the next indexed input and the name of input \a num;
+     *  anything else is ignored. */
+    void SetNthInput(DataObjectPointerArraySizeType num, itk::DataObject* input) override;
+    /** The table of input \a idx, named after its image with "Tab" appended, or after the
+     *  input itself for a table-only input. */
+    void setRAT(unsigned int idx, AttributeTable::Pointer table);
+
+    /** The aux table of the last update. */
+    AttributeTable::Pointer GetAuxOutput();
+
+    itk::DataObject::Pointer MakeOutput(DataObjectPointerArraySizeType idx) override;
+
+    /** Ends the current run: releases the engines and everything they hold; the parameters
+     *  stay. */
+    void Reset();
+
+    /** Starts a new run at every update, whatever the previous one left behind. */
+    void UpdateOutputInformation() override;
+    /** Also interrupts the scripts that run in every engine. */
+    void SetAbortGenerateData(bool abort) override;
+
+    /*! The output's bands carry the Nodata value as their nodata value. */
+    void GenerateOutputInformation() override;
+    void GenerateInputRequestedRegion() override;
+
+protected:
+    NMJSKernelFilter();
+    ~NMJSKernelFilter() override;
+
+    void PrintSelf(std::ostream& os, itk::Indent indent) const override;
+    void BeforeThreadedGenerateData() override;
+    void ThreadedGenerateData(const OutputImageRegionType& outputRegionForThread, itk::ThreadIdType threadId) override;
+    void AfterThreadedGenerateData() override;
+
+    void analyseKernelScript();
+    void CacheInputData(QSharedPointer<QJSEngine> engine, int threadId);
+    QJSValue RunInitScript(QSharedPointer<QJSEngine> engine);
+
+private:
+    NMJSKernelFilter(const Self&) = delete;
+    void operator=(const Self&) = delete;
+
+    void SetStringMember(std::string& member, const char* value);
+    void SetUpKernel();
+    void PrepareRun();
+    void TableGlobals(QJSEngine& engine, int threadId);
+    /** Reads the referenced integer, double and text columns of the table global \a name, one
+     *  query per type. */
+    void CacheTable(const std::string& name, SQLiteTable* table, const std::vector<std::string>& referenced);
+    void ResetRunState();
+    /** Takes the engines without thread into the calling thread (\a adopt), or leaves every
+     *  engine without thread, for a worker to take. */
+    void AdoptEngines(bool adopt);
+    void WriteAuxTable();
+    void SetCoordinates(QJSValue& info, const typename OutputImageType::IndexType& index) const;
+    void WriteResult(const QJSValue& result, itk::ThreadIdType threadId, OutputPixelType& pixel);
+    [[noreturn]] void Fail(const std::string& msg) const;
+    /** Sends \a log as an error and throws the kernel script error \a description. */
+    [[noreturn]] void ScriptError(const std::string& log, const std::string& description);
+    void SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
+
+    long long m_NumPixels;
+    long long m_PixelCounter;
+    std::vector<long long> m_vthPixelCounter;
+    int m_NumNeighbourPixel;
+    InputSizeType m_Radius;
+    std::vector<unsigned long> m_ActiveKernelIndices;
+    int m_CentrePixelIndex;
+    int m_ActiveNeighborhoodSize;
+    std::string m_InitScript;
+    std::string m_KernelScript;
+    std::string m_KernelShape;
+    std::string m_WorkspacePath;
+    SQLiteTable::Pointer m_AuxTable;
+    std::vector<AttributeTable::Pointer> m_vRAT;
+    std::vector<std::string> m_RATNames;
+    std::vector<std::string> m_IMGNames;
+    std::vector<std::string> m_DataNames;
+    OutputPixelType m_Nodata;
+    SpacingType m_Spacing;
+    OriginType m_Origin;
+    std::vector<double> m_minVal;
+    std::vector<double> m_maxVal;
+    std::vector<double> m_sumVal;
+    std::map<std::string, int> m_mapStatNameIdx;
+    std::vector<QSharedPointer<QJSEngine>> m_vJSEngine;
+    std::vector<QJSValue> m_vScript;
+    std::vector<QJSValue> m_vKernelStore;
+    std::vector<QJSValue> m_vKernelInfo;
+    std::vector<std::map<std::string, QJSValue>> m_mapNameImgKernel;
+    std::vector<std::map<std::string, InputShapedIterator>> m_mapNameImgNeigValues;
+    std::vector<std::map<std::string, double>> m_mapNameImgValue;
+    std::map<std::string, const InputImageType*> m_mapNameImg;
+    std::map<std::string, std::vector<std::string>> m_mapTableColumns;
+    /** Per table name and column index: the cached values by row id. */
+    std::map<std::string, std::map<int, std::map<long long, long long>>> m_intstore;
+    std::map<std::string, std::map<int, std::map<long long, double>>> m_doublestore;
+    std::map<std::string, std::map<int, std::map<long long, std::string>>> m_stringstore;
+    std::vector<long long> m_NumOverflows;
+    std::vector<long long> m_NumUnderflows;
+    std::vector<double> m_vNeighbourDistance;
+
+    /** Each worker's first failure (its log text and description), reported after the
+     *  threaded pass in the pipeline's thread; a failure stops the other workers. */
+    std::vector<std::pair<std::string, std::string>> m_vThreadErrors;
+    std::atomic<bool> m_bStopThreads;
+    /** Guards the list of engines between the run set-up and an abort from another thread. */
+    std::mutex m_EngineMutex;
+};
+
+} // namespace otb
+
+#endif

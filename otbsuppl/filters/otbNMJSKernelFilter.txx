@@ -1,0 +1,1056 @@
+#ifndef otbNMJSKernelFilter_txx
+#define otbNMJSKernelFilter_txx
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+
+#include <QJSValueIterator>
+#include <QThread>
+#include <QRegularExpression>
+
+#include "itkImageRegionConstIterator.h"
+#include "itkImageRegionIteratorWithIndex.h"
+#include "itkNMConstShapedNeighborhoodIterator.txx"
+#include "itkNeighborhoodAlgorithm.h"
+#include "itkProgressReporter.h"
+#include "nmKernelScript.h"
+#include "nmKernelWindow.h"
+#include "nmNoData.h"
+#include "otbNMJSKernelFilter.h"
+
+namespace otb
+{
+
+namespace nmjskernel
+{
+/** "Name: ...", "Message: ...", "Line number: ..." and "Stack: ..." of a script error. */
+inline std::string ErrorLines(const QJSValue& value)
+{
+    return "Name: " + value.property(QStringLiteral("name")).toString().toStdString() +
+           "\nMessage: " + value.property(QStringLiteral("message")).toString().toStdString() +
+           "\nLine number: " + std::to_string(value.property(QStringLiteral("lineNumber")).toInt()) +
+           "\nStack: " + value.property(QStringLiteral("stack")).toString().toStdString();
+}
+
+/** \a text without enclosing double quotes. */
+inline QString Unquoted(const std::string& text)
+{
+    QString s = QString::fromStdString(text);
+    if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
+    {
+        s = s.mid(1, s.size() - 2);
+    }
+    return s;
+}
+
+inline bool IsValue(const QJSValue& v)
+{
+    return !v.isUndefined() && !v.isNull() && !v.isError();
+}
+} // namespace nmjskernel
+
+template <class TInputImage, class TOutputImage>
+NMJSKernelFilter<TInputImage, TOutputImage>::NMJSKernelFilter()
+    : m_NumPixels(0), m_PixelCounter(0), m_NumNeighbourPixel(0), m_CentrePixelIndex(0), m_ActiveNeighborhoodSize(1),
+      m_KernelShape("RECTANGULAR"), m_Nodata(std::numeric_limits<OutputPixelType>::lowest()), m_bStopThreads(false)
+{
+    this->SetNumberOfRequiredInputs(1);
+    m_Radius.Fill(0);
+    m_Spacing.Fill(1);
+    m_Origin.Fill(0);
+    this->SetNumberOfIndexedOutputs(2);
+    itk::DataObject::Pointer aux = this->MakeOutput(1);
+    this->SetNthOutput(1, aux);
+    this->itk::ProcessObject::SetOutput("AuxTab", aux);
+}
+
+template <class TInputImage, class TOutputImage>
+NMJSKernelFilter<TInputImage, TOutputImage>::~NMJSKernelFilter()
+{
+    ResetRunState();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetRadius(InputSizeType radius)
+{
+    if (radius != m_Radius)
+    {
+        m_Radius = radius;
+        this->Modified();
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetRadius(const int* radius)
+{
+    for (unsigned int d = 0; d < InputImageDimension; ++d)
+    {
+        m_Radius[d] = static_cast<typename InputSizeType::SizeValueType>(radius[d]);
+    }
+    this->Modified();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetStringMember(std::string& member, const char* value)
+{
+    const std::string text = value == nullptr ? std::string() : std::string(value);
+    if (text != member)
+    {
+        member = text;
+        this->Modified();
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetKernelScript(const char* script)
+{
+    SetStringMember(m_KernelScript, script);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetKernelScript(const std::string& script)
+{
+    SetStringMember(m_KernelScript, script.c_str());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetWorkspacePath(const char* path)
+{
+    SetStringMember(m_WorkspacePath, path);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetWorkspacePath(const std::string& path)
+{
+    SetStringMember(m_WorkspacePath, path.c_str());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetInitScript(const char* script)
+{
+    SetStringMember(m_InitScript, script);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetInitScript(const std::string& script)
+{
+    SetStringMember(m_InitScript, script.c_str());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetKernelShape(const char* shape)
+{
+    SetStringMember(m_KernelShape, shape);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetKernelShape(const std::string& shape)
+{
+    SetStringMember(m_KernelShape, shape.c_str());
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetNodata(OutputPixelType nodata)
+{
+    // NaN differs from everything, itself included
+    if (!(nodata == m_Nodata))
+    {
+        m_Nodata = nodata;
+        this->Modified();
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetInputNames(const std::vector<std::string>& names)
+{
+    m_DataNames = names;
+    this->Modified();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetNumThreads(unsigned int n)
+{
+    const itk::ThreadIdType wanted = n == 0 ? 1 : n;
+    this->SetNumberOfThreads(std::min(wanted, this->GetNumberOfThreads()));
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetNthInput(DataObjectPointerArraySizeType num,
+                                                             itk::DataObject* input)
+{
+    InputImageType* image = dynamic_cast<InputImageType*>(input);
+    if (image == nullptr)
+    {
+        return;
+    }
+    Superclass::SetNthInput(std::min(num, this->GetNumberOfIndexedInputs()), image);
+    m_IMGNames.push_back(m_DataNames.at(num));
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::setRAT(unsigned int idx, AttributeTable::Pointer table)
+{
+    if (idx < m_IMGNames.size())
+    {
+        m_RATNames.push_back(m_IMGNames[idx] + "Tab");
+    }
+    else if (idx < m_DataNames.size())
+    {
+        m_RATNames.push_back(m_DataNames[idx]);
+    }
+    else
+    {
+        return;
+    }
+    m_vRAT.push_back(table);
+    this->Modified();
+}
+
+template <class TInputImage, class TOutputImage>
+AttributeTable::Pointer NMJSKernelFilter<TInputImage, TOutputImage>::GetAuxOutput()
+{
+    return m_AuxTable.GetPointer();
+}
+
+template <class TInputImage, class TOutputImage>
+itk::DataObject::Pointer NMJSKernelFilter<TInputImage, TOutputImage>::MakeOutput(DataObjectPointerArraySizeType idx)
+{
+    if (idx == 1)
+    {
+        // a table without database: the run set-up claims the aux table's file in the
+        // workspace, and nothing is written elsewhere
+        SQLiteTable::Pointer table = SQLiteTable::New();
+        table->SetUseSharedCache(false);
+        m_AuxTable = table;
+        return table.GetPointer();
+    }
+    return Superclass::MakeOutput(idx);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::Reset()
+{
+    ResetRunState();
+    this->Modified();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::ResetRunState()
+{
+    // the parameters, the kernel shape among them, stay for the next run
+    std::lock_guard<std::mutex> lock(m_EngineMutex);
+    AdoptEngines(true);
+    m_ActiveKernelIndices.clear();
+    m_CentrePixelIndex = 0;
+    m_ActiveNeighborhoodSize = 1;
+    m_NumPixels = 0;
+    m_PixelCounter = 0;
+    m_NumOverflows.clear();
+    m_NumUnderflows.clear();
+    m_mapNameImg.clear();
+    m_vKernelStore.clear();
+    m_vKernelInfo.clear();
+    m_vScript.clear();
+    m_mapNameImgKernel.clear();
+    m_mapNameImgNeigValues.clear();
+    m_mapNameImgValue.clear();
+    m_vJSEngine.clear();
+    m_vNeighbourDistance.clear();
+    m_minVal.clear();
+    m_maxVal.clear();
+    m_sumVal.clear();
+    m_mapStatNameIdx.clear();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::UpdateOutputInformation()
+{
+    // a run that an abort or a failure cut short must not carry its state into the next one
+    ResetRunState();
+    Superclass::UpdateOutputInformation();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetAbortGenerateData(const bool abort)
+{
+    Superclass::SetAbortGenerateData(abort);
+    if (abort)
+    {
+        std::lock_guard<std::mutex> lock(m_EngineMutex);
+        for (const QSharedPointer<QJSEngine>& engine : m_vJSEngine)
+        {
+            engine->setInterrupted(true);
+        }
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::AdoptEngines(bool adopt)
+{
+    for (const QSharedPointer<QJSEngine>& engine : m_vJSEngine)
+    {
+        if (adopt && engine->thread() == nullptr)
+        {
+            engine->moveToThread(QThread::currentThread());
+        }
+        else if (!adopt)
+        {
+            engine->moveToThread(nullptr);
+        }
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::Fail(const std::string& msg) const
+{
+    std::ostringstream message;
+    message << "itk::ERROR: " << this->GetNameOfClass() << "(" << this << "): " << msg;
+    itk::ExceptionObject e(__FILE__, __LINE__, message.str(), "unknown");
+    throw e;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type)
+{
+    itk::NMLogEvent event(msg, type);
+    this->InvokeEvent(event);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::ScriptError(const std::string& log, const std::string& description)
+{
+    SendLog(log, itk::NMLogEvent::NM_LOG_ERROR);
+    throw nmkernelscript::MakeError(description);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::GenerateOutputInformation()
+{
+    Superclass::GenerateOutputInformation();
+    if (OutputImageType* output = this->GetOutput())
+    {
+        NMWriteNoData(output->GetMetaDataDictionary(), NMUniformNoData(static_cast<double>(m_Nodata), 1));
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
+{
+    // checked before the inputs are asked for the output's region, which a smaller input
+    // could not deliver
+    const InputImageType* first = nmkernelwindow::FirstOfSameSize<InputImageType>(this);
+    Superclass::GenerateInputRequestedRegion();
+
+    m_NumPixels = -1;
+    if (first != nullptr)
+    {
+        m_NumPixels = static_cast<long long>(first->GetLargestPossibleRegion().GetNumberOfPixels());
+        m_Spacing = nmkernelwindow::SignedSpacing(first);
+        m_Origin = first->GetOrigin();
+    }
+    if (m_KernelShape == "CIRCULAR")
+    {
+        m_Radius.Fill(*std::max_element(m_Radius.m_Size, m_Radius.m_Size + InputImageDimension));
+    }
+    std::string tooLarge;
+    m_NumNeighbourPixel = nmkernelwindow::WindowPositions(m_Radius, tooLarge);
+    if (!tooLarge.empty())
+    {
+        throw nmkernelscript::MakeError(tooLarge);
+    }
+    if (m_NumNeighbourPixel != 0)
+    {
+        nmkernelwindow::PadRequestedRegions<InputImageType>(this, m_Radius);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetUpKernel()
+{
+    nmkernelwindow::FirstOfSameSize<InputImageType>(this);
+    m_ActiveKernelIndices.clear();
+    m_vNeighbourDistance.clear();
+    if (m_NumNeighbourPixel == 0)
+    {
+        m_vNeighbourDistance.push_back(0.0);
+        m_CentrePixelIndex = 0;
+        m_ActiveNeighborhoodSize = 1;
+        return;
+    }
+    nmkernelwindow::ActiveWindow<InputImageType>(m_Radius, m_Spacing, m_KernelShape == "CIRCULAR",
+                                                 m_ActiveKernelIndices, m_vNeighbourDistance);
+    m_ActiveNeighborhoodSize = static_cast<int>(m_ActiveKernelIndices.size());
+    m_CentrePixelIndex = (m_ActiveNeighborhoodSize - 1) / 2;
+}
+
+template <class TInputImage, class TOutputImage>
+QJSValue NMJSKernelFilter<TInputImage, TOutputImage>::RunInitScript(QSharedPointer<QJSEngine> engine)
+{
+    if (m_InitScript.empty())
+    {
+        return QJSValue();
+    }
+    const QJSValue init = engine->evaluate(nmjskernel::Unquoted(m_InitScript), QString(), 1);
+    if (!nmjskernel::IsValue(init) || !init.isCallable())
+    {
+        const std::string report = "Reference: Initialisation Script\n" + nmjskernel::ErrorLines(init);
+        ScriptError("NMJSKernelFilter - InitScript:\n" + report, report);
+    }
+    const QJSValue store = QJSValue(init).call();
+    if (!nmjskernel::IsValue(store))
+    {
+        const std::string report = nmjskernel::ErrorLines(store);
+        ScriptError("NMJSKernelFilter: \n" + report, report);
+    }
+    return store;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
+{
+    m_mapNameImgNeigValues.clear();
+    m_mapNameImgValue.clear();
+    m_vScript.clear();
+    m_vKernelStore.clear();
+    m_vKernelInfo.clear();
+    m_mapNameImgKernel.clear();
+    m_mapNameImg.clear();
+    m_minVal.clear();
+    m_maxVal.clear();
+    m_sumVal.clear();
+    m_mapStatNameIdx.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_EngineMutex);
+        m_vJSEngine.clear();
+    }
+
+    const QString kernel = nmjskernel::Unquoted(m_KernelScript);
+    analyseKernelScript();
+    const double nodata = static_cast<double>(m_Nodata);
+
+    const unsigned int numThreads = this->GetNumberOfThreads();
+    for (unsigned int t = 0; t < numThreads; ++t)
+    {
+        // engines get no extensions and no Qt objects: a script reaches no file, network or
+        // process; they are made here and called from the worker of the same number only
+        QSharedPointer<QJSEngine> engine(new QJSEngine());
+        {
+            std::lock_guard<std::mutex> lock(m_EngineMutex);
+            m_vJSEngine.push_back(engine);
+            // an abort that came before this engine existed must reach it as well
+            engine->setInterrupted(this->GetAbortGenerateData());
+        }
+        const QJSValue store = RunInitScript(engine);
+        const bool validStore = nmjskernel::IsValue(store);
+        if (validStore && t == 0)
+        {
+            int k = 0;
+            for (QJSValueIterator it(store); it.hasNext();)
+            {
+                it.next();
+                if (it.value().isNumber())
+                {
+                    m_mapStatNameIdx[it.name().toStdString()] = k++;
+                    m_minVal.push_back(std::numeric_limits<double>::max());
+                    m_maxVal.push_back(std::numeric_limits<double>::lowest());
+                    m_sumVal.push_back(0.0);
+                }
+            }
+        }
+
+        std::map<std::string, QJSValue> images;
+        for (const std::string& name : m_IMGNames)
+        {
+            const QJSValue value =
+                m_ActiveNeighborhoodSize > 1 ? engine->newArray(static_cast<uint>(m_ActiveNeighborhoodSize)) : QJSValue(nodata);
+            engine->globalObject().setProperty(QString::fromStdString(name), value);
+            images.emplace(name, value);
+        }
+        m_mapNameImgKernel.push_back(images);
+
+        const QJSValue function = engine->evaluate(kernel, QString(), 1);
+        if (!nmjskernel::IsValue(function) || !function.isCallable())
+        {
+            const std::string report = "Reference: Main Kernel Script\n" + nmjskernel::ErrorLines(function);
+            ScriptError("NMJSKernelFilter: \n" + report, report);
+        }
+
+        QJSValue info = engine->newObject();
+        info.setProperty(QStringLiteral("centre_id"), m_CentrePixelIndex);
+        info.setProperty(QStringLiteral("pixelCount"), m_ActiveNeighborhoodSize);
+        QJSValue distances = engine->newArray(static_cast<uint>(m_vNeighbourDistance.size()));
+        for (std::size_t k = 0; k < m_vNeighbourDistance.size(); ++k)
+        {
+            distances.setProperty(static_cast<quint32>(k), m_vNeighbourDistance[k]);
+        }
+        info.setProperty(QStringLiteral("distanceTo"), distances);
+        info.setProperty(QStringLiteral("x_coord"), QJSValue(QJSValue::NullValue));
+        info.setProperty(QStringLiteral("y_coord"), QJSValue(QJSValue::NullValue));
+        if (InputImageDimension == 3)
+        {
+            info.setProperty(QStringLiteral("z_coord"), QJSValue(QJSValue::NullValue));
+        }
+
+        m_vScript.push_back(function);
+        m_vKernelInfo.push_back(info);
+        if (validStore)
+        {
+            m_vKernelStore.push_back(store);
+        }
+        m_mapNameImgValue.emplace_back();
+        m_mapNameImgNeigValues.emplace_back();
+        CacheInputData(engine, static_cast<int>(t));
+    }
+
+    // the aux table lands in the workspace only, in a file no other run has
+    itk::DataObject::Pointer blank = this->MakeOutput(1);
+    this->SetNthOutput(1, blank);
+    std::error_code ec;
+    if (!m_WorkspacePath.empty() && std::filesystem::is_directory(m_WorkspacePath, ec))
+    {
+        std::string msg;
+        const std::string file = nmkernelscript::ClaimAuxFile(m_WorkspacePath, msg);
+        if (!file.empty() && m_AuxTable->CreateTable(file, "") == SQLiteTable::ATCREATE_ERROR)
+        {
+            SendLog("NMJSKernelFilter: " + m_AuxTable->getLastLogMsg(), itk::NMLogEvent::NM_LOG_ERROR);
+        }
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
+{
+    SetUpKernel();
+    if (m_vJSEngine.empty())
+    {
+        PrepareRun();
+    }
+    const std::size_t numThreads = this->GetNumberOfThreads();
+    m_vthPixelCounter.assign(numThreads, 0);
+    m_NumOverflows.assign(numThreads, 0);
+    m_NumUnderflows.assign(numThreads, 0);
+    m_vThreadErrors.assign(numThreads, {});
+    m_bStopThreads = false;
+    // every worker takes its engine into its own thread for the chunk: an engine frees the
+    // values its calls return at once only in its own thread (elsewhere it defers that to its
+    // thread's event loop, which does not run during the update)
+    std::lock_guard<std::mutex> lock(m_EngineMutex);
+    AdoptEngines(false);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::analyseKernelScript()
+{
+    m_mapTableColumns.clear();
+    SendLog("Analysing Kernel Script ...", itk::NMLogEvent::NM_LOG_DEBUG);
+    static const QRegularExpression reference(
+        QStringLiteral("(?:[^a-zA-Z]*)([a-zA-Z_\\-0-9]+Tab).([a-zA-Z_\\-0-9]+)(?:[^a-zA-Z]*)"));
+    for (QRegularExpressionMatchIterator it = reference.globalMatch(QString::fromStdString(m_KernelScript));
+         it.hasNext();)
+    {
+        const QRegularExpressionMatch match = it.next();
+        const std::string table = match.captured(1).toStdString();
+        const std::string column = match.captured(2).toStdString();
+        m_mapTableColumns[table].push_back(column);
+        SendLog(match.captured(0).toStdString() + "-- table: " + table + " | column: " + column,
+                itk::NMLogEvent::NM_LOG_DEBUG);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::CacheTable(const std::string& name, SQLiteTable* table,
+                                                            const std::vector<std::string>& referenced)
+{
+    std::vector<std::string> columns[3] = {{table->GetPrimaryKey()}, {table->GetPrimaryKey()}, {table->GetPrimaryKey()}};
+    std::vector<int> indexes[3];
+    for (int c = 0; c < table->GetNumCols(); ++c)
+    {
+        const std::string column = table->GetColumnName(c);
+        if (std::find(referenced.begin(), referenced.end(), column) == referenced.end())
+        {
+            continue;
+        }
+        const int kind = table->GetColumnType(c) == AttributeTable::ATTYPE_INT      ? 0
+                         : table->GetColumnType(c) == AttributeTable::ATTYPE_DOUBLE ? 1
+                         : table->GetColumnType(c) == AttributeTable::ATTYPE_STRING ? 2
+                                                                                    : -1;
+        if (kind >= 0)
+        {
+            columns[kind].push_back(column);
+            indexes[kind].push_back(c);
+        }
+    }
+    const auto fetch = [&](auto& store, int kind, const char* what) {
+        if (indexes[kind].empty())
+        {
+            return;
+        }
+        std::map<int, typename std::decay_t<decltype(store)>::mapped_type> fetched;
+        for (std::size_t k = 0; k < indexes[kind].size(); ++k)
+        {
+            fetched[static_cast<int>(k)];
+        }
+        bool ok = false;
+        if constexpr (std::is_same_v<typename std::decay_t<decltype(store)>::mapped_type::mapped_type, std::string>)
+        {
+            ok = table->GreedyStringFetch(columns[kind], fetched);
+        }
+        else
+        {
+            ok = table->GreedyNumericFetch(columns[kind], fetched);
+        }
+        if (!ok)
+        {
+            Fail(std::string("JSKernelScript: failed caching ") + what + " columns");
+        }
+        for (std::size_t k = 0; k < indexes[kind].size(); ++k)
+        {
+            store[indexes[kind][k]] = std::move(fetched[static_cast<int>(k)]);
+        }
+    };
+    fetch(m_intstore[name], 0, "integer");
+    fetch(m_doublestore[name], 1, "double");
+    fetch(m_stringstore[name], 2, "string");
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::TableGlobals(QJSEngine& engine, int threadId)
+{
+    QJSValue global = engine.globalObject();
+    for (std::size_t i = 0; i < m_vRAT.size(); ++i)
+    {
+        const std::string& name = m_RATNames[i];
+        AttributeTable* table = m_vRAT[i].GetPointer();
+        const QString globalName = QString::fromStdString(name);
+        const auto referenced = m_mapTableColumns.find(name);
+        if (referenced == m_mapTableColumns.end() || table == nullptr || global.hasProperty(globalName))
+        {
+            continue;
+        }
+        // row ids in 64 bits: a table that spans more of them than arrays may sensibly hold
+        // is refused rather than cut short
+        const long long smallest = table->GetMinPKValue();
+        const long long largest = table->GetMaxPKValue();
+        long long rows = 0;
+        if (largest >= smallest && (__builtin_sub_overflow(largest, smallest, &rows) || rows >= MaxTableRows))
+        {
+            Fail("JSKernelScript: the table '" + name + "' spans the row ids " + std::to_string(smallest) + " to " +
+                 std::to_string(largest) + ", more than the " + std::to_string(MaxTableRows) +
+                 " rows a script table may hold!");
+        }
+        rows = largest >= smallest ? rows + 1 : 0;
+
+        QJSValue object = engine.newObject();
+        global.setProperty(globalName, object);
+        auto* sqlite = dynamic_cast<SQLiteTable*>(table);
+        const bool bSQLite = table->GetTableType() == AttributeTable::ATTABLE_TYPE_SQLITE && sqlite != nullptr;
+        if (bSQLite && threadId == 0)
+        {
+            CacheTable(name, sqlite, referenced->second);
+        }
+        const std::string& key = name;
+        for (int c = 0; c < table->GetNumCols(); ++c)
+        {
+            const AttributeTable::TableColumnType type = table->GetColumnType(c);
+            if (type == AttributeTable::ATTYPE_UNKNOWN)
+            {
+                continue;
+            }
+            QJSValue column = engine.newArray(static_cast<uint>(rows));
+            object.setProperty(QString::fromStdString(table->GetColumnName(c)), column);
+            // integers reach the script as numbers, exact up to 2^53
+            const auto fill = [&](const auto& stores, auto read) {
+                const auto perTable = stores.find(key);
+                if (bSQLite && (perTable == stores.end() || perTable->second.count(c) == 0))
+                {
+                    return;
+                }
+                for (long long k = 0; k < rows; ++k)
+                {
+                    column.setProperty(static_cast<quint32>(k), read(perTable, smallest + k));
+                }
+            };
+            if (type == AttributeTable::ATTYPE_INT)
+            {
+                fill(m_intstore, [&](auto perTable, long long row) {
+                    if (!bSQLite)
+                    {
+                        return QJSValue(static_cast<double>(table->GetIntValue(c, row)));
+                    }
+                    const auto found = perTable->second.at(c).find(row);
+                    return QJSValue(static_cast<double>(found != perTable->second.at(c).end() ? found->second : 0));
+                });
+            }
+            else if (type == AttributeTable::ATTYPE_DOUBLE)
+            {
+                fill(m_doublestore, [&](auto perTable, long long row) {
+                    if (!bSQLite)
+                    {
+                        return QJSValue(table->GetDblValue(c, row));
+                    }
+                    const auto found = perTable->second.at(c).find(row);
+                    return QJSValue(found != perTable->second.at(c).end() ? found->second : 0.0);
+                });
+            }
+            else
+            {
+                fill(m_stringstore, [&](auto perTable, long long row) {
+                    if (!bSQLite)
+                    {
+                        return QJSValue(QString::fromStdString(table->GetStrValue(c, row)));
+                    }
+                    const auto found = perTable->second.at(c).find(row);
+                    return QJSValue(found != perTable->second.at(c).end() ? QString::fromStdString(found->second)
+                                                                          : QString());
+                });
+            }
+        }
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::CacheInputData(QSharedPointer<QJSEngine> engine, int threadId)
+{
+    TableGlobals(*engine, threadId);
+    const double nodata = static_cast<double>(m_Nodata);
+    for (std::size_t i = 0; i < m_IMGNames.size(); ++i)
+    {
+        const InputImageType* image = dynamic_cast<const InputImageType*>(this->GetIndexedInputs().at(i).GetPointer());
+        if (image == nullptr)
+        {
+            continue;
+        }
+        const std::string& name = m_IMGNames[i];
+        if (threadId == 0)
+        {
+            if (m_mapNameImg.count(name) != 0)
+            {
+                throw nmkernelscript::MakeError("Image name conflict error: The name '" + name +
+                                                "' has already been defined!");
+            }
+            m_mapNameImg[name] = image;
+        }
+        m_mapNameImgNeigValues[threadId].emplace(name, InputShapedIterator());
+        m_mapNameImgValue[threadId].emplace(name, nodata);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::SetCoordinates(QJSValue& info,
+                                                                const typename OutputImageType::IndexType& index) const
+{
+    info.setProperty(QStringLiteral("x_coord"), static_cast<double>(index[0]) * m_Spacing[0] + m_Origin[0]);
+    if (OutputImageDimension > 1)
+    {
+        info.setProperty(QStringLiteral("y_coord"), static_cast<double>(index[1]) * m_Spacing[1] + m_Origin[1]);
+    }
+    if (OutputImageDimension > 2)
+    {
+        info.setProperty(QStringLiteral("z_coord"), static_cast<double>(index[2]) * m_Spacing[2] + m_Origin[2]);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::WriteResult(const QJSValue& result, itk::ThreadIdType threadId,
+                                                             OutputPixelType& pixel)
+{
+    pixel = nmkernelwindow::RangeChecked(result.toNumber(), m_Nodata, m_NumOverflows[threadId],
+                                         m_NumUnderflows[threadId]);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const OutputImageRegionType& outputRegionForThread,
+                                                                      itk::ThreadIdType threadId)
+{
+    QJSEngine* engine = m_vJSEngine[threadId].data();
+    engine->moveToThread(QThread::currentThread());
+    struct Release
+    {
+        QJSEngine* engine;
+        ~Release() { engine->moveToThread(nullptr); }
+    } release{engine};
+
+    OutputImageType* output = this->GetOutput();
+    QJSValue& function = m_vScript[threadId];
+    QJSValue& info = m_vKernelInfo[threadId];
+    QJSValueList args{info};
+    if (threadId < m_vKernelStore.size())
+    {
+        args << m_vKernelStore[threadId];
+    }
+    const auto stopRequested = [this]() {
+        return this->GetAbortGenerateData() || m_bStopThreads.load(std::memory_order_relaxed);
+    };
+    const auto fail = [&](const std::string& log, const std::string& description) {
+        // an interrupted script is an abort, not a failure of the script
+        if (!this->GetAbortGenerateData())
+        {
+            m_vThreadErrors[threadId] = {log, description};
+            m_bStopThreads = true;
+        }
+    };
+
+    try
+    {
+        itk::ProgressReporter progress(this, threadId, outputRegionForThread.GetNumberOfPixels(), 100);
+        if (m_NumNeighbourPixel != 0)
+        {
+            std::map<std::string, InputShapedIterator>& iterators = m_mapNameImgNeigValues[threadId];
+            std::vector<std::pair<InputShapedIterator*, QJSValue*>> images;
+            for (const auto& image : m_mapNameImg)
+            {
+                images.emplace_back(&iterators.at(image.first), &m_mapNameImgKernel[threadId].at(image.first));
+            }
+            typedef itk::NeighborhoodAlgorithm::ImageBoundaryFacesCalculator<InputImageType> FacesCalculator;
+            FacesCalculator calculator;
+            BoundaryConditionType boundary;
+            const typename FacesCalculator::FaceListType faces =
+                calculator(m_mapNameImg.begin()->second, outputRegionForThread, m_Radius);
+            for (const InputRegionType& face : faces)
+            {
+                std::size_t i = 0;
+                for (const auto& image : m_mapNameImg)
+                {
+                    if (stopRequested())
+                    {
+                        break;
+                    }
+                    InputShapedIterator& it = *images[i++].first;
+                    it = InputShapedIterator(m_Radius, image.second, face);
+                    it.OverrideBoundaryCondition(&boundary);
+                    it.SetActiveIndexList(m_ActiveKernelIndices);
+                    it.GoToBegin();
+                }
+                for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, face);
+                     !out.IsAtEnd() && !stopRequested(); ++out)
+                {
+                    for (auto& image : images)
+                    {
+                        quint32 k = 0;
+                        for (auto ci = image.first->Begin(); ci != image.first->End(); ++ci)
+                        {
+                            image.second->setProperty(k++, static_cast<double>(ci.Get()));
+                        }
+                        ++(*image.first);
+                    }
+                    SetCoordinates(info, out.GetIndex());
+                    const QJSValue result = function.call(args);
+                    if (result.isError())
+                    {
+                        const std::string report =
+                            "Reference: Neighbourhood Kernel Script execution\n" + nmjskernel::ErrorLines(result);
+                        fail("NMJSKernelFilter - KernelScript:\n" + report, report);
+                        return;
+                    }
+                    WriteResult(result, threadId, out.Value());
+                    ++m_vthPixelCounter[threadId];
+                    progress.CompletedPixel();
+                }
+            }
+        }
+        else
+        {
+            if (!function.isCallable() || function.isError())
+            {
+                const std::string report = "Reference: Pixel-based Kernel Script execution\n" +
+                                           nmjskernel::ErrorLines(function);
+                fail("NMJSKernelFilter: \n" + report, report);
+                return;
+            }
+            QJSValue global = engine->globalObject();
+            std::vector<itk::ImageRegionConstIterator<InputImageType>> inputs;
+            std::vector<std::pair<std::string, QString>> names;
+            for (const auto& image : m_mapNameImg)
+            {
+                inputs.emplace_back(image.second, outputRegionForThread);
+                names.emplace_back(image.first, QString::fromStdString(image.first));
+            }
+            for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, outputRegionForThread);
+                 !out.IsAtEnd() && !stopRequested(); ++out)
+            {
+                SetCoordinates(info, out.GetIndex());
+                for (std::size_t i = 0; i < inputs.size(); ++i)
+                {
+                    const double v = static_cast<double>(inputs[i].Get());
+                    if (std::isinf(v))
+                    {
+                        const std::string report = "Data type range error: Image " + names[i].first +
+                                                   "'s value is out of the parser's data type range!\n";
+                        fail("MapKernelScript2: " + report, report);
+                        return;
+                    }
+                    global.setProperty(names[i].second, v);
+                }
+                const QJSValue result = function.call(args);
+                if (result.isError())
+                {
+                    const std::string message = result.property(QStringLiteral("message")).toString().toStdString();
+                    fail("NMJSKernelFilter: " + message, message);
+                    return;
+                }
+                WriteResult(result, threadId, out.Value());
+                for (auto& input : inputs)
+                {
+                    ++input;
+                }
+                ++m_vthPixelCounter[threadId];
+                progress.CompletedPixel();
+            }
+        }
+    }
+    catch (const itk::ProcessAborted&)
+    {
+        // answered after the threaded pass
+    }
+    catch (const std::exception& e)
+    {
+        fail(std::string("NMJSKernelFilter: ") + e.what(), e.what());
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_EngineMutex);
+        AdoptEngines(true);
+    }
+    for (const auto& error : m_vThreadErrors)
+    {
+        if (!error.second.empty() || !error.first.empty())
+        {
+            ScriptError(error.first, error.second);
+        }
+    }
+    if (this->GetAbortGenerateData())
+    {
+        itk::ProcessAborted e(__FILE__, __LINE__);
+        e.SetDescription("Object " + std::string(this->GetNameOfClass()) + ": AbortGenerateDataOn");
+        throw e;
+    }
+
+    long long overflows = 0;
+    long long underflows = 0;
+    for (std::size_t t = 0; t < m_vthPixelCounter.size(); ++t)
+    {
+        overflows += m_NumOverflows[t];
+        underflows += m_NumUnderflows[t];
+        m_PixelCounter += m_vthPixelCounter[t];
+    }
+    if (overflows != 0 || underflows != 0)
+    {
+        SendLog(std::to_string(overflows) + " overflows and " + std::to_string(underflows) +
+                    " underflows detected! Double check your results!",
+                itk::NMLogEvent::NM_LOG_WARN);
+    }
+    if (m_PixelCounter < m_NumPixels)
+    {
+        return;
+    }
+    if (!m_vKernelStore.empty())
+    {
+        WriteAuxTable();
+    }
+    Reset();
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::WriteAuxTable()
+{
+    // what each thread's store holds once the image is done, one value per thread and
+    // variable: its mean is the mean of these values
+    std::vector<long long> counts(m_sumVal.size(), 0);
+    for (const QJSValue& store : m_vKernelStore)
+    {
+        for (QJSValueIterator it(store); it.hasNext();)
+        {
+            it.next();
+            const auto found = m_mapStatNameIdx.find(it.name().toStdString());
+            if (!it.value().isNumber() || found == m_mapStatNameIdx.end())
+            {
+                continue;
+            }
+            const double v = it.value().toNumber();
+            const int i = found->second;
+            m_minVal[i] = std::min(m_minVal[i], v);
+            m_maxVal[i] = std::max(m_maxVal[i], v);
+            m_sumVal[i] += v;
+            ++counts[i];
+        }
+    }
+
+    SQLiteTable* table = m_AuxTable.GetPointer();
+    if (table == nullptr || table->GetDbConnection() == nullptr)
+    {
+        SendLog("failed creating AUX table!", itk::NMLogEvent::NM_LOG_ERROR);
+        return;
+    }
+    std::vector<std::string> columns;
+    std::vector<int> variables;
+    for (QJSValueIterator it(m_vKernelStore[0]); it.hasNext();)
+    {
+        it.next();
+        const std::string name = it.name().toStdString();
+        const auto found = m_mapStatNameIdx.find(name);
+        if (!it.value().isNumber() || found == m_mapStatNameIdx.end() || table->ColumnExists(name) >= 0)
+        {
+            continue;
+        }
+        if (table->AddColumn(name, AttributeTable::ATTYPE_DOUBLE))
+        {
+            columns.push_back(name);
+            variables.push_back(found->second);
+        }
+    }
+    if (columns.empty())
+    {
+        return;
+    }
+    bool ok = table->BeginTransaction() && table->PrepareBulkSet(columns, true);
+    std::vector<AttributeTable::ColumnValue> values(columns.size());
+    for (int r = 0; ok && r < 4; ++r)
+    {
+        for (std::size_t k = 0; k < columns.size(); ++k)
+        {
+            const int i = variables[k];
+            values[k].type = AttributeTable::ATTYPE_DOUBLE;
+            values[k].dval = r == 0   ? m_minVal[i]
+                             : r == 1 ? m_maxVal[i]
+                             : r == 2 ? m_sumVal[i] / static_cast<double>(std::max<long long>(counts[i], 1))
+                                      : m_sumVal[i];
+        }
+        ok = table->DoBulkSet(values, -1);
+    }
+    ok = table->EndTransaction() && ok;
+    if (!ok)
+    {
+        SendLog("NMJSKernelFilter: failed writing the AUX table! " + table->getLastLogMsg(),
+                itk::NMLogEvent::NM_LOG_ERROR);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::PrintSelf(std::ostream& os, itk::Indent indent) const
+{
+    Superclass::PrintSelf(os, indent);
+    os << indent << "Radius:    [";
+    for (unsigned int d = 0; d < InputImageDimension; ++d)
+    {
+        os << (d > 0 ? ", " : "") << m_Radius[d];
+    }
+    os << "]" << std::endl;
+    os << indent << "KernelShape: " << m_KernelShape << std::endl;
+    os << indent << "Images: ";
+    for (const auto& image : m_mapNameImg)
+    {
+        os << image.first << " ";
+    }
+    os << std::endl;
+}
+
+} // namespace otb
+
+#endif

@@ -1,0 +1,317 @@
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nmFilterTestSupport.h"
+#include "nmGDALTestSupport.h"
+#include "nmLogCollector.h"
+#include "otbNMJSKernelFilter.txx"
+#include "otbRAMTable.h"
+
+namespace
+{
+using FloatImage = otb::Image<float, 2>;
+using FloatFilter = otb::NMJSKernelFilter<FloatImage, FloatImage>;
+
+/** A 5 x 4 image of value x + 10 y on a north-up grid as the reader delivers it: spacing
+ *  (10, 10), the second axis flipped, origin (100, 500). */
+FloatImage::Pointer northUp(const std::function<double(int, int)>& value = [](int x, int y) { return x + 10.0 * y; },
+                            unsigned long cols = 5)
+{
+    FloatImage::SizeType size = {{cols, 4}};
+    FloatImage::Pointer image = nmtest::makeImage<FloatImage>(
+        size, [&](const FloatImage::IndexType& i) { return value(static_cast<int>(i[0]), static_cast<int>(i[1])); });
+    nmtest::setNorthUpGrid(image.GetPointer());
+    return image;
+}
+
+class NMJSKernel : public nmtest::NMGDALTest
+{
+protected:
+    /** A filter over the inputs \a images named \a names with \a script, one thread. */
+    template <class TFilter = FloatFilter>
+    typename TFilter::Pointer filter(const std::string& script, const std::vector<FloatImage::Pointer>& images,
+                                     std::vector<std::string> names = {"a"}, unsigned int threads = 1)
+    {
+        typename TFilter::Pointer f = TFilter::New();
+        f->SetNumberOfThreads(threads);
+        f->SetWorkspacePath(path(""));
+        f->SetKernelScript(script);
+        f->SetInputNames(names);
+        for (std::size_t i = 0; i < images.size(); ++i)
+        {
+            f->SetNthInput(i, images[i]);
+        }
+        return f;
+    }
+
+    std::vector<double> run(const std::string& script, const int* radius = nullptr, const char* shape = "RECTANGULAR")
+    {
+        FloatFilter::Pointer f = filter(script, {northUp()});
+        const int none[] = {0, 0};
+        f->SetRadius(radius != nullptr ? radius : none);
+        f->SetKernelShape(shape);
+        f->Update();
+        return nmtest::pixelsOf(f->GetOutput());
+    }
+
+    /** The description of the kernel script error the update throws. */
+    static std::string failure(itk::ProcessObject* f)
+    {
+        try
+        {
+            f->Update();
+        }
+        catch (const otb::KernelScriptParserError& e)
+        {
+            return e.GetDescription();
+        }
+        catch (const itk::ExceptionObject& e)
+        {
+            return std::string("other: ") + e.GetDescription();
+        }
+        return "no exception";
+    }
+};
+
+// ------------------------------------------------------------------ window and info object
+
+TEST_F(NMJSKernel, WindowGeometryFollowsRadiusShapeAndSignedSpacing)
+{
+    struct Case
+    {
+        int radius[2];
+        const char* shape;
+        const char* expression;
+        double expected;
+    };
+    const Case cases[] = {
+        {{1, 1}, "RECTANGULAR", "info.pixelCount * 100 + info.centre_id", 904},
+        {{1, 1}, "RECTANGULAR", "info.distanceTo[0]", std::sqrt(200.0)},
+        {{1, 1}, "RECTANGULAR", "info.distanceTo[3] + info.distanceTo[5] + info.distanceTo[4]", 20},
+        {{1, 1}, "RECTANGULAR", "a.length", 9},
+        // the radius becomes (2, 2): 13 of 25 positions lie within 20 m
+        {{1, 2}, "CIRCULAR", "info.pixelCount * 100 + info.centre_id", 1306},
+        {{1, 2}, "CIRCULAR", "Math.max.apply(null, info.distanceTo)", 20},
+        {{0, 0}, "RECTANGULAR", "info.pixelCount * 100 + info.centre_id + info.distanceTo.length", 101},
+        {{0, 0}, "CIRCULAR", "typeof a == 'number' ? 1 : 0", 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<double> out = run("(function(info) { return " + std::string(c.expression) + "; })", c.radius,
+                                            c.shape);
+        EXPECT_FLOAT_EQ(out.at(7), static_cast<float>(c.expected)) << c.expression << " " << c.shape;
+    }
+}
+
+TEST_F(NMJSKernel, CoordinatesFollowTheSignedSpacing)
+{
+    const std::string script = "(function(info) { return info.x_coord * 1000 + info.y_coord + "
+                               "('z_coord' in info ? 1e7 : 0); })";
+    for (const int r : {0, 1})
+    {
+        const int radius[] = {r, r};
+        // index (3, 2): 100 + 3 * 10 and 500 - 2 * 10
+        EXPECT_EQ(run(script, radius).at(2 * 5 + 3), 130 * 1000 + 480) << "radius " << r;
+    }
+}
+
+TEST_F(NMJSKernel, WindowMeanRepeatsTheEdgePixels)
+{
+    const int radius[] = {1, 1};
+    const std::vector<double> out =
+        run("(function(info) { var s = 0; for (var k = 0; k < a.length; ++k) s += a[k]; return s / a.length; })",
+            radius);
+    for (int y = 0; y < 4; ++y)
+    {
+        for (int x = 0; x < 5; ++x)
+        {
+            double s = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+            {
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    s += std::clamp(x + dx, 0, 4) + 10.0 * std::clamp(y + dy, 0, 3);
+                }
+            }
+            EXPECT_FLOAT_EQ(out.at(y * 5 + x), static_cast<float>(s / 9)) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(NMJSKernel, ScriptsKeepTheirLinesAndMayBeQuoted)
+{
+    EXPECT_EQ(run("\"(function(info) {\n  // a line comment ends here\n  return a + 1; })\"").at(1), 2);
+}
+
+// ------------------------------------------------------------------ conversions
+
+TEST_F(NMJSKernel, ResultsOutsideTheOutputTypeBecomeNodataAndAreCounted)
+{
+    using ByteImage = otb::Image<unsigned char, 2>;
+    using ByteFilter = otb::NMJSKernelFilter<FloatImage, ByteImage>;
+    ByteFilter::Pointer f =
+        filter<ByteFilter>("(function(info) { return [-1, 255.5, 254.9, true, null][Math.min(a, 4)]; })",
+                           {northUp([](int x, int) { return x; })});
+    f->SetNodata(7);
+    nmtest::LogCollector log(f);
+    f->Update();
+    const std::vector<double> out = nmtest::pixelsOf(f->GetOutput());
+    EXPECT_EQ(std::vector<double>(out.begin(), out.begin() + 5), (std::vector<double>{7, 7, 254, 1, 0}));
+    EXPECT_TRUE(log.has("4 overflows and 4 underflows detected! Double check your results!",
+                        itk::NMLogEvent::NM_LOG_WARN));
+
+    FloatFilter::Pointer g = filter("(function(info) { if (a > 1) return 1e39; })", {northUp()});
+    g->Update();
+    const std::vector<double> floats = nmtest::pixelsOf(g->GetOutput());
+    EXPECT_TRUE(std::isnan(floats[0]));
+    EXPECT_EQ(floats[2], std::numeric_limits<float>::lowest());
+}
+
+// ------------------------------------------------------------------ failures
+
+TEST_F(NMJSKernel, ScriptFailuresAreReportedInFiveLines)
+{
+    struct Case
+    {
+        const char* kernel;
+        const char* init;
+        int radius;
+        const char* description;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"42", "", 0, "Reference: Main Kernel Script\nName: undefined\nMessage: undefined\nLine number: 0\nStack: undefined",
+         "NMJSKernelFilter: \nReference: Main Kernel Script"},
+        {"function f(info) { return 1; }", "", 0, "Reference: Main Kernel Script\n", "NMJSKernelFilter: \n"},
+        {"(function(info) {\n return a +; })", "", 0, "Reference: Main Kernel Script\nName: SyntaxError\nMessage: ",
+         "NMJSKernelFilter: \n"},
+        {"(function(info) { throw new Error('no way'); })", "", 1,
+         "Reference: Neighbourhood Kernel Script execution\nName: Error\nMessage: no way\nLine number: 1\nStack: ",
+         "NMJSKernelFilter - KernelScript:\nReference: Neighbourhood Kernel Script execution"},
+        {"(function(info) { throw new Error('no way'); })", "", 0, "no way", "NMJSKernelFilter: no way"},
+        {"(function(info) { return 1; })", "3", 0, "Reference: Initialisation Script\nName: ",
+         "NMJSKernelFilter - InitScript:\nReference: Initialisation Script"},
+        {"(function(info) { return 1; })", "(function() {})", 0, "Name: undefined\nMessage: undefined\n",
+         "NMJSKernelFilter: \nName: "},
+    };
+    for (const Case& c : cases)
+    {
+        FloatFilter::Pointer f = filter(c.kernel, {northUp()});
+        f->SetInitScript(c.init);
+        const int radius[] = {c.radius, c.radius};
+        f->SetRadius(radius);
+        nmtest::LogCollector log(f);
+        const std::string description = failure(f);
+        EXPECT_EQ(description.rfind(c.description, 0), 0u) << c.kernel << "\n--- gave\n" << description;
+        EXPECT_TRUE(log.has(c.log, itk::NMLogEvent::NM_LOG_ERROR)) << c.kernel;
+    }
+}
+
+TEST_F(NMJSKernel, AnInfiniteInputValueFailsThePixelEvaluation)
+{
+    FloatFilter::Pointer f = filter("(function(info) { return a; })", {northUp([](int x, int) {
+                                        return x == 2 ? std::numeric_limits<double>::infinity() : 1.0;
+                                    })});
+    EXPECT_EQ(failure(f), "Data type range error: Image a's value is out of the parser's data type range!\n");
+}
+
+TEST_F(NMJSKernel, ImagesOfOneNameOrOfAnotherSizeFail)
+{
+    EXPECT_EQ(failure(filter("(function(info) { return a; })", {northUp(), northUp()}, {"a", "a"})),
+              "Image name conflict error: The name 'a' has already been defined!");
+    FloatImage::Pointer small = northUp([](int, int) { return 1.0; }, 3);
+    EXPECT_EQ(failure(filter("(function(info) { return a; })", {northUp(), small}, {"a", "b"})),
+              "Input images don't have the same size!");
+}
+
+TEST_F(NMJSKernel, AnAbortInterruptsEveryEngine)
+{
+    FloatFilter::Pointer f = filter("(function(info) { while (true) {} })", {northUp()}, {"a"}, 2);
+    std::thread abort([&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        f->AbortGenerateDataOn();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(f->Update(), itk::ProcessAborted);
+    abort.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST_F(NMJSKernel, ThreadsAreCappedByTheFilter)
+{
+    FloatFilter::Pointer f = FloatFilter::New();
+    const itk::ThreadIdType had = f->GetNumberOfThreads();
+    f->SetNumThreads(100000);
+    EXPECT_EQ(f->GetNumberOfThreads(), had);
+    f->SetNumThreads(0);
+    EXPECT_EQ(f->GetNumberOfThreads(), 1u);
+}
+
+// ------------------------------------------------------------------ tables and the aux table
+
+TEST_F(NMJSKernel, TablesAreScriptGlobalsFromTheirLowestRowId)
+{
+    nmtest::execSql(path("lc.ovd"), "CREATE TABLE lc (rowidx INTEGER PRIMARY KEY, area INTEGER, name TEXT, share REAL);"
+                                    "INSERT INTO lc VALUES (1, 1099511627777, 'forest', 0.5), (2, 20, 'crop', 1.5),"
+                                    "(3, 30, 'town', 2.5), (5, 50, 'lake', 4.5);");
+    otb::SQLiteTable::Pointer table = otb::SQLiteTable::New();
+    ASSERT_EQ(table->CreateTable(path("lc.ovd"), ""), otb::SQLiteTable::ATCREATE_READ);
+
+    otb::RAMTable::Pointer ram = otb::RAMTable::New();
+    ram->AddColumn("weight", otb::AttributeTable::ATTYPE_DOUBLE);
+    ram->AddColumn("unused", otb::AttributeTable::ATTYPE_INT);
+    ram->AddRows(4);
+    for (long long r = 0; r < 4; ++r)
+    {
+        ram->SetValue("weight", r, 0.25 * static_cast<double>(r));
+        ram->SetValue("unused", r, 7 * r);
+    }
+
+    FloatFilter::Pointer f =
+        filter("(function(info) { var k = Math.min(lc, 4); return (k == 0 ? lcTab.area[0] - 1099511627776 : "
+               "lcTab.area[k]) + lcTab.name[k].length / 100 + bTab.weight[Math.min(k, 3)] * 1000 + "
+               "(lcTab['sh' + 'are'][0] === undefined ? 0 : 1e6) + bTab.unused[3]; })",
+               {northUp([](int x, int) { return x; }), northUp()}, {"lc", "b"});
+    nmtest::LogCollector log(f);
+    f->setRAT(0, table.GetPointer());
+    f->setRAT(1, ram.GetPointer());
+    f->Update();
+    const std::vector<double> out = nmtest::pixelsOf(f->GetOutput());
+    // row id 1 sits at 0; id 4 is missing (0 and ""), id 5 at 4; the 64-bit area is exact
+    EXPECT_FLOAT_EQ(out[0], 1 + 0.06f + 0 + 21);
+    EXPECT_FLOAT_EQ(out[1], 20 + 0.04f + 250 + 21);
+    EXPECT_FLOAT_EQ(out[3], 0 + 0.0f + 750 + 21);
+    EXPECT_FLOAT_EQ(out[4], 50 + 0.04f + 750 + 21);
+    EXPECT_TRUE(log.has("-- table: lcTab | column: area", itk::NMLogEvent::NM_LOG_DEBUG));
+}
+
+TEST_F(NMJSKernel, TheAuxTableSummarisesTheStoreOfEveryThread)
+{
+    for (const unsigned int threads : {1u, 2u})
+    {
+        FloatFilter::Pointer f =
+            filter("(function(info, store) { store.n += 1; store.label = 'x'; return store.n; })", {northUp()}, {"a"},
+                   threads);
+        f->SetInitScript("(function() { return { n: 0, label: 'y', rowidx: 3 }; })");
+        f->Update();
+        auto* aux = dynamic_cast<otb::SQLiteTable*>(f->GetAuxOutput().GetPointer());
+        ASSERT_NE(aux, nullptr);
+        const nmtest::TableRows rows = nmtest::tableRows(aux->GetDbFileName(), aux->GetTableName());
+        EXPECT_EQ(rows.columns, (std::vector<std::string>{"rowidx", "n"}));
+        ASSERT_EQ(rows.rows.size(), 4u);
+        // one value per thread: the pixels each computed
+        EXPECT_EQ(rows.at(3, "n"), 20) << threads << " threads";
+        EXPECT_EQ(rows.at(2, "n"), 20.0 / threads);
+        EXPECT_EQ(rows.at(0, "n") + (threads == 2 ? rows.at(1, "n") : 0.0), 20);
+        EXPECT_NE(aux->GetDbFileName().find("/aux_"), std::string::npos);
+    }
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "otbNMJSKernelFilter.h"
+
+#include "NMJSKernelFilterWrapper.h"
+#include "NMMfwException.h"
+#include "NMPluginTestSupport.h"
+#include "NMTestSourceProcess.h"
+#include "NMTypedImageSupport.h"
+
+namespace
+{
+using FloatFilter = otb::NMJSKernelFilter<otb::Image<float, 2>, otb::Image<float, 2>>;
+
+TEST(NMJSKernelPlugin, IsLoadedFromTheLibFolderAsJSMapKernelScript)
+{
+    nmplugintest::expectPlugin<NMJSKernelFilterWrapper, NMJSKernelFilterWrapperFactory>(
+        "libjsmapalgebraplugin.so", "NMJSKernelFilterWrapper", "JSMapKernelScript", false);
+}
+
+TEST(NMJSKernelFilterWrapper, FreshProcessHasTheDefaults)
+{
+    NMJSKernelFilterWrapper w;
+    EXPECT_EQ(w.objectName(), QStringLiteral("NMJSKernelFilterWrapper"));
+    EXPECT_EQ(w.getInputComponentType(), otb::ImageIOBase::FLOAT);
+    EXPECT_EQ(w.getOutputComponentType(), otb::ImageIOBase::FLOAT);
+    EXPECT_EQ(w.getOutputNumDimensions(), 2u);
+    EXPECT_EQ(w.getAuxDataIdx(), 1);
+    EXPECT_EQ(w.property("KernelShapeType").toString(), QStringLiteral("RECTANGULAR"));
+    EXPECT_EQ(w.property("KernelShapeEnum").toStringList(), (QStringList{"RECTANGULAR", "CIRCULAR"}));
+    EXPECT_EQ(w.property("NumThreads").toUInt(), static_cast<unsigned int>(std::max(1, QThread::idealThreadCount())));
+    EXPECT_EQ(w.getUserProperty(QStringLiteral("Radius")), QStringLiteral("KernelRadius"));
+    EXPECT_EQ(w.getUserProperty(QStringLiteral("Nodata")), QStringLiteral("NodataValue"));
+    EXPECT_FALSE(w.property("OutputVarName").isValid());
+
+    // the aux table's output exists before the filter, without table; others do not
+    const QSharedPointer<NMItkDataObjectWrapper> aux = w.getOutput(1);
+    ASSERT_FALSE(aux.isNull());
+    EXPECT_EQ(aux->getDataObject(), nullptr);
+    EXPECT_TRUE(aux->getOTBTab().IsNull());
+    EXPECT_TRUE(w.getOutput(0).isNull());
+    w.instantiateObject();
+    EXPECT_FALSE(w.getOutput(0).isNull());
+    EXPECT_TRUE(w.getOutput(2).isNull());
+}
+
+TEST(NMJSKernelFilterWrapper, EveryPixelTypePairAndDimensionMakesItsFilter)
+{
+    nmplugintest::expectAFilterPerPixelTypePair<NMJSKernelFilterWrapper>(
+        nmplugintest::imagePairFilterName("NMJSKernelFilter"));
+}
+
+/** The process "js" over the test source "first" (UserID first) in a model. */
+class NMJSKernelLinking : public nmplugintest::NMWriterModelTest
+{
+protected:
+    void SetUp() override
+    {
+        NMWriterModelTest::SetUp();
+        ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(path("")));
+        addProcess(QStringLiteral("first"), new NMTestSourceProcess());
+        addProcess(QStringLiteral("second"), new NMTestSourceProcess());
+        ctrl.getComponent(QStringLiteral("first"))->setUserID(QStringLiteral("first"));
+        js = qobject_cast<NMJSKernelFilterWrapper*>(
+            nmplugintest::processFactory().createProcess(QStringLiteral("NMJSKernelFilterWrapper")));
+        ASSERT_NE(js, nullptr);
+        js->setNumThreads(1);
+        js->setNodata({"0"});
+        addProcess(QStringLiteral("js"), js, {"first", "second"});
+    }
+
+    NMJSKernelFilterWrapper* js = nullptr;
+};
+
+TEST_F(NMJSKernelLinking, RecordsTheValuesAndHandsTheScriptsOnAsWritten)
+{
+    const QString script =
+        QStringLiteral("  (function(info) {\n    // first * 2 + 1\n    return first[info.centre_id] * 2 + 1;\n  })\n");
+    js->setRadius({{"1", "2", "3"}});
+    js->setKernelScript({script});
+    js->setKernelShapeType(QStringLiteral("CIRCULAR"));
+    js->setNodata({"-9"});
+    const QStringList prov = linkStep(js);
+    EXPECT_EQ(prov.mid(0, 6), (QStringList{"nm:Radius=\"1 2 3\"", "nm:KernelScript=\"" + script.trimmed() + "\"",
+                                           "nm:InitScript=\"\"", "nm:KernelShapeType=\"CIRCULAR\"",
+                                           "nm:Nodata=\"-9\"", "nm:InputNames=\"first L1\""}));
+    auto* f = dynamic_cast<FloatFilter*>(js->getInternalProc());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetRadius()[0], 1u);
+    EXPECT_EQ(f->GetRadius()[1], 2u);
+
+    js->update();
+    const QSharedPointer<NMItkDataObjectWrapper> out = js->getOutput(0);
+    auto* image = dynamic_cast<otb::Image<float, 2>*>(out->getDataObject());
+    ASSERT_NE(image, nullptr);
+    auto* source = dynamic_cast<otb::Image<float, 2>*>(
+        ctrl.getComponent(QStringLiteral("first"))->getOutput(0)->getDataObject());
+    ASSERT_NE(source, nullptr);
+    EXPECT_FLOAT_EQ(image->GetPixel({{4, 3}}), source->GetPixel({{4, 3}}) * 2 + 1);
+}
+
+
+TEST_F(NMJSKernelLinking, BadValuesFailTheStep)
+{
+    const std::pair<QList<QStringList>, QStringList> cases[] = {
+        {{{"2.5", "1"}}, {"0"}}, {{{"-1", "1"}}, {"0"}}, {{{"1", "1"}}, {"none"}}, {{{"1", "1"}}, {}}};
+    const char* errors[] = {"Invalid value for 'Radius'!", "Invalid value for 'Radius'!", "Invalid value for 'Nodata'!",
+                            "Missing value for 'Nodata'! The kernel script needs the value it writes where a result "
+                            "does not fit the output pixel type."};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        js->setRadius(cases[i].first);
+        js->setNodata(cases[i].second);
+        EXPECT_EQ(linkParameterError(js), errors[i]) << i;
+    }
+
+    // a Nodata the output pixel type cannot hold would be written as another value
+    js->setNodata({"-1.7"});
+    js->setOutputNMComponentType(NMItkDataObjectWrapper::NM_INT);
+    EXPECT_EQ(linkParameterError(js), "Invalid value for 'Nodata'! The output pixel type int cannot hold -1.7.");
+
+    // a misspelt shape would run as a rectangle
+    js->setNodata({"0"});
+    js->setKernelShapeType(QStringLiteral("CIRCULAR "));
+    EXPECT_EQ(linkParameterError(js), "Invalid value 'CIRCULAR ' for 'KernelShapeType'! It is one of: RECTANGULAR, CIRCULAR.");
+}
+
+} // namespace
