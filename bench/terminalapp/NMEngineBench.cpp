@@ -257,7 +257,7 @@ void reportRate(benchmark::State& state, double pixels, const NMToolFigures& fig
 /** The output pixels of \a task ("cut" or one over a whole \a files image). */
 double taskPixels(const NMBenchFiles& files, const std::string& task)
 {
-    const double side = task == "cut" ? kCutSize : files.size();
+    const double side = task == "cut" ? kCutSize : files.side();
     return side * side;
 }
 
