@@ -13,7 +13,7 @@
 class NMBenchFiles
 {
 public:
-    explicit NMBenchFiles(int size) : mIn(file("in.tif"))
+    explicit NMBenchFiles(int size) : mIn(file("in.tif")), mSide(size)
     {
         const std::string n = std::to_string(size);
         const std::string cmd = "gdal_create -q -of GTiff -ot Float32 -bands 1 -outsize " + n + " " + n +
@@ -27,10 +27,12 @@ public:
     std::string file(const char* name) const { return mDir.filePath(QLatin1String(name)).toStdString(); }
     const std::string& in() const { return mIn; }
     bool ok() const { return mbOk; }
+    int side() const { return mSide; }
 
 private:
     QTemporaryDir mDir;
     std::string mIn;
+    int mSide;
     bool mbOk = false;
 };
 

@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "NMJSKernelFilterWrapper.h"
+
+#include "NMKernelScripts.h"
 #include "NMPluginBenchSupport.h"
 #include "NMRATBandMathImageFilterWrapper.h"
 #include "NMScriptableKernelFilter2Wrapper.h"
@@ -94,10 +96,7 @@ void BM_A_OtbBandMath(benchmark::State& state)
                        files().file("bandmath.tif") + "' float -exp 'im1b1 * 2 + 1' > /dev/null");
 }
 
-const QString windowMeanScript =
-    QStringLiteral("out = (kwinVal(a, 0, thid, addr) + kwinVal(a, 1, thid, addr) + kwinVal(a, 2, thid, addr) + "
-                   "kwinVal(a, 3, thid, addr) + kwinVal(a, 4, thid, addr) + kwinVal(a, 5, thid, addr) + "
-                   "kwinVal(a, 6, thid, addr) + kwinVal(a, 7, thid, addr) + kwinVal(a, 8, thid, addr)) / 9;");
+const QString windowMeanScript = QString::fromLatin1(kWindowMeanNineCalls);
 
 void BM_B_ModelWindowMean(benchmark::State& state)
 {
@@ -111,10 +110,7 @@ void BM_B_ModelWindowMeanAllCores(benchmark::State& state)
 
 void BM_B_ModelWindowMeanLoop(benchmark::State& state)
 {
-    runModel(state,
-             QStringLiteral("s = 0; for (i = 0; i < numPix; i = i + 1) { s = s + kwinVal(a, i, thid, addr); } "
-                            "out = s / numPix;"),
-             true);
+    runModel(state, QString::fromLatin1(kWindowMeanLoop), true);
 }
 
 void BM_B_ModelJavaScriptWindowMeanAllCores(benchmark::State& state)

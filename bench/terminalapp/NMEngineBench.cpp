@@ -6,14 +6,21 @@
 // and otbcli_ExtractROI; and a 10000 x 10000 float32 GeoTIFF of uniform random values in [0, 1):
 // the engine running RandomImage -> image writer beside gdal_calc.py drawing numpy's uniform
 // values. Then the optimisation of 10,000 plots: one run, and a batch of 16 perturbed runs on the
-// thread pool, against 16 times the single run. Each run is a child process, timed on the wall
-// clock, and wait4 gives its peak resident memory; this program links no image library, so that
-// its own pages, which a forked child starts with, stay below every child's peak.
+// thread pool, against 16 times the single run. Then the main road at the sizes of --sizes (6000
+// and 10000 by default): the kernel script with and without the writer's pyramid and the 3 x 3
+// window mean against the field's tools, and the mean's thread scaling. Each run is a child
+// process, timed on the wall clock, and wait4 gives its peak resident memory; this program links
+// no image library, so that its own pages, which a forked child starts with, stay below every
+// child's peak.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +35,7 @@
 
 #include "NMBenchFiles.h"
 #include "NMChildRun.h"
+#include "NMKernelScripts.h"
 
 extern char** environ;
 
@@ -77,8 +85,9 @@ const std::string kReader = component("ImageReader1", "a", R"(<Process name="NMI
             <Property name="OutputNumBands"><uint>1</uint></Property>
         </Process>)");
 
-/** The float image writer of \a input's output into \a out in the workspace. */
-std::string writer(const std::string& input, const std::string& out)
+/** The float image writer of \a input's output into \a out in the workspace, with the pyramid
+ *  \a pyramid; the writer's own tiling and compression. */
+std::string writer(const std::string& input, const std::string& out, const std::string& pyramid = "NONE")
 {
     return component("ImageWriter1", "", R"(<Process name="NMStreamingImageFileWriterWrapper">
             <Property name="InputComponents"><list_stringlist><stringlist><string>)" +
@@ -89,24 +98,46 @@ std::string writer(const std::string& input, const std::string& out)
             <Property name="OutputNumDimensions"><uint>2</uint></Property>
             <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/)" +
                                              out + R"(</string></stringlist></Property>
-            <Property name="PyramidResamplingType"><string>NONE</string></Property>
+            <Property name="PyramidResamplingType"><string>)" +
+                                             pyramid + R"(</string></Property>
         </Process>)");
 }
 
-const std::string kModel = modelText("bench", "ImageReader1 MapKernelScript21 ImageWriter1",
-                                     kReader + component("MapKernelScript21", "out", R"(<Process name="NMScriptableKernelFilter2Wrapper">
+/** \a text as XML character data. */
+std::string xmlText(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+    {
+        out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+    }
+    return out;
+}
+
+/** Image reader -> kernel script \a script over a window of \a radius cells each way on \a threads
+ *  threads -> image writer into \a out with the pyramid \a pyramid. */
+std::string kernelModel(const std::string& script, int radius, unsigned int threads, const std::string& pyramid,
+                        const std::string& out)
+{
+    const std::string r = std::to_string(radius);
+    return modelText("bench", "ImageReader1 MapKernelScript21 ImageWriter1",
+                     kReader + component("MapKernelScript21", "out", R"(<Process name="NMScriptableKernelFilter2Wrapper">
             <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string></stringlist></list_stringlist></Property>
             <Property name="NMInputComponentType"><component_type>float</component_type></Property>
             <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
             <Property name="InputNumDimensions"><uint>2</uint></Property>
             <Property name="OutputNumDimensions"><uint>2</uint></Property>
-            <Property name="Radius"><list_stringlist><stringlist><string>0</string><string>0</string></stringlist></list_stringlist></Property>
-            <Property name="KernelScript"><stringlist><string>out = a * 2 + 1;</string></stringlist></Property>
+            <Property name="Radius"><list_stringlist><stringlist><string>)" + r + "</string><string>" + r +
+                                                                R"(</string></stringlist></list_stringlist></Property>
+            <Property name="KernelScript"><stringlist><string>)" + xmlText(script) + R"(</string></stringlist></Property>
             <Property name="OutputVarName"><stringlist><string>out</string></stringlist></Property>
             <Property name="Nodata"><stringlist><string>-9999</string></stringlist></Property>
             <Property name="KernelShapeType"><string>RECTANGULAR</string></Property>
-            <Property name="NumThreads"><uint>8</uint></Property>
-        </Process>)") + writer("MapKernelScript21", "engine.tif"));
+            <Property name="NumThreads"><uint>)" + std::to_string(threads) + R"(</uint></Property>
+        </Process>)") + writer("MapKernelScript21", out, pyramid));
+}
+
+const std::string kModel = kernelModel("out = a * 2 + 1;", 0, 8, "NONE", "engine.tif");
 
 // the cut: 1000 x 1000 cells from (4500, 4500)
 const std::string kRoiModel = modelText("cut", "ImageReader1 ExtractImageRegion1 ImageWriter1",
@@ -209,21 +240,32 @@ NMToolFigures measure(benchmark::State& state, bool inputOk, std::vector<std::st
     return figures;
 }
 
-/** The output pixels of a task per second. */
-void reportRate(benchmark::State& state, const std::string& task, const NMToolFigures& figures)
+/** The output \a pixels of a task per second, and the load of the machine as the run ended. */
+void reportRate(benchmark::State& state, double pixels, const NMToolFigures& figures)
 {
-    const double pixels = task == "cut" ? double(kCutSize) * kCutSize : double(kSize) * kSize;
+    double load = 0;
+    if (getloadavg(&load, 1) == 1)
+    {
+        state.counters["load"] = load;
+    }
     if (figures.seconds > 0)
     {
         state.counters["Mpixel/s"] = pixels * 1e-6 / figures.seconds;
     }
 }
 
-void measureTool(benchmark::State& state, const std::string& task, const std::string& name,
+/** The output pixels of \a task ("cut" or one over a whole \a files image). */
+double taskPixels(const NMBenchFiles& files, const std::string& task)
+{
+    const double side = task == "cut" ? kCutSize : files.side();
+    return side * side;
+}
+
+void measureTool(benchmark::State& state, const NMBenchFiles& files, const std::string& task, const std::string& name,
                  const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out)
 {
-    const NMToolFigures figures = measure(state, bigFiles().ok(), args, env, out);
-    reportRate(state, task, figures);
+    const NMToolFigures figures = measure(state, files.ok(), args, env, out);
+    reportRate(state, taskPixels(files, task), figures);
     if (figures.seconds > 0)
     {
         toolFigures[task][name] = figures;
@@ -240,24 +282,26 @@ NMToolFigures measureEngine(benchmark::State& state, const NMBenchFiles& files, 
 }
 
 /** The engine's run of \a task beside the tools' runs of it. */
-void measureEngineTask(benchmark::State& state, const std::string& task, const std::string& model, const char* out)
+NMToolFigures measureEngineTask(benchmark::State& state, const NMBenchFiles& files, const std::string& task,
+                                const std::string& model, const char* out)
 {
-    const NMToolFigures engine = measureEngine(state, bigFiles(), model, out);
-    reportRate(state, task, engine);
+    const NMToolFigures engine = measureEngine(state, files, model, out);
+    reportRate(state, taskPixels(files, task), engine);
     if (engine.seconds <= 0)
     {
-        return;
+        return engine;
     }
     for (const auto& tool : toolFigures[task])
     {
         state.counters["time/" + tool.first] = engine.seconds / tool.second.seconds;
         state.counters["MiB/" + tool.first] = engine.peakMiB / tool.second.peakMiB;
     }
+    return engine;
 }
 
 void BM_OtbBandMath(benchmark::State& state)
 {
-    measureTool(state, "formula", "BandMath",
+    measureTool(state, bigFiles(), "formula", "BandMath",
                 {"otbcli_BandMath", "-il", bigFiles().in(), "-out", bigFiles().file("bandmath.tif"), "float", "-exp",
                  "im1b1 * 2 + 1"},
                 {"ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8"}, bigFiles().file("bandmath.tif"));
@@ -265,7 +309,7 @@ void BM_OtbBandMath(benchmark::State& state)
 
 void BM_GdalCalc(benchmark::State& state)
 {
-    measureTool(state, "formula", "gdal_calc",
+    measureTool(state, bigFiles(), "formula", "gdal_calc",
                 {"gdal_calc.py", "--quiet", "--overwrite", "--type", "Float32", "-A", bigFiles().in(), "--outfile",
                  bigFiles().file("calc.tif"), "--calc", "A * 2 + 1"},
                 {}, bigFiles().file("calc.tif"));
@@ -273,7 +317,7 @@ void BM_GdalCalc(benchmark::State& state)
 
 void BM_Engine(benchmark::State& state)
 {
-    measureEngineTask(state, "formula", kModel, "engine.tif");
+    measureEngineTask(state, bigFiles(), "formula", kModel, "engine.tif");
 }
 
 void BM_EngineStartUp(benchmark::State& state)
@@ -292,7 +336,7 @@ BENCHMARK(BM_EngineStartUp)->Unit(benchmark::kSecond)->UseManualTime()->Iteratio
 
 void BM_GdalTranslateCut(benchmark::State& state)
 {
-    measureTool(state, "cut", "gdal_translate",
+    measureTool(state, bigFiles(), "cut", "gdal_translate",
                 {"gdal_translate", "-q", "-srcwin", "4500", "4500", "1000", "1000", bigFiles().in(),
                  bigFiles().file("translate_cut.tif")},
                 {}, bigFiles().file("translate_cut.tif"));
@@ -300,7 +344,7 @@ void BM_GdalTranslateCut(benchmark::State& state)
 
 void BM_OtbExtractROI(benchmark::State& state)
 {
-    measureTool(state, "cut", "ExtractROI",
+    measureTool(state, bigFiles(), "cut", "ExtractROI",
                 {"otbcli_ExtractROI", "-in", bigFiles().in(), "-out", bigFiles().file("extractroi_cut.tif"), "float",
                  "-startx", "4500", "-starty", "4500", "-sizex", "1000", "-sizey", "1000"},
                 {}, bigFiles().file("extractroi_cut.tif"));
@@ -308,7 +352,7 @@ void BM_OtbExtractROI(benchmark::State& state)
 
 void BM_EngineCut(benchmark::State& state)
 {
-    measureEngineTask(state, "cut", kRoiModel, "engine_cut.tif");
+    measureEngineTask(state, bigFiles(), "cut", kRoiModel, "engine_cut.tif");
 }
 
 BENCHMARK(BM_GdalTranslateCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -317,7 +361,7 @@ BENCHMARK(BM_EngineCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 
 void BM_GdalCalcNoise(benchmark::State& state)
 {
-    measureTool(state, "noise", "gdal_calc",
+    measureTool(state, bigFiles(), "noise", "gdal_calc",
                 {"gdal_calc.py", "--quiet", "--overwrite", "--type", "Float32", "-A", bigFiles().file("zero.tif"),
                  "--outfile", bigFiles().file("calc_noise.tif"), "--calc", "random.uniform(0, 1, A.shape)"},
                 {}, bigFiles().file("calc_noise.tif"));
@@ -325,11 +369,232 @@ void BM_GdalCalcNoise(benchmark::State& state)
 
 void BM_EngineNoise(benchmark::State& state)
 {
-    measureEngineTask(state, "noise", kRandomModel, "engine_noise.tif");
+    measureEngineTask(state, bigFiles(), "noise", kRandomModel, "engine_noise.tif");
 }
 
 BENCHMARK(BM_GdalCalcNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_EngineNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
+// ------------------------------------------------------------------ the main road at several sizes
+// (a) "a * 2 + 1" with the writer's defaults (LZW tiles, nearest-neighbour pyramid) against
+// otbcli_BandMath writing LZW tiles and gdaladdo adding the same levels, both on all cores;
+// (b) the same without a pyramid against BandMath alone; (c) the 3 x 3 window mean in its
+// nine-call and its loop form against a NumPy strip loop writing LZW tiles and GRASS's
+// r.neighbors (on the raster imported into a GRASS database beforehand); (d) the nine-call mean
+// on 1, 2, 4, 8 and all threads, its speed-up over one thread. The sizes are chosen with
+// --sizes=6000,10000.
+
+/** The input of the runs at \a size; the 10000 x 10000 one is shared with the runs above. */
+const NMBenchFiles& filesOf(int size)
+{
+    if (size == kSize)
+    {
+        return bigFiles();
+    }
+    static std::map<int, std::unique_ptr<NMBenchFiles>> files;
+    std::unique_ptr<NMBenchFiles>& f = files[size];
+    if (!f)
+    {
+        f.reset(new NMBenchFiles(size));
+    }
+    return *f;
+}
+
+/** The overview factors the image writer builds at \a size: halving until the side would fall
+ *  below 256 pixels. */
+std::vector<std::string> pyramidFactors(int size)
+{
+    std::vector<std::string> factors;
+    for (int f = 2; size / f >= 256; f *= 2)
+    {
+        factors.push_back(std::to_string(f));
+    }
+    return factors;
+}
+
+std::string roadTask(char part, int size)
+{
+    return std::string(1, part) + std::to_string(size);
+}
+
+unsigned int allThreads()
+{
+    return static_cast<unsigned int>(std::max(1, QThread::idealThreadCount()));
+}
+
+/** A shell command line run as one child, so that its time and peak cover all its tools. */
+std::vector<std::string> shell(const std::string& cmd)
+{
+    return {"sh", "-c", cmd};
+}
+
+void roadBandMath(benchmark::State& state, int size, bool pyramid)
+{
+    const NMBenchFiles& files = filesOf(size);
+    const std::string out = files.file("bandmath_lzw.tif");
+    std::string cmd = "otbcli_BandMath -il '" + files.in() + "' -out '" + out +
+                      "?&gdal:co:COMPRESS=LZW&gdal:co:TILED=YES&gdal:co:NUM_THREADS=ALL_CPUS' float -exp "
+                      "'im1b1 * 2 + 1' > /dev/null";
+    if (pyramid)
+    {
+        cmd += " && GDAL_NUM_THREADS=ALL_CPUS gdaladdo -q -r nearest '" + out + "'";
+        for (const std::string& f : pyramidFactors(size))
+        {
+            cmd += " " + f;
+        }
+    }
+    measureTool(state, files, roadTask(pyramid ? 'a' : 'b', size), pyramid ? "BandMath+gdaladdo" : "BandMath",
+                shell(cmd), {}, out);
+}
+
+void roadFormula(benchmark::State& state, int size, bool pyramid)
+{
+    measureEngineTask(state, filesOf(size), roadTask(pyramid ? 'a' : 'b', size),
+                      kernelModel("out = a * 2 + 1;", 0, allThreads(), pyramid ? "NEAREST" : "NONE", "road.tif"),
+                      "road.tif");
+}
+
+/** The NumPy strip loop: rows of 368 (the image writer's tile side for float32) with one row more
+ *  each way, the mean of the nine shifted views, edges repeated outwards, written as LZW tiles. */
+constexpr const char* kNumPyMean = R"(import sys
+import numpy as np
+from osgeo import gdal
+src = gdal.Open(sys.argv[1])
+band = src.GetRasterBand(1)
+w, h = src.RasterXSize, src.RasterYSize
+dst = gdal.GetDriverByName('GTiff').Create(sys.argv[2], w, h, 1, gdal.GDT_Float32,
+                                           ['TILED=YES', 'COMPRESS=LZW', 'BLOCKXSIZE=368', 'BLOCKYSIZE=368'])
+dst.SetGeoTransform(src.GetGeoTransform())
+dst.SetProjection(src.GetProjection())
+out = dst.GetRasterBand(1)
+for y0 in range(0, h, 368):
+    y1 = min(h, y0 + 368)
+    a0, a1 = max(0, y0 - 1), min(h, y1 + 1)
+    a = np.pad(band.ReadAsArray(0, a0, w, a1 - a0), ((1 - (y0 - a0), 1 - (a1 - y1)), (1, 1)), mode='edge')
+    s = np.zeros((y1 - y0, w), dtype=np.float32)
+    for dy in range(3):
+        for dx in range(3):
+            s += a[dy:dy + y1 - y0, dx:dx + w]
+    out.WriteArray(s / 9, 0, y0)
+dst = None
+)";
+
+void roadNumPy(benchmark::State& state, int size)
+{
+    const NMBenchFiles& files = filesOf(size);
+    const std::string script = files.file("mean.py");
+    std::ofstream(script) << kNumPyMean;
+    // Debian's interpreter, which has Debian's numpy and GDAL bindings
+    measureTool(state, files, roadTask('c', size), "numpy",
+                {"/usr/bin/python3", script, files.in(), files.file("numpy_mean.tif")}, {},
+                files.file("numpy_mean.tif"));
+}
+
+void roadGrass(benchmark::State& state, int size)
+{
+    const NMBenchFiles& files = filesOf(size);
+    const std::string db = files.file("grassdb/xy");
+    const std::string mapset = db + "/PERMANENT";
+    if (std::system("command -v grass > /dev/null") != 0)
+    {
+        state.SkipWithError("GRASS is not installed");
+        return;
+    }
+    if (!QFileInfo::exists(QString::fromStdString(mapset + "/cell/a")) &&
+        std::system(("grass -c XY '" + db + "' -e > /dev/null 2>&1 && grass '" + mapset +
+                     "' --exec r.in.gdal -o input='" + files.in() + "' output=a --quiet > /dev/null 2>&1 && grass '" +
+                     mapset + "' --exec g.region raster=a > /dev/null 2>&1")
+                        .c_str()) != 0)
+    {
+        state.SkipWithError("importing the raster into GRASS failed");
+        return;
+    }
+    measureTool(state, files, roadTask('c', size), "r.neighbors",
+                shell("grass '" + mapset +
+                      "' --exec r.neighbors input=a output=mean method=average size=3 --overwrite --quiet "
+                      "> /dev/null 2>&1"),
+                {}, mapset + "/cell/mean");
+}
+
+// the nine-call mean's figures on one thread by size, for the speed-ups (the one-thread run is first)
+std::map<int, NMToolFigures> oneThreadMean;
+
+void roadMean(benchmark::State& state, int size, const char* script, unsigned int threads)
+{
+    const NMToolFigures engine = measureEngineTask(state, filesOf(size), roadTask('c', size),
+                                                   kernelModel(script, 1, threads, "NONE", "mean.tif"), "mean.tif");
+    state.counters["threads"] = threads;
+    if (script != kWindowMeanNineCalls || engine.seconds <= 0)
+    {
+        return;
+    }
+    if (threads == 1)
+    {
+        oneThreadMean[size] = engine;
+    }
+    else if (oneThreadMean.count(size) != 0)
+    {
+        state.counters["speed-up"] = oneThreadMean[size].seconds / engine.seconds;
+    }
+}
+
+/** Registers the runs above at each of \a sizes, the tools of a part before the engine. */
+void registerRoad(const std::vector<int>& sizes)
+{
+    for (const int n : sizes)
+    {
+        const std::string at = "/" + std::to_string(n);
+        const auto add = [](const std::string& name, std::function<void(benchmark::State&)> run, int iterations) {
+            benchmark::RegisterBenchmark(name.c_str(), std::move(run))
+                ->Unit(benchmark::kSecond)
+                ->UseManualTime()
+                ->Iterations(iterations);
+        };
+        add("A_BandMathGdaladdo" + at, [n](benchmark::State& s) { roadBandMath(s, n, true); }, 2);
+        add("A_Engine" + at, [n](benchmark::State& s) { roadFormula(s, n, true); }, 2);
+        add("B_BandMath" + at, [n](benchmark::State& s) { roadBandMath(s, n, false); }, 2);
+        add("B_Engine" + at, [n](benchmark::State& s) { roadFormula(s, n, false); }, 2);
+        add("C_NumPy" + at, [n](benchmark::State& s) { roadNumPy(s, n); }, 2);
+        add("C_GrassNeighbors" + at, [n](benchmark::State& s) { roadGrass(s, n); }, 1);
+        add("C_EngineNineCalls" + at, [n](benchmark::State& s) { roadMean(s, n, kWindowMeanNineCalls, allThreads()); },
+            2);
+        add("C_EngineLoop" + at, [n](benchmark::State& s) { roadMean(s, n, kWindowMeanLoop, allThreads()); }, 2);
+        for (const unsigned int t : {1u, 2u, 4u, 8u, allThreads()})
+        {
+            add("D_EngineNineCalls" + at + "/threads:" + std::to_string(t),
+                [n, t](benchmark::State& s) { roadMean(s, n, kWindowMeanNineCalls, t); }, 1);
+        }
+    }
+}
+
+/** The sizes of --sizes=N,M,... (removed from the arguments); 6000 and 10000 without it. */
+std::vector<int> takeSizes(int& argc, char** argv)
+{
+    std::vector<int> sizes{6000, 10000};
+    const std::string flag = "--sizes=";
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg.compare(0, flag.size(), flag) != 0)
+        {
+            continue;
+        }
+        sizes.clear();
+        std::stringstream list(arg.substr(flag.size()));
+        for (std::string item; std::getline(list, item, ',');)
+        {
+            const int n = std::atoi(item.c_str());
+            if (n > 0)
+            {
+                sizes.push_back(n);
+            }
+        }
+        std::copy(argv + i + 1, argv + argc + 1, argv + i);
+        --argc;
+        break;
+    }
+    return sizes;
+}
 
 /** 10,000 plots of three land uses with the profit and cost of each option per hectare, in the
  *  table database "plots.ovd" made by the sqlite3 tool, and the settings of their optimisation:
@@ -430,6 +695,7 @@ int main(int argc, char** argv)
 {
     // QTemporaryDir takes its folder from the application's name
     QCoreApplication app(argc, argv);
+    registerRoad(takeSizes(argc, argv));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

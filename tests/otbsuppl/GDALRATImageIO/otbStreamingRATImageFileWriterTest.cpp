@@ -617,6 +617,152 @@ INSTANTIATE_TEST_SUITE_P(Methods, StreamingRATImageFileWriterPieces,
                                            StreamingCase{"TILED", 1, false, false},
                                            StreamingCase{"NO_STREAMING", 1, true, true}));
 
+/** Band 1 of \a file and each of its overview levels, as (columns, rows, pixels). */
+struct NMLevel
+{
+    int cols;
+    int rows;
+    std::vector<double> values;
+    bool operator==(const NMLevel& o) const { return cols == o.cols && rows == o.rows && values == o.values; }
+};
+
+std::vector<NMLevel> levels(const std::string& file)
+{
+    std::vector<NMLevel> out;
+    nmtest::DatasetPtr ds = nmtest::open(file);
+    EXPECT_NE(ds, nullptr) << file;
+    if (ds == nullptr)
+    {
+        return out;
+    }
+    GDALRasterBand* band = ds->GetRasterBand(1);
+    for (int i = -1; i < band->GetOverviewCount(); ++i)
+    {
+        GDALRasterBand* level = i < 0 ? band : band->GetOverview(i);
+        NMLevel l{level->GetXSize(), level->GetYSize(), {}};
+        l.values.resize(static_cast<std::size_t>(l.cols) * l.rows);
+        EXPECT_EQ(level->RasterIO(GF_Read, 0, 0, l.cols, l.rows, l.values.data(), l.cols, l.rows, GDT_Float64, 0, 0),
+                  CE_None);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+/** How \a file's band 1 is stored: its blocks and compression. */
+std::string layout(const std::string& file)
+{
+    nmtest::DatasetPtr ds = nmtest::open(file);
+    if (ds == nullptr)
+    {
+        return "missing";
+    }
+    int bx = 0;
+    int by = 0;
+    ds->GetRasterBand(1)->GetBlockSize(&bx, &by);
+    const char* compression = ds->GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE");
+    return std::to_string(bx) + " x " + std::to_string(by) + " " + (compression != nullptr ? compression : "none");
+}
+
+struct SplitCase
+{
+    const char* method;
+    int megabytes;
+    /** Whether the pieces are expected to follow the file's rows of tiles. */
+    bool alongTileRows;
+};
+
+class StreamingRATImageFileWriterSplit : public StreamingRATImageFileWriterTest,
+                                         public ::testing::WithParamInterface<SplitCase>
+{
+};
+
+TEST_P(StreamingRATImageFileWriterSplit, SplitWritesGiveTheSamePixelsAndLevelsAsOnePiece)
+{
+    const SplitCase c = GetParam();
+    // 12 MB of float32 in tiles of 368 x 368: more than one 4 MB piece of whole tile rows
+    const unsigned long cols = 1500;
+    const unsigned long rows = 2000;
+    const unsigned long tileSide = 368;
+
+    FloatSource::Pointer whole = makeSource<FloatSource>(cols, rows, 3, 1000003);
+    nmtest::LogCollector log;
+    FloatWriter::Pointer one = makeWriter({whole.GetPointer()}, {path("one.tif")}, log);
+    one->SetResamplingType("NEAREST");
+    one->SetStreamingMethod("NO_STREAMING");
+    one->Update();
+    ASSERT_EQ(whole->mPieces.size(), 1u);
+
+    FloatSource::Pointer split = makeSource<FloatSource>(cols, rows, 3, 1000003);
+    FloatWriter::Pointer pieces = makeWriter({split.GetPointer()}, {path("split.tif")}, log);
+    pieces->SetResamplingType("NEAREST");
+    pieces->SetStreamingMethod(c.method);
+    pieces->SetStreamingSize(c.megabytes);
+    pieces->Update();
+    ASSERT_GT(split->mPieces.size(), 1u);
+    bool alongTileRows = true;
+    for (const FloatSource::RegionType& piece : split->mPieces)
+    {
+        alongTileRows = alongTileRows && piece.GetSize(0) == cols && piece.GetIndex(1) % tileSide == 0 &&
+                        (piece.GetSize(1) % tileSide == 0 || piece.GetIndex(1) + piece.GetSize(1) == rows);
+    }
+    EXPECT_EQ(alongTileRows, c.alongTileRows);
+
+    EXPECT_EQ(layout(path("split.tif")), layout(path("one.tif")));
+    const std::vector<NMLevel> expected = levels(path("one.tif"));
+    ASSERT_EQ(expected.size(), 3u); // the image and its levels 1:2 and 1:4
+    EXPECT_EQ(expected[0].values, expectedValues(whole.GetPointer(), cols, rows));
+    const std::vector<NMLevel> written = levels(path("split.tif"));
+    ASSERT_EQ(written.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_TRUE(written[i] == expected[i]) << "level " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, StreamingRATImageFileWriterSplit,
+                         ::testing::Values(SplitCase{"STRIPPED", 512, true}, SplitCase{"STRIPPED", 1, false},
+                                           SplitCase{"TILED", 1, false}));
+
+class StreamingRATImageFileWriterPyramid : public StreamingRATImageFileWriterTest,
+                                           public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(StreamingRATImageFileWriterPyramid, LevelsEqualThoseGDALBuildsOfTheSameFileOnOneThread)
+{
+    const char* method = GetParam();
+    // values repeat every 251 cells so that the modal and averaged levels see ties and runs
+    FloatSource::Pointer src = makeSource<FloatSource>(1100, 1030, 0, 251);
+    nmtest::LogCollector log;
+    FloatWriter::Pointer writer = makeWriter({src.GetPointer()}, {path("pyramid.tif")}, log);
+    writer->SetResamplingType(method);
+    writer->Update();
+
+    FloatSource::Pointer plain = makeSource<FloatSource>(1100, 1030, 0, 251);
+    makeWriter({plain.GetPointer()}, {path("gdal.tif")}, log)->Update();
+    {
+        CPLConfigOptionSetter oneThread("GDAL_NUM_THREADS", "1", false);
+        nmtest::DatasetPtr ds = nmtest::open(path("gdal.tif"), true);
+        ASSERT_NE(ds, nullptr);
+        int factors[] = {2, 4};
+        ASSERT_EQ(ds->BuildOverviews(method, 2, factors, 0, nullptr, GDALDummyProgress, nullptr, nullptr), CE_None);
+    }
+
+    const std::vector<NMLevel> expected = levels(path("gdal.tif"));
+    const std::vector<NMLevel> written = levels(path("pyramid.tif"));
+    ASSERT_EQ(written.size(), 3u);
+    ASSERT_EQ(expected.size(), 3u);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(written[i].cols, expected[i].cols) << "level " << i;
+        EXPECT_EQ(written[i].rows, expected[i].rows) << "level " << i;
+        EXPECT_TRUE(written[i].values == expected[i].values) << "level " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resampling, StreamingRATImageFileWriterPyramid,
+                         ::testing::Values("NEAREST", "GAUSS", "CUBIC", "AVERAGE", "MODE"));
+
 TEST_F(StreamingRATImageFileWriterTest, UpdateRegionChangesOnlyThatRegionOfTheExistingFile)
 {
     const std::string file = path("upd.tif");
