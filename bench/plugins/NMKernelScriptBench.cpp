@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include "NMJSKernelFilterWrapper.h"
-
 #include "NMKernelScripts.h"
 #include "NMPluginBenchSupport.h"
 #include "NMRATBandMathImageFilterWrapper.h"

@@ -23,8 +23,8 @@ namespace
 constexpr int size = 10000;
 constexpr double megapixels = size * 1e-6 * size;
 
-/** The value raster of NMBenchFiles, and beside it the zones and the three categorical rasters,
- *  written once by NumPy and GDAL. */
+/** The value raster of NMBenchFiles, and beside it the zones and the three categorical rasters
+ *  on its grid, written once by NumPy and GDAL. */
 class NMZoneFiles : public NMBenchFiles
 {
 public:
@@ -40,6 +40,7 @@ public:
             << "n = " << size << "\n"
             << "ys, xs = np.indices((n, n), dtype=np.int32)\n"
             << "d = gdal.GetDriverByName('GTiff').Create('" << file("zones.tif") << "', n, n, 1, gdal.GDT_Int32)\n"
+            << "d.SetGeoTransform((0, 1, 0, n, 0, -1))\n"
             << "d.GetRasterBand(1).WriteArray((ys // 400) * 40 + xs // 250)\n"
             << "d = None\n"
             << "del ys, xs\n"
@@ -50,6 +51,7 @@ public:
             << "    for driver, ext in (('HFA', '.img'), ('GTiff', '.tif')):\n"
             << "        d = gdal.GetDriverByName(driver).Create('" << file("") << "/' + name + ext, n, n, 1, "
             << "gdal.GDT_Byte)\n"
+            << "        d.SetGeoTransform((0, 1, 0, n, 0, -1))\n"
             << "        b = d.GetRasterBand(1)\n"
             << "        b.WriteArray(img)\n"
             << "        if driver == 'HFA':\n"
