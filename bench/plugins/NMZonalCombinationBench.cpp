@@ -2,8 +2,8 @@
 // field's tools making the same output in the same run:
 // (a) the statistics of a 10000 x 10000 float32 value raster over 1000 zones (an int32 raster of
 //     rectangles), from image readers into a zone table, with the zone image and its table
-//     written in one piece by an image writer (a process that is no sink runs for a sink),
-//     beside GRASS's r.univar zones= (on the rasters imported into a GRASS database once) and
+//     written by an image writer in its default pieces (a process that is no sink runs for a
+//     sink), beside GRASS's r.univar zones= (on the rasters imported into a GRASS database once) and
 //     otbcli_ZonalStatistics;
 // (b) the unique combinations of three categorical 10000 x 10000 byte rasters (7, 5 and 9
 //     classes in 50-pixel patches, Imagine files with their tables) into an image of
@@ -133,8 +133,6 @@ void runModel(benchmark::State& state, const QString& name, NMProcess* proc,
         writer->setOutputNMComponentType(NMItkDataObjectWrapper::NM_INT);
         writer->setFileNames({QString::fromStdString(files().file(writeTo.c_str()))});
         writer->setPyramidResamplingType(QStringLiteral("NONE"));
-        // in one piece: streamed in pieces the run took 24 times as long (85.6 s against 3.6 s)
-        writer->setStreamingMethodType(QStringLiteral("NO_STREAMING"));
         auto* sink = new NMSequentialIterComponent();
         sink->setObjectName(QStringLiteral("ImageWriter1"));
         sink->setProcess(writer);

@@ -799,8 +799,14 @@ void GDALRATImageIO::WriteImageInformation()
 
 unsigned int GDALRATImageIO::GetWriteBlockRows() const
 {
-    // update mode writes into the blocks the file has, and only GeoTIFF files are made tiled
-    if (m_ImageUpdateMode || !m_CanStreamWrite || FilenameToGdalDriverShortName(m_FileName) != "GTiff")
+    // update mode writes into the blocks the file has; GeoTIFF files are made tiled, and Imagine
+    // files keep the driver's 64 x 64 blocks
+    const std::string driver = m_ImageUpdateMode || !m_CanStreamWrite ? std::string() : FilenameToGdalDriverShortName(m_FileName);
+    if (driver == "HFA")
+    {
+        return 64;
+    }
+    if (driver != "GTiff")
     {
         return 0;
     }

@@ -542,6 +542,13 @@ void StreamingRATImageFileWriter<TInputImage>::PlanPieces(InputImageType* input0
         const double blockRowBytes = static_cast<double>(outputRegion.GetSize(0)) * blockRows * pixelBytes;
         unsigned long perPiece = static_cast<unsigned long>(std::ceil(kMinPieceBytes / blockRowBytes));
         perPiece = std::min(std::max(perPiece, 1ul), maxRows / blockRows);
+        // a row of blocks that fits the budget twice is never cut: a block written in parts is
+        // read back, decompressed and compressed again for every part (behind a filter that needs
+        // its whole inputs, the memory estimate asks for pieces of a few rows)
+        if (perPiece == 0 && 2 * blockRowBytes <= budget * 1048576.0)
+        {
+            perPiece = 1;
+        }
         if (perPiece > 0 && perPiece * blockRows < rows)
         {
             m_PieceRows = perPiece * blockRows;

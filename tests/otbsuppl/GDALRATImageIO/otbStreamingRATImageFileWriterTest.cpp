@@ -669,7 +669,15 @@ struct SplitCase
     int megabytes;
     /** Whether the pieces are expected to follow the file's rows of tiles. */
     bool alongTileRows;
+    const char* extension;
+    /** The side of the file's blocks. */
+    unsigned long tileSide;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.method << " " << c.megabytes << " MB ." << c.extension;
+}
 
 class StreamingRATImageFileWriterSplit : public StreamingRATImageFileWriterTest,
                                          public ::testing::WithParamInterface<SplitCase>
@@ -679,21 +687,25 @@ class StreamingRATImageFileWriterSplit : public StreamingRATImageFileWriterTest,
 TEST_P(StreamingRATImageFileWriterSplit, SplitWritesGiveTheSamePixelsAndLevelsAsOnePiece)
 {
     const SplitCase c = GetParam();
-    // 12 MB of float32 in tiles of 368 x 368: more than one 4 MB piece of whole tile rows
+    // 12 MB of float32, in GeoTIFF tiles of 368 x 368 more than one 4 MB piece of whole tile
+    // rows; a budget that holds a row of blocks twice but not a 4 MB piece still writes whole
+    // rows of them (an Imagine file's rows of 64 x 64 blocks take 384 KB)
     const unsigned long cols = 1500;
     const unsigned long rows = 2000;
-    const unsigned long tileSide = 368;
+    const unsigned long tileSide = c.tileSide;
+    const std::string onePath = path(std::string("one.") + c.extension);
+    const std::string splitPath = path(std::string("split.") + c.extension);
 
     FloatSource::Pointer whole = makeSource<FloatSource>(cols, rows, 3, 1000003);
     nmtest::LogCollector log;
-    FloatWriter::Pointer one = makeWriter({whole.GetPointer()}, {path("one.tif")}, log);
+    FloatWriter::Pointer one = makeWriter({whole.GetPointer()}, {onePath}, log);
     one->SetResamplingType("NEAREST");
     one->SetStreamingMethod("NO_STREAMING");
     one->Update();
     ASSERT_EQ(whole->mPieces.size(), 1u);
 
     FloatSource::Pointer split = makeSource<FloatSource>(cols, rows, 3, 1000003);
-    FloatWriter::Pointer pieces = makeWriter({split.GetPointer()}, {path("split.tif")}, log);
+    FloatWriter::Pointer pieces = makeWriter({split.GetPointer()}, {splitPath}, log);
     pieces->SetResamplingType("NEAREST");
     pieces->SetStreamingMethod(c.method);
     pieces->SetStreamingSize(c.megabytes);
@@ -707,11 +719,11 @@ TEST_P(StreamingRATImageFileWriterSplit, SplitWritesGiveTheSamePixelsAndLevelsAs
     }
     EXPECT_EQ(alongTileRows, c.alongTileRows);
 
-    EXPECT_EQ(layout(path("split.tif")), layout(path("one.tif")));
-    const std::vector<NMLevel> expected = levels(path("one.tif"));
+    EXPECT_EQ(layout(splitPath), layout(onePath));
+    const std::vector<NMLevel> expected = levels(onePath);
     ASSERT_EQ(expected.size(), 3u); // the image and its levels 1:2 and 1:4
     EXPECT_EQ(expected[0].values, expectedValues(whole.GetPointer(), cols, rows));
-    const std::vector<NMLevel> written = levels(path("split.tif"));
+    const std::vector<NMLevel> written = levels(splitPath);
     ASSERT_EQ(written.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
@@ -720,8 +732,11 @@ TEST_P(StreamingRATImageFileWriterSplit, SplitWritesGiveTheSamePixelsAndLevelsAs
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, StreamingRATImageFileWriterSplit,
-                         ::testing::Values(SplitCase{"STRIPPED", 512, true}, SplitCase{"STRIPPED", 1, false},
-                                           SplitCase{"TILED", 1, false}));
+                         ::testing::Values(SplitCase{"STRIPPED", 512, true, "tif", 368},
+                                           SplitCase{"STRIPPED", 5, true, "tif", 368},
+                                           SplitCase{"STRIPPED", 1, false, "tif", 368},
+                                           SplitCase{"TILED", 1, false, "tif", 368},
+                                           SplitCase{"STRIPPED", 1, true, "img", 64}));
 
 class StreamingRATImageFileWriterPyramid : public StreamingRATImageFileWriterTest,
                                            public ::testing::WithParamInterface<const char*>
