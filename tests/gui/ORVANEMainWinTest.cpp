@@ -52,6 +52,7 @@
 #include "NMSqlTestSupport.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
+#include "NMUnprivileged.h"
 #include "NMWidgetListView.h"
 #include "ORVANEMainWin.h"
 #include "otbSQLiteTable.h"
@@ -993,6 +994,19 @@ TEST_F(NMMainWinSessionTest, ConnectionsAreNamedAfterTheFileAndTheSuffix)
     EXPECT_TRUE(mWin->removeDbConnection(file, own));
     EXPECT_FALSE(QSqlDatabase::contains(own));
     EXPECT_FALSE(connectionNames(*mWin).contains(file, own));
+}
+
+TEST_F(NMMainWinSessionTest, ReadOnlyFilesGetNoWritableConnection)
+{
+    const QString file = makeDb(QStringLiteral("fixed.ovd"), QStringLiteral("tab"));
+    // the unprivileged user keeps root's group
+    ASSERT_TRUE(QFile::setPermissions(mTemp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                        | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    NMUnprivileged asUser;
+    EXPECT_TRUE(mWin->getDbConnection(file, true, QString()).isEmpty());
+    EXPECT_FALSE(mWin->getDbConnection(file, false, QString()).isEmpty()) << logText().toStdString();
 }
 
 TEST_F(NMMainWinSessionTest, SessionConnectionKeepsItsNameAcrossModes)
