@@ -399,11 +399,14 @@ void ORVANEMainWin::removeAllObjects()
         mLayerList->removeLayer(mLayerList->getLayer(mLayerList->getLayerCount() - 1)->objectName());
     }
 
-    // the windows go first, then the models they showed
+    // the windows go first, then the models made for them here (a layer keeps its own)
     QList<QSqlTableModel*> models;
     for (const TableObject& object : qAsConst(mTableList))
     {
-        models << object.second->getModel();
+        if (object.second->getModel()->parent() == this)
+        {
+            models << object.second->getModel();
+        }
     }
     mTableList.clear();
     qDeleteAll(models);

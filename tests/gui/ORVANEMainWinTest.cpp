@@ -1127,6 +1127,27 @@ TEST_F(NMMainWinSessionTest, DbaseFileWrittenByOgr2ogrImports)
                                                      QStringLiteral("zones")));
 }
 
+TEST_F(NMMainWinSessionTest, ClickOnTheIconTogglesTheWindow)
+{
+    const QString file = makeDb(QStringLiteral("click.ovd"), QStringLiteral("tab"));
+    showWindow(*mWin);
+    NMSqlTableView* view = mWin->importTable(file, ORVANEMainWin::NM_TABVIEW_STANDALONE, true, QStringLiteral("tab"));
+    ASSERT_NE(view, nullptr);
+    QListWidget* list = tableList();
+    list->scrollToItem(list->item(0));
+    const QRect rect = list->visualItemRect(list->item(0));
+    ASSERT_TRUE(rect.isValid());
+
+    // a click on the text leaves the window alone, one on the icon hides it and the next shows it
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 2, rect.center().y()));
+    EXPECT_TRUE(view->isVisible());
+    const QPoint icon(rect.left() + 4, rect.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, icon);
+    EXPECT_FALSE(view->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, icon);
+    EXPECT_TRUE(view->isVisible());
+}
+
 TEST_F(NMMainWinSessionTest, FilesThatCannotBeTablesAreRefused)
 {
     const QString bare = QDir(mTemp.path()).filePath(QStringLiteral("noextension"));
