@@ -24,7 +24,9 @@ class QLabel;
 class QListWidgetItem;
 class QMenu;
 class QMimeData;
+class QMouseEvent;
 class QProgressBar;
+class QSqlTableModel;
 class QtProperty;
 class QtTreePropertyBrowser;
 class GDALDataset;
@@ -251,6 +253,16 @@ protected:
 private:
     /*! One line of the desktop log with the current time of day. */
     void logMsg(NMLogger::LogEventType type, const QString& msg);
+    /*! Reopens the registered table connections, other than the session's, in the mode. */
+    void switchTables(bool bReadWrite);
+    /*! Registers and lists a table object over \a model and shows its window. */
+    NMSqlTableView* addTableObject(const QString& name, const QString& dbFileName, QSqlTableModel* model,
+                                   itk::SmartPointer<otb::SQLiteTable> sqlTab, TableViewType tvType);
+    /*! A press on the table object list: the menu of an entry, or its icon's toggle; true
+     *  when it was either. */
+    bool tableListPress(QMouseEvent* event);
+    /*! The listed entry of the table object \a name, or null. */
+    QListWidgetItem* tableObjectItem(const QString& name) const;
     /*! The map view mode (\a mapMode) or the model view mode. */
     void applyViewMode(bool mapMode);
     void buildMainToolBar();

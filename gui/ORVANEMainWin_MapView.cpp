@@ -1,9 +1,18 @@
 // Map view interaction. Until picking, the map tools and the map commands are built, the map
 // shows its layers and the tools switch nothing.
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include "NMListWidget.h"
 #include "ORVANEMainWin.h"
 
 bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && obj == mTableListWidget->viewport()
+        && tableListPress(static_cast<QMouseEvent*>(event)))
+    {
+        return true;
+    }
     return QMainWindow::eventFilter(obj, event);
 }
 

@@ -28,6 +28,7 @@
 #include "gdal_priv.h"
 
 #include "NMCanvasTestSupport.h"
+#include "NMUnprivileged.h"
 #include "NMDialogTestSupport.h"
 #include "NMGlobalHelper.h"
 #include "NMItkDataObjectWrapper.h"
@@ -176,32 +177,6 @@ std::vector<double> readPixels(const QString& file)
     return values;
 }
 
-/** Runs the caller as the unprivileged user "nobody" while it lives, when the tests run as root:
- *  file permissions do not stop root. */
-class NMUnprivileged
-{
-public:
-    NMUnprivileged()
-    {
-        if (geteuid() == 0)
-        {
-            // the real user too: access checks ask for it; the saved one brings root back
-            mSwitched = setresuid(65534, 65534, 0) == 0;
-        }
-    }
-    ~NMUnprivileged()
-    {
-        if (mSwitched)
-        {
-            EXPECT_EQ(setresuid(0, 0, 0), 0);
-        }
-    }
-    NMUnprivileged(const NMUnprivileged&) = delete;
-    NMUnprivileged& operator=(const NMUnprivileged&) = delete;
-
-private:
-    bool mSwitched = false;
-};
 } // namespace
 
 /** A canvas on which the tests build models as the palette, the link tool and grouping do. */

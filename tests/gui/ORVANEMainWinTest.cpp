@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -41,6 +42,7 @@
 #include "NMDialogTestSupport.h"
 #include "NMGlobalHelper.h"
 #include "NMLayer.h"
+#include "NMLayerTestSupport.h"
 #include "NMLogWidget.h"
 #include "NMLogger.h"
 #include "NMModelController.h"
@@ -49,8 +51,11 @@
 #include "NMSequentialIterComponent.h"
 #include "NMSqlTestSupport.h"
 #include "NMSqlTableModel.h"
+#include "NMSqlTableView.h"
+#include "NMUnprivileged.h"
 #include "NMWidgetListView.h"
 #include "ORVANEMainWin.h"
+#include "otbSQLiteTable.h"
 #include "QtBrowserItem.h"
 #include "QtProperty.h"
 #include "QtTreePropertyBrowser.h"
@@ -107,6 +112,14 @@ protected:
     static QtTreePropertyBrowser* settingsBrowser(ORVANEMainWin& win) { return win.mSettingsBrowser; }
     static QMultiMap<QString, QString>& tableDbNames(ORVANEMainWin& win) { return win.mTableDbNames; }
     static QString& sessionDbFileName(ORVANEMainWin& win) { return win.mSessionDbFileName; }
+    static const QMultiMap<QString, QString>& connectionNames(ORVANEMainWin& win)
+    {
+        return win.mQSqlDbConnectionNameMap;
+    }
+    static void switchTables(ORVANEMainWin& win, bool bReadWrite)
+    {
+        bReadWrite ? win.openTablesReadWrite() : win.openTablesReadOnly();
+    }
     static QString checkMime(ORVANEMainWin& win, const QMimeData* mime) { return win.checkMimeDataForModelComponent(mime); }
 
     static void log(ORVANEMainWin& win, const QString& msg)
@@ -889,15 +902,327 @@ TEST_F(NMMainWinDbTest, ProxyUpdatesAttachTheDatabasesOfOtherTables)
 // ---------------------------------------------------------------------------------------------
 // the map view's layers and the chart window
 
+// ---------------------------------------------------------------------------------------------
+// the session database and the table connections
+
+class NMMainWinSessionTest : public NMMainWinDbTest
+{
+protected:
+    void TearDown() override
+    {
+        if (mWin)
+        {
+            mWin->removeAllObjects();
+            const QMultiMap<QString, QString> names = connectionNames(*mWin);
+            for (auto it = names.cbegin(); it != names.cend(); ++it)
+            {
+                mWin->removeDbConnection(it.key(), it.value());
+            }
+        }
+        NMMainWinDbTest::TearDown();
+    }
+
+    /** Starts the session database in the folder \a workspace. */
+    void startSession(const QString& workspace)
+    {
+        mWin->updateSettings(QStringLiteral("Workspace"), workspace);
+        mWin->createNewSessionDb();
+    }
+
+    static QString logText() { return NMGlobalHelper::getLogWidget()->toPlainText(); }
+    static bool readOnly(const QString& conName)
+    {
+        return QSqlDatabase::database(conName, false).connectOptions().contains(QLatin1String("READONLY"));
+    }
+    QListWidget* tableList() { return find<QListWidget>(*mWin, "tableListWidget"); }
+};
+
+TEST_F(NMMainWinSessionTest, FirstShowNamesTheSessionDatabaseInTheWorkspace)
+{
+    const QString workspace = QDir(mTemp.path()).filePath(QStringLiteral("a?b#c%d"));
+    ASSERT_TRUE(QDir().mkpath(workspace));
+    mWin->updateSettings(QStringLiteral("Workspace"), workspace);
+    showWindow(*mWin);
+
+    const QString session = mWin->getSessionDbFileName();
+    const QRegularExpression stamp(QStringLiteral("orvane_session_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d(_\\d+)?$"));
+    EXPECT_TRUE(session.contains(stamp)) << session.toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("Session database created: file:"))) << logText().toStdString();
+
+    // the folder's ?, # and % stay part of the path: the database lands inside it
+    const QString con = mWin->getDbConnection(session, true, QString());
+    ASSERT_FALSE(con.isEmpty());
+    QSqlQuery query(QSqlDatabase::database(con, false));
+    ASSERT_TRUE(query.exec(QStringLiteral("create table t (v integer)")));
+    query.finish();
+    EXPECT_EQ(QDir(workspace).entryList(QDir::Files).filter(QStringLiteral("orvane_session_")).size(), 1);
+
+    // a second start within the same second gets a name of its own
+    const QString first = session;
+    mWin->createNewSessionDb();
+    EXPECT_NE(mWin->getSessionDbFileName(), first);
+}
+
+TEST_F(NMMainWinSessionTest, MissingWorkspaceLeavesNoSessionDatabase)
+{
+    startSession(QDir(mTemp.path()).filePath(QStringLiteral("missing")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Failed creating new session database!")));
+    EXPECT_TRUE(mWin->getSessionDbFileName().isEmpty());
+    EXPECT_TRUE(mWin->getDbConnection(mWin->getSessionDbFileName(), true, QString()).isEmpty());
+}
+
+TEST_F(NMMainWinSessionTest, ConnectionsAreNamedAfterTheFileAndTheSuffix)
+{
+    const QString file = makeDb(QStringLiteral("t.ovd"), QStringLiteral("tab"));
+    const QString first = mWin->getDbConnection(file, false, QString());
+    const QString second = mWin->getDbConnection(file, false, QString());
+    EXPECT_EQ(first, QStringLiteral("t"));
+    EXPECT_EQ(second, QStringLiteral("t_1"));
+
+    // one suffix twice: one connection, reopened in the mode asked for
+    const QString own = mWin->getDbConnection(file, false, QStringLiteral("Xy3z"));
+    EXPECT_EQ(own, QStringLiteral("t_Xy3z"));
+    EXPECT_TRUE(readOnly(own));
+    EXPECT_EQ(mWin->getDbConnection(file, true, QStringLiteral("Xy3z")), own);
+    EXPECT_FALSE(readOnly(own));
+
+    EXPECT_TRUE(mWin->getDbConnection(QDir(mTemp.path()).filePath(QStringLiteral("none.ovd")), false, QString())
+                    .isEmpty());
+
+    // another file's name is no reason to remove a connection
+    EXPECT_FALSE(mWin->removeDbConnection(QStringLiteral("/other.ovd"), own));
+    EXPECT_TRUE(mWin->removeDbConnection(file, own));
+    EXPECT_FALSE(QSqlDatabase::contains(own));
+    EXPECT_FALSE(connectionNames(*mWin).contains(file, own));
+}
+
+TEST_F(NMMainWinSessionTest, ReadOnlyFilesGetNoWritableConnection)
+{
+    const QString file = makeDb(QStringLiteral("fixed.ovd"), QStringLiteral("tab"));
+    // the unprivileged user keeps root's group
+    ASSERT_TRUE(QFile::setPermissions(mTemp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                        | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    NMUnprivileged asUser;
+    EXPECT_TRUE(mWin->getDbConnection(file, true, QString()).isEmpty());
+    EXPECT_FALSE(mWin->getDbConnection(file, false, QString()).isEmpty()) << logText().toStdString();
+}
+
+TEST_F(NMMainWinSessionTest, SessionConnectionKeepsItsNameAcrossModes)
+{
+    startSession(mTemp.path());
+    const QString session = mWin->getSessionDbFileName();
+    // the first writable connection makes the file
+    const QString con = mWin->getDbConnection(session, true, QString());
+    ASSERT_FALSE(con.isEmpty());
+    EXPECT_TRUE(con.startsWith(QStringLiteral("ORVANE_SESSION_")));
+    EXPECT_EQ(mWin->getDbConnection(session, false, QString()), con);
+    EXPECT_TRUE(readOnly(con));
+    EXPECT_EQ(mWin->getDbConnection(session, true, QString()), con);
+    EXPECT_FALSE(readOnly(con));
+    EXPECT_EQ(connectionNames(*mWin).count(session), 1);
+}
+
+TEST_F(NMMainWinSessionTest, SwitchesReopenTheRegisteredConnectionsInPlace)
+{
+    const QString file = makeDb(QStringLiteral("sw.ovd"), QStringLiteral("tab"));
+    const QString con = mWin->getDbConnection(file, false, QString());
+    ASSERT_FALSE(con.isEmpty());
+    NMSqlTableModel model(nullptr, QSqlDatabase::database(con, false));
+    model.setTable(QStringLiteral("tab"));
+    ASSERT_TRUE(model.select());
+    const int registered = connectionNames(*mWin).size();
+
+    for (int n = 0; n < 20; ++n)
+    {
+        switchTables(*mWin, n % 2 == 0);
+    }
+    EXPECT_EQ(connectionNames(*mWin).size(), registered);
+    EXPECT_TRUE(readOnly(con));
+
+    // the model sees the new mode: it can write only while the tables are read/write
+    switchTables(*mWin, true);
+    QSqlQuery write(model.database());
+    EXPECT_TRUE(write.exec(QStringLiteral("update tab set v = 11 where id = 1"))) << write.lastError().text().toStdString();
+    switchTables(*mWin, false);
+    EXPECT_FALSE(write.exec(QStringLiteral("update tab set v = 12 where id = 1")));
+    ASSERT_TRUE(model.select());
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// table objects
+
+TEST_F(NMMainWinSessionTest, ImportedCsvBecomesAListedTableObject)
+{
+    const QString csv = QDir(mTemp.path()).filePath(QStringLiteral("data.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("id,name,value\n1,a,1.5\n2,b,2.5\n3,c,3.5\n");
+    }
+    const QByteArray before = [&] {
+        QFile file(csv);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+
+    NMSqlTableView* view = mWin->importTable(csv, ORVANEMainWin::NM_TABVIEW_STANDALONE, true);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(QDir(mTemp.path()).filePath(QStringLiteral("data.ovd"))));
+    EXPECT_TRUE(mWin->getTableList().contains(QStringLiteral("data")));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("data"));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->getModel()->rowCount(), 3);
+    ASSERT_EQ(tableList()->count(), 1);
+    QListWidgetItem* item = tableList()->item(0);
+    EXPECT_EQ(item->text(), QStringLiteral("data"));
+
+    // the same file again shows the window it has; one name, one entry
+    EXPECT_EQ(mWin->importTable(csv, ORVANEMainWin::NM_TABVIEW_STANDALONE, true), view);
+    EXPECT_EQ(tableList()->count(), 1);
+
+    // the icon hides and shows the window
+    const auto shows = [&](const char* icon) {
+        return item->icon().pixmap(16).toImage() == QIcon(QString::fromLatin1(icon)).pixmap(16).toImage();
+    };
+    EXPECT_TRUE(shows(":table_object.png"));
+    mWin->tableObjectVisibility(item);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(shows(":table_object_invisible.png"));
+    mWin->tableObjectVisibility(item);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(shows(":table_object.png"));
+    // closing by the frame marks the entry hidden
+    view->close();
+    EXPECT_TRUE(shows(":table_object_invisible.png"));
+
+    // deleting an imported table leaves its files alone
+    mWin->deleteTableObject(QStringLiteral("data"));
+    EXPECT_FALSE(mWin->getTableList().contains(QStringLiteral("data")));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    QSqlDatabase db = connectTo(QDir(mTemp.path()).filePath(QStringLiteral("data.ovd")), QStringLiteral("check_ovd"));
+    EXPECT_TRUE(db.tables().contains(QStringLiteral("data")));
+}
+
+TEST_F(NMMainWinSessionTest, DbaseFileWrittenByOgr2ogrImports)
+{
+    const QString csv = QDir(mTemp.path()).filePath(QStringLiteral("src.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("id,name\n1,north\n2,south\n");
+    }
+    const QString dbf = QDir(mTemp.path()).filePath(QStringLiteral("zones.dbf"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ogr2ogr"), {"-f", "ESRI Shapefile", dbf, csv}), 0);
+
+    NMSqlTableView* view = mWin->importTable(dbf, ORVANEMainWin::NM_TABVIEW_STANDALONE, true);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("zones"));
+    EXPECT_EQ(view->getModel()->rowCount(), 2);
+    EXPECT_TRUE(mWin->getTableDbNamesList().contains(QDir(mTemp.path()).filePath(QStringLiteral("zones.ovd")),
+                                                     QStringLiteral("zones")));
+}
+
+TEST_F(NMMainWinSessionTest, ClickOnTheIconTogglesTheWindow)
+{
+    const QString file = makeDb(QStringLiteral("click.ovd"), QStringLiteral("tab"));
+    showWindow(*mWin);
+    NMSqlTableView* view = mWin->importTable(file, ORVANEMainWin::NM_TABVIEW_STANDALONE, true, QStringLiteral("tab"));
+    ASSERT_NE(view, nullptr);
+    QListWidget* list = tableList();
+    list->scrollToItem(list->item(0));
+    const QRect rect = list->visualItemRect(list->item(0));
+    ASSERT_TRUE(rect.isValid());
+
+    // a click on the text leaves the window alone, one on the icon hides it and the next shows it
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 2, rect.center().y()));
+    EXPECT_TRUE(view->isVisible());
+    const QPoint icon(rect.left() + 4, rect.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, icon);
+    EXPECT_FALSE(view->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, icon);
+    EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(NMMainWinSessionTest, FilesThatCannotBeTablesAreRefused)
+{
+    const QString bare = QDir(mTemp.path()).filePath(QStringLiteral("noextension"));
+    QFile(bare).open(QIODevice::WriteOnly);
+    EXPECT_EQ(mWin->importTable(bare, ORVANEMainWin::NM_TABVIEW_STANDALONE, true), nullptr);
+    EXPECT_TRUE(logText().contains(QStringLiteral("has no file name extension")));
+    EXPECT_EQ(mWin->importTable(QString(), ORVANEMainWin::NM_TABVIEW_STANDALONE, true), nullptr);
+    EXPECT_TRUE(mWin->getTableList().isEmpty());
+}
+
+TEST_F(NMMainWinSessionTest, SceneTableOfATakenNameIsRefused)
+{
+    const QString file = makeDb(QStringLiteral("para.ovd"), QStringLiteral("params"));
+    NMSqlTableView* view = mWin->importTable(file, ORVANEMainWin::NM_TABVIEW_SCENE, true, QStringLiteral("params"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(tableList()->count(), 0);
+    EXPECT_EQ(mWin->importTable(file, ORVANEMainWin::NM_TABVIEW_SCENE, true, QStringLiteral("params")), nullptr);
+    EXPECT_TRUE(logText().contains(QStringLiteral("The model already contains a ParameterTable 'params'!")));
+}
+
+TEST_F(NMMainWinSessionTest, SessionResultsAreDroppedWithTheirObject)
+{
+    startSession(mTemp.path());
+    const QString session = mWin->getSessionDbFileName();
+    const QString con = mWin->getDbConnection(session, true, QString());
+    ASSERT_FALSE(con.isEmpty());
+    {
+        QSqlQuery query(QSqlDatabase::database(con, false));
+        ASSERT_TRUE(query.exec(QStringLiteral("create table \"res ult\" (v integer)")));
+        ASSERT_TRUE(query.exec(QStringLiteral("insert into \"res ult\" values (1), (2)")));
+    }
+
+    EXPECT_EQ(mWin->createTableView(session, QStringLiteral("missing"), QStringLiteral("m")), nullptr);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Table 'missing' is not part of '")));
+
+    NMSqlTableView* view = mWin->createTableView(session, QStringLiteral("res ult"), QStringLiteral("res ult"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getModel()->rowCount(), 2);
+    EXPECT_EQ(tableList()->count(), 1);
+
+    mWin->deleteTableObject(QStringLiteral("res ult"));
+    EXPECT_FALSE(mWin->getTableList().contains(QStringLiteral("res ult")));
+    EXPECT_FALSE(QSqlDatabase::database(con, false).tables().contains(QStringLiteral("res ult")));
+}
+
+TEST_F(NMMainWinSessionTest, TableClassObjectsGetNamesOfTheirOwn)
+{
+    const QString file = makeDb(QStringLiteral("mem.ovd"), QStringLiteral("t"));
+    auto table = [&] {
+        otb::SQLiteTable::Pointer tab = otb::SQLiteTable::New();
+        EXPECT_TRUE(tab->SetDbFileName(file.toStdString()));
+        EXPECT_TRUE(tab->openConnection());
+        EXPECT_TRUE(tab->SetTableName("t"));
+        return tab;
+    };
+    NMSqlTableView* first = mWin->createTableView(table());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("mem_t"));
+    NMSqlTableView* second = mWin->createTableView(table());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("mem_t_2"));
+    EXPECT_TRUE(mWin->getTableList().contains(QStringLiteral("mem_t")));
+    EXPECT_EQ(second->getModel()->rowCount(), 3);
+}
+
 TEST_F(NMMainWinTest, LayerRenderersStackBelowTheScaleBar)
 {
     auto win = makeWindow();
     auto* layers = find<ModelComponentList>(*win, "modelCompList");
     ASSERT_NE(layers, nullptr);
     vtkRenderWindow* renWin = win->getRenderWindow();
-    auto* first = new NMLayer(renWin, nullptr, win.get());
+    auto* first = new NMTestPolyLayer(renWin, win.get());
     first->setObjectName(QStringLiteral("first"));
-    auto* second = new NMLayer(renWin, nullptr, win.get());
+    auto* second = new NMTestPolyLayer(renWin, win.get());
     second->setObjectName(QStringLiteral("second"));
     layers->addLayer(first);
     layers->addLayer(second);
