@@ -1,5 +1,6 @@
 #include "NMTableView.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -15,12 +16,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextStream>
 #include <QTime>
 #include <QVBoxLayout>
+#include <QVector>
 
 #include "itkMacro.h"
 
@@ -35,6 +36,9 @@ namespace
 {
 
 const QString ctx = QStringLiteral("NMTableView");
+
+// the joined rows between two updates of the progress dialog
+constexpr int kJoinProgressStep = 1000;
 
 // the columns a layer hides for itself; the user never gets them offered for unhiding
 bool isInternalColumn(const QString& name)
@@ -55,7 +59,38 @@ QString quotedText(const QString& text, QChar quote)
 // separate the fields. A field in single or double quotes is text and may hold separators,
 // line breaks and its quote doubled; a quote that is never closed is taken as it stands. A
 // column of unquoted integers is integer, one of numbers real, else text; empty cells are null.
-bool readDelimitedText(const QString& fileName, QStandardItemModel& model)
+/*! The read-only table of a delimited text file: one list of values per column. */
+class NMDelimitedTextTable : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : mRows; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : mHeader.size();
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        {
+            return QVariant();
+        }
+        return mValues.at(index.column()).value(index.row());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        {
+            return QVariant();
+        }
+        return mHeader.value(section);
+    }
+
+    QStringList mHeader;
+    QVector<QVector<QVariant>> mValues;
+    int mRows = 0;
+};
+
+bool readDelimitedText(const QString& fileName, NMDelimitedTextTable& model)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -150,11 +185,13 @@ bool readDelimitedText(const QString& fileName, QStandardItemModel& model)
     }
     const QList<Field> header = lines.takeFirst();
     const int ncols = header.size();
-    model.setColumnCount(ncols);
-    model.setRowCount(lines.size());
+    model.mRows = lines.size();
+    model.mValues.resize(ncols);
     for (int c = 0; c < ncols; ++c)
     {
-        model.setHeaderData(c, Qt::Horizontal, header.at(c).text, Qt::DisplayRole);
+        model.mHeader << header.at(c).text;
+        QVector<QVariant>& values = model.mValues[c];
+        values.resize(model.mRows);
         bool integers = true;
         bool numbers = true;
         for (const QList<Field>& row : lines)
@@ -192,9 +229,7 @@ bool readDelimitedText(const QString& fileName, QStandardItemModel& model)
             {
                 continue;
             }
-            auto* item = new QStandardItem;
-            item->setData(cell, Qt::DisplayRole);
-            model.setItem(r, c, item);
+            values[r] = cell;
         }
     }
     return true;
@@ -953,7 +988,7 @@ void NMTableView::joinAttributes()
     {
         return;
     }
-    QStandardItemModel source;
+    NMDelimitedTextTable source;
     if (!readDelimitedText(fileName, source))
     {
         return;
@@ -1067,7 +1102,11 @@ void NMTableView::appendAttributes(int tarJoinCol, int srcJoinCol, QAbstractItem
                                 Qt::DisplayRole);
             }
         }
-        mProgressDialog->setValue(t + 1);
+        // a shown window-modal progress dialog processes the events at every new value
+        if ((t + 1) % kJoinProgressStep == 0 || t + 1 == nrows)
+        {
+            mProgressDialog->setValue(t + 1);
+        }
     }
     mSortFilter->notifyLayoutUpdate();
 }
