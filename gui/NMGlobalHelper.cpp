@@ -577,6 +577,19 @@ QStringList NMGlobalHelper::identifyExternalDbs(QSqlDatabase targetDb, const QSt
     return files;
 }
 
+int NMGlobalHelper::findColumn(const QAbstractItemModel* model, const QString& name)
+{
+    const int ncols = model == nullptr ? 0 : model->columnCount();
+    for (int c = 0; c < ncols; ++c)
+    {
+        if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().compare(name, Qt::CaseInsensitive) == 0)
+        {
+            return c;
+        }
+    }
+    return -1;
+}
+
 QItemSelection NMGlobalHelper::selectRows(const QAbstractItemModel* model, const QList<int>& ids)
 {
     QItemSelection selection;

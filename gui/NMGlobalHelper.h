@@ -115,6 +115,9 @@ public:
      *  \a targetDb's own and those attached to it, in order of first appearance. */
     static QStringList identifyExternalDbs(QSqlDatabase targetDb, const QString& origexpr);
 
+    /*! The first column of \a model whose horizontal header text equals \a name ignoring case;
+     *  -1 when there is none or no model. */
+    static int findColumn(const QAbstractItemModel* model, const QString& name);
     /*! Whole rows of \a model, consecutive numbers of the ascending \a ids as one range. */
     static QItemSelection selectRows(const QAbstractItemModel* model, const QList<int>& ids);
     /*! \a len random characters: a letter first, then letters, digits and "_". */

@@ -29,6 +29,7 @@
 #include "NMFastTrackSelectionModel.h"
 #include "NMGlobalHelper.h"
 #include "NMSelSortSqlTableProxyModel.h"
+#include "NMTableWindowSupport.h"
 
 namespace
 {
@@ -304,14 +305,7 @@ void NMSqlTableView::setViewMode(ViewMode mode)
 
 int NMSqlTableView::getColumnIndex(const QString& name) const
 {
-    for (int c = 0; c < mModel->columnCount(); ++c)
-    {
-        if (mModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().compare(name, Qt::CaseInsensitive) == 0)
-        {
-            return c;
-        }
-    }
-    return -1;
+    return NMGlobalHelper::findColumn(mModel, name);
 }
 
 void NMSqlTableView::logMsg(NMLogger::LogEventType type, const QString& msg) const
@@ -351,15 +345,12 @@ bool NMSqlTableView::eventFilter(QObject* object, QEvent* event)
     if (object == horizontal->viewport() && press)
     {
         const auto* me = static_cast<QMouseEvent*>(event);
-        const int x = me->pos().x();
-        const int column = horizontal->logicalIndexAt(x);
-        if (column < 0)
+        const int column = nmtablewindow::pressedColumn(horizontal, me->pos().x());
+        if (column == nmtablewindow::kNoColumn)
         {
             mLastClickedColumn.clear();
-            return false;
         }
-        // near a border the press resizes the column
-        if (horizontal->logicalIndexAt(x - 5) != column || horizontal->logicalIndexAt(x + 5) != column)
+        if (column < 0)
         {
             return false;
         }
@@ -1018,10 +1009,7 @@ void NMSqlTableView::updateSelectionAdmin(const QItemSelection& /*selected*/, co
 
 void NMSqlTableView::sortColumn(int col)
 {
-    const auto last = mMapColSortAsc.constFind(col);
-    const bool ascending = last == mMapColSortAsc.constEnd() || !last.value();
-    mMapColSortAsc[col] = ascending;
-    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    const Qt::SortOrder order = nmtablewindow::nextSortOrder(mMapColSortAsc, col);
 
     QHeaderView* header = mTableView->horizontalHeader();
     header->setSortIndicatorShown(true);

@@ -272,19 +272,7 @@ NMTableCalculator::NMStrOperator NMTableCalculator::getStrOperator(const QString
 
 int NMTableCalculator::getColumnIndex(const QString& name)
 {
-    if (mModel == nullptr)
-    {
-        return -1;
-    }
-    const int ncols = mModel->columnCount();
-    for (int c = 0; c < ncols; ++c)
-    {
-        if (mModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().compare(name, Qt::CaseInsensitive) == 0)
-        {
-            return c;
-        }
-    }
-    return -1;
+    return NMGlobalHelper::findColumn(mModel, name);
 }
 
 QVariant::Type NMTableCalculator::getColumnType(int col)

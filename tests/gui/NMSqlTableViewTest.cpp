@@ -26,6 +26,7 @@
 #include "NMSqlProxyTestSupport.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
+#include "NMTableWindowTestSupport.h"
 
 namespace
 {
@@ -112,28 +113,10 @@ protected:
 
     template <class W> W* widget(const QString& text) const
     {
-        for (W* w : mView->findChildren<W*>())
-        {
-            if (w->text() == text)
-            {
-                return w;
-            }
-        }
-        ADD_FAILURE() << "no widget " << text.toStdString();
-        return nullptr;
+        return nmtablewindowtest::widgetWithText<W>(mView.get(), text);
     }
 
-    QMenu* columnMenu() const
-    {
-        for (QMenu* menu : mView->findChildren<QMenu*>())
-        {
-            if (!menu->actions().isEmpty() && menu->actions().first()->text() == QLatin1String("Select Attributes ..."))
-            {
-                return menu;
-            }
-        }
-        return nullptr;
-    }
+    QMenu* columnMenu() const { return nmtablewindowtest::columnHeaderMenu(mView.get()); }
     QAction* menuEntry(const QString& text) const
     {
         for (QAction* action : columnMenu()->actions())

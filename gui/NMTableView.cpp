@@ -1,0 +1,1202 @@
+#include "NMTableView.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QHash>
+#include <QHeaderView>
+#include <QIcon>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextStream>
+#include <QTime>
+#include <QVBoxLayout>
+#include <QVector>
+
+#include "itkMacro.h"
+
+#include "NMAddColumnDialog.h"
+#include "NMFastTrackSelectionModel.h"
+#include "NMGlobalHelper.h"
+#include "NMSelectableSortFilterProxyModel.h"
+#include "NMTableCalculator.h"
+#include "NMTableWindowSupport.h"
+
+namespace
+{
+
+const QString ctx = QStringLiteral("NMTableView");
+
+// the joined rows between two updates of the progress dialog
+constexpr int kJoinProgressStep = 1000;
+
+// the columns a layer hides for itself; the user never gets them offered for unhiding
+bool isInternalColumn(const QString& name)
+{
+    return name == QLatin1String("nm_id") || name == QLatin1String("nm_hole") || name == QLatin1String("nm_sel");
+}
+
+// a text value of the export: in single quotes, an inner single quote doubled, so that a
+// reader that honours quotes gets back exactly the text, commas and line breaks included
+QString quotedText(const QString& text, QChar quote)
+{
+    QString doubled = text;
+    doubled.replace(quote, QString(2, quote));
+    return quote + doubled + quote;
+}
+
+// Reads a delimited text file into \a model: the first line names the columns, "," and tab
+// separate the fields. A field in single or double quotes is text and may hold separators,
+// line breaks and its quote doubled; a quote that is never closed is taken as it stands. A
+// column of unquoted integers is integer, one of numbers real, else text; empty cells are null.
+/*! The read-only table of a delimited text file: one list of values per column. */
+class NMDelimitedTextTable : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : mRows; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : mHeader.size();
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        {
+            return QVariant();
+        }
+        return mValues.at(index.column()).value(index.row());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        {
+            return QVariant();
+        }
+        return mHeader.value(section);
+    }
+
+    QStringList mHeader;
+    QVector<QVector<QVariant>> mValues;
+    int mRows = 0;
+};
+
+bool readDelimitedText(const QString& fileName, NMDelimitedTextTable& model)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        return false;
+    }
+    const QString text = QTextStream(&file).readAll();
+    struct Field
+    {
+        QString text;
+        bool quoted;
+    };
+    QList<QList<Field>> lines;
+    QList<Field> line;
+    const int n = text.size();
+    int i = 0;
+    const auto isSep = [](QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('\t'); };
+    const auto isEnd = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    while (i < n)
+    {
+        Field field{QString(), false};
+        const QChar first = text.at(i);
+        if (first == QLatin1Char('\'') || first == QLatin1Char('"'))
+        {
+            QString value;
+            int j = i + 1;
+            bool closed = false;
+            while (j < n)
+            {
+                if (text.at(j) != first)
+                {
+                    value += text.at(j++);
+                }
+                else if (j + 1 < n && text.at(j + 1) == first)
+                {
+                    value += first;
+                    j += 2;
+                }
+                else if (j + 1 == n || isSep(text.at(j + 1)) || isEnd(text.at(j + 1)))
+                {
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                else
+                {
+                    value += text.at(j++);
+                }
+            }
+            if (closed)
+            {
+                field = {value, true};
+                i = j;
+            }
+        }
+        if (!field.quoted)
+        {
+            int j = i;
+            while (j < n && !isSep(text.at(j)) && !isEnd(text.at(j)))
+            {
+                ++j;
+            }
+            field.text = text.mid(i, j - i);
+            i = j;
+        }
+        line.append(field);
+        if (i < n && isSep(text.at(i)))
+        {
+            ++i;
+            if (i == n)
+            {
+                line.append({QString(), false});
+            }
+            continue;
+        }
+        // a line end: "\r\n" counts once
+        if (i < n && text.at(i) == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+        {
+            ++i;
+        }
+        ++i;
+        // blank lines hold no record
+        if (line.size() > 1 || line.first().quoted || !line.first().text.isEmpty())
+        {
+            lines.append(line);
+        }
+        line.clear();
+    }
+    if (lines.isEmpty())
+    {
+        return false;
+    }
+    const QList<Field> header = lines.takeFirst();
+    const int ncols = header.size();
+    model.mRows = lines.size();
+    model.mValues.resize(ncols);
+    for (int c = 0; c < ncols; ++c)
+    {
+        model.mHeader << header.at(c).text;
+        QVector<QVariant>& values = model.mValues[c];
+        values.resize(model.mRows);
+        bool integers = true;
+        bool numbers = true;
+        for (const QList<Field>& row : lines)
+        {
+            if (c >= row.size() || row.at(c).text.trimmed().isEmpty())
+            {
+                continue;
+            }
+            const QString value = row.at(c).text.trimmed();
+            bool isInteger = false;
+            bool isNumber = false;
+            value.toLongLong(&isInteger);
+            value.toDouble(&isNumber);
+            integers = integers && !row.at(c).quoted && isInteger;
+            numbers = numbers && !row.at(c).quoted && isNumber;
+        }
+        for (int r = 0; r < lines.size(); ++r)
+        {
+            const QList<Field>& row = lines.at(r);
+            if (c >= row.size() || (row.at(c).text.isEmpty() && !row.at(c).quoted))
+            {
+                continue;
+            }
+            const QString value = row.at(c).text;
+            QVariant cell = value;
+            if (integers && !value.trimmed().isEmpty())
+            {
+                cell = value.trimmed().toLongLong();
+            }
+            else if (numbers && !value.trimmed().isEmpty())
+            {
+                cell = value.trimmed().toDouble();
+            }
+            else if (integers || numbers)
+            {
+                continue;
+            }
+            values[r] = cell;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+NMTableView::NMTableView(QAbstractItemModel* model, QWidget* parent) : QWidget(parent)
+{
+    init(model, NMTABVIEW_ATTRTABLE);
+}
+
+NMTableView::NMTableView(QAbstractItemModel* model, ViewMode mode, QWidget* parent) : QWidget(parent)
+{
+    init(model, mode);
+}
+
+NMTableView::~NMTableView()
+{
+    // the model and the shared selection belong to whoever made the window
+    mTableView->setModel(nullptr);
+}
+
+void NMTableView::init(QAbstractItemModel* model, ViewMode mode)
+{
+    mLogger = nullptr;
+    mViewMode = mode;
+    mlNumSelRecs = 0;
+    mRowKeyColIndex = -1;
+    mlLastClickedRow = -1;
+    mbSwitchSelection = false;
+    mbClearSelection = false;
+    mbColumnCalc = false;
+    mbIsSelectable = true;
+    mSelectionModel = nullptr;
+    mModel = model;
+
+    mTableView = new QTableView(this);
+    initView();
+
+    mSortFilter = new NMSelectableSortFilterProxyModel(this);
+    mSortFilter->setSourceModel(mModel);
+    mTableView->setModel(mSortFilter);
+
+    mProxySelModel = new NMFastTrackSelectionModel(mSortFilter, this);
+    mProxySelModel->setObjectName(QStringLiteral("FastProxySelection"));
+    mTableView->setSelectionModel(mProxySelModel);
+    updateSelectionAdmin(0);
+}
+
+void NMTableView::initView()
+{
+    setWindowIcon(QIcon(QStringLiteral(":table_object.png")));
+    mTableView->setCornerButtonEnabled(false);
+    mTableView->setAlternatingRowColors(true);
+    mTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // cells are edited by a double click that the window handles itself
+    mTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // the window sorts on a header press itself; a clickable header would sort as well
+    mTableView->horizontalHeader()->setSectionsClickable(false);
+    setWindowFlags(windowFlags() | Qt::Window);
+    setWindowTitle(tr("Attributes"));
+    mHiddenColumns.clear();
+    if (mViewMode == NMTABVIEW_RASMETADATA)
+    {
+        mTableView->verticalHeader()->hide();
+    }
+
+    mProgressDialog = new QProgressDialog(this);
+    mProgressDialog->setMaximum(10);
+    mProgressDialog->setValue(10);
+
+    mStatusBar = new QStatusBar(this);
+    mRecStatusLabel = new QLabel(QString(), this);
+    mBtnClearSelection = new QPushButton(tr("Clear Selection"), this);
+    mBtnSwitchSelection = new QPushButton(tr("Swap Selection"), this);
+    mChkSelectedRecsOnly = new QCheckBox(tr("Selected Records Only"), this);
+    mChkSelectedRecsOnly->setChecked(false);
+    mStatusBar->addWidget(mRecStatusLabel);
+    mStatusBar->addWidget(mBtnClearSelection);
+    mStatusBar->addWidget(mBtnSwitchSelection);
+    mStatusBar->addWidget(mChkSelectedRecsOnly);
+
+    mLayout = new QVBoxLayout(this);
+    mLayout->addWidget(mTableView);
+    mLayout->addWidget(mStatusBar);
+
+    mTableView->horizontalHeader()->viewport()->installEventFilter(this);
+    mTableView->verticalHeader()->viewport()->installEventFilter(this);
+    mTableView->viewport()->installEventFilter(this);
+
+    buildColumnHeaderMenu();
+
+    connect(mBtnClearSelection, &QPushButton::pressed, this, &NMTableView::clearSelection);
+    connect(mBtnSwitchSelection, &QPushButton::pressed, this, &NMTableView::switchSelection);
+    connect(mChkSelectedRecsOnly, &QCheckBox::stateChanged, this, &NMTableView::updateSelRecsOnly);
+
+    mManageLayerMenu = new QMenu(this);
+    connect(mManageLayerMenu->addAction(tr("Load Layer")), &QAction::triggered, this, &NMTableView::loadRasLayer);
+    connect(mManageLayerMenu->addAction(tr("Delete Selected Layer(s)")), &QAction::triggered, this,
+            &NMTableView::deleteRasLayer);
+}
+
+void NMTableView::buildColumnHeaderMenu()
+{
+    using Slot = void (NMTableView::*)();
+    struct Entry
+    {
+        const char* text; // null: a separator
+        Slot slot;
+        bool editing; // only in the attribute table mode
+    };
+    const Entry entries[] = {
+        {QT_TR_NOOP("Select Attributes ..."), &NMTableView::selectionQuery, false},
+        {nullptr, nullptr, false},
+        {QT_TR_NOOP("Statistics ..."), &NMTableView::colStats, false},
+        {QT_TR_NOOP("Calculate Column ..."), &NMTableView::calcColumn, true},
+        {QT_TR_NOOP("Normalise Attributes ..."), &NMTableView::normalise, true},
+        {nullptr, nullptr, true},
+        {QT_TR_NOOP("Add Column ..."), &NMTableView::addColumn, true},
+        {QT_TR_NOOP("Delete Column"), &NMTableView::deleteColumn, true},
+        {nullptr, nullptr, false},
+        {QT_TR_NOOP("Hide Column"), &NMTableView::callHideColumn, false},
+        {QT_TR_NOOP("Unhide Column ..."), &NMTableView::callUnHideColumn, false},
+        {nullptr, nullptr, false},
+        {QT_TR_NOOP("Join Attributes ..."), &NMTableView::joinAttributes, true},
+        {QT_TR_NOOP("Export Table ..."), &NMTableView::exportTable, false},
+    };
+    mColHeadMenu = new QMenu(this);
+    for (const Entry& entry : entries)
+    {
+        if (entry.editing && mViewMode != NMTABVIEW_ATTRTABLE)
+        {
+            continue;
+        }
+        if (entry.text == nullptr)
+        {
+            mColHeadMenu->addSeparator();
+            continue;
+        }
+        QAction* action = mColHeadMenu->addAction(tr(entry.text));
+        connect(action, &QAction::triggered, this, entry.slot);
+        if (entry.slot == &NMTableView::selectionQuery)
+        {
+            mActSel = action;
+        }
+    }
+}
+
+void NMTableView::setViewMode(ViewMode mode)
+{
+    if (mode == NMTABVIEW_ATTRTABLE)
+    {
+        mTableView->verticalHeader()->show();
+    }
+    else if (mode == NMTABVIEW_RASMETADATA)
+    {
+        mTableView->verticalHeader()->hide();
+    }
+    else
+    {
+        return;
+    }
+    mViewMode = mode;
+}
+
+void NMTableView::logMsg(NMLogger::LogEventType type, const QString& msg) const
+{
+    if (mLogger != nullptr)
+    {
+        mLogger->processLogMsg(QTime::currentTime().toString(), type, msg, true);
+    }
+}
+
+int NMTableView::getColumnIndex(const QString& name) const
+{
+    return NMGlobalHelper::findColumn(mModel, name);
+}
+
+int NMTableView::rawRow(int row) const
+{
+    return mSortFilter->mapToSource(mSortFilter->index(row, 0)).row();
+}
+
+QItemSelection NMTableView::sharedSelection() const
+{
+    return mSelectionModel != nullptr ? mSelectionModel->getSelection() : QItemSelection();
+}
+
+int NMTableView::workRange() const
+{
+    return mlNumSelRecs != 0 ? static_cast<int>(mlNumSelRecs) : mSortFilter->sourceRowCount();
+}
+
+void NMTableView::hideSource(const QList<int>& rows)
+{
+    mSortFilter->hideSource(rows);
+    updateSelectionAdmin(QItemSelection(), QItemSelection());
+}
+
+void NMTableView::hideRow(int row)
+{
+    if (row >= 0 && row < mModel->rowCount())
+    {
+        mTableView->hideRow(row);
+    }
+}
+
+void NMTableView::filterAttribute(const QString& attr, const QString& /*pattern*/)
+{
+    if (attr == QLatin1String("-1") || getColumnIndex(attr) >= 0)
+    {
+        mStatusBar->showMessage(tr("%1 records").arg(mSortFilter->rowCount()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// mouse handling
+
+bool NMTableView::eventFilter(QObject* object, QEvent* event)
+{
+    QHeaderView* horizontal = mTableView->horizontalHeader();
+    QHeaderView* vertical = mTableView->verticalHeader();
+    const QEvent::Type type = event->type();
+    const bool press = type == QEvent::MouseButtonPress;
+    const bool dblClick = type == QEvent::MouseButtonDblClick;
+
+    if (object == horizontal->viewport())
+    {
+        if (!press)
+        {
+            return false;
+        }
+        const auto* me = static_cast<QMouseEvent*>(event);
+        const int column = nmtablewindow::pressedColumn(horizontal, me->pos().x());
+        if (column == nmtablewindow::kNoColumn)
+        {
+            mLastClickedColumn.clear();
+        }
+        if (column < 0)
+        {
+            return false;
+        }
+        mLastClickedColumn = mSortFilter->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (me->button() == Qt::RightButton)
+        {
+            // popup, not exec: the window's own operations run from the menu's action
+            mColHeadMenu->popup(me->globalPos());
+        }
+        else if (me->button() == Qt::LeftButton)
+        {
+            sortColumn(column);
+        }
+        return false;
+    }
+
+    if (object == vertical->viewport())
+    {
+        if (!press)
+        {
+            return false;
+        }
+        const auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton)
+        {
+            const int row = mTableView->rowAt(me->pos().y());
+            mlLastClickedRow = row;
+            if (row >= 0)
+            {
+                const int raw = rawRow(row);
+                if (mbIsSelectable)
+                {
+                    toggleRow(raw);
+                }
+                emit notifyLastClickedRow(raw);
+            }
+        }
+        return true;
+    }
+
+    if (object != mTableView->viewport() || (!press && !dblClick))
+    {
+        return false;
+    }
+    const auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() == Qt::RightButton)
+    {
+        if (mViewMode == NMTABVIEW_RASMETADATA)
+        {
+            showLayerMenu(me->pos(), me->globalPos());
+        }
+        return true;
+    }
+    if (dblClick && me->button() == Qt::LeftButton && mViewMode == NMTABVIEW_ATTRTABLE)
+    {
+        const int row = mTableView->rowAt(me->pos().y());
+        const int column = mTableView->columnAt(me->pos().x());
+        if (row >= 0 && column >= 0)
+        {
+            mTableView->edit(mSortFilter->index(row, column));
+        }
+    }
+    // cells are not selected by clicking
+    return true;
+}
+
+void NMTableView::showLayerMenu(const QPoint& local, const QPoint& global)
+{
+    const int row = mTableView->rowAt(local.y());
+    if (row < 0)
+    {
+        return;
+    }
+    mlLastClickedRow = row;
+    emit notifyLastClickedRow(rawRow(row));
+    mManageLayerMenu->popup(global);
+}
+
+void NMTableView::loadRasLayer()
+{
+    const int raw = rawRow(static_cast<int>(mlLastClickedRow));
+    const auto value = [this, raw](const char* column) {
+        return mModel->data(mModel->index(raw, getColumnIndex(QLatin1String(column))));
+    };
+    emit notifyLoadRasLayer(QStringLiteral("%1:%2").arg(value("coll_name").toString()).arg(value("oid").toInt()),
+                            value("covername").toString());
+}
+
+void NMTableView::deleteRasLayer()
+{
+    const int raw = rawRow(static_cast<int>(mlLastClickedRow));
+    const auto value = [this, raw](const char* column) {
+        return mModel->data(mModel->index(raw, getColumnIndex(QLatin1String(column))));
+    };
+    emit notifyDeleteRasLayer(QStringLiteral("%1:%2").arg(value("coll_name").toString()).arg(value("oid").toInt()));
+}
+
+void NMTableView::sortColumn(int col)
+{
+    mProxySelModel->clear();
+    const Qt::SortOrder order = nmtablewindow::nextSortOrder(mMapColSortAsc, col);
+
+    QHeaderView* header = mTableView->horizontalHeader();
+    header->setSortIndicator(col, order);
+    header->setSortIndicatorShown(true);
+    mSortFilter->sort(col, order);
+    if (mChkSelectedRecsOnly->isChecked())
+    {
+        updateSelRecsOnly(Qt::Checked);
+    }
+    else
+    {
+        updateProxySelection(QItemSelection(), QItemSelection());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// selection
+
+void NMTableView::setSelectionModel(NMFastTrackSelectionModel* sm)
+{
+    if (mSelectionModel != nullptr)
+    {
+        disconnect(mSelectionModel, nullptr, this, nullptr);
+    }
+    mSelectionModel = sm;
+    if (sm == nullptr)
+    {
+        return;
+    }
+    // the counter first, then the highlighting
+    connect(sm, &QItemSelectionModel::selectionChanged, this,
+            qOverload<const QItemSelection&, const QItemSelection&>(&NMTableView::updateSelectionAdmin));
+    connect(sm, &QItemSelectionModel::selectionChanged, this, &NMTableView::updateProxySelection);
+    updateProxySelection(QItemSelection(), QItemSelection());
+    updateSelectionAdmin(QItemSelection(), QItemSelection());
+}
+
+void NMTableView::updateSelectionAdmin(const QItemSelection& /*sel*/, const QItemSelection& /*desel*/)
+{
+    long count = 0;
+    for (const QItemSelectionRange& range : sharedSelection())
+    {
+        count += range.bottom() - range.top() + 1;
+    }
+    updateSelectionAdmin(count);
+}
+
+void NMTableView::updateSelectionAdmin(long numSel)
+{
+    mBtnClearSelection->setEnabled(numSel != 0);
+    mRecStatusLabel->setText(tr("%1 of %2 records selected").arg(numSel).arg(mSortFilter->sourceRowCount()));
+    mlNumSelRecs = numSel;
+}
+
+void NMTableView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateSelectionAdmin(QItemSelection(), QItemSelection());
+}
+
+void NMTableView::updateProxySelection(const QItemSelection& /*sel*/, const QItemSelection& /*desel*/)
+{
+    if (mbClearSelection)
+    {
+        mbClearSelection = false;
+        if (mChkSelectedRecsOnly->isChecked())
+        {
+            updateSelRecsOnly(Qt::Checked);
+        }
+        else
+        {
+            mProxySelModel->clearSelection();
+        }
+        return;
+    }
+    mbSwitchSelection = false;
+    mbColumnCalc = false;
+    if (mChkSelectedRecsOnly->isChecked())
+    {
+        updateSelRecsOnly(Qt::Checked);
+        return;
+    }
+    mProxySelModel->setSelection(mSortFilter->mapRowSelectionFromSource(sharedSelection(), false), false);
+}
+
+void NMTableView::update()
+{
+    updateProxySelection(QItemSelection(), QItemSelection());
+}
+
+void NMTableView::updateSelRecsOnly(int state)
+{
+    mSortFilter->setFilterOn(false);
+    mSortFilter->clearFilter();
+    if (state == Qt::Checked)
+    {
+        mProxySelModel->clearSelection();
+        mSortFilter->addToFilter(mSortFilter->mapRowSelectionFromSource(sharedSelection(), true));
+        mSortFilter->setFilterOn(true);
+        return;
+    }
+    updateProxySelection(QItemSelection(), QItemSelection());
+}
+
+void NMTableView::clearSelection()
+{
+    mbClearSelection = true;
+    if (mSelectionModel != nullptr)
+    {
+        mSelectionModel->clearSelection();
+    }
+}
+
+void NMTableView::switchSelection()
+{
+    mbSwitchSelection = true;
+    if (mSelectionModel != nullptr)
+    {
+        mSelectionModel->setSelection(mSortFilter->swapRowSelection(sharedSelection(), true, true), false);
+    }
+}
+
+void NMTableView::toggleRow(int row)
+{
+    if (mSelectionModel != nullptr)
+    {
+        mSelectionModel->toggleRow(row, 0, QModelIndex());
+    }
+}
+
+void NMTableView::setSelectable(bool b)
+{
+    if (b == mbIsSelectable)
+    {
+        return;
+    }
+    mbIsSelectable = b;
+    mActSel->setEnabled(b);
+    mBtnSwitchSelection->setEnabled(b);
+    if (!b && mSelectionModel != nullptr)
+    {
+        mSelectionModel->clearSelection();
+    }
+}
+
+void NMTableView::prepareProgressDlg(NMTableCalculator* calc, const QString& label, int maxrange)
+{
+    if (mProgressDialog == nullptr)
+    {
+        return;
+    }
+    if (maxrange == 0)
+    {
+        maxrange = workRange();
+    }
+    mProgressDialog->setWindowModality(Qt::WindowModal);
+    mProgressDialog->setLabelText(label);
+    mProgressDialog->setRange(0, maxrange);
+    connect(calc, &NMTableCalculator::signalProgress, mProgressDialog, &QProgressDialog::setValue);
+    connect(mProgressDialog, &QProgressDialog::canceled, calc, &NMTableCalculator::cancelRequested);
+}
+
+void NMTableView::cleanupProgressDlg(NMTableCalculator* calc, int maxrange)
+{
+    if (mProgressDialog == nullptr)
+    {
+        return;
+    }
+    if (maxrange == 0)
+    {
+        maxrange = workRange();
+    }
+    mProgressDialog->setValue(maxrange);
+    disconnect(calc, &NMTableCalculator::signalProgress, mProgressDialog, &QProgressDialog::setValue);
+    disconnect(mProgressDialog, &QProgressDialog::canceled, calc, &NMTableCalculator::cancelRequested);
+}
+
+void NMTableView::selectionQuery()
+{
+    bool ok = false;
+    const QString query = NMGlobalHelper::getText(this, tr("Selection Query"), tr("Where Clause"),
+                                                  QStringLiteral("%1 == ").arg(mLastClickedColumn), &ok);
+    if (!ok || query.isEmpty())
+    {
+        return;
+    }
+    NMTableCalculator calc(mModel);
+    prepareProgressDlg(&calc, tr("Looking for matching records ..."), 0);
+    calc.setFunction(query);
+    calc.setRowFilter(sharedSelection());
+    calc.setSelectionMode(true);
+    calc.setRaw2Source(&mSortFilter->getRaw2Source());
+    try
+    {
+        if (!calc.calculate())
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, ctx + QStringLiteral(": Selection Query failed!"));
+        }
+    }
+    catch (const itk::ExceptionObject& err)
+    {
+        cleanupProgressDlg(&calc, 0);
+        QMessageBox box(QMessageBox::Critical, tr("Selection Query Failed!"), tr("Invalid Query String!"),
+                        QMessageBox::Ok, this);
+        NMGlobalHelper::execDialog(&box);
+        logMsg(NMLogger::NM_LOG_ERROR, ctx + QStringLiteral(": Calculation failed!") +
+                                           QStringLiteral("%1: %2").arg(err.GetLocation(), err.GetDescription()));
+        return;
+    }
+    cleanupProgressDlg(&calc, 0);
+    mbColumnCalc = true;
+    if (mSelectionModel != nullptr)
+    {
+        mSelectionModel->setSelection(*calc.getSelection(), false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// columns
+
+void NMTableView::hideAttribute(const QString& name)
+{
+    const int col = getColumnIndex(name);
+    if (col < 0)
+    {
+        return;
+    }
+    if (!isInternalColumn(name) && !mHiddenColumns.contains(name, Qt::CaseInsensitive))
+    {
+        mHiddenColumns.append(name);
+    }
+    mTableView->hideColumn(col);
+}
+
+void NMTableView::unhideAttribute(const QString& name)
+{
+    const int col = getColumnIndex(name);
+    if (col < 0)
+    {
+        return;
+    }
+    if (mHiddenColumns.contains(name, Qt::CaseInsensitive))
+    {
+        mHiddenColumns.removeOne(name);
+    }
+    mTableView->showColumn(col);
+}
+
+void NMTableView::callHideColumn()
+{
+    hideAttribute(mLastClickedColumn);
+}
+
+void NMTableView::callUnHideColumn()
+{
+    if (mHiddenColumns.isEmpty())
+    {
+        return;
+    }
+    QInputDialog dlg(this);
+    dlg.setWindowTitle(tr("Unhide Table Column"));
+    dlg.setLabelText(tr("Pick the column to unhide"));
+    dlg.setComboBoxItems(mHiddenColumns);
+    dlg.setOption(QInputDialog::UseListViewForComboBoxItems);
+    if (NMGlobalHelper::execDialog(&dlg) == QDialog::Accepted)
+    {
+        unhideAttribute(dlg.textValue());
+    }
+}
+
+void NMTableView::addColumn()
+{
+    NMAddColumnDialog dlg;
+    const QRegularExpression pattern(QStringLiteral("^[A-Za-z_]+[\\d\\w]*$"), QRegularExpression::CaseInsensitiveOption);
+    while (NMGlobalHelper::execDialog(&dlg) != 0)
+    {
+        const QString name = dlg.getColumnName();
+        const int type = dlg.getDataType();
+        const bool valid = !name.isEmpty() && pattern.match(name).hasMatch();
+        if (!valid)
+        {
+            QMessageBox box(QMessageBox::Critical, QString(), tr("Name invalid!"), QMessageBox::Ok);
+            NMGlobalHelper::execDialog(&box);
+        }
+        if (getColumnIndex(name) >= 0)
+        {
+            QMessageBox box(QMessageBox::Critical, QString(), tr("Column already exists!"), QMessageBox::Ok);
+            NMGlobalHelper::execDialog(&box);
+            continue;
+        }
+        if (!valid)
+        {
+            continue;
+        }
+        const int before = mSortFilter->columnCount();
+        // the model appends the column, whatever position it is given: name the section where
+        // it really arrived
+        if (mSortFilter->insertColumns(0, type, QModelIndex()) && mSortFilter->columnCount() == before + 1)
+        {
+            mSortFilter->setHeaderData(mSortFilter->columnCount() - 1, Qt::Horizontal, name, Qt::DisplayRole);
+            updateProxySelection(QItemSelection(), QItemSelection());
+        }
+        return;
+    }
+}
+
+void NMTableView::deleteColumn()
+{
+    if (NMGlobalHelper::question(nullptr, QString(), tr("Delete Field '%1'?").arg(mLastClickedColumn),
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Cancel)
+    {
+        return;
+    }
+    const int col = getColumnIndex(mLastClickedColumn);
+    if (col >= 0 && mSortFilter->removeColumns(col, 1, QModelIndex()))
+    {
+        updateProxySelection(QItemSelection(), QItemSelection());
+    }
+}
+
+void NMTableView::calcColumn()
+{
+    bool ok = false;
+    const QString func = NMGlobalHelper::getText(this, tr("Calculate Column"), QStringLiteral("%1 = ").arg(mLastClickedColumn),
+                                                 QString(), &ok);
+    if (!ok || func.isEmpty())
+    {
+        return;
+    }
+    NMTableCalculator calc(mModel);
+    prepareProgressDlg(&calc, tr("Calculate %1 ...").arg(mLastClickedColumn), 0);
+    calc.setRaw2Source(&mSortFilter->getRaw2Source());
+    calc.setResultColumn(mLastClickedColumn);
+    const QItemSelection sel = sharedSelection();
+    if (!sel.isEmpty())
+    {
+        calc.setRowFilter(sel);
+    }
+    calc.setFunction(func);
+    try
+    {
+        if (!calc.calculate())
+        {
+            logMsg(NMLogger::NM_LOG_ERROR, ctx + QStringLiteral(": Something went wrong!"));
+        }
+    }
+    catch (const itk::ExceptionObject& err)
+    {
+        cleanupProgressDlg(&calc, 0);
+        const QString msg = QStringLiteral("%1: %2").arg(err.GetLocation(), err.GetDescription());
+        logMsg(NMLogger::NM_LOG_ERROR, ctx + QStringLiteral(": Calculation failed!") + msg);
+        QMessageBox box(QMessageBox::Critical, tr("Table Calculation Error"), msg, QMessageBox::Ok, this);
+        NMGlobalHelper::execDialog(&box);
+    }
+    cleanupProgressDlg(&calc, 0);
+}
+
+void NMTableView::normalise()
+{
+    bool ok = false;
+    const QString fields = NMGlobalHelper::getText(this, tr("Normalise Fields"),
+                                                   tr("List of Field Names (separated by whitespace):"), QString(), &ok);
+    if (!ok || fields.isEmpty())
+    {
+        return;
+    }
+    const QString cost = tr("Cost Criterion");
+    const QString mode = NMGlobalHelper::getItem(this, tr("Normalisation Mode"), tr("Select mode"),
+                                                 {cost, tr("Benefit Criterion")}, 0, false, &ok);
+    if (!ok)
+    {
+        return;
+    }
+    const QStringList names = fields.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const int range = names.size() * workRange();
+    NMTableCalculator calc(mModel);
+    calc.setRowFilter(sharedSelection());
+    calc.setRaw2Source(&mSortFilter->getRaw2Source());
+    prepareProgressDlg(&calc, tr("Normalise Columns ..."), range);
+    calc.normaliseColumns(names, mode == cost);
+    cleanupProgressDlg(&calc, range);
+    updateProxySelection(QItemSelection(), QItemSelection());
+}
+
+void NMTableView::colStats()
+{
+    NMTableCalculator calc(mModel);
+    const int range = 2 * workRange();
+    prepareProgressDlg(&calc, tr("Calculate Column Statistics ..."), range);
+    calc.setRaw2Source(&mSortFilter->getRaw2Source());
+    calc.setRowFilter(sharedSelection());
+    const std::vector<double> stats = calc.calcColumnStats(mLastClickedColumn);
+    if (stats.size() < 7)
+    {
+        return;
+    }
+    cleanupProgressDlg(&calc, range);
+    const auto fixed = [](double v) { return QString::number(v, 'f', 4); };
+    const QString text = QStringLiteral("%1%2\n%3%4\n%5%6\n%7%8\n%9%10\n%11%12\n%13")
+                             .arg(tr("Minimum: "), fixed(stats[0]), tr("Maximum: "), fixed(stats[1]), tr("Mean: "),
+                                  fixed(stats[2]), tr("Median: "), fixed(stats[3]), tr("Std.Dev.: "))
+                             .arg(fixed(stats[4]), tr("Sum: "), fixed(stats[6]), tr("Sample Size: %1").arg(stats[5]));
+    QMessageBox box(QMessageBox::Information, mLastClickedColumn, text, QMessageBox::Ok, this);
+    NMGlobalHelper::execDialog(&box);
+}
+
+// ---------------------------------------------------------------------------------------------
+// joins and export
+
+void NMTableView::joinAttributes()
+{
+    const QString fileName = NMGlobalHelper::getOpenFileName(this, tr("Select Source Attribute Table"), QStringLiteral("~"),
+                                                             tr("Delimited Text File (*.csv)"));
+    if (fileName.isEmpty())
+    {
+        return;
+    }
+    NMDelimitedTextTable source;
+    if (!readDelimitedText(fileName, source))
+    {
+        return;
+    }
+    // only columns with a value in the first row can carry a key
+    const auto keyFields = [](const QAbstractItemModel* model) {
+        QStringList names;
+        for (int c = 0; c < model->columnCount(); ++c)
+        {
+            if (model->data(model->index(0, c)).isValid())
+            {
+                names << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            }
+        }
+        return names;
+    };
+    const QStringList tarFields = keyFields(mModel);
+    const QStringList srcFields = keyFields(&source);
+    bool ok = false;
+    const QString tarField = NMGlobalHelper::getItem(this, tr("Select Target Join Field"), tr("Select Target Join Field"),
+                                                     tarFields, 0, false, &ok);
+    if (!ok || !tarFields.contains(tarField))
+    {
+        return;
+    }
+    const QString srcField = NMGlobalHelper::getItem(this, tr("Select Source Join Field"), tr("Select Source Join Field"),
+                                                     srcFields, 0, false, &ok);
+    if (!ok || !srcFields.contains(srcField))
+    {
+        return;
+    }
+    appendAttributes(getColumnIndex(tarField), NMGlobalHelper::findColumn(&source, srcField), &source);
+}
+
+void NMTableView::appendAttributes(int tarJoinCol, int srcJoinCol, QAbstractItemModel* src)
+{
+    QStringList tarNames;
+    for (int c = 0; c < mModel->columnCount(); ++c)
+    {
+        tarNames << mModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    const QRegularExpression pattern(QStringLiteral("^[\"A-Za-z_]+[\\d\\w]*$"), QRegularExpression::CaseInsensitiveOption);
+
+    struct Copied
+    {
+        QString name;
+        int srcCol;
+        int type;
+        int tarCol;
+    };
+    QList<Copied> columns;
+    const int srcRows = src->rowCount();
+    for (int c = 0; c < src->columnCount(); ++c)
+    {
+        const QString name = src->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (c == srcJoinCol || tarNames.contains(name) || !pattern.match(name).hasMatch())
+        {
+            continue;
+        }
+        // a column takes its type from its first value; one without any value is not joined
+        int type = QVariant::Invalid;
+        for (int r = 0; r < srcRows && type == QVariant::Invalid; ++r)
+        {
+            type = src->data(src->index(r, c)).type();
+        }
+        if (type != QVariant::Invalid)
+        {
+            columns.append({name, c, type, -1});
+        }
+    }
+
+    const int nrows = mModel->rowCount();
+    QList<Copied> added;
+    for (Copied& col : columns)
+    {
+        const int before = mModel->columnCount();
+        if (!mModel->insertColumns(0, col.type, QModelIndex()) || mModel->columnCount() != before + 1)
+        {
+            continue;
+        }
+        col.tarCol = before;
+        mModel->setHeaderData(col.tarCol, Qt::Horizontal, col.name, Qt::DisplayRole);
+        added.append(col);
+    }
+
+    // a cancel of an earlier run is forgotten
+    mProgressDialog->reset();
+    mProgressDialog->setWindowModality(Qt::WindowModal);
+    mProgressDialog->setLabelText(tr("Joining Attributes ..."));
+    mProgressDialog->setRange(0, nrows);
+
+    // the last source row of a key wins
+    QHash<QString, int> keys;
+    keys.reserve(srcRows);
+    for (int r = 0; r < srcRows; ++r)
+    {
+        keys.insert(src->data(src->index(r, srcJoinCol)).toString(), r);
+    }
+    for (int t = 0; t < nrows; ++t)
+    {
+        if (mProgressDialog->wasCanceled())
+        {
+            break;
+        }
+        const auto match = keys.constFind(mModel->data(mModel->index(t, tarJoinCol)).toString());
+        if (match != keys.constEnd())
+        {
+            for (const Copied& col : added)
+            {
+                mModel->setData(mModel->index(t, col.tarCol), src->data(src->index(match.value(), col.srcCol)),
+                                Qt::DisplayRole);
+            }
+        }
+        // a shown window-modal progress dialog processes the events at every new value
+        if ((t + 1) % kJoinProgressStep == 0 || t + 1 == nrows)
+        {
+            mProgressDialog->setValue(t + 1);
+        }
+    }
+    mSortFilter->notifyLayoutUpdate();
+}
+
+void NMTableView::exportTable()
+{
+    const QStringList words = windowTitle().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString tableName = words.isEmpty() ? QString() : words.last();
+    const QString fileName = NMGlobalHelper::getSaveFileName(
+        this, tr("Export Table"), QStringLiteral("%1/%2.csv").arg(qEnvironmentVariable("HOME"), tableName),
+        tr("Delimited Text (*.csv)"));
+    if (fileName.isEmpty())
+    {
+        return;
+    }
+    const QStringList pieces = fileName.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    const QString suffix = pieces.isEmpty() ? QString() : pieces.last();
+    if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ||
+        suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+    {
+        writeDelimTxt(fileName, true);
+    }
+}
+
+bool NMTableView::writeDelimTxt(const QString& fileName, bool)
+{
+    // the file appears only once it is complete
+    QSaveFile file(fileName);
+    const auto failed = [this, &fileName]() {
+        QMessageBox box(QMessageBox::Critical, tr("Export Table"), tr("Couldn't create file '") + fileName + QStringLiteral("'!"),
+                        QMessageBox::Ok, this);
+        NMGlobalHelper::execDialog(&box);
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    {
+        return failed();
+    }
+    const QItemSelection rows = mlNumSelRecs >= 1 ? sharedSelection() : mSortFilter->getSourceSelection(true);
+    const int range = workRange();
+    mProgressDialog->reset();
+    mProgressDialog->setWindowModality(Qt::WindowModal);
+    mProgressDialog->setLabelText(tr("Export Table ..."));
+    mProgressDialog->setRange(0, range);
+
+    QTextStream out(&file);
+    const int ncols = mModel->columnCount();
+    for (int c = 0; c < ncols; ++c)
+    {
+        if (c > 0)
+        {
+            out << ',';
+        }
+        out << quotedText(mModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QLatin1Char('"'));
+    }
+    out << '\n';
+    int written = 0;
+    for (const QItemSelectionRange& r : rows)
+    {
+        for (int row = r.top(); row <= r.bottom(); ++row)
+        {
+            for (int c = 0; c < ncols; ++c)
+            {
+                if (c > 0)
+                {
+                    out << ',';
+                }
+                const QVariant value = mModel->data(mModel->index(row, c), Qt::DisplayRole);
+                if (value.type() == QVariant::String)
+                {
+                    out << quotedText(value.toString(), QLatin1Char('\''));
+                }
+                else
+                {
+                    out << value.toString();
+                }
+            }
+            out << '\n';
+            if (++written % 100 == 0)
+            {
+                out.flush();
+                mProgressDialog->setValue(written);
+            }
+        }
+    }
+    mProgressDialog->setValue(range);
+    out.flush();
+    if (out.status() != QTextStream::Ok || !file.commit())
+    {
+        return failed();
+    }
+    return true;
+}
