@@ -27,6 +27,13 @@ NMAggregateComponentItem::~NMAggregateComponentItem()
     qDeleteAll(mHiddenItems);
 }
 
+QList<QGraphicsItem*> NMAggregateComponentItem::takeHiddenItems()
+{
+    QList<QGraphicsItem*> hidden;
+    hidden.swap(mHiddenItems);
+    return hidden;
+}
+
 void NMAggregateComponentItem::setColor(const QColor& color)
 {
     mColor = color;

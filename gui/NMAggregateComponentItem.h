@@ -40,6 +40,8 @@ public:
     void setModelParent(NMAggregateComponentItem* parent) { mModelParent = parent; }
     /*! The hidden members while collapsed, else the child items. */
     QList<QGraphicsItem*> getModelChildren() const;
+    /*! Hands the members hidden while collapsed to the caller, who deletes them. */
+    QList<QGraphicsItem*> takeHiddenItems();
     /*! Appends every model child and, depth first, the offspring of each group among them. */
     void getAllModelOffSprings(QList<QGraphicsItem*>& offspring) const;
     /*! Appends the chain of model parents, nearest first. */

@@ -9,6 +9,7 @@
 #include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -318,11 +319,38 @@ QString NMGlobalHelper::getItem(QWidget* parent, const QString& title, const QSt
     return accepted ? dialog.textValue() : QString();
 }
 
-QColor NMGlobalHelper::getColour(const QColor& initial, QWidget* parent, const QString& title)
+QColor NMGlobalHelper::getColour(const QColor& initial, QWidget* parent, const QString& title,
+                                 QColorDialog::ColorDialogOptions options)
 {
     QColorDialog dialog(initial, parent);
     dialog.setWindowTitle(title);
+    dialog.setOptions(options);
     return execDialog(&dialog) == QDialog::Accepted ? dialog.currentColor() : QColor();
+}
+
+int NMGlobalHelper::getInt(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                           int maximum, int step, bool* ok)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(minimum, maximum);
+    dialog.setIntStep(step);
+    dialog.setIntValue(value);
+    const bool accepted = execDialog(&dialog) == QDialog::Accepted;
+    if (ok != nullptr)
+    {
+        *ok = accepted;
+    }
+    return accepted ? dialog.intValue() : value;
+}
+
+QFont NMGlobalHelper::getFont(const QFont& initial, QWidget* parent, const QString& title)
+{
+    QFontDialog dialog(initial, parent);
+    dialog.setWindowTitle(title);
+    return execDialog(&dialog) == QDialog::Accepted ? dialog.currentFont() : initial;
 }
 
 QString NMGlobalHelper::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)

@@ -2,6 +2,8 @@
 #define NMGLOBALHELPER_H
 
 #include <QColor>
+#include <QColorDialog>
+#include <QFont>
 #include <QItemSelection>
 #include <QList>
 #include <QMessageBox>
@@ -89,7 +91,13 @@ public:
     static QString getItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
                            int current, bool editable, bool* ok);
     /*! The chosen colour; an invalid colour when cancelled. */
-    static QColor getColour(const QColor& initial, QWidget* parent, const QString& title);
+    static QColor getColour(const QColor& initial, QWidget* parent, const QString& title,
+                            QColorDialog::ColorDialogOptions options = QColorDialog::ColorDialogOptions());
+    /*! A whole number from \a minimum to \a maximum; \a ok tells whether it was accepted. */
+    static int getInt(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                      int maximum, int step, bool* ok);
+    /*! The chosen font; \a initial when cancelled. */
+    static QFont getFont(const QFont& initial, QWidget* parent, const QString& title);
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);

@@ -121,6 +121,9 @@ NMModelViewWidget::NMModelViewWidget(QWidget* parent, Qt::WindowFlags f) : QWidg
     connect(mModelScene, &NMModelScene::rootComponentDblClicked, this, &NMModelViewWidget::editRootComponent);
 
     connect(mModelScene, &NMModelScene::signalModelFileDropped, this, &NMModelViewWidget::processModelFileDrop);
+    connect(mModelScene, &NMModelScene::signalItemCopy, this, &NMModelViewWidget::copyComponents);
+    connect(mModelScene, &NMModelScene::itemRightBtnClicked, this, &NMModelViewWidget::callItemContextMenu);
+    connect(mModelScene, &NMModelScene::widgetTitleBarRightClicked, this, &NMModelViewWidget::callItemContextMenu);
 
     mModelView = new QGraphicsView(mModelScene, this);
     mModelView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -140,6 +143,8 @@ NMModelViewWidget::NMModelViewWidget(QWidget* parent, Qt::WindowFlags f) : QWidg
     connect(this, &NMModelViewWidget::signalModelChanged, this, &NMModelViewWidget::slotModelChanged);
 
     startTimerThread();
+
+    initItemContextMenu();
 
     mTimeLine = new QTimeLine(1500, this);
     mTimeLine->setFrameRange(0, 100);
@@ -192,6 +197,7 @@ void NMModelViewWidget::buildHeaderBar(QVBoxLayout* layout)
     searchEdit->setObjectName(QStringLiteral("searchModelEdit"));
     searchEdit->setPlaceholderText(QStringLiteral("Search for components or parameters"));
     searchRow->addWidget(searchEdit);
+    connect(searchEdit, &QLineEdit::returnPressed, this, &NMModelViewWidget::searchModelComponent);
 
     layout->addLayout(fileRow);
     layout->addLayout(configRow);
@@ -271,6 +277,11 @@ void NMModelViewWidget::logError(const QString& msg) const
 void NMModelViewWidget::logWarning(const QString& msg) const
 {
     logLine(mLogger, NMLogger::NM_LOG_WARN, msg);
+}
+
+void NMModelViewWidget::logInfo(const QString& msg) const
+{
+    logLine(mLogger, NMLogger::NM_LOG_INFO, msg);
 }
 
 void NMModelViewWidget::addWidget(QWidget* w)
@@ -511,6 +522,29 @@ void NMModelViewWidget::dropLink(NMComponentLinkItem* link)
     link->deleteLater();
 }
 
+void NMModelViewWidget::connectAggregateItem(NMIterableComponent* comp, NMAggregateComponentItem* group)
+{
+    connect(comp, &NMModelComponent::ComponentDescriptionChanged, group, &NMAggregateComponentItem::updateDescription);
+    connect(comp, &NMModelComponent::TimeLevelChanged, group, &NMAggregateComponentItem::updateTimeLevel);
+    connect(comp, &NMIterableComponent::signalExecutionStarted, group, &NMAggregateComponentItem::slotExecutionStarted);
+    connect(comp, &NMIterableComponent::signalExecutionStopped, group, &NMAggregateComponentItem::slotExecutionStopped);
+    if (auto* seq = qobject_cast<NMSequentialIterComponent*>(comp))
+    {
+        connect(seq, &NMSequentialIterComponent::NumIterationsChanged, group,
+                &NMAggregateComponentItem::updateNumIterations);
+        connect(seq, &NMIterableComponent::signalProgress, group, &NMAggregateComponentItem::slotProgress);
+    }
+    connect(comp, &NMIterableComponent::signalExecutionStarted, this, &NMModelViewWidget::focusExecComp);
+}
+
+void NMModelViewWidget::refreshEditor(NMModelComponent* comp)
+{
+    if (NMEditModelComponentDialog* dlg = mOpenEditors.value(comp))
+    {
+        dlg->update();
+    }
+}
+
 void NMModelViewWidget::linkProcessComponents(NMComponentLinkItem* link)
 {
     // the run thread reads the inputs that recording the link writes
@@ -542,10 +576,7 @@ void NMModelViewWidget::linkProcessComponents(NMComponentLinkItem* link)
     }
     target->setInputs(inputs);
     emit signalModelChanged(link->targetItem()->getTitle());
-    if (NMEditModelComponentDialog* dlg = mOpenEditors.value(target))
-    {
-        dlg->update();
-    }
+    refreshEditor(target);
 }
 
 void NMModelViewWidget::connectProcessItem(NMProcess* proc, NMProcessComponentItem* procItem)
@@ -570,6 +601,7 @@ void NMModelViewWidget::connectProcessItem(NMProcess* proc, NMProcessComponentIt
     {
         connect(seq, &NMSequentialIterComponent::NumIterationsExpressionChanged, this,
                 &NMModelViewWidget::processNumIterExprChanges);
+        connect(seq, &NMIterableComponent::signalExecutionStarted, this, &NMModelViewWidget::focusExecComp);
     }
 }
 
@@ -1867,19 +1899,7 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
                 }
             }
             // also a group without members shows what its component does
-            connect(comp, &NMModelComponent::ComponentDescriptionChanged, group,
-                    &NMAggregateComponentItem::updateDescription);
-            connect(comp, &NMModelComponent::TimeLevelChanged, group, &NMAggregateComponentItem::updateTimeLevel);
-            connect(comp, &NMIterableComponent::signalExecutionStarted, group,
-                    &NMAggregateComponentItem::slotExecutionStarted);
-            connect(comp, &NMIterableComponent::signalExecutionStopped, group,
-                    &NMAggregateComponentItem::slotExecutionStopped);
-            if (seq != nullptr)
-            {
-                connect(seq, &NMSequentialIterComponent::NumIterationsChanged, group,
-                        &NMAggregateComponentItem::updateNumIterations);
-                connect(seq, &NMIterableComponent::signalProgress, group, &NMAggregateComponentItem::slotProgress);
-            }
+            connectAggregateItem(comp, group);
             break;
         }
         case NMComponentLinkItem::Type:
@@ -2120,6 +2140,10 @@ void NMModelViewWidget::saveBenchItems()
 
 void NMModelViewWidget::loadBenchItems(QString fileName)
 {
+    if (modelIsRunning())
+    {
+        return;
+    }
     if (fileName.isEmpty())
     {
         fileName = NMGlobalHelper::getOpenFileName(this, tr("Load ORVANE Model Component"), QStringLiteral("~"),

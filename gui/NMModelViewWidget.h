@@ -2,22 +2,27 @@
 #define NMMODELVIEWWIDGET_H
 
 #include <QDataStream>
+#include <QGraphicsSceneMouseEvent>
 #include <QList>
 #include <QMap>
 #include <QPointF>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
 #include <yaml-cpp/yaml.h>
 
 class QAction;
+class QBuffer;
 class QComboBox;
 class QDomDocument;
 class QGraphicsItem;
+class QGraphicsProxyWidget;
 class QGraphicsView;
 class QIODevice;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QThread;
 class QTimeLine;
@@ -29,6 +34,7 @@ class NMLogger;
 class NMModelComponent;
 class NMModelController;
 class NMModelScene;
+class NMAggregateComponentItem;
 class NMComponentLinkItem;
 class NMComponentEditor;
 class NMEditModelComponentDialog;
@@ -78,6 +84,16 @@ public:
      *  names of \a nameRegister; with \a move they are centred on the last clicked point. The
      *  device must seek back to its start. */
     void importModel(QDataStream& ovg, QMap<QString, QString> nameRegister, bool move);
+
+    /*! -1 when the components of \a list are none or lie in different hosts, 0 when they
+     *  share the root, 1 when they share another aggregate. */
+    int shareLevel(const QList<QGraphicsItem*>& list) const;
+    /*! Appends the names of the components nested in \a comp, depth first; a name already in
+     *  \a subs is skipped with its content. */
+    static void getSubComps(NMModelComponent* comp, QStringList& subs);
+    /*! Scales the fonts of \a item by \a delta points: with \a bOnlyLabels the text labels,
+     *  also those in nested groups, else the process and group items and top-level labels. */
+    static void scaleItemFonts(QGraphicsItem* item, int delta, bool bOnlyLabels);
 
 public slots:
     NMModelController* getModelController() const { return mModelController; }
@@ -130,6 +146,66 @@ public slots:
     /*! Places dragged items at \a target with the offsets they had from \a source and moves
      *  their components into the aggregate dropped onto, or into "root". */
     void moveComponents(const QList<QGraphicsItem*>& moveList, const QPointF& source, const QPointF& target);
+
+    /*! Puts the selected components, which must share one host, into a new aggregate of
+     *  class \a compType inside that host; with no component selected the group is made in
+     *  the root. */
+    void createAggregateComponent(const QString& compType);
+    void createSequentialIterComponent() { createAggregateComponent(QStringLiteral("NMSequentialIterComponent")); }
+    void createConditionalIterComponent() { createAggregateComponent(QStringLiteral("NMConditionalIterComponent")); }
+    /*! Moves the selection, or the members of the right-clicked group, into the host of their
+     *  group and deletes the group once it is empty. */
+    void ungroupComponents();
+    void collapseAggrItem() { collapseLastItem(true); }
+    void unfoldAggrItem() { collapseLastItem(false); }
+    /*! Asks for one time level, not below the host's, for every selected component. */
+    void setGroupTimeLevel();
+    /*! Asks for a difference added to the time level of every selected component. */
+    void addDeltaTimeLevel();
+
+    /*! Deletes the selection, or the right-clicked item; with \a bConfirm after asking. */
+    void deleteItem(bool bConfirm);
+    void deleteItem() { deleteItem(true); }
+    /*! Removes the input the link stands for from its target component, then the link. */
+    void deleteLinkComponentItem(NMComponentLinkItem* linkItem);
+    /*! Deletes the item's links, its component and, once empty, the component's host. */
+    void deleteProcessComponentItem(NMProcessComponentItem* procItem);
+    /*! Deletes everything inside the group, its aggregate and, once empty, the host. */
+    void deleteAggregateComponentItem(NMAggregateComponentItem* aggrItem);
+    /*! Deletes an aggregate other than "root" that holds no components, with its item. */
+    void deleteEmptyComponent(NMModelComponent* comp);
+    /*! Deletes an embedded parameter table's component and the table object it shows. */
+    void deleteProxyWidget(QGraphicsProxyWidget* pw);
+
+    /*! Sets the context menu's entries for the clicked \a item (null on the background) and
+     *  runs the menu at the click. */
+    void callItemContextMenu(QGraphicsSceneMouseEvent* event, QGraphicsItem* item);
+
+    void copy();
+    void cut();
+    /*! Writes the selection, or the item at the last click, as a model into two new buffers
+     *  that replace \a ovmBuf and \a ovgBuf; with \a bRemove the items are deleted then. */
+    void bufferComponents(QBuffer*& ovmBuf, QBuffer*& ovgBuf, bool bRemove = false);
+    /*! Creates the copied components anew, under free names, at the last clicked point and
+     *  in the group clicked on, else in the root. */
+    void paste();
+    /*! Copies dragged items with Ctrl held: the copies go from \a source to \a target and
+     *  take over the originals' selection. */
+    void copyComponents(QList<QGraphicsItem*> copyList, QPointF source, QPointF target);
+
+    /*! Finds the search field's term as a component's name or user ID, or in property values. */
+    void searchModelComponent();
+    /*! With focus-follow on, pans the view to the pipeline of the aggregate that started. */
+    void focusExecComp();
+
+    /*! The right-clicked label's font. */
+    void changeFont();
+    /*! The colour of the right-clicked label or group, else of the background. */
+    void changeColour();
+    void scaleComponentFonts() { scaleFonts(false); }
+    void scaleTextLabels() { scaleFonts(true); }
+    /*! Asks for a step in points and scales the selection, the right-clicked item or all. */
+    void scaleFonts(bool bOnlyLabels);
 
     void zoom(int delta);
     void zoomIn() { zoom(1); }
@@ -193,8 +269,27 @@ private:
     static void markStopped(QGraphicsItem* item);
     void logError(const QString& msg) const;
     void logWarning(const QString& msg) const;
+    void logInfo(const QString& msg) const;
     /*! Takes a link out of both items' lists and off the scene; deleted by the event loop. */
     void dropLink(NMComponentLinkItem* link);
+    /*! Shows an aggregate's description, time level, iterations and run on its group item. */
+    void connectAggregateItem(NMIterableComponent* comp, NMAggregateComponentItem* group);
+    void collapseLastItem(bool collapse);
+    void initItemContextMenu();
+    /*! Records the click and sets every entry's state and text for it. */
+    void updateItemContextMenu(const QPointF& scenePos, QGraphicsItem* item);
+    /*! Makes the components of the model document in \a ovm below the aggregate of the group
+     *  at \a scenePos, else below the root; the name register is returned. */
+    QMap<QString, QString> createCopiedComponents(const QDomDocument& ovm, const QPointF& scenePos);
+    /*! True while a model runs: the structure of a running model does not change. */
+    bool modelIsRunning() const;
+    /*! Removes \a source from the inputs of \a target's process, or clears all inputs of a
+     *  data component; true when the target was one of those. */
+    bool removeInputOf(NMModelComponent* target, const QString& source);
+    /*! Refreshes the open edit window of \a comp. */
+    void refreshEditor(NMModelComponent* comp);
+    /*! Takes \a item off the scene, or out of its collapsed group, and deletes it. */
+    void discardItem(QGraphicsItem* item);
     /*! True, with an error logged, while a model runs: the run thread reads the settings and
      *  properties that a model configuration writes. */
     bool refuseConfigWhileRunning() const;
@@ -217,6 +312,11 @@ private:
     NMModelController* mModelController = nullptr;
     NMIterableComponent* mRootComponent = nullptr;
     QMap<QString, QAction*> mActionMap;
+    QMenu* mItemContextMenu = nullptr;
+    QBuffer* mCopyBufferDoc = nullptr;
+    QBuffer* mCopyBufferVis = nullptr;
+    /*! The groups whose content is being deleted. */
+    QSet<QString> mGroupsBeingDeleted;
     NMLogger* mLogger = nullptr;
     QComboBox* mToolContext = nullptr;
     QLineEdit* mModelPathEdit = nullptr;
@@ -248,6 +348,8 @@ private:
 
     friend class NMModelFileTest;
     friend class NMAutoSaveTest;
+    friend class NMCanvasCommandsTest;
+    friend class NMCanvasRunTest;
 
     Q_DISABLE_COPY(NMModelViewWidget)
 };

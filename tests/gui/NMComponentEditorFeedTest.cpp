@@ -191,6 +191,29 @@ TEST_F(NMComponentEditorFeedTest, ADoubleClickOpensOneEditWindowPerComponent)
     EXPECT_TRUE(sheet->isVisibleTo(sheet->parentWidget()));
 }
 
+TEST_F(NMComponentEditorFeedTest, ADeletedComponentLeavesTheSheetAndItsWindowUnbound)
+{
+    sceneMouse(scene, centre(itemA), true);
+    ASSERT_EQ(editWindows().size(), 1);
+    QPointer<NMEditModelComponentDialog> windowA = editWindows().first();
+    sceneMouse(scene, centre(itemA));
+    ASSERT_EQ(sheet->getObject(), controller->getComponent(QStringLiteral("A")));
+
+    scene->clearSelection();
+    itemA->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    itemA->setSelected(true);
+    canvas->deleteItem(false);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_FALSE(controller->contains(QStringLiteral("A")));
+    EXPECT_EQ(scene->getComponentItem(QStringLiteral("A")), nullptr);
+    EXPECT_EQ(sheet->getObject(), nullptr);
+    EXPECT_TRUE(windowA.isNull());
+    // the sheet shows no row that an edit could write through
+    EXPECT_TRUE(sheet->findChild<QtAbstractPropertyBrowser*>()->properties().isEmpty());
+}
+
 /*! The same canvas without a main window. */
 class NMComponentEditorFeedAloneTest : public nmcanvastest::NMCanvasTest
 {

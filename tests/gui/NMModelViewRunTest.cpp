@@ -52,6 +52,8 @@ void writeImage(const QString& file, int cols, int rows)
     GDALClose(ds);
 }
 
+} // namespace
+
 /** The model on a canvas: its items show the run as the canvas wires them. */
 class NMCanvasRunTest : public nmcanvastest::NMCanvasTest
 {
@@ -135,6 +137,16 @@ protected:
         button.trigger();
     }
 
+    /** Sets the context menu's entries for a right click on \a item; an entry's text, with
+     *  "-" in front while disabled. */
+    QString menuEntry(QGraphicsItem* item, const QString& key) const
+    {
+        widget->updateItemContextMenu(item != nullptr ? item->sceneBoundingRect().center() : QPointF(), item);
+        QAction* action = widget->mActionMap.value(key);
+        return (action->isEnabled() ? QString() : QStringLiteral("-")) + action->text();
+    }
+    void setLastItem(QGraphicsItem* item) const { widget->mLastItem = item; }
+
     bool waitForRun(bool running, int ms) const
     {
         return QTest::qWaitFor([this, running] { return ctrl->isModelRunning() == running; }, ms);
@@ -147,6 +159,8 @@ protected:
     QList<NMProcessComponentItem*> items;
 };
 
+namespace
+{
 /** Samples the GUI thread every 10 ms while it lives: the longest delay of a tick and what the
  *  items showed. */
 class NMGuiSampler
@@ -286,6 +300,79 @@ TEST_F(NMCanvasRunTest, DropsAndDrawnLinksWhileAModelRunsAreRefused)
         "NMModelScene: You cannot create new model components while there is a model running. Please try again later!")));
     EXPECT_TRUE(logLines.last().contains(QStringLiteral(
         "NMModelViewWidget: You cannot link model components while there is a model running. Please try again later!")));
+
+    emit widget->requestModelAbortion();
+    ASSERT_TRUE(waitForRun(false, 10000));
+}
+
+TEST_F(NMCanvasRunTest, TheModelsStructureStaysWhileItRuns)
+{
+    buildModel(20000);
+    recordLog();
+    nmdesktoptest::NMScriptedDialogs dialogs;
+    int asked = 0;
+    dialogs.onExec = [&asked](QDialog*) {
+        ++asked;
+        return int(QMessageBox::Yes);
+    };
+    // a group to ungroup, collapse and delete, and something copied to paste
+    scene->clearSelection();
+    items.at(0)->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    items.at(0)->setSelected(true);
+    widget->createSequentialIterComponent();
+    scene->clearSelection();
+    auto* group = static_cast<NMAggregateComponentItem*>(items.at(0)->parentItem());
+    ASSERT_NE(group, nullptr);
+    setLastItem(items.at(2));
+    widget->copy();
+
+    play();
+    ASSERT_TRUE(waitForRun(true, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return items.at(1)->isExecuting(); }, 20000));
+    const QStringList names = ctrl->getRepository().keys();
+    const short level = ctrl->getComponent(items.at(2)->getTitle())->getTimeLevel();
+
+    // the menu offers nothing that changes the model; saving stays
+    struct Case
+    {
+        QGraphicsItem* clicked;
+        const char* key;
+        QString expected;
+    };
+    const QString kernel = items.at(1)->getTitle();
+    const QString userId = ctrl->getComponent(kernel)->getUserID();
+    const QString subject = userId.isEmpty() ? kernel : QStringLiteral("%1 (%2)").arg(userId, kernel);
+    for (const Case& k : QList<Case>{{items.at(1), "Execute", "-Execute"},
+                                     {items.at(1), "Reset", "-Reset"},
+                                     {items.at(1), "Delete", "-Delete"},
+                                     {items.at(1), "Copy", "-Copy"},
+                                     {items.at(1), "Cut", "-Cut"},
+                                     {items.at(1), "Save As ...", "Save " + subject + " As ..."},
+                                     {nullptr, "Load ...", "-Load ..."},
+                                     {group, "Collapse", "-Collapse"},
+                                     {group, "Ungroup Components", "-Ungroup Components"}})
+    {
+        EXPECT_EQ(menuEntry(k.clicked, QLatin1String(k.key)), k.expected) << k.key;
+    }
+
+    // and the slots refuse, whoever calls them
+    items.at(2)->setFlag(QGraphicsItem::ItemIsSelectable, true);
+    items.at(2)->setSelected(true);
+    widget->createSequentialIterComponent();
+    widget->setGroupTimeLevel();
+    widget->addDeltaTimeLevel();
+    widget->deleteItem();
+    widget->cut();
+    scene->clearSelection();
+    setLastItem(group);
+    widget->ungroupComponents();
+    widget->deleteItem(false);
+    widget->paste();
+    widget->callLoadItems();
+    EXPECT_EQ(ctrl->getRepository().keys(), names);
+    EXPECT_EQ(ctrl->getComponent(items.at(2)->getTitle())->getTimeLevel(), level);
+    EXPECT_EQ(items.at(0)->parentItem(), group);
+    EXPECT_EQ(asked, 0);
 
     emit widget->requestModelAbortion();
     ASSERT_TRUE(waitForRun(false, 10000));
