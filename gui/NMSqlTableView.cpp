@@ -344,25 +344,8 @@ bool NMSqlTableView::eventFilter(QObject* object, QEvent* event)
 
     if (object == horizontal->viewport() && press)
     {
-        const auto* me = static_cast<QMouseEvent*>(event);
-        const int column = nmtablewindow::pressedColumn(horizontal, me->pos().x());
-        if (column == nmtablewindow::kNoColumn)
-        {
-            mLastClickedColumn.clear();
-        }
-        if (column < 0)
-        {
-            return false;
-        }
-        mLastClickedColumn = mModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (me->button() == Qt::RightButton)
-        {
-            mColHeadMenu->popup(me->globalPos());
-        }
-        else if (me->button() == Qt::LeftButton)
-        {
-            sortColumn(column);
-        }
+        nmtablewindow::headerPressed(horizontal, static_cast<QMouseEvent*>(event), mModel, mLastClickedColumn,
+                                     mColHeadMenu, [this](int column) { sortColumn(column); });
         return false;
     }
 

@@ -463,26 +463,8 @@ bool NMTableView::eventFilter(QObject* object, QEvent* event)
         {
             return false;
         }
-        const auto* me = static_cast<QMouseEvent*>(event);
-        const int column = nmtablewindow::pressedColumn(horizontal, me->pos().x());
-        if (column == nmtablewindow::kNoColumn)
-        {
-            mLastClickedColumn.clear();
-        }
-        if (column < 0)
-        {
-            return false;
-        }
-        mLastClickedColumn = mSortFilter->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (me->button() == Qt::RightButton)
-        {
-            // popup, not exec: the window's own operations run from the menu's action
-            mColHeadMenu->popup(me->globalPos());
-        }
-        else if (me->button() == Qt::LeftButton)
-        {
-            sortColumn(column);
-        }
+        nmtablewindow::headerPressed(horizontal, static_cast<QMouseEvent*>(event), mSortFilter, mLastClickedColumn,
+                                     mColHeadMenu, [this](int column) { sortColumn(column); });
         return false;
     }
 

@@ -1,8 +1,11 @@
 #ifndef NMTABLEWINDOWSUPPORT_H
 #define NMTABLEWINDOWSUPPORT_H
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QMap>
+#include <QMenu>
+#include <QMouseEvent>
 
 /*! \brief What the table windows share in reading presses on their column header. */
 namespace nmtablewindow
@@ -27,6 +30,34 @@ inline int pressedColumn(const QHeaderView* header, int x)
         return kAtBorder;
     }
     return column;
+}
+
+/*! A press \a me on the horizontal \a header's viewport: beside all columns it empties
+ *  \a lastClicked; on a column (not at its border) it names it in \a lastClicked as \a model
+ *  heads it, and the right button opens \a menu (popup, not exec: the window's operations run
+ *  from the menu's actions), the left one calls \a sort with the column. */
+template <class TSort>
+void headerPressed(const QHeaderView* header, const QMouseEvent* me, const QAbstractItemModel* model,
+                   QString& lastClicked, QMenu* menu, TSort sort)
+{
+    const int column = pressedColumn(header, me->pos().x());
+    if (column == kNoColumn)
+    {
+        lastClicked.clear();
+    }
+    if (column < 0)
+    {
+        return;
+    }
+    lastClicked = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (me->button() == Qt::RightButton)
+    {
+        menu->popup(me->globalPos());
+    }
+    else if (me->button() == Qt::LeftButton)
+    {
+        sort(column);
+    }
 }
 
 /*! The order of the next sort of \a column: ascending at its first sort and after a descending

@@ -28,15 +28,12 @@
 
 using nmdesktoptest::NMScriptedDialogs;
 
-class NMCanvasCommandsTest : public nmcanvastest::NMCanvasTest
+class NMCanvasCommandsTest : public nmcanvastest::NMPluginCanvasTest
 {
 protected:
     void SetUp() override
     {
-        NMCanvasTest::SetUp();
-        recordLog();
-        ctrl = widget->getModelController();
-        NMProcessFactory::instance().setOrvanePath(QStringLiteral(NM_PLUGIN_BIN_DIR));
+        NMPluginCanvasTest::SetUp();
         dialogs.onExec = [this](QDialog* dialog) { return answer(dialog); };
     }
 
@@ -169,7 +166,6 @@ protected:
                                  [](QGraphicsItem* i) { return i->type() == NMComponentLinkItem::Type; }));
     }
 
-    NMModelController* ctrl = nullptr;
     NMScriptedDialogs dialogs;
     QStringList asked;
     QMessageBox::StandardButton questionAnswer = QMessageBox::Yes;

@@ -21,9 +21,11 @@
 #include "NMAggregateComponentItem.h"
 #include "NMComponentLinkItem.h"
 #include "NMLogger.h"
+#include "NMModelController.h"
 #include "NMModelScene.h"
 #include "NMModelViewWidget.h"
 #include "NMProcessComponentItem.h"
+#include "NMProcessFactory.h"
 
 namespace nmcanvastest
 {
@@ -230,6 +232,21 @@ protected:
     QStringList logLines;
     NMModelScene* scene = nullptr;
     QGraphicsView* view = nullptr;
+};
+
+/** A canvas whose log is kept and whose process factory loads the plug-ins of the build. */
+class NMPluginCanvasTest : public NMCanvasTest
+{
+protected:
+    void SetUp() override
+    {
+        NMCanvasTest::SetUp();
+        recordLog();
+        ctrl = widget->getModelController();
+        NMProcessFactory::instance().setOrvanePath(QStringLiteral(NM_PLUGIN_BIN_DIR));
+    }
+
+    NMModelController* ctrl = nullptr;
 };
 
 } // namespace nmcanvastest

@@ -15,17 +15,9 @@ using nmcanvastest::addGroup;
 using nmcanvastest::addLink;
 using nmcanvastest::addProcessItem;
 
-class NMModelBuildTest : public nmcanvastest::NMCanvasTest
+class NMModelBuildTest : public nmcanvastest::NMPluginCanvasTest
 {
 protected:
-    void SetUp() override
-    {
-        NMCanvasTest::SetUp();
-        recordLog();
-        ctrl = widget->getModelController();
-        NMProcessFactory::instance().setOrvanePath(QStringLiteral(NM_PLUGIN_BIN_DIR));
-    }
-
     /** A dropped item of \a kind at \a pos, handed to the canvas as the scene hands it; null
      *  when the canvas has deleted it. */
     QPointer<NMProcessComponentItem> create(const QString& kind, const QPointF& pos = QPointF(0, 0))
@@ -50,7 +42,6 @@ protected:
         return sources;
     }
 
-    NMModelController* ctrl = nullptr;
 };
 
 TEST_F(NMModelBuildTest, NamesAreUniquePerKindAndAFreedNameIsTakenAgain)

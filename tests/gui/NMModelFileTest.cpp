@@ -180,15 +180,12 @@ std::vector<double> readPixels(const QString& file)
 } // namespace
 
 /** A canvas on which the tests build models as the palette, the link tool and grouping do. */
-class NMModelFileTest : public nmcanvastest::NMCanvasTest
+class NMModelFileTest : public nmcanvastest::NMPluginCanvasTest
 {
 protected:
     void SetUp() override
     {
-        NMCanvasTest::SetUp();
-        recordLog();
-        ctrl = widget->getModelController();
-        NMProcessFactory::instance().setOrvanePath(QStringLiteral(NM_PLUGIN_BIN_DIR));
+        NMPluginCanvasTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         ctrl->updateSettings(QStringLiteral("Workspace"), dir.path());
         // the folder is entered by the unprivileged user of the permission cases
@@ -396,7 +393,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    NMModelController* ctrl = nullptr;
     NMProcessComponentItem* reader = nullptr;
     NMProcessComponentItem* kernel = nullptr;
     NMProcessComponentItem* writer = nullptr;

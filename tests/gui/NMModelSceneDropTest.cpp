@@ -21,16 +21,13 @@
 using nmcanvastest::addGroup;
 using nmcanvastest::addProcessItem;
 
-class NMModelSceneDropTest : public nmcanvastest::NMCanvasTest
+class NMModelSceneDropTest : public nmcanvastest::NMPluginCanvasTest
 {
 protected:
     void SetUp() override
     {
-        NMCanvasTest::SetUp();
-        recordLog();
+        NMPluginCanvasTest::SetUp();
         ASSERT_TRUE(folder.isValid());
-        ctrl = widget->getModelController();
-        NMProcessFactory::instance().setOrvanePath(QStringLiteral(NM_PLUGIN_BIN_DIR));
         // a choice of file property takes the list of file names
         dialogs.onExec = [this](QDialog* dialog) {
             if (auto* choice = qobject_cast<QInputDialog*>(dialog))
@@ -89,7 +86,6 @@ protected:
     }
 
     QTemporaryDir folder;
-    NMModelController* ctrl = nullptr;
     nmdesktoptest::NMScriptedDialogs dialogs;
     QList<QStringList> choices;
 };
