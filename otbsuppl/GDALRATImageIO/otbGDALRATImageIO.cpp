@@ -46,6 +46,9 @@ GDALDataset* openWithDriver(const std::string& fileName, const std::string& driv
     return GDALDataset::Open(fileName.c_str(), flags, allowed);
 }
 
+/** The side of the square blocks of the Imagine files written. */
+constexpr int kImagineBlockSide = 64;
+
 /** The side of the square GeoTIFF tiles written: about 512 KiB per tile, a multiple of 16. */
 int tileSide(int bytesPerPixel, int bands)
 {
@@ -799,12 +802,13 @@ void GDALRATImageIO::WriteImageInformation()
 
 unsigned int GDALRATImageIO::GetWriteBlockRows() const
 {
-    // update mode writes into the blocks the file has; GeoTIFF files are made tiled, and Imagine
-    // files keep the driver's 64 x 64 blocks
-    const std::string driver = m_ImageUpdateMode || !m_CanStreamWrite ? std::string() : FilenameToGdalDriverShortName(m_FileName);
+    // update mode writes into the blocks the file has; GeoTIFF and Imagine files are made with
+    // square blocks of our choice
+    const std::string driver =
+        m_ImageUpdateMode || !m_CanStreamWrite ? std::string() : FilenameToGdalDriverShortName(m_FileName);
     if (driver == "HFA")
     {
-        return 64;
+        return kImagineBlockSide;
     }
     if (driver != "GTiff")
     {
@@ -1051,6 +1055,7 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
         {
             options.SetNameValue("COMPRESSED", "TRUE");
             options.SetNameValue("IGNOREUTM", "TRUE");
+            options.SetNameValue("BLOCKSIZE", std::to_string(kImagineBlockSide).c_str());
         }
         else if (driverName == "KEA")
         {
