@@ -1,4 +1,6 @@
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
@@ -6,6 +8,7 @@
 #include <QDomDocument>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QInputDialog>
 #include <QItemSelection>
 #include <QListWidget>
@@ -575,7 +578,8 @@ TEST_F(NMUserToolsTest, AddUserToolOffersTheToolModels)
 TEST_F(NMUserToolsTest, AClickRunsTheModelAndShowsItsOutputs)
 {
     writeModel(QDir(models).filePath(QStringLiteral("a")), QStringLiteral("a"), QStringLiteral("Tool A"),
-               outputRow("TableReader1", "NM_ACTION_DISPLAY_FILENAME") + outputRow("nothing", "NM_ACTION_DISPLAY_BUFFER")
+               outputRow("TableReader1", "NM_ACTION_DISPLAY_FILENAME") + outputRow("classes", "NM_ACTION_DISPLAY_BUFFER")
+                   + outputRow("nothing", "NM_ACTION_DISPLAY_BUFFER")
                    + outputRow("root", "NM_ACTION_DISPLAY_FILENAME"));
     openWindow();
     win->createUserToolBar(QStringLiteral("Bar"));
@@ -595,6 +599,8 @@ TEST_F(NMUserToolsTest, AClickRunsTheModelAndShowsItsOutputs)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(win->getTableList().contains(QStringLiteral("classesTool"))) << lines.join(QLatin1Char('\n')).toStdString()
         << "the reader's file was imported as a table object";
+    EXPECT_TRUE(win->getTableList().contains(QStringLiteral("mem_classesTool")))
+        << "the buffer named by its user ID shows its table";
     EXPECT_EQ(logged(QStringLiteral("Tool A: Invalid output component 'nothing'!")), 1);
     EXPECT_EQ(logged(QStringLiteral("Tool A: Invalid output component 'root'!")), 1)
         << "an aggregate without process";
@@ -621,6 +627,34 @@ TEST_F(NMUserToolsTest, TablesStayWritableUntilTheLastRunEnds)
     }
     waitForRuns();
     EXPECT_FALSE(tablesWritable());
+}
+
+TEST_F(NMUserToolsTest, ClosingWaitsForTheRunningTools)
+{
+    writeModel(QDir(models).filePath(QStringLiteral("a")), QStringLiteral("a"), QStringLiteral("Tool A"));
+    openWindow();
+    win->createUserToolBar(QStringLiteral("Bar"));
+    win->loadUserModelTool(models, QStringLiteral("a"), QStringLiteral("Bar"));
+    NMModelController* controller = tool(QStringLiteral("Tool A"))->getModelController();
+    QSignalSpy stopped(controller, &NMModelController::signalModelStopped);
+
+    PoolBlocker blocker;
+    tool(QStringLiteral("Tool A"))->trigger();
+    ASSERT_EQ(runs().size(), 1);
+    auto* run = static_cast<QFutureWatcher<void>*>(runs().firstKey());
+    // the run can start only once the pool is free again, well after the close began
+    std::thread releaser([&blocker] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        blocker.gate.release();
+    });
+    EXPECT_TRUE(win->close());
+    releaser.join();
+    blocker.released = true;
+    QThreadPool::globalInstance()->setMaxThreadCount(blocker.saved);
+    EXPECT_TRUE(run->future().isFinished()) << "the close returned before the tool's run ended";
+    EXPECT_FALSE(controller->isModelRunning());
+    QApplication::processEvents();
+    EXPECT_EQ(stopped.count(), 1);
 }
 
 TEST_F(NMUserToolsTest, MapToolsRunOnPicksWithTheCellAsTrigger)
