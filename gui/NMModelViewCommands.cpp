@@ -607,6 +607,8 @@ void NMModelViewWidget::releaseTableView(QGraphicsProxyWidget* pw)
         return;
     }
     pw->setWidget(nullptr);
+    // out of the canvas it would show as a window of its own
+    view->hide();
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     bool held = false;
     if (mainWin != nullptr)

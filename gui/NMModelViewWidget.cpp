@@ -254,7 +254,7 @@ NMModelViewWidget::~NMModelViewWidget()
     mTimerThread->wait();
 
     // the scene's items go with it, the table views of the main window's table objects stay
-    for (QGraphicsItem* item : mModelScene->items())
+    for (QGraphicsItem* item : allComponentItems())
     {
         if (item->type() == QGraphicsProxyWidget::Type)
         {

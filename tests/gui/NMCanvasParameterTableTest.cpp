@@ -277,6 +277,48 @@ TEST_F(NMCanvasParameterTableTest, ADeletedTableTakesItsComponentAndTableObject)
     EXPECT_FALSE(win->getTableList().contains(QStringLiteral("params")));
 }
 
+TEST_F(NMCanvasParameterTableTest, ATableInACollapsedGroupGoesWithItsTableObjectOrTheCanvas)
+{
+    NMAggregateComponentItem* group = makeGroup();
+    const QPointF groupFrame = group->sceneBoundingRect().topLeft() + QPointF(4, 4);
+    dropFile(writeCsv(QStringLiteral("costs.csv")), groupFrame);
+    QPointer<QGraphicsProxyWidget> proxy = proxyOf(QStringLiteral("ParameterTable"));
+    ASSERT_FALSE(proxy.isNull());
+    group->collapse(true);
+    ASSERT_TRUE(group->getModelChildren().contains(proxy.data()));
+
+    // the main window closes the table while it is hidden: the group forgets it
+    win->deleteTableObject(QStringLiteral("costs"));
+    EXPECT_TRUE(proxy.isNull());
+    EXPECT_EQ(group->getModelChildren().size(), 1);
+
+    // a table hidden when the program closes
+    dropFile(path(QStringLiteral("costs.csv")), groupFrame);
+    group->collapse(false);
+    group->collapse(true);
+    QPointer<NMSqlTableView> view = viewOf(proxyOf(QStringLiteral("ParameterTable1")));
+    ASSERT_FALSE(view.isNull());
+    win.reset();
+    EXPECT_TRUE(view.isNull());
+}
+
+TEST_F(NMCanvasParameterTableTest, ACanvasThatGoesLeavesTheTableObjectsItShowed)
+{
+    QPointer<NMSqlTableView> view;
+    {
+        NMModelViewWidget other;
+        view = win->importTable(writeCsv(QStringLiteral("costs.csv")), ORVANEMainWin::NM_TABVIEW_SCENE, true, QString());
+        ASSERT_FALSE(view.isNull());
+        other.getScene()->addParameterTable(view, nullptr, nullptr);
+        QGraphicsItem* proxy = other.getScene()->getComponentItem(QStringLiteral("ParameterTable"));
+        ASSERT_NE(proxy, nullptr);
+        addGroup(other.getScene(), QStringLiteral("Group"), {proxy})->collapse(true);
+    }
+    ASSERT_FALSE(view.isNull());
+    EXPECT_EQ(win->getTableList().value(QStringLiteral("costs")).second.data(), view.data());
+    EXPECT_FALSE(view->isVisible());
+}
+
 TEST_F(NMCanvasParameterTableTest, SavedTablesLoadWithTheirViewsWhereTheyWere)
 {
     NMAggregateComponentItem* group = makeGroup();
