@@ -23,16 +23,6 @@
 
 namespace
 {
-QVariantList longs(std::initializer_list<qlonglong> values)
-{
-    QVariantList list;
-    for (qlonglong v : values)
-    {
-        list << QVariant(v);
-    }
-    return list;
-}
-
 QVariantList texts(const QStringList& values)
 {
     QVariantList list;

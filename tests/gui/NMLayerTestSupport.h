@@ -27,6 +27,17 @@
 /** One attribute column: its name and one value per feature; the values' type is the column's. */
 using NMTestColumn = std::pair<QString, QVariantList>;
 
+/** A column of 64-bit integers. */
+inline QVariantList longs(std::initializer_list<qlonglong> values)
+{
+    QVariantList list;
+    for (qlonglong v : values)
+    {
+        list << QVariant(v);
+    }
+    return list;
+}
+
 /** A vector-like layer over poly data whose attribute table is a given item model: the concrete
  *  layers' share kept to what the base needs. */
 class NMTestPolyLayer : public NMLayer
