@@ -1,6 +1,7 @@
 #ifndef NMLAYERTESTSUPPORT_H
 #define NMLAYERTESTSUPPORT_H
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 
@@ -173,7 +174,8 @@ public:
     {
         auto* model = static_cast<NMSqlTableModel*>(mTableModel);
         QSqlQuery query(model->database());
-        return query.exec(QStringLiteral("select count(*) from \"%1\"").arg(model->tableName())) && query.next()
+        const QString table = model->database().driver()->escapeIdentifier(model->tableName(), QSqlDriver::TableName);
+        return query.exec(QStringLiteral("select count(*) from %1").arg(table)) && query.next()
                    ? query.value(0).toLongLong()
                    : 0;
     }
