@@ -278,3 +278,46 @@ TEST_F(NMLayerModelTest, DelegateEditorsChangeTheLegend)
     EXPECT_EQ(viewModel.index(0, 0, settings).data(Qt::ForegroundRole).value<QColor>(),
               view.palette().color(QPalette::Current, QPalette::Link));
 }
+
+namespace
+{
+/** An image-like layer of three bands without a table: what the legend asks of images. */
+class NMThreeBandLayer : public NMTestPolyLayer
+{
+public:
+    explicit NMThreeBandLayer(vtkRenderWindow* renWin) : NMTestPolyLayer(renWin) { setLayerType(NM_IMAGE_LAYER); }
+
+    unsigned int getNumBands() override { return 3; }
+    unsigned int getTotalNumBands() override { return 3; }
+    std::vector<int> getBandMap() override { return bandMap; }
+    void setBandMap(std::vector<int> map) override { bandMap = map; }
+    void setScalarBand(const int& band) override { scalarBand = band; }
+
+    std::vector<int> bandMap{1, 2, 3};
+    int scalarBand = 1;
+};
+} // namespace
+
+TEST_F(NMLayerModelTest, ABandChosenAsValueFieldGivesARampOfThatBand)
+{
+    auto* image = new NMThreeBandLayer(renWin);
+    image->initiateLegend();
+    ASSERT_EQ(image->getLegendType(), NMLayer::NM_LEGEND_RGB);
+    model.pileItemLayer(image);
+    const QModelIndex legend0 = model.index(0, 0, model.index(0, 0));
+    EXPECT_EQ(model.index(1, 0, model.index(0, 0)).data().toString(), QStringLiteral("Band #1"));
+
+    NMComponentListItemDelegate delegate;
+    QWidget parent;
+    const QModelIndex valueField = model.index(0, 0, legend0);
+    auto* bands = qobject_cast<QComboBox*>(delegate.createEditor(&parent, QStyleOptionViewItem(), valueField));
+    ASSERT_NE(bands, nullptr);
+    EXPECT_EQ(bands->count(), 4);
+    EXPECT_EQ(bands->currentText(), QStringLiteral("RGB"));
+    bands->setCurrentIndex(2);
+    delegate.setModelData(bands, &model, valueField);
+    EXPECT_EQ(image->getLegendType(), NMLayer::NM_LEGEND_RAMP);
+    EXPECT_EQ(image->getLegendValueField(), QStringLiteral("Band #2"));
+    EXPECT_EQ(image->scalarBand, 2);
+    EXPECT_EQ(image->bandMap, std::vector<int>({2, 2, 2}));
+}
