@@ -1,5 +1,7 @@
 #include "ModelComponentList.h"
 
+#include <QMouseEvent>
+
 #include "NMComponentListItemDelegate.h"
 #include "NMGlobalHelper.h"
 #include "NMLayer.h"
@@ -85,6 +87,12 @@ NMLayer* ModelComponentList::getSelectedLayer() const
         layerRow = layerRow.parent();
     }
     return getLayer(mLayerModel->toLayerStackIndex(layerRow.row()));
+}
+
+void ModelComponentList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mDelegate->setLastMousePos(event->pos());
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void ModelComponentList::legendChanged()

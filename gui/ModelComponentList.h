@@ -32,6 +32,10 @@ public:
     NMLayer* getSelectedLayer() const;
     NMLayerModel* getLayerModel() const { return mLayerModel; }
 
+protected:
+    /*! The place of a double click picks the bound that a ramp row's editor changes. */
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private slots:
     /*! A legend may have changed its number of rows: the tree lays its rows out anew. */
     void legendChanged();

@@ -2,16 +2,19 @@
 // down, moving and removing layers, the tree's indexes and roles, the edits through setData and
 // through the delegate's editors, and the stand-in layer list of the main window built on them.
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "vtkNew.h"
 #include "vtkRenderWindow.h"
 
+#include "ModelComponentList.h"
 #include "NMComponentListItemDelegate.h"
 #include "NMLayerModel.h"
 #include "NMLayerTestSupport.h"
@@ -320,4 +323,26 @@ TEST_F(NMLayerModelTest, ABandChosenAsValueFieldGivesARampOfThatBand)
     EXPECT_EQ(image->getLegendValueField(), QStringLiteral("Band #2"));
     EXPECT_EQ(image->scalarBand, 2);
     EXPECT_EQ(image->bandMap, std::vector<int>({2, 2, 2}));
+}
+
+TEST_F(NMLayerModelTest, ADoubleClickOnARampRowEditsTheBoundItHits)
+{
+    ModelComponentList list;
+    list.getLayerModel()->pileItemLayer(rampLayer(QStringLiteral("A")));
+    list.expandAll();
+    list.resize(300, 400);
+    list.show();
+    QApplication::processEvents();
+    const QModelIndex rampRow = list.model()->index(2, 0, list.model()->index(0, 0));
+    const QRect rect = list.visualRect(rampRow);
+    ASSERT_EQ(rect.height(), 60);
+
+    const QPoint lowerThird(rect.left() + 60, rect.bottom() - 4);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, lowerThird);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, lowerThird);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, lowerThird);
+    auto* lower = list.viewport()->findChild<QLineEdit*>(QStringLiteral("le_lower_value"));
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(lower->text(), QStringLiteral("1"));
+    EXPECT_EQ(list.getSelectedLayer(), list.getLayer(0));
 }
