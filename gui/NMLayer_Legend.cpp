@@ -870,11 +870,49 @@ vtkSmartPointer<vtkColorTransferFunction> NMLayer::getColorTransferFunc(const NM
     func->SetNumberOfValues(kRampColours);
     func->DiscretizeOn();
 
-    auto twoPoints = [&](const QColor& from, const QColor& to) {
+    // the ramps between two colours, from the start to the end of the ramp
+    enum Space
+    {
+        DefaultSpace,
+        RgbSpace,
+        DivergingSpace
+    };
+    struct TwoColours
+    {
+        NMColourRamp ramp;
+        QRgb from;
+        QRgb to;
+        Space space;
+    };
+    static const TwoColours twoColours[] = {
+        {NM_RAMP_GREY, qRgb(0, 0, 0), qRgb(255, 255, 255), DefaultSpace},
+        {NM_RAMP_RED, qRgb(255, 255, 255), qRgb(255, 0, 0), DefaultSpace},
+        {NM_RAMP_BLUE, qRgb(255, 255, 255), qRgb(0, 0, 255), DefaultSpace},
+        {NM_RAMP_GREEN, qRgb(255, 255, 255), qRgb(0, 255, 0), DefaultSpace},
+        {NM_RAMP_RED2BLUE, qRgb(255, 0, 0), qRgb(0, 0, 255), RgbSpace},
+        {NM_RAMP_BLUE2RED, qRgb(0, 0, 255), qRgb(255, 0, 0), RgbSpace},
+        {NM_RAMP_BLUE2RED_DIV, qRgb(0, 0, 255), qRgb(255, 0, 0), DivergingSpace},
+        {NM_RAMP_GREEN2RED_DIV, qRgb(0, 255, 0), qRgb(255, 0, 0), DivergingSpace},
+    };
+    auto twoPoints = [&](NMColourRamp which) {
+        const TwoColours* entry = &twoColours[0];
+        for (const TwoColours& c : twoColours)
+        {
+            entry = c.ramp == which ? &c : entry;
+        }
+        const QColor from(entry->from);
+        const QColor to(entry->to);
         func->AddRGBPoint(s, from.redF(), from.greenF(), from.blueF());
         func->AddRGBPoint(e, to.redF(), to.greenF(), to.blueF());
+        if (entry->space == RgbSpace)
+        {
+            func->SetColorSpaceToRGB();
+        }
+        else if (entry->space == DivergingSpace)
+        {
+            func->SetColorSpaceToDiverging();
+        }
     };
-    const QColor white(255, 255, 255);
     switch (ramp)
     {
     case NM_RAMP_RAINBOW:
@@ -888,23 +926,6 @@ vtkSmartPointer<vtkColorTransferFunction> NMLayer::getColorTransferFunc(const NM
         func->SetColorSpaceToHSV();
         break;
     }
-    case NM_RAMP_RED:
-        twoPoints(white, QColor(255, 0, 0));
-        break;
-    case NM_RAMP_BLUE:
-        twoPoints(white, QColor(0, 0, 255));
-        break;
-    case NM_RAMP_GREEN:
-        twoPoints(white, QColor(0, 255, 0));
-        break;
-    case NM_RAMP_RED2BLUE:
-        twoPoints(QColor(255, 0, 0), QColor(0, 0, 255));
-        func->SetColorSpaceToRGB();
-        break;
-    case NM_RAMP_BLUE2RED:
-        twoPoints(QColor(0, 0, 255), QColor(255, 0, 0));
-        func->SetColorSpaceToRGB();
-        break;
     case NM_RAMP_ALTITUDE:
     {
         static const int colours[8][3] = {{252, 255, 73}, {0, 111, 1},     {255, 153, 0},  {133, 76, 7},
@@ -917,14 +938,6 @@ vtkSmartPointer<vtkColorTransferFunction> NMLayer::getColorTransferFunc(const NM
         }
         break;
     }
-    case NM_RAMP_BLUE2RED_DIV:
-        twoPoints(QColor(0, 0, 255), QColor(255, 0, 0));
-        func->SetColorSpaceToDiverging();
-        break;
-    case NM_RAMP_GREEN2RED_DIV:
-        twoPoints(QColor(0, 255, 0), QColor(255, 0, 0));
-        func->SetColorSpaceToDiverging();
-        break;
     case NM_RAMP_MANUAL:
         if (userNodes.size() == userColours.size())
         {
@@ -936,7 +949,8 @@ vtkSmartPointer<vtkColorTransferFunction> NMLayer::getColorTransferFunc(const NM
         }
         break;
     default:
-        twoPoints(QColor(0, 0, 0), white);
+        // the grey ramp also stands for any other value
+        twoPoints(ramp);
         break;
     }
     func->Build();
