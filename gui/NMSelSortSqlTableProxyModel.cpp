@@ -1049,43 +1049,32 @@ bool NMSelSortSqlTableProxyModel::joinColumns(const QString& targetField, const 
             rebuild.from = QStringLiteral("%1 AS t LEFT OUTER JOIN (SELECT %2 FROM %3) AS s ON t.%4 = s.%5")
                                .arg(escapedTable(), selected.join(QStringLiteral(", ")), source, target, key);
 
-            // a keyed table holds each record once: a matching key that the source repeats
-            // would have to repeat the record
-            bool keyed = false;
-            QString definitionError;
+            if (rebuildTable(query, rebuild, failedStep, err))
+            {
+                return true;
+            }
+            err = failedStep + err;
+            // a keyed table holds each record once, which a matching key that the source repeats
+            // would break: that key is named
+            QString keyError;
             QList<ColumnDefinition> definitions;
-            if (!columnDefinitions(definitions, definitionError))
+            bool keyed = false;
+            if (columnDefinitions(definitions, keyError))
             {
-                err = definitionError;
-                return false;
-            }
-            for (const ColumnDefinition& column : qAsConst(definitions))
-            {
-                keyed = keyed || column.keyPosition > 0;
-            }
-            if (keyed)
-            {
-                if (!query.exec(QStringLiteral("SELECT s.%1 FROM %2 AS s WHERE s.%1 IN (SELECT %3 FROM %4) GROUP BY s.%1 "
-                                               "HAVING count(*) > 1 LIMIT 1")
-                                    .arg(key, source, target, escapedTable())))
+                for (const ColumnDefinition& column : qAsConst(definitions))
                 {
-                    err = query.lastError().text();
-                    return false;
+                    keyed = keyed || column.keyPosition > 0;
                 }
-                if (query.next())
-                {
-                    err = QStringLiteral("the source table holds the key %1 = '%2' more than once!")
-                              .arg(sourceField, query.value(0).toString());
-                    return false;
-                }
-                query.finish();
             }
-            if (!rebuildTable(query, rebuild, failedStep, err))
+            if (keyed && query.exec(QStringLiteral("SELECT s.%1 FROM %2 AS s WHERE s.%1 IN (SELECT %3 FROM %4) "
+                                                   "GROUP BY s.%1 HAVING count(*) > 1 LIMIT 1")
+                                        .arg(key, source, target, escapedTable())) &&
+                query.next())
             {
-                err = failedStep + err;
-                return false;
+                err = QStringLiteral("the source table holds the key %1 = '%2' more than once!")
+                          .arg(sourceField, query.value(0).toString());
             }
-            return true;
+            return false;
         },
         error);
     return ok;

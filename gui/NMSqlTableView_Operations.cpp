@@ -3,6 +3,7 @@
 
 #include "NMSqlTableView.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -406,6 +407,13 @@ void NMSqlTableView::plotScatter()
         xColumn = columns.value(0);
     }
 
+    // SQLite would read an unknown name in double quotes as a text
+    if (getColumnIndex(xColumn) < 0)
+    {
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("no such column: %1").arg(xColumn));
+        return;
+    }
+
     vtkNew<vtkTable> points;
     for (const QString& name : {xColumn, mLastClickedColumn})
     {
@@ -454,11 +462,14 @@ void NMSqlTableView::plotScatter()
     plot->SetMarkerStyle(vtkPlotPoints::SQUARE);
     plot->SetMarkerSize(-8);
 
+    // the axes span the values, not the chart's rounded bounds
     vtkAxis* left = chart->GetAxis(vtkAxis::LEFT);
+    left->SetBehavior(vtkAxis::FIXED);
     left->SetRange(yMin, yMax);
     left->SetTitle(mLastClickedColumn.toUtf8().constData());
     left->GetLabelProperties()->SetFontSize(16);
     vtkAxis* bottom = chart->GetAxis(vtkAxis::BOTTOM);
+    bottom->SetBehavior(vtkAxis::FIXED);
     bottom->SetRange(xMin, xMax);
     bottom->SetTitle(xColumn.toUtf8().constData());
     bottom->GetLabelProperties()->SetFontSize(16);
@@ -686,43 +697,47 @@ bool NMSqlTableView::writeDelimTxt(const QString& fileName, bool /*selectedRecs*
     }
 
     QTextStream out(&file);
-    const int ncols = mModel->columnCount();
-    for (int c = 0; c < ncols; ++c)
-    {
-        if (c > 0)
-        {
-            out << ',';
-        }
-        out << nmtablewindow::quotedText(mModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
-                                         QLatin1Char('"'));
-    }
-    out << '\n';
+    out << nmtablewindow::exportHeader(mModel);
     const QChar quote(QLatin1Char('\''));
     const QString nullText(2, quote);
     const int nvalues = query.record().count();
+    // a record goes to the stream as one line, built in the memory of the one before
+    QString line;
+    line.reserve(256);
     for (int written = 1; query.next(); ++written)
     {
+        line.resize(0);
         for (int c = 0; c < nvalues; ++c)
         {
             if (c > 0)
             {
-                out << ',';
+                line += QLatin1Char(',');
             }
             const QVariant value = query.value(c);
-            if (value.isNull())
+            switch (value.isNull() ? QVariant::Invalid : value.type())
             {
-                out << nullText;
+            case QVariant::Invalid:
+                line += nullText;
+                break;
+            case QVariant::String:
+                nmtablewindow::appendQuoted(line, value.toString(), quote);
+                break;
+            case QVariant::Int:
+            case QVariant::LongLong:
+            {
+                // integers are most of many tables: written without a string of their own
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof(digits), value.toLongLong()).ptr;
+                line += QLatin1String(digits, int(end - digits));
+                break;
             }
-            else if (value.type() == QVariant::String)
-            {
-                out << nmtablewindow::quotedText(value.toString(), quote);
-            }
-            else
-            {
-                out << value.toString();
+            default:
+                line += value.toString();
+                break;
             }
         }
-        out << '\n';
+        line += QLatin1Char('\n');
+        out << line;
         if (written % kExportFlushRows == 0)
         {
             out.flush();

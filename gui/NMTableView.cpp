@@ -1062,15 +1062,7 @@ bool NMTableView::writeDelimTxt(const QString& fileName, bool)
 
     QTextStream out(&file);
     const int ncols = mModel->columnCount();
-    for (int c = 0; c < ncols; ++c)
-    {
-        if (c > 0)
-        {
-            out << ',';
-        }
-        out << nmtablewindow::quotedText(mModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QLatin1Char('"'));
-    }
-    out << '\n';
+    out << nmtablewindow::exportHeader(mModel);
     int written = 0;
     for (const QItemSelectionRange& r : rows)
     {
@@ -1085,7 +1077,9 @@ bool NMTableView::writeDelimTxt(const QString& fileName, bool)
                 const QVariant value = mModel->data(mModel->index(row, c), Qt::DisplayRole);
                 if (value.type() == QVariant::String)
                 {
-                    out << nmtablewindow::quotedText(value.toString(), QLatin1Char('\''));
+                    QString text;
+                    nmtablewindow::appendQuoted(text, value.toString(), QLatin1Char('\''));
+                    out << text;
                 }
                 else
                 {

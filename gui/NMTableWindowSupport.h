@@ -176,13 +176,36 @@ bool askNewColumn(NMAddColumnDialog& dlg, TExists exists, QString& name, int& ty
     return false;
 }
 
-/*! \a text between \a quote characters, an inner \a quote doubled, so that a reader that
- *  honours quotes gets back exactly the text, separators and line breaks included. */
-inline QString quotedText(const QString& text, QChar quote)
+/*! Appends \a text between \a quote characters to \a line, an inner \a quote doubled, so that
+ *  a reader that honours quotes gets back exactly the text, separators and line breaks
+ *  included. */
+inline void appendQuoted(QString& line, const QString& text, QChar quote)
 {
-    QString doubled = text;
-    doubled.replace(quote, QString(2, quote));
-    return quote + doubled + quote;
+    line += quote;
+    if (text.contains(quote))
+    {
+        line += QString(text).replace(quote, QString(2, quote));
+    }
+    else
+    {
+        line += text;
+    }
+    line += quote;
+}
+
+/*! The header line of the export of \a model: every column's name in double quotes. */
+inline QString exportHeader(const QAbstractItemModel* model)
+{
+    QString line;
+    for (int c = 0; c < model->columnCount(); ++c)
+    {
+        if (c > 0)
+        {
+            line += QLatin1Char(',');
+        }
+        appendQuoted(line, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QLatin1Char('"'));
+    }
+    return line + QLatin1Char('\n');
 }
 
 /*! The export's file for the window titled \a title, chosen by the user: empty when cancelled
