@@ -20,6 +20,7 @@ class vtkRenderWindow;
 class NMFastTrackSelectionModel;
 class NMLogger;
 class NMSqlTableView;
+class NMTableView;
 
 /*! \brief The base of every map layer: one renderer stacked into the map's render window, the
  *  data set it shows with its mapper and actor, the attribute table model with its table window,
@@ -256,6 +257,11 @@ protected:
     bool mIsSelected = false;
     bool mIsIn3DMode = false;
     bool mHasChanged = false;
+
+    // vector layer hooks: the legend's start and the in-memory table window
+    virtual void initiateLegend() {}
+    NMTableView* mTableView = nullptr;
+    // end of vector layer hooks
 
     double mBBox[6] = {0, 1, 0, 1, 0, 1};
     double mSelBBox[6] = {0, 1, 0, 1, 0, 1};
