@@ -176,6 +176,27 @@ TEST_F(NMVectorDataTest, PolygonsArriveRingByRingWithTheirAttributes)
     OGRGeometryFactory::destroyGeometry(source);
 }
 
+TEST_F(NMVectorDataTest, FeaturesOfOtherKindsAreSkippedEmptyPartsCounted)
+{
+    // a GeoPackage polygon layer holding a point and an empty multi-polygon as well
+    const QString file = path("mixed.gpkg");
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    const bool written = writeVectorFile(file, "GPKG", wkbPolygon, {},
+                                         {{"POLYGON ((0 0,0 1,1 1,0 0))", {}},
+                                          {"POINT (5 5)", {}},
+                                          {"MULTIPOLYGON EMPTY", {}},
+                                          {"POLYGON ((2 0,2 1,3 1,2 0))", {}}});
+    CPLPopErrorHandler();
+    ASSERT_TRUE(written);
+    vtkSmartPointer<vtkPolyData> pd = convert(file);
+    ASSERT_NE(pd, nullptr);
+    ASSERT_EQ(pd->GetNumberOfPolys(), 2);
+    auto* ids = vtkLongArray::SafeDownCast(pd->GetCellData()->GetScalars());
+    EXPECT_EQ(ids->GetValue(0), 1);
+    EXPECT_EQ(ids->GetValue(1), 3);
+    EXPECT_EQ(pd->GetNumberOfPoints(), 8);
+}
+
 TEST_F(NMVectorDataTest, ImportAddsALayerOrSaysWhyNot)
 {
     NMScriptedDialogs dialogs;
