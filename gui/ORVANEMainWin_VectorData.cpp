@@ -3,7 +3,9 @@
 // VTK's legacy format or any OGR vector driver.
 #include "ORVANEMainWin.h"
 
+#include <cmath>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include <QFile>
@@ -658,8 +660,19 @@ void ORVANEMainWin::vtkPolygonPolydataToOGR(GDALDataset* ds, NMVectorLayer* laye
                 feature->SetField(f.index, vtkDataArray::SafeDownCast(f.array)->GetTuple1(outer));
                 break;
             case OFTInteger:
-                feature->SetField(f.index, static_cast<int>(vtkDataArray::SafeDownCast(f.array)->GetTuple1(outer)));
+            {
+                // a value no 32-bit integer holds is left empty rather than wrapped
+                const double v = std::trunc(vtkDataArray::SafeDownCast(f.array)->GetTuple1(outer));
+                if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                {
+                    feature->SetField(f.index, static_cast<int>(v));
+                }
+                else
+                {
+                    feature->SetFieldNull(f.index);
+                }
                 break;
+            }
             default:
                 feature->SetField(f.index, f.array->GetVariantValue(outer).ToString().c_str());
                 break;

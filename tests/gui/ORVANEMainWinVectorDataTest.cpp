@@ -17,6 +17,7 @@
 #include "vtkImageData.h"
 #include "vtkIntArray.h"
 #include "vtkLongArray.h"
+#include "vtkLongLongArray.h"
 #include "vtkPointData.h"
 #include "vtkStringArray.h"
 #include "vtkUnsignedCharArray.h"
@@ -382,11 +383,24 @@ TEST_F(NMVectorDataTest, OgrExportKeepsRingsAndFillsEveryField)
                             {"pop_2010_urban", true, {2.5, 0, 8.5}},
                             {"population_a", false, {3, 0, -3.7}},
                             {"population_b", false, {4, 0, 9}},
-                            {"tenchars_x", false, {5, 0, 6}}};
+                            {"tenchars_x", false, {5, 0, 6}},
+                            {"big", true, {5e9, 0, -2.9}}};
     for (const Extra& e : extras)
     {
-        vtkSmartPointer<vtkDataArray> array = e.real ? vtkSmartPointer<vtkDataArray>(vtkSmartPointer<vtkDoubleArray>::New())
-                                                     : vtkSmartPointer<vtkDataArray>(vtkSmartPointer<vtkIntArray>::New());
+        // "big" holds 64-bit integers
+        vtkSmartPointer<vtkDataArray> array;
+        if (QLatin1String(e.name) == QLatin1String("big"))
+        {
+            array = vtkSmartPointer<vtkLongLongArray>::New();
+        }
+        else if (e.real)
+        {
+            array = vtkSmartPointer<vtkDoubleArray>::New();
+        }
+        else
+        {
+            array = vtkSmartPointer<vtkIntArray>::New();
+        }
         array->SetName(e.name);
         for (double v : e.values)
         {
@@ -439,7 +453,8 @@ TEST_F(NMVectorDataTest, OgrExportKeepsRingsAndFillsEveryField)
     EXPECT_TRUE(info.contains(wkts(src).value(0))) << info.toStdString();
     for (const char* field : {"pop_total (Real) = 1.5", "pop_2010_u (Real) = 2.5", "population (Integer) = 3",
                               "populati_1 (Integer) = 4", "tenchars_x (Integer) = 5", "pop_2010_u (Real) = 8.5",
-                              "population (Integer) = -3", "nm_hole (Integer) = 0", "name (String) = tri"})
+                              "population (Integer) = -3", "nm_hole (Integer) = 0", "name (String) = tri",
+                              "big (Integer) = (null)", "big (Integer) = -2"})
     {
         EXPECT_TRUE(info.contains(QString::fromLatin1(field))) << field;
     }
