@@ -28,13 +28,21 @@ using nmvectortest::squares;
 
 namespace
 {
+/** A vector layer whose selection recolouring, asked for by the layer list, the cases call. */
+class NMRecolourableLayer : public NMVectorLayer
+{
+public:
+    using NMVectorLayer::NMVectorLayer;
+    using NMVectorLayer::updateSelectionColor;
+};
+
 class NMVectorLayerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         mRenWin->SetOffScreenRendering(1);
-        mLayer = std::make_unique<NMVectorLayer>(mRenWin);
+        mLayer = std::make_unique<NMRecolourableLayer>(mRenWin);
     }
 
     /** The index of \a prop among the renderer's props, or -1. */
@@ -52,7 +60,7 @@ protected:
     }
 
     vtkNew<vtkRenderWindow> mRenWin;
-    std::unique_ptr<NMVectorLayer> mLayer;
+    std::unique_ptr<NMRecolourableLayer> mLayer;
 };
 
 TEST_F(NMVectorLayerTest, FeatureKindDecidesOutlines)
@@ -173,6 +181,15 @@ TEST_F(NMVectorLayerTest, SelectionIsDrawnAsOutlinesOfTheSelectedRows)
     EXPECT_EQ(rgba[0], 1.0);
     EXPECT_EQ(rgba[1], 1.0);
     EXPECT_EQ(rgba[2], 0.0);
+
+    mLayer->setSelectionColor(QColor(0, 0, 255));
+    mLayer->updateSelectionColor();
+    for (vtkIdType k = 0; k < 4; ++k)
+    {
+        lut->GetTableValue(k, rgba);
+        EXPECT_EQ(rgba[0], 0.0);
+        EXPECT_EQ(rgba[2], 1.0);
+    }
 
     // an empty selection still replaces the drawn one
     vtkActor* before = mLayer->getSelectionActor();

@@ -25,6 +25,7 @@
 #include "ModelComponentList.h"
 #include "NMDialogTestSupport.h"
 #include "NMGlobalHelper.h"
+#include "NMLayerTestSupport.h"
 #include "NMLogWidget.h"
 #include "NMVectorLayer.h"
 #include "NMVectorTestSupport.h"
@@ -322,13 +323,29 @@ TEST_F(NMVectorDataTest, ImagePixelsBecomeSquares)
               CE_None);
     GDALClose(in);
 
+    // the command converts the selected image layer, and nothing else
+    auto* imageLayer = new NMTestPolyLayer(mWin->getRenderWindow());
+    imageLayer->setObjectName(QStringLiteral("classes"));
+    imageLayer->setLayerType(NMLayer::NM_IMAGE_LAYER);
+    imageLayer->setDataSet(img);
+    mLayers->addLayer(imageLayer);
+    selectTopLayer();
+    mWin->convertImageToPolyData();
+    ASSERT_EQ(mLayers->getLayerCount(), 2);
+    EXPECT_EQ(topLayer()->objectName(), QStringLiteral("classes_polys"));
+    EXPECT_EQ(topLayer()->getNumberOfFeatures(), 6);
+    selectTopLayer();
+    mWin->convertImageToPolyData();
+    EXPECT_EQ(mLayers->getLayerCount(), 2);
+    mLayers->setCurrentIndex(QModelIndex());
+
     struct Case
     {
         QList<int> units;
         std::vector<long> values;
     };
     const Case cases[] = {{{}, {10, 11, 12, 13, 14, 15}}, {{14, 11, 99}, {11, 14}}};
-    int layers = 0;
+    int layers = 2;
     for (const Case& c : cases)
     {
         QList<int> units = c.units;
