@@ -502,6 +502,31 @@ TEST_F(NMVectorDataTest, ExportWithoutHoleInfoOrSelectedVectorLayer)
     mWin->saveAsVectorLayerOGR();
     EXPECT_TRUE(log().contains(QStringLiteral("ORVANEMainWin: Lacking info on donut polygons - bailing out!")));
     EXPECT_FALSE(ogrinfo(path("nothing.shp")).contains(QStringLiteral("OGRFeature")));
+
+    // a point layer: the data set is made, without a layer
+    QFile points(path("wells.txt"));
+    ASSERT_TRUE(points.open(QIODevice::WriteOnly));
+    points.write("1 2 3\n4 5 6\n");
+    points.close();
+    dialogs.fileAnswer = points.fileName();
+    mWin->import3DPointSet();
+    selectTopLayer();
+    ASSERT_EQ(topLayer()->getFeatureType(), NMVectorLayer::NM_POINT_FEAT);
+    dialogs.onExec = [](QDialog* dlg) {
+        qobject_cast<QInputDialog*>(dlg)->setTextValue(QStringLiteral("GeoPackage"));
+        return int(QDialog::Accepted);
+    };
+    const QString gpkg = path("wells.gpkg");
+    dialogs.fileAnswer = gpkg;
+    mWin->saveAsVectorLayerOGR();
+    ASSERT_TRUE(QFile::exists(gpkg));
+    // a GeoPackage without tables is opened as no vector data set at all
+    auto* ds = static_cast<GDALDataset*>(GDALOpenEx(gpkg.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(ds == nullptr || ds->GetLayerCount() == 0);
+    if (ds != nullptr)
+    {
+        GDALClose(ds);
+    }
 }
 
 TEST_F(NMVectorDataTest, VtkFilesRoundTripWithTheirNames)
