@@ -54,7 +54,7 @@ public:
     /*! Makes the table window once and shows it. */
     void showAttributeTable() override;
 
-    QColor getContourColour() const { return mContourColour; }
+    QColor getContourColour() { return mContourColour; }
     /*! Recolours every outline; an invalid colour keeps the current one. Polygon layers only. */
     void setContourColour(QColor clr);
     bool getIsContoursOnlyOn() const { return mContourOnly; }
