@@ -48,8 +48,6 @@ NMVectorLayer::~NMVectorLayer()
     {
         NMVectorLayer::removeFromMap();
     }
-    delete mTableView;
-    mTableView = nullptr;
 }
 
 vtkDataSet* NMVectorLayer::getDataSet()
@@ -84,7 +82,7 @@ vtkPolyDataMapper* NMVectorLayer::getSelectionMapper() const
 
 vtkActor* NMVectorLayer::getSelectionActor() const
 {
-    return mSelectionActor;
+    return vtkActor::SafeDownCast(mSelectionActor);
 }
 
 long long NMVectorLayer::getNumberOfFeatures() const
@@ -298,16 +296,6 @@ void NMVectorLayer::createTableView()
     connect(mTableView, &NMTableView::notifyLastClickedRow, this, &NMLayer::forwardLastClickedRowSignal);
 }
 
-void NMVectorLayer::showAttributeTable()
-{
-    createTableView();
-    if (mTableView != nullptr)
-    {
-        mTableView->show();
-        mTableView->raise();
-    }
-}
-
 QList<long long> NMVectorLayer::selectedRows(const QItemSelection& sel)
 {
     QList<long long> rows;
@@ -364,8 +352,9 @@ void NMVectorLayer::selectionChanged(const QItemSelection& newSel, const QItemSe
     mSelectionMapper->SetLookupTable(lut);
     mSelectionMapper->SetUseLookupTableScalarRange(1);
 
-    mSelectionActor = vtkSmartPointer<vtkActor>::New();
-    mSelectionActor->SetMapper(mSelectionMapper);
+    auto selectionActor = vtkSmartPointer<vtkActor>::New();
+    selectionActor->SetMapper(mSelectionMapper);
+    mSelectionActor = selectionActor;
     if (mRenderer != nullptr)
     {
         mRenderer->AddActor(mSelectionActor);

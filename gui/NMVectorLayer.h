@@ -50,11 +50,8 @@ public:
     vtkPolyData* getCellSelection() const;
     vtkPolyDataMapper* getSelectionMapper() const;
     vtkActor* getSelectionActor() const;
-    NMTableView* getTableView() const { return mTableView; }
-    /*! Makes the table window once and shows it. */
-    void showAttributeTable() override;
 
-    QColor getContourColour() { return mContourColour; }
+    QColor getContourColour() override { return mContourColour; }
     /*! Recolours every outline; an invalid colour keeps the current one. Polygon layers only. */
     void setContourColour(QColor clr);
     bool getIsContoursOnlyOn() const { return mContourOnly; }
@@ -90,10 +87,6 @@ private:
     vtkSmartPointer<vtkTable> mAttributeTable;
     QColor mContourColour = QColor(0, 0, 0, 255);
     bool mContourOnly = false;
-
-    vtkSmartPointer<vtkPolyData> mCellSelection;
-    vtkSmartPointer<vtkPolyDataMapper> mSelectionMapper;
-    vtkSmartPointer<vtkActor> mSelectionActor;
 
     Q_DISABLE_COPY(NMVectorLayer)
 };

@@ -106,6 +106,8 @@ TEST_F(NMVectorLayerTest, VisibilityOfFeaturesAndOutlines)
 
     mLayer->setDataSet(squares(2));
     EXPECT_FALSE(mLayer->getActor()->GetVisibility());
+    // the legend's colouring reports its own changes
+    vis = 0;
     mLayer->setFeaturesVisible(false);
     EXPECT_TRUE(mLayer->getIsContoursOnlyOn());
     mLayer->setVisible(true);

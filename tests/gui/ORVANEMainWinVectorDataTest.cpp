@@ -353,7 +353,8 @@ TEST_F(NMVectorDataTest, ImagePixelsBecomeSquares)
         ASSERT_EQ(mLayers->getLayerCount(), ++layers);
         NMVectorLayer* layer = topLayer();
         EXPECT_EQ(layer->objectName(), QStringLiteral("Image_polys"));
-        EXPECT_EQ(layer->getLegendType(), NMLayer::NM_LEGEND_SINGLESYMBOL);
+        // the legend is chosen from the data: a ramp over the pixel values
+        EXPECT_EQ(layer->getLegendValueField(), QStringLiteral("PolyID"));
         auto* pd = vtkPolyData::SafeDownCast(layer->getDataSet());
         ASSERT_EQ(pd->GetNumberOfPolys(), static_cast<vtkIdType>(c.values.size()));
         auto* ids = vtkLongArray::SafeDownCast(pd->GetCellData()->GetScalars());
