@@ -286,6 +286,10 @@ private:
     bool refuseRunningUserTool(const NMAbstractAction* act);
     /*! Aborts the running tool models and waits for their runs. */
     void finishUserToolRuns();
+    /*! Shows \a pd on the map as the vector layer \a name (from \a fileName, when read from one);
+     *  an import without cells logs why and adds nothing. */
+    void addVectorLayer(vtkPolyData* pd, const QString& name, const QString& fileName = QString(),
+                        bool singleSymbol = false);
 
     bool m_b3D = false;
     bool mbFirstTimeLoaded = true;
