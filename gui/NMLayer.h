@@ -1,6 +1,9 @@
 #ifndef NMLAYER_H
 #define NMLAYER_H
 
+#include <limits>
+#include <vector>
+
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -20,6 +23,7 @@ class vtkRenderWindow;
 class NMFastTrackSelectionModel;
 class NMLogger;
 class NMSqlTableView;
+class NMTableView;
 
 /*! \brief The base of every map layer: one renderer stacked into the map's render window, the
  *  data set it shows with its mapper and actor, the attribute table model with its table window,
@@ -260,6 +264,32 @@ protected:
     double mBBox[6] = {0, 1, 0, 1, 0, 1};
     double mSelBBox[6] = {0, 1, 0, 1, 0, 1};
     double mTotalArea = -1;
+
+    // ---- legend machinery used by the image layer (declarations only, until it is merged)
+public:
+    virtual void initiateLegend() {}
+    virtual void updateMapping() {}
+    double getNodata() const { return mNodata; }
+    QString getLegendValueField() const { return mLegendValueField; }
+    virtual void setLegendValueField(QString field) { mLegendValueField = field; }
+    virtual std::vector<double> getWindowStatistics() { return {}; }
+    virtual double getDefaultNodata() { return mNodata; }
+    virtual unsigned int getNumBands() { return 1; }
+    virtual unsigned int getTotalNumBands() { return 1; }
+    virtual std::vector<int> getBandMap() { return {}; }
+    virtual void setBandMap(std::vector<int> map) { Q_UNUSED(map) }
+    virtual void setScalarBand(const int& band) { Q_UNUSED(band) }
+
+protected:
+    virtual void mapRGBImage() {}
+
+    double mNodata = std::numeric_limits<double>::lowest();
+    QString mLegendValueField;
+    NMTableView* mTableView = nullptr;
+    long long mNumSelRows = 0;
+    double mLower = std::numeric_limits<double>::lowest();
+    double mUpper = std::numeric_limits<double>::max();
+    // ---- end of the legend machinery's declarations
 
 private:
     Q_DISABLE_COPY(NMLayer)
