@@ -1202,7 +1202,6 @@ void NMImageLayer::writeDataSet()
 {
     if (mFileName.isEmpty())
     {
-        NMLayer::writeDataSet();
         mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
                                QStringLiteral("NMImageLayer: No valid file name set! Abort!"));
         return;

@@ -23,7 +23,7 @@
 namespace
 {
 /*! The file behind a layer's name: a NetCDF name carries its variable path after a ":" that
- *  follows ".nc". */
+ *  follows ".nc"; ".nc" elsewhere in a name (a folder "x.ncache") is no NetCDF mark. */
 QString imageFilePath(const QString& fileName)
 {
     const int nc = fileName.indexOf(QStringLiteral(".nc:"), 0, Qt::CaseInsensitive);
@@ -178,9 +178,7 @@ void ORVANEMainWin::saveAsImageFile(bool onlyVisImg)
 
     QString source = bufferName;
     NMImageReader* reader = nullptr;
-    const QString layerFile = layer->getFileName();
-    const int nc = layerFile.indexOf(QStringLiteral(".nc"), 0, Qt::CaseInsensitive);
-    const QString readFile = nc >= 0 ? layerFile.left(nc + 3) : layerFile;
+    const QString readFile = imageFilePath(layer->getFileName());
     if (isReadableFile(readFile))
     {
         reader = new NMImageReader();

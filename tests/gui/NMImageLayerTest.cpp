@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -268,6 +269,7 @@ TEST_F(NMImageLayerTest, AMissingFileIsReportedAndMakesNoLayer)
     EXPECT_TRUE(log.contains(QStringLiteral("Load Image: Failed to load image file '%1'!")
                                  .arg(QString::fromStdString(missing))));
     EXPECT_TRUE(win->findChildren<NMImageLayer*>().isEmpty());
+
 }
 
 struct OpenCase
@@ -549,6 +551,36 @@ TEST_F(NMImageLayerTest, TheOverlayFollowsTheSelectionAndTheBoxCoversThePixelEdg
     EXPECT_EQ(overlay(layer)->GetVisibility(), 0);
 }
 
+TEST_F(NMImageLayerTest, SavingTheTableClearsTheChangesOnlyWhenItWasWritten)
+{
+    const std::string file = path("rat.img");
+    makeRaster(file, 4, 4, 1, GDT_Byte, [](int, int c, int) { return c % 3; }, 0, 4, 1,
+               {{"Value", GFT_Integer, {0, 1, 2}}, {"Share", GFT_Real, {0.25, 0.5, 0.25}}});
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getTable(), nullptr);
+    LogLines log(layer->findChild<NMLogger*>(QString(), Qt::FindDirectChildrenOnly));
+
+    layer->tableDataChanged(QModelIndex(), QModelIndex());
+    ASSERT_TRUE(layer->hasChanged());
+    layer->writeDataSet();
+    EXPECT_FALSE(layer->hasChanged());
+    EXPECT_FALSE(log.contains(QStringLiteral("Couldn't update the RAT")));
+    {
+        nmtest::DatasetPtr ds = nmtest::open(file);
+        const GDALRasterAttributeTable* rat = ds->GetRasterBand(1)->GetDefaultRAT();
+        ASSERT_NE(rat, nullptr);
+        EXPECT_GE(rat->GetRowCount(), 3);
+    }
+
+    // a file that has gone keeps the edits unsaved
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+    layer->tableDataChanged(QModelIndex(), QModelIndex());
+    layer->writeDataSet();
+    EXPECT_TRUE(layer->hasChanged());
+    EXPECT_TRUE(log.contains(QStringLiteral("NMImageLayer: Couldn't update the RAT!")));
+}
+
 // ---------------------------------------------------------------------------------------------
 // render: classes and selection on screen
 
@@ -710,4 +742,25 @@ TEST_F(NMImageLayerSave, AWholeLayerCopyKeepsPixelsOverviewsAndTable)
     const GDALRasterAttributeTable* rat = out->GetRasterBand(1)->GetDefaultRAT();
     ASSERT_NE(rat, nullptr);
     EXPECT_EQ(rat->GetRowCount(), 3);
+}
+
+TEST_F(NMImageLayerSave, AFolderNamedLikeNetCDFIsReadAgainAtFullResolution)
+{
+    // ".nc" inside a folder name marks no NetCDF variable: the file itself is copied, not the
+    // overview level the map shows
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("d.ncache"))));
+    const std::string file = path("d.ncache/a.tif");
+    makeRaster(file, 600, 600, 1, GDT_Byte, [](int, int c, int) { return c % 3; });
+    buildOverviews(file, {2});
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    view(300, 300, 2);
+    render();
+    ASSERT_EQ(layer->getOverviewIndex(), 0);
+    dialogs->fileAnswer = QString::fromStdString(path("copy.tif"));
+    save(false);
+    nmtest::DatasetPtr out = nmtest::open(path("copy.tif"));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetRasterXSize(), 600);
+    EXPECT_EQ(out->GetRasterYSize(), 600);
 }
