@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include "cpl_conv.h"
+#include "gdal_priv.h"
 #include "vtkCamera.h"
 #include "vtkImageData.h"
 #include "vtkRenderWindow.h"
@@ -64,6 +66,9 @@ double readerOverviews(const std::string& file)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // GDAL as the desktop program sets it up
+    GDALAllRegister();
+    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
     const int side = argc > 1 ? std::atoi(argv[1]) : 10000;
     const NMBenchFiles files(side);
     if (!files.ok())
@@ -91,21 +96,23 @@ int main(int argc, char** argv)
     auto renWin = vtkSmartPointer<vtkRenderWindow>::New();
     renWin->SetSize(1280, 1024);
     const long before = peakKiB();
-    const Clock::time_point start = Clock::now();
-    NMImageLayer layer(renWin);
-    layer.setObjectName(QStringLiteral("bench"));
-    layer.setFileName(QString::fromStdString(a));
-    vtkRenderer* ren = layer.getRenderer();
+    auto ren = vtkSmartPointer<vtkRenderer>::New();
     renWin->AddRenderer(ren);
-    layer.setVisible(true);
     vtkCamera* cam = ren->GetActiveCamera();
     cam->ParallelProjectionOn();
     cam->SetFocalPoint(side / 2.0, side / 2.0, 0);
     cam->SetPosition(side / 2.0, side / 2.0, 1000);
     cam->SetParallelScale(side / 2.0);
+    const Clock::time_point start = Clock::now();
+    NMImageLayer layer(renWin, ren);
+    layer.setObjectName(QStringLiteral("bench"));
+    layer.setFileName(QString::fromStdString(a));
+    const double opened = seconds(start);
+    layer.setVisible(true);
     ren->ResetCameraClippingRange();
     renWin->Render();
     const double firstFrame = seconds(start);
+    std::printf("first frame: opening the file %.3f s, first render %.3f s\n", opened, firstFrame - opened);
     const double translate =
         timed("gdal_translate -q -outsize 1280 1024 '" + a + "' '" + files.file("screen.tif") + "'");
     vtkImageData* shown = layer.getVTKImage();
@@ -116,8 +123,9 @@ int main(int argc, char** argv)
 
     // (c) pans and zooms read about a screen of pixels; a render without movement reads nothing
     const vtkMTimeType unchanged = shown != nullptr ? shown->GetMTime() : 0;
+    const Clock::time_point still = Clock::now();
     renWin->Render();
-    std::printf("render without movement: image %s\n",
+    std::printf("render without movement: %.4f s, image %s\n", seconds(still),
                 shown != nullptr && shown->GetMTime() == unchanged ? "not re-read" : "re-read");
     const double scales[] = {side / 8.0, side / 40.0, side / 200.0};
     for (double scale : scales)
