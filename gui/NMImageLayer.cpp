@@ -17,6 +17,8 @@
 
 #include "vtkAxis.h"
 #include "vtkBoundingBox.h"
+#include "vtkColorTransferFunction.h"
+#include "vtkLookupTable.h"
 #include "vtkChartXY.h"
 #include "vtkContextScene.h"
 #include "vtkContextView.h"
@@ -180,8 +182,6 @@ NMImageLayer::~NMImageLayer()
     {
         sqlTab->CloseTable(false);
     }
-    delete mTableView;
-    mTableView = nullptr;
     delete mReader;
     mReader = nullptr;
     delete mPipeconn;
@@ -566,6 +566,11 @@ double NMImageLayer::getDefaultNodata()
     default:
         return std::numeric_limits<double>::lowest();
     }
+}
+
+bool NMImageLayer::hasRealPixels()
+{
+    return mComponentType == otb::ImageIOBase::FLOAT || mComponentType == otb::ImageIOBase::DOUBLE;
 }
 
 void NMImageLayer::setBandMap(std::vector<int> map)
@@ -1416,9 +1421,26 @@ void NMImageLayer::mapRGBImage()
             mBandMinMax.push_back(range[1]);
         }
     }
-    // the single-band ramp and the composite's legend rows belong to the legend machinery;
-    // here the composite is switched on
-    mLegendValueField = QStringLiteral("RGB");
+    if (mLegendValueField.startsWith(QLatin1String("Band #")))
+    {
+        // a ramp on one band: its bounds come from that band when the composite was shown last
+        if (mLastLegendType == NM_LEGEND_RGB)
+        {
+            const int k = in->GetNumberOfComponents();
+            const int d = mScalarBand % k;
+            double range[2];
+            in->GetRange(range, d == 0 ? 2 : d - 1);
+            setLower(range[0]);
+            setUpper(range[1]);
+        }
+        mLegendType = NM_LEGEND_RAMP;
+        emit nmChanged();
+        mLastLegendType = NM_LEGEND_RAMP;
+        return;
+    }
+    mNumClasses = 3;
+    mNumLegendRows = 4;
+    setLegendValueField(QStringLiteral("RGB"));
     mLegendDescrField = QStringLiteral("Band Number");
     emit nmChanged();
     mLegendType = NM_LEGEND_RGB;
@@ -1428,6 +1450,8 @@ void NMImageLayer::mapRGBImage()
         mImgProp->SetUseLookupTableScalarRange(0);
         mImgProp->SetLookupTable(nullptr);
     }
+    mLookupTable = nullptr;
+    mClrFunc = nullptr;
     mLastLegendType = NM_LEGEND_RGB;
 }
 

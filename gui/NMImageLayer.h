@@ -217,6 +217,8 @@ public:
     std::vector<double> getWholeImageStatistics();
 
     bool isRGBLegend() const override { return mLegendType == NM_LEGEND_RGB; }
+    /*! Float and double images hold real pixel values. */
+    bool hasRealPixels() override;
 
 public slots:
     void updateSourceBuffer();

@@ -499,8 +499,10 @@ TEST_F(NMImageLayerTest, TableValuesReplaceThePixelKeys)
         std::vector<double> values;
         int vtkType;
     };
-    for (const Case& c : {Case{"score", {2.5, 2.5, 255}, VTK_DOUBLE}, Case{"count", {30, 30, 255}, VTK_LONG_LONG},
-                          Case{"score", {2.5, 2.5, 255}, VTK_DOUBLE}})
+    // a key without record gets the legend's nodata value
+    const double nodata = layer->getNodata();
+    for (const Case& c : {Case{"score", {2.5, 2.5, nodata}, VTK_DOUBLE}, Case{"count", {30, 30, nodata}, VTK_LONG_LONG},
+                          Case{"score", {2.5, 2.5, nodata}, VTK_DOUBLE}})
     {
         layer->setLegendValueField(QString::fromLatin1(c.field));
         vtkImageData* img = layer->getVTKImage();
@@ -593,26 +595,35 @@ TEST_F(NMImageLayerTest, EachClassColoursItsShareOfTheScreenAndASelectedClassThe
     NMImageLayer* layer = load(file);
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getTable(), nullptr);
-    auto lut = vtkSmartPointer<vtkLookupTable>::New();
-    lut->SetNumberOfTableValues(3);
-    lut->SetTableRange(0, 2);
-    lut->SetTableValue(0, 0, 1, 0, 1);
-    lut->SetTableValue(1, 0, 0, 1, 1);
-    lut->SetTableValue(2, 1, 1, 0, 1);
-    layerProperty(layer)->SetLookupTable(lut);
-    layerProperty(layer)->SetUseLookupTableScalarRange(1);
+    layer->setLegendType(NMLayer::NM_LEGEND_INDEXED);
+    layer->setLegendClassType(NMLayer::NM_CLASS_UNIQUE);
+    layer->setLegendValueField(QStringLiteral("Value"));
+    layer->updateMapping();
+    std::vector<std::array<int, 3>> colours;
+    for (double v : {0.0, 1.0, 2.0})
+    {
+        double rgba[4] = {0, 0, 0, 0};
+        double* p = rgba;
+        ASSERT_TRUE(layer->getValueColour(v, p));
+        colours.push_back({int(std::lround(255 * rgba[0])), int(std::lround(255 * rgba[1])),
+                           int(std::lround(255 * rgba[2]))});
+    }
+    ASSERT_NE(colours[0], colours[1]);
+    ASSERT_NE(colours[1], colours[2]);
+    ASSERT_NE(colours[0], colours[2]);
+    const QColor sel(colours[0][0] ^ 0x80, colours[0][1] ^ 0x40, colours[0][2] ^ 0x20);
+    colours.push_back({sel.red(), sel.green(), sel.blue()});
     // the image fills a band across the middle of the map
     const int* size = win->getBkgRenderer()->GetSize();
     view(15, 15, 40.0 / size[1]);
 
-    const std::vector<std::array<int, 3>> colours = {{0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 0}};
     std::vector<double> shares = colourShares(colours);
     EXPECT_NEAR(shares[0], 0.5, 0.02);
     EXPECT_NEAR(shares[1], 1.0 / 6, 0.02);
     EXPECT_NEAR(shares[2], 1.0 / 3, 0.02);
     EXPECT_NEAR(shares[3], 0, 0.001);
 
-    layer->setSelectionColor(QColor(255, 0, 0, 255));
+    layer->setSelectionColor(sel);
     layer->selectCell(2, NMLayer::NM_SEL_NEW);
     shares = colourShares(colours);
     EXPECT_NEAR(shares[2], 0, 0.001);
