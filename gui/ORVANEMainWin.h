@@ -341,6 +341,8 @@ private:
     friend class NMModelConfigTest;
     // the user tool tests read the tool bars, tools and runs
     friend class NMUserToolsTest;
+    // the image layer tests save through the window's layer list
+    friend class NMImageLayerTest;
 
     Q_DISABLE_COPY(ORVANEMainWin)
 };
