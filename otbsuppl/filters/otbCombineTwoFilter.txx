@@ -243,7 +243,7 @@ void CombineTwoFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     for (std::size_t i = 1; i < n; ++i)
     {
         const auto size = m_Inputs[i]->GetLargestPossibleRegion().GetSize();
-        for (unsigned int d = 0; d < std::min(2u, OutputImageType::ImageDimension); ++d)
+        for (unsigned int d = 0; d < std::min(2u, static_cast<unsigned int>(OutputImageType::ImageDimension)); ++d)
         {
             if (size[d] != size0[d])
             {

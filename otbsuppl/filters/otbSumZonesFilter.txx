@@ -217,7 +217,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     {
         const auto zoneSize = mZoneImage->GetLargestPossibleRegion().GetSize();
         const auto valueSize = mValueImage->GetLargestPossibleRegion().GetSize();
-        for (unsigned int d = 0; d < std::min(2u, OutputImageType::ImageDimension); ++d)
+        for (unsigned int d = 0; d < std::min(2u, static_cast<unsigned int>(OutputImageType::ImageDimension)); ++d)
         {
             if (zoneSize[d] != valueSize[d])
             {

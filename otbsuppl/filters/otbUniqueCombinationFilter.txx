@@ -219,7 +219,7 @@ void UniqueCombinationFilter<TInputImage, TOutputImage>::CheckInputs()
     for (const auto& image : m_InputImages)
     {
         const auto size = image.IsNotNull() ? image->GetLargestPossibleRegion().GetSize() : size0;
-        for (unsigned int d = 0; d < std::min(2u, InputImageType::ImageDimension); ++d)
+        for (unsigned int d = 0; d < std::min(2u, static_cast<unsigned int>(InputImageType::ImageDimension)); ++d)
         {
             if (size[d] != size0[d])
             {
