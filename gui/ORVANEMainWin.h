@@ -255,6 +255,9 @@ private:
     void logMsg(NMLogger::LogEventType type, const QString& msg);
     /*! Reopens the registered table connections, other than the session's, in the mode. */
     void switchTables(bool bReadWrite);
+    /*! Reopens the connection of \a model under its own name in the mode; the model is selected
+     *  again when it becomes read-only. False when the connection could not be opened. */
+    bool switchModelConnection(QSqlTableModel* model, bool bReadWrite);
     /*! Registers and lists a table object over \a model and shows its window. */
     NMSqlTableView* addTableObject(const QString& name, const QString& dbFileName, QSqlTableModel* model,
                                    itk::SmartPointer<otb::SQLiteTable> sqlTab, TableViewType tvType);
@@ -317,6 +320,8 @@ private:
     friend class NMMainWinTest;
     // the canvas's tool context tests register user tools of their own
     friend class NMModelConfigTest;
+    // the tree analysis and optimisation run tests reach the layer list and the result folders
+    friend class NMMainWinAnalysisTest;
 
     Q_DISABLE_COPY(ORVANEMainWin)
 };
