@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QMultiHash>
 #include <QMap>
 #include <QMultiMap>
 #include <QPair>
@@ -242,7 +243,7 @@ protected:
     QList<int> processTree(QAbstractItemModel*& model, int& parIdx, int& childIdx, long long startId,
                            long long stopId, int mode);
     bool checkTree(const long long& rootId, const long long& stopId, QList<long long>& idHistory,
-                   const QMultiMap<long long, long long>& treeMap);
+                   const QMultiHash<long long, long long>& treeMap);
     void quicksort(QList<int>& list, int left, int right, bool asc);
     vtkSmartPointer<vtkPolyData> OgrToVtkPolyData(GDALDataset* ds);
     vtkSmartPointer<vtkPolyData> wkbPointToPolyData(OGRLayer& layer);

@@ -180,9 +180,13 @@ QList<int> ORVANEMainWin::processTree(QAbstractItemModel*& model, int& parIdx, i
     // bottom-up follows the links backwards: the child value is the key
     const int keyCol = mode == 2 ? childIdx : parIdx;
     const int valCol = mode == 2 ? parIdx : childIdx;
-    QMultiMap<long long, long long> treeMap;
-    QMultiMap<long long, int> rowMap;
+    // hashed: the traversal looks up every identifier it meets; entries of one key still come
+    // newest first
+    QMultiHash<long long, long long> treeMap;
+    QMultiHash<long long, int> rowMap;
     const int nrows = model->rowCount();
+    treeMap.reserve(nrows);
+    rowMap.reserve(nrows);
     for (int row = 0; row < nrows; ++row)
     {
         const long long key = model->index(row, keyCol).data(Qt::DisplayRole).toLongLong();
@@ -194,10 +198,11 @@ QList<int> ORVANEMainWin::processTree(QAbstractItemModel*& model, int& parIdx, i
     QList<long long> history;
     if (mode == 0)
     {
+        // the rows found do not depend on the order the keys are examined in, and every entry of
+        // a key would run the same traversal again
         const QList<long long> keys = treeMap.contains(startId) ? QList<long long>{startId} : treeMap.uniqueKeys();
         for (const long long key : keys)
         {
-            // every entry of a key would run the same traversal again
             history.clear();
             if (!checkTree(key, stopId, history, treeMap))
             {
@@ -231,7 +236,7 @@ QList<int> ORVANEMainWin::processTree(QAbstractItemModel*& model, int& parIdx, i
 }
 
 bool ORVANEMainWin::checkTree(const long long& rootId, const long long& stopId, QList<long long>& idHistory,
-                              const QMultiMap<long long, long long>& treeMap)
+                              const QMultiHash<long long, long long>& treeMap)
 {
     // A depth-first walk over an explicit stack: long chains would exhaust the call stack. Each
     // identifier's values are visited newest first; a stop value ends that identifier's walk
@@ -240,7 +245,7 @@ bool ORVANEMainWin::checkTree(const long long& rootId, const long long& stopId, 
     struct Frame
     {
         long long id;
-        QMultiMap<long long, long long>::const_iterator next;
+        QMultiHash<long long, long long>::const_iterator next;
         bool result;
     };
     QSet<long long> seen(idHistory.cbegin(), idHistory.cend());

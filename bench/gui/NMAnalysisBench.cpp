@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -167,6 +168,7 @@ void treeBench(ORVANEMainWin& win, BenchDialogs& dialogs, const QDir& dir, const
         const double theirs = timeCommand("sqlite3 '" + db.toStdString() + "' '" + sql + "'");
         std::printf("%-8s %-9s rows %8lld  ORVANE %.3f s  sqlite3 %.3f s  ratio %.2f\n", name, q.what, selected, ours,
                     theirs, ours / theirs);
+        std::fflush(stdout);
     }
     layers->removeLayer(QString::fromLatin1(name));
 }
@@ -233,18 +235,26 @@ void dudiBench(ORVANEMainWin& win, BenchDialogs& dialogs, const QDir& dir)
     const std::string lp = dir.filePath(QStringLiteral("opt_lp/lp_bench.lp")).toStdString();
     const std::string mps = dir.filePath(QStringLiteral("bench.mps")).toStdString();
     const double lpSolve = timeCommand("lp_solve -S1 '" + lp + "'");
-    timeCommand("lp_solve -S1 -parse '" + lp + "' -wfmps '" + mps + "'");
+    // the run's report carries the duals: lp_solve's sensitivity analysis, as -S4 asks for it
+    const double lpSolveDuals = timeCommand("lp_solve -S4 '" + lp + "'");
+    timeCommand("lp_solve -S1 -parse_only -wfmps '" + mps + "' '" + lp + "'");
+    // glpsol reads no OBJSENSE section: the sense is its option
+    timeCommand("sed -i '/^OBJSENSE/{N;d}' '" + mps + "'");
     const double glpsol = timeCommand("glpsol --freemps --max '" + mps + "'");
-    std::printf("doDUDI %d features, 5 options: %.3f s; lp_solve on its LP file %.3f s (ratio %.2f); "
-                "glpsol %.3f s (ratio %.2f)\n",
-                n, ours, lpSolve, ours / lpSolve, glpsol, ours / glpsol);
+    std::printf("doDUDI %d features, 5 options: %.3f s; lp_solve on its LP file %.3f s (ratio %.2f), with duals "
+                "%.3f s (ratio %.2f); glpsol %.3f s (ratio %.2f)\n",
+                n, ours, lpSolve, ours / lpSolve, lpSolveDuals, ours / lpSolveDuals, glpsol, ours / glpsol);
+    std::fflush(stdout);
+    // the result windows own further top-level widgets, which go with them
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
     {
-        if (w != &win && w->inherits("NMTableView"))
+        if (w->inherits("NMTableView"))
         {
-            delete w;
+            windows << w;
         }
     }
+    qDeleteAll(windows);
     layers->removeLayer(QStringLiteral("plots"));
 }
 } // namespace
