@@ -329,7 +329,7 @@ Feature feature(int r)
     return {5.0 + (r * 7) % 11, {10.0 + (r * 5) % 9, 6.0 + (r * 3) % 7, 4.0 + r % 5}, {3.0 + r % 4, 1.0 + (r * 2) % 3, 2.0}};
 }
 
-QString settingsText(const QString& layer, const QString& extra)
+QString settingsText(const QString& layer, const QString& extra, const QString& extraAreal = QString())
 {
     return QStringLiteral("<PROBLEM>\nCRITERION_LAYER=%1\nAREA_FIELD=area\nLAND_USE_FIELD=lu\nTIMEOUT=3600\n"
                           "<PROBLEM_END>\n"
@@ -337,10 +337,10 @@ QString settingsText(const QString& layer, const QString& extra)
                           "CRI_2=cost c_c c_f c_p\n%2<CRITERIA_END>\n"
                           "<OBJECTIVES>\nOBJ_1=max profit\n<OBJECTIVES_END>\n"
                           "<AREAL_CONSTRAINTS>\nAREAL_CONS_1=crop <= 30 percent_of_total\n"
-                          "AREAL_CONS_2=forest >= 20 percent_of_total\n<AREAL_CONSTRAINTS_END>\n"
+                          "AREAL_CONS_2=forest >= 20 percent_of_total\n%3<AREAL_CONSTRAINTS_END>\n"
                           "<CRITERIA_CONSTRAINTS>\nCRI_CONS_1=cost total c_c c_f c_p <= 250\n"
                           "<CRITERIA_CONSTRAINTS_END>\n")
-        .arg(layer, extra);
+        .arg(layer, extra, extraAreal);
 }
 
 /** The 20 features as poly data: one triangle per feature, and with \a holes a hole triangle
@@ -495,9 +495,9 @@ protected:
         NMMainWinAnalysisTest::TearDown();
     }
 
-    QString settings(const QString& layer, const QString& extra = QString())
+    QString settings(const QString& layer, const QString& extra = QString(), const QString& extraAreal = QString())
     {
-        return writeFile(mBase.filePath(QStringLiteral("scenario/plan.ovs")), settingsText(layer, extra));
+        return writeFile(mBase.filePath(QStringLiteral("scenario/plan.ovs")), settingsText(layer, extra, extraAreal));
     }
     NMTestPolyLayer* vectorLayer(bool holes)
     {
@@ -673,6 +673,26 @@ TEST_F(NMOptimisationRunTest, AnImageLayersTableInATableDatabaseGetsTheResultAnd
     EXPECT_TRUE(model->database().connectOptions().contains(QLatin1String("READONLY")));
     EXPECT_EQ(windowTitles(), (QStringList{QStringLiteral("Change Matrix!"), QStringLiteral("Performance Change!")}));
     EXPECT_EQ(readCsv(result("opt_tab", "tab_plan.csv")).size(), kFeatures + 1);
+}
+
+TEST_F(NMOptimisationRunTest, WithoutASolutionOnlyTheReportAndTheProgrammeAreWritten)
+{
+    // forest needs a fifth of the area, pasture nine tenths
+    mDialogs.fileAnswer =
+        settings(QStringLiteral("plots"), QString(), QStringLiteral("AREAL_CONS_3=pasture >= 90 percent_of_total\n"));
+    NMTestPolyLayer* layer = vectorLayer(false);
+    mWin->doDUDI();
+
+    QFile report(result("opt_report", "report_plan.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << logText().toStdString();
+    EXPECT_TRUE(report.readAll().contains("INFEASIBLE"));
+    EXPECT_TRUE(QFileInfo::exists(result("opt_lp", "lp_plan.lp")));
+    for (const char* folder : {"opt_tab", "opt_result", "opt_total", "opt_relative", "opt_lucmatrix"})
+    {
+        EXPECT_TRUE(QDir(mBase.filePath(QLatin1String(folder))).entryList(QDir::Files).isEmpty()) << folder;
+    }
+    EXPECT_TRUE(resultWindows().isEmpty());
+    EXPECT_EQ(layer->getLegendType(), NMLayer::NM_LEGEND_SINGLESYMBOL);
 }
 
 struct FailureCase
