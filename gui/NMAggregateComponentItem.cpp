@@ -24,7 +24,8 @@ NMAggregateComponentItem::NMAggregateComponentItem(QGraphicsItem* parent)
 
 NMAggregateComponentItem::~NMAggregateComponentItem()
 {
-    qDeleteAll(mHiddenItems);
+    // a hidden table leaves the list as it goes
+    qDeleteAll(takeHiddenItems());
 }
 
 QList<QGraphicsItem*> NMAggregateComponentItem::takeHiddenItems()
@@ -219,6 +220,12 @@ void NMAggregateComponentItem::collapse(bool bCollapse)
             else if (child->type() == Type)
             {
                 static_cast<NMAggregateComponentItem*>(child)->setModelParent(this);
+            }
+            else if (child->type() == QGraphicsProxyWidget::Type)
+            {
+                // a table goes with its table view, which its table object may close while hidden
+                connect(static_cast<QGraphicsProxyWidget*>(child), &QObject::destroyed, this,
+                        [this, child] { mHiddenItems.removeOne(child); });
             }
         }
         mIsCollapsed = true;

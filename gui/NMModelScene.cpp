@@ -25,10 +25,14 @@
 #include "NMDragTexts.h"
 #include "NMIterableComponent.h"
 #include "NMModelController.h"
+#include "NMMfwException.h"
+#include "NMParameterTable.h"
 #include "NMProcess.h"
 #include "NMGlobalHelper.h"
 #include "NMLogger.h"
 #include "NMProcessComponentItem.h"
+#include "NMSqlTableModel.h"
+#include "NMSqlTableView.h"
 #include "ORVANEMainWin.h"
 
 namespace
@@ -863,6 +867,10 @@ void NMModelScene::dropEvent(QGraphicsSceneDragDropEvent* event)
     {
         dropComponentKind(payload);
     }
+    else if (prefix == NMDragTexts::UserModelList)
+    {
+        dropUserModel(payload);
+    }
     else if (mime->hasUrls())
     {
         dropFiles(mime->urls(), event->modifiers());
@@ -894,7 +902,21 @@ void NMModelScene::dropComponentKind(const QString& kind)
     }
     if (kind == QLatin1String("ParameterTable"))
     {
-        // embedded parameter tables come with the table window
+        NMModelComponent* host = nullptr;
+        if (group != nullptr && mController != nullptr)
+        {
+            host = mController->getComponent(group->getTitle());
+        }
+        else if (isProcessItem(atPos) && mController != nullptr)
+        {
+            NMModelComponent* comp = mController->getComponent(titleOf(atPos));
+            host = comp != nullptr ? comp->getHostComponent() : nullptr;
+        }
+        ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
+        if (win != nullptr)
+        {
+            addParameterTable(win->openCreateTable(ORVANEMainWin::NM_TABVIEW_SCENE, false), group, host);
+        }
         return;
     }
     auto* item = new NMProcessComponentItem(nullptr, this);
@@ -923,6 +945,10 @@ void NMModelScene::dropFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers mods
             }
             return;
         }
+    }
+    if (dropTableFile(fileName, atPos))
+    {
+        return;
     }
     if (!isProcessItem(atPos) || mController == nullptr)
     {
@@ -991,6 +1017,111 @@ void NMModelScene::dropFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers mods
         return;
     }
     proc->setProperty(target.toLatin1().constData(), value);
+}
+
+void NMModelScene::dropUserModel(const QString& name)
+{
+    ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
+    const QString folder = win != nullptr ? win->getUserModelPath(name) : QString();
+    if (folder.isEmpty())
+    {
+        // a model the main window does not list has no file to load
+        logError(QStringLiteral("%1: Unknown user model '%2'!").arg(QLatin1String(metaObject()->className()), name));
+        return;
+    }
+    emit signalModelFileDropped(QStringLiteral("%1/%2.ovm").arg(folder, name), mMousePos);
+}
+
+bool NMModelScene::dropTableFile(const QString& fileName, QGraphicsItem* atPos)
+{
+    static const QStringList tableSuffixes{"dbf", "db", "sqlite", "ovd", "gpkg", "csv", "txt", "xls"};
+    static const QStringList dbSuffixes{"db", "sqlite", "ovd", "gpkg"};
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (!tableSuffixes.contains(suffix, Qt::CaseInsensitive))
+    {
+        return false;
+    }
+    auto* group = isAggregateItem(atPos) ? static_cast<NMAggregateComponentItem*>(atPos) : nullptr;
+    NMModelComponent* host =
+        group != nullptr && mController != nullptr ? mController->getComponent(group->getTitle()) : nullptr;
+    ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
+    if (win == nullptr
+        || NMGlobalHelper::question(win, QStringLiteral("Add table to model?"),
+                                    QStringLiteral("Do you really want to add this table to the model?"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+               != QMessageBox::Yes)
+    {
+        return true;
+    }
+    QString tableName;
+    if (dbSuffixes.contains(suffix, Qt::CaseInsensitive))
+    {
+        tableName = win->selectSqliteTable(fileName);
+        if (tableName.isEmpty())
+        {
+            return true;
+        }
+    }
+    addParameterTable(win->importTable(fileName, ORVANEMainWin::NM_TABVIEW_SCENE, true, tableName), group, host);
+    return true;
+}
+
+// ------------------------------------------------------------------ parameter tables
+
+QGraphicsProxyWidget* NMModelScene::embedTableView(NMSqlTableView* tv, const QString& name)
+{
+    QGraphicsProxyWidget* proxy = addWidget(tv, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    proxy->setObjectName(name);
+    updateComponentItemFlags(proxy);
+    connect(this, &NMModelScene::itemDblClicked, tv, &NMSqlTableView::processParaTableDblClick,
+            Qt::UniqueConnection);
+    return proxy;
+}
+
+void NMModelScene::addParameterTable(NMSqlTableView* tv, NMAggregateComponentItem* ai, NMModelComponent* host)
+{
+    if (tv == nullptr || mController == nullptr)
+    {
+        return;
+    }
+    const auto* model = qobject_cast<const NMSqlTableModel*>(tv->getModel());
+    const QString dbFileName = model != nullptr ? model->getDatabaseName() : QString();
+    const QStringList parts = tv->getModel()->tableName().split(QLatin1Char('"'), Qt::SkipEmptyParts);
+    const QString name = parts.isEmpty() ? QString() : parts.first();
+
+    // the controller adopts the component into its own thread
+    auto* table = new NMParameterTable();
+    table->setLogger(mController->getLogger());
+    table->setModelController(mController);
+    table->setTableName(name);
+    try
+    {
+        table->setFileName(dbFileName);
+    }
+    catch (const NMMfwException& e)
+    {
+        logError(QStringLiteral("%1: %2").arg(QLatin1String(metaObject()->className()), QString::fromUtf8(e.what())));
+        delete table;
+        return;
+    }
+    table->setUserID(name);
+    table->setDescription(name);
+    if (host == nullptr)
+    {
+        host = mController->getComponent(QStringLiteral("root"));
+    }
+    if (host != nullptr)
+    {
+        table->setTimeLevel(host->getTimeLevel());
+    }
+    const QString registered = mController->addComponent(table, host);
+
+    QGraphicsProxyWidget* proxy = embedTableView(tv, registered);
+    if (ai != nullptr)
+    {
+        ai->addToGroup(proxy);
+    }
+    proxy->setPos(ai != nullptr ? ai->mapFromScene(mMousePos) : mMousePos);
 }
 
 // ------------------------------------------------------------------ text labels

@@ -14,10 +14,13 @@ class QGraphicsRectItem;
 class QGraphicsSceneMouseEvent;
 class QGraphicsSceneDragDropEvent;
 class QUrl;
+class NMAggregateComponentItem;
 class NMComponentLinkItem;
 class NMProcessComponentItem;
 class NMLogger;
+class NMModelComponent;
 class NMModelController;
+class NMSqlTableView;
 
 /*! \brief The scene of the model builder canvas: it reads mouse and keys by the interaction mode
  *  of the canvas tools (idle, pan, link, select, zoom in and out), keeps the items' movability
@@ -57,6 +60,14 @@ public:
     /*! The link at \a pos, else the topmost link that touches the square of the hit tolerance
      *  around it, else null. */
     NMComponentLinkItem* getLinkItem(QPointF pos) const;
+
+    /*! Registers a parameter table component on \a tv's table in \a host (the root without one)
+     *  and shows \a tv at the last drag position, in \a ai's group or on the top level; a null
+     *  view adds nothing. */
+    void addParameterTable(NMSqlTableView* tv, NMAggregateComponentItem* ai, NMModelComponent* host);
+    /*! Embeds \a tv in a window frame with a title bar, named \a name, with the item flags of the
+     *  mode; double-clicks on tables reach it. */
+    QGraphicsProxyWidget* embedTableView(NMSqlTableView* tv, const QString& name);
 
     /*! Every item that is not selected becomes (un)selectable; selected ones stay as they are. */
     void setProcCompSelectability(bool selectable);
@@ -124,6 +135,10 @@ private:
      *  is refused and the move is not to be handled further. */
     bool startItemDrag(QGraphicsSceneMouseEvent* event, QGraphicsItem* item, bool isTable);
     void dropComponentKind(const QString& kind);
+    /*! A user model that the main window lists, handed on as its model file. */
+    void dropUserModel(const QString& name);
+    /*! A table file, opened as a parameter table after asking; true when \a fileName is one. */
+    bool dropTableFile(const QString& fileName, QGraphicsItem* atPos);
     /*! Dropped files: a model, layout or configuration, else input files of a process. */
     void dropFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers mods);
 

@@ -32,6 +32,7 @@
 #include "NMProcess.h"
 #include "NMProcessComponentItem.h"
 #include "NMSequentialIterComponent.h"
+#include "NMSqlTableView.h"
 #include "ORVANEMainWin.h"
 
 namespace
@@ -598,6 +599,29 @@ void NMModelViewWidget::deleteEmptyComponent(NMModelComponent* comp)
     mModelController->removeComponent(name);
 }
 
+void NMModelViewWidget::releaseTableView(QGraphicsProxyWidget* pw)
+{
+    QWidget* view = pw->widget();
+    if (view == nullptr)
+    {
+        return;
+    }
+    pw->setWidget(nullptr);
+    // out of the canvas it would show as a window of its own
+    view->hide();
+    ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
+    bool held = false;
+    if (mainWin != nullptr)
+    {
+        const auto object = mainWin->getTableList().constFind(view->windowTitle());
+        held = object != mainWin->getTableList().constEnd() && object->second.data() == view;
+    }
+    if (!held)
+    {
+        delete view;
+    }
+}
+
 void NMModelViewWidget::deleteProxyWidget(QGraphicsProxyWidget* pw)
 {
     if (pw == mLastItem)
@@ -609,6 +633,7 @@ void NMModelViewWidget::deleteProxyWidget(QGraphicsProxyWidget* pw)
     {
         logError(QStringLiteral("%1: Failed to delete '%2'!").arg(ctx, tableName));
     }
+    releaseTableView(pw);
     discardItem(pw);
     if (ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow())
     {

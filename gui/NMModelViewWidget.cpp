@@ -47,6 +47,7 @@
 #include "NMModelComponentFactory.h"
 #include "NMModelComponentIterator.h"
 #include "NMModelSerialiser.h"
+#include "NMParameterTable.h"
 #include "NMProcess.h"
 #include "NMGlobalHelper.h"
 #include "NMLogger.h"
@@ -56,6 +57,7 @@
 #include "NMProcessComponentItem.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
+#include "NMSqlTableView.h"
 #include "NMYamlModelConfig.h"
 #include "ORVANEMainWin.h"
 #include "nmlog.h"
@@ -250,6 +252,15 @@ NMModelViewWidget::~NMModelViewWidget()
         mModelRunThread->setParent(nullptr);
     }
     mTimerThread->wait();
+
+    // the scene's items go with it, the table views of the main window's table objects stay
+    for (QGraphicsItem* item : allComponentItems())
+    {
+        if (item->type() == QGraphicsProxyWidget::Type)
+        {
+            releaseTableView(static_cast<QGraphicsProxyWidget*>(item));
+        }
+    }
 }
 
 void NMModelViewWidget::setLogger(NMLogger* logger)
@@ -1595,6 +1606,25 @@ void NMModelViewWidget::exportComponent(QGraphicsItem* item, QDataStream& ovg, Q
     }
 }
 
+QGraphicsProxyWidget* NMModelViewWidget::importTableView(const QString& name, const QPointF& pos)
+{
+    auto* table = qobject_cast<NMParameterTable*>(mModelController->getComponent(name));
+    ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
+    if (table == nullptr || mainWin == nullptr)
+    {
+        return nullptr;
+    }
+    NMSqlTableView* view =
+        mainWin->importTable(table->getFileName(), ORVANEMainWin::NM_TABVIEW_SCENE, true, table->getTableName());
+    if (view == nullptr)
+    {
+        return nullptr;
+    }
+    QGraphicsProxyWidget* proxy = mModelScene->embedTableView(view, name);
+    proxy->setPos(pos);
+    return proxy;
+}
+
 void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nameRegister, bool move)
 {
     if (ovg.version() < 12)
@@ -1637,7 +1667,12 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
         }
         for (QGraphicsItem* item : qAsConst(created))
         {
-            if (item->type() != NMComponentLinkItem::Type)
+            if (item->type() == QGraphicsProxyWidget::Type)
+            {
+                // the table objects opened for the import go with it
+                deleteProxyWidget(static_cast<QGraphicsProxyWidget*>(item));
+            }
+            else if (item->type() != NMComponentLinkItem::Type)
             {
                 delete item;
             }
@@ -1689,8 +1724,13 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
             }
             const QString newName = nameRegister.value(name);
             importedNames << newName;
-            // no table view embeds a parameter table on this canvas, so the table's component
-            // is taken out again, as when its table cannot be opened
+            if (QGraphicsProxyWidget* proxy = importTableView(newName, pos))
+            {
+                created << proxy;
+                made.insert(newName, proxy);
+                break;
+            }
+            // a component without its table is taken out again
             if (mModelController->contains(newName))
             {
                 mModelController->removeComponent(newName);
@@ -1895,7 +1935,13 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
                 QGraphicsItem* member = made.value(memberName);
                 if (member != nullptr && member != group)
                 {
+                    // a table's position is stored relative to its group, the others' in the scene
+                    const QPointF stored = member->pos();
                     group->addToGroup(member);
+                    if (member->type() == QGraphicsProxyWidget::Type)
+                    {
+                        member->setPos(stored);
+                    }
                 }
             }
             // also a group without members shows what its component does

@@ -290,6 +290,12 @@ private:
     void refreshEditor(NMModelComponent* comp);
     /*! Takes \a item off the scene, or out of its collapsed group, and deletes it. */
     void discardItem(QGraphicsItem* item);
+    /*! Takes the table view out of \a pw before the proxy goes: the main window's table object
+     *  owns the view, and a view that no table object holds is deleted here. */
+    static void releaseTableView(QGraphicsProxyWidget* pw);
+    /*! Opens the table of the parameter table \a name through the main window and embeds its
+     *  view at \a pos; null when there is no such table or no view. */
+    QGraphicsProxyWidget* importTableView(const QString& name, const QPointF& pos);
     /*! True, with an error logged, while a model runs: the run thread reads the settings and
      *  properties that a model configuration writes. */
     bool refuseConfigWhileRunning() const;

@@ -1,6 +1,5 @@
 // Table objects: tables held open under a unique name, each with its table window, listed in the
 // "Table Objects" panel unless the model builder's canvas embeds the window.
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QListWidget>
@@ -14,6 +13,7 @@
 #include <QStyle>
 
 #include "ModelComponentList.h"
+#include "NMGlobalHelper.h"
 #include "NMLayer.h"
 #include "NMListWidget.h"
 #include "NMSelSortSqlTableProxyModel.h"
@@ -52,11 +52,11 @@ void ORVANEMainWin::importTableObject()
 NMSqlTableView* ORVANEMainWin::openCreateTable(TableViewType tvType, bool bOpen)
 {
     const QString fileName =
-        bOpen ? QFileDialog::getOpenFileName(this, tr("Import Table Data"), QStringLiteral("~"),
-                                             tr("dBASE (*.dbf);;Delimited Text (*.csv *.txt);;SQLite Table (*.db "
-                                                "*.sqlite *.ovd *.gpkg);;Excel File (*.xls)"))
-              : QFileDialog::getSaveFileName(this, tr("Create Parameter Table"), QStringLiteral("~"),
-                                             tr("SQLiteTable (*.ovd *.db *.sqlite)"));
+        bOpen ? NMGlobalHelper::getOpenFileName(this, tr("Import Table Data"), QStringLiteral("~"),
+                                                tr("dBASE (*.dbf);;Delimited Text (*.csv *.txt);;SQLite Table (*.db "
+                                                   "*.sqlite *.ovd *.gpkg);;Excel File (*.xls)"))
+              : NMGlobalHelper::getSaveFileName(this, tr("Create Parameter Table"), QStringLiteral("~"),
+                                                tr("SQLiteTable (*.ovd *.db *.sqlite)"));
     if (fileName.isEmpty())
     {
         return nullptr;
@@ -97,7 +97,7 @@ QString ORVANEMainWin::selectSqliteTable(const QString& dbFileName)
 
     bool ok = false;
     const QString choice =
-        QInputDialog::getItem(this, tr("Database Tables"), tr("Select table to open:"), tables, 0, false, &ok);
+        NMGlobalHelper::getItem(this, tr("Database Tables"), tr("Select table to open:"), tables, 0, false, &ok);
     return ok ? choice : QString();
 }
 

@@ -72,3 +72,9 @@ QStringList ORVANEMainWin::getUserToolsList() const
     // the map's keys are in ascending text order
     return mUserActions.keys();
 }
+
+// no user model is listed until the user models are scanned
+QString ORVANEMainWin::getUserModelPath(const QString& /*model*/) const
+{
+    return QString();
+}

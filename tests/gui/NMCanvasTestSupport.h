@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QList>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
@@ -100,6 +102,30 @@ inline QPointer<NMProcessComponentItem> dropComponent(NMModelScene* scene, const
     QPointer<NMProcessComponentItem> guard(item);
     emit scene->processItemCreated(item, kind, pos);
     return guard;
+}
+
+/** Drops \a mime at \a pos with \a action and \a mods as the window system sends a drop;
+ *  \a mime is deleted afterwards. */
+inline void sendDrop(NMModelScene* scene, QMimeData* mime, const QPointF& pos, Qt::DropAction action = Qt::CopyAction,
+                     Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+    event.setScenePos(pos);
+    event.setMimeData(mime);
+    event.setProposedAction(action);
+    event.setDropAction(action);
+    event.setPossibleActions(Qt::CopyAction | Qt::MoveAction);
+    event.setModifiers(mods);
+    QApplication::sendEvent(scene, &event);
+    delete mime;
+}
+
+/** A drop of the plain text \a text at \a pos. */
+inline void dropText(NMModelScene* scene, const QString& text, const QPointF& pos)
+{
+    auto* mime = new QMimeData();
+    mime->setText(text);
+    sendDrop(scene, mime, pos);
 }
 
 /** A group titled \a title holding \a members, inside \a parent or on the top level. */

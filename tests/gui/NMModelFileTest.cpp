@@ -342,6 +342,17 @@ protected:
 
     /** The reader, the kernel script and the writer (in the group "AggrComp") with a data buffer
      *  that feeds the writer in the second step only; labels free and inside the group. */
+    /** Runs the model as the tool bar's play button does; false when it did not start and end. */
+    bool runOnCanvas()
+    {
+        QAction play(nullptr);
+        play.setObjectName(QStringLiteral("ModelPlayButton"));
+        QObject::connect(&play, &QAction::triggered, widget.get(), &NMModelViewWidget::executeModel);
+        play.trigger();
+        return QTest::qWaitFor([this] { return ctrl->isModelRunning(); }, 10000)
+               && QTest::qWaitFor([this] { return !ctrl->isModelRunning(); }, 60000);
+    }
+
     void drawModel(const QString& input, const QString& output, bool withBuffer = true,
                    const QString& script = QStringLiteral("out = dem * 2 + 1;"))
     {
@@ -830,12 +841,7 @@ TEST_F(NMModelFileTest, ASavedModelLoadsAndSavesAgainTheSameAndTheEngineRunsItAs
     writeImage(input);
     drawModel(input, output, false);
 
-    QAction play(nullptr);
-    play.setObjectName(QStringLiteral("ModelPlayButton"));
-    QObject::connect(&play, &QAction::triggered, widget.get(), &NMModelViewWidget::executeModel);
-    play.trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return ctrl->isModelRunning(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !ctrl->isModelRunning(); }, 60000));
+    ASSERT_TRUE(runOnCanvas());
     const std::vector<double> canvasRun = readPixels(output);
     ASSERT_EQ(canvasRun.size(), 60U * 40U);
     ASSERT_TRUE(QFile::remove(output));
@@ -908,6 +914,79 @@ TEST_F(NMModelFileTest, ASavedModelLoadsAndSavesAgainTheSameAndTheEngineRunsItAs
     ASSERT_EQ(engineRun.size(), canvasRun.size());
     EXPECT_EQ(engineRun, canvasRun);
     EXPECT_EQ(canvasRun.at(5), (5 % 17 - 3.5) * 2 + 1);
+}
+
+TEST_F(NMModelFileTest, AModelDrawnByDropsAndLinksRunsAsTheSameModelWrittenByHand)
+{
+    const QString input = path("in.tif");
+    writeImage(input);
+    drawModel(input, path("canvas.tif"), false);
+    ASSERT_TRUE(runOnCanvas());
+    const std::vector<double> canvasRun = readPixels(path("canvas.tif"));
+    ASSERT_EQ(canvasRun.size(), 60U * 40U);
+
+    // the same reader, kernel script and writer, named as the engine finds the writer, with the
+    // inputs the links stand for
+    const QString model = QString::fromLatin1(R"(<Model description="the one and only model element">
+    <NMSequentialIterComponent name="root">
+        <Property name="objectName"><string>root</string></Property>
+        <Subcomponents>ImageReader AggrComp</Subcomponents>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageReader">
+        <Property name="objectName"><string>ImageReader</string></Property>
+        <Property name="UserID"><string>dem</string></Property>
+        <Process name="NMImageReader">
+            <Property name="FileNames"><stringlist><string>%1</string></stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="InputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="AggrComp">
+        <Property name="objectName"><string>AggrComp</string></Property>
+        <Subcomponents>MapKernelScript2 ImageWriter</Subcomponents>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="MapKernelScript2">
+        <Property name="objectName"><string>MapKernelScript2</string></Property>
+        <Process name="NMScriptableKernelFilter2Wrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="InputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="Radius"><list_stringlist><stringlist><string>0</string><string>0</string></stringlist></list_stringlist></Property>
+            <Property name="KernelScript"><stringlist><string>out = dem * 2 + 1;</string></stringlist></Property>
+            <Property name="OutputVarName"><stringlist><string>out</string></stringlist></Property>
+            <Property name="Nodata"><stringlist><string>-9999</string></stringlist></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageWriter">
+        <Property name="objectName"><string>ImageWriter</string></Property>
+        <Process name="NMStreamingImageFileWriterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>MapKernelScript2</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="InputNumDimensions"><uint>2</uint></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+            <Property name="FileNames"><stringlist><string>%2</string></stringlist></Property>
+        </Process>
+    </NMSequentialIterComponent>
+</Model>
+)").arg(input, path("engine.tif"));
+    {
+        QFile file(path("hand.ovm"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(model.toUtf8());
+    }
+    QProcess engine;
+    engine.start(QStringLiteral(NM_ENGINE_FILE), {QStringLiteral("--model"), path("hand.ovm"),
+                                                  QStringLiteral("--workspace"), dir.path(),
+                                                  QStringLiteral("--logfile"), path("hand.log")});
+    ASSERT_TRUE(engine.waitForFinished(120000));
+    ASSERT_EQ(engine.exitCode(), 0) << fileBytes(path("hand.log")).toStdString();
+    EXPECT_EQ(readPixels(path("engine.tif")), canvasRun);
+    EXPECT_EQ(canvasRun.at(7), (7 % 17 - 3.5) * 2 + 1);
 }
 
 TEST_F(NMModelFileTest, AFailedSaveLeavesTheOldPairAndKeepsTheSaveButton)

@@ -43,22 +43,9 @@ protected:
     void drop(QMimeData* mime, const QPointF& pos, Qt::DropAction action = Qt::CopyAction,
               Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
-        event.setScenePos(pos);
-        event.setMimeData(mime);
-        event.setProposedAction(action);
-        event.setDropAction(action);
-        event.setPossibleActions(Qt::CopyAction | Qt::MoveAction);
-        event.setModifiers(mods);
-        QApplication::sendEvent(scene, &event);
-        delete mime;
+        nmcanvastest::sendDrop(scene, mime, pos, action, mods);
     }
-    void dropText(const QString& text, const QPointF& pos)
-    {
-        auto* mime = new QMimeData();
-        mime->setText(text);
-        drop(mime, pos);
-    }
+    void dropText(const QString& text, const QPointF& pos) { nmcanvastest::dropText(scene, text, pos); }
     void dropFiles(const QStringList& names, const QPointF& pos, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QList<QUrl> urls;

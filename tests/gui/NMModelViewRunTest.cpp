@@ -268,7 +268,8 @@ TEST_F(NMCanvasRunTest, DropsAndDrawnLinksWhileAModelRunsAreRefused)
     ASSERT_TRUE(QTest::qWaitFor([this] { return items.at(1)->isExecuting(); }, 20000));
     const int before = scene->items().size();
 
-    for (const QString& text : {QStringLiteral("_NMProcCompList_:DataBuffer"), QStringLiteral("_NMModelScene_:1")})
+    for (const QString& text : {QStringLiteral("_NMProcCompList_:DataBuffer"), QStringLiteral("_NMModelScene_:1"),
+                                QStringLiteral("_UserModelList_:landuse")})
     {
         QMimeData mime;
         mime.setText(text);
@@ -292,11 +293,11 @@ TEST_F(NMCanvasRunTest, DropsAndDrawnLinksWhileAModelRunsAreRefused)
     const QString drop = QStringLiteral(
         "Invalid user request!|You cannot create new model components\nwhile a model is being executed! Please try "
         "again later!");
-    EXPECT_EQ(boxes, (QStringList{drop, drop,
+    EXPECT_EQ(boxes, (QStringList{drop, drop, drop,
                                   "Invalid user request!|You cannot link model components\nwhile a model is being "
                                   "executed! Please try again later!"}));
-    ASSERT_GE(logLines.size(), 3);
-    EXPECT_TRUE(logLines.at(logLines.size() - 3).contains(QStringLiteral(
+    ASSERT_GE(logLines.size(), 4);
+    EXPECT_TRUE(logLines.at(logLines.size() - 2).contains(QStringLiteral(
         "NMModelScene: You cannot create new model components while there is a model running. Please try again later!")));
     EXPECT_TRUE(logLines.last().contains(QStringLiteral(
         "NMModelViewWidget: You cannot link model components while there is a model running. Please try again later!")));
