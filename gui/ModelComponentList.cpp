@@ -1,20 +1,39 @@
 #include "ModelComponentList.h"
 
-#include <QStandardItemModel>
+#include <QMouseEvent>
 
+#include "NMComponentListItemDelegate.h"
 #include "NMGlobalHelper.h"
 #include "NMLayer.h"
+#include "NMLayerModel.h"
 #include "ORVANEMainWin.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderer.h"
 
-ModelComponentList::ModelComponentList(QWidget* parent) : QTreeView(parent), mLegendModel(new QStandardItemModel(this))
+ModelComponentList::ModelComponentList(QWidget* parent)
+    : QTreeView(parent), mLayerModel(new NMLayerModel(this)), mDelegate(new NMComponentListItemDelegate(this))
 {
     setHeaderHidden(true);
-    setModel(mLegendModel);
+    setModel(mLayerModel);
+    setItemDelegate(mDelegate);
+    setIconSize(QSize(32, 16));
 }
 
-ModelComponentList::~ModelComponentList() = default;
+ModelComponentList::~ModelComponentList()
+{
+    setModel(nullptr);
+    delete mLayerModel;
+}
+
+int ModelComponentList::getLayerCount() const
+{
+    return mLayerModel->getItemLayerCount();
+}
+
+NMLayer* ModelComponentList::getLayer(int idx) const
+{
+    return mLayerModel->getItemLayer(idx);
+}
 
 void ModelComponentList::addLayer(NMLayer* layer)
 {
@@ -23,40 +42,35 @@ void ModelComponentList::addLayer(NMLayer* layer)
     {
         return;
     }
-    mLayers.append(layer);
-    mLegendModel->insertRow(0, new QStandardItem(layer->objectName()));
+    mLayerModel->pileItemLayer(layer);
 
     vtkRenderer* renderer = layer->getRenderer();
     renderer->SetActiveCamera(mainWin->getBkgRenderer()->GetActiveCamera());
-    vtkRenderWindow* renWin = mainWin->getRenderWindow();
     restack();
-    renWin->AddRenderer(renderer);
+    mainWin->getRenderWindow()->AddRenderer(renderer);
 
     connect(mainWin, SIGNAL(signalIsIn3DMode(bool)), layer, SLOT(setIsIn3DMode(bool)));
     connect(layer, SIGNAL(notifyLastClickedRow(NMLayer*,long long)), mainWin,
             SLOT(updateLayerInfo(NMLayer*,long long)));
+    connect(layer, &NMLayer::legendChanged, this, &ModelComponentList::legendChanged);
+    expandLayers();
 }
 
 bool ModelComponentList::removeLayer(const QString& layerName)
 {
-    for (int idx = 0; idx < mLayers.size(); ++idx)
+    NMLayer* layer = mLayerModel->getItemLayer(layerName);
+    if (layer == nullptr)
     {
-        NMLayer* layer = mLayers.at(idx);
-        if (layer->objectName() != layerName)
-        {
-            continue;
-        }
-        mLayers.removeAt(idx);
-        mLegendModel->removeRow(mLayers.size() - idx);
-        if (ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow())
-        {
-            mainWin->getRenderWindow()->RemoveRenderer(layer->getRenderer());
-        }
-        restack();
-        delete layer;
-        return true;
+        return false;
     }
-    return false;
+    if (ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow())
+    {
+        mainWin->getRenderWindow()->RemoveRenderer(layer->getRenderer());
+    }
+    mLayerModel->removeLayer(layer);
+    restack();
+    expandLayers();
+    return true;
 }
 
 NMLayer* ModelComponentList::getSelectedLayer() const
@@ -66,8 +80,32 @@ NMLayer* ModelComponentList::getSelectedLayer() const
     {
         return nullptr;
     }
-    // the tree lists the topmost layer first
-    return getLayer(mLayers.size() - 1 - current.row());
+    // any row of a layer's subtree belongs to that layer
+    QModelIndex layerRow = current;
+    while (layerRow.parent().isValid())
+    {
+        layerRow = layerRow.parent();
+    }
+    return getLayer(mLayerModel->toLayerStackIndex(layerRow.row()));
+}
+
+void ModelComponentList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mDelegate->setLastMousePos(event->pos());
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void ModelComponentList::legendChanged()
+{
+    doItemsLayout();
+}
+
+void ModelComponentList::expandLayers()
+{
+    for (int row = 0; row < mLayerModel->rowCount(QModelIndex()); ++row)
+    {
+        expand(mLayerModel->index(row, 0, QModelIndex()));
+    }
 }
 
 void ModelComponentList::restack()
@@ -77,11 +115,8 @@ void ModelComponentList::restack()
     {
         return;
     }
-    for (int k = 0; k < mLayers.size(); ++k)
-    {
-        mLayers.at(k)->getRenderer()->SetLayer(k + 1);
-    }
-    const int scaleLayer = mLayers.size() + 1;
+    // the model keeps each layer's renderer on its stack position + 1
+    const int scaleLayer = mLayerModel->getItemLayerCount() + 1;
     mainWin->getRenderWindow()->SetNumberOfLayers(scaleLayer + 1);
     mainWin->getScaleRenderer()->SetLayer(scaleLayer);
 }

@@ -19,6 +19,7 @@
 #include "NMLogger.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
+#include "NMTableView.h"
 
 namespace
 {
@@ -67,6 +68,13 @@ NMLayer::~NMLayer()
     if (mRenderer != nullptr)
     {
         NMLayer::removeFromMap();
+    }
+
+    if (mTableView != nullptr)
+    {
+        mTableView->close();
+        delete mTableView;
+        mTableView = nullptr;
     }
 
     // the selection model reads its model while it goes; the model goes before its connection,
@@ -309,15 +317,22 @@ long long NMLayer::getNumTableRecords()
 
 void NMLayer::showAttributeTable()
 {
-    if (mSqlTableView == nullptr)
+    auto present = [](QWidget* window, auto* view) {
+        window->show();
+        view->update();
+        window->raise();
+    };
+    if (mTableView == nullptr && mSqlTableView == nullptr)
     {
         createTableView();
     }
+    if (mTableView != nullptr)
+    {
+        present(mTableView, mTableView);
+    }
     if (mSqlTableView != nullptr)
     {
-        mSqlTableView->show();
-        mSqlTableView->update();
-        mSqlTableView->raise();
+        present(mSqlTableView, mSqlTableView);
     }
 }
 
@@ -329,6 +344,16 @@ NMSqlTableView* NMLayer::getSqlTableView()
     }
     createTableView();
     return mSqlTableView;
+}
+
+NMTableView* NMLayer::getTableView()
+{
+    if (!isVectorLayer())
+    {
+        return nullptr;
+    }
+    createTableView();
+    return mTableView;
 }
 
 QItemSelection NMLayer::getSelection() const
@@ -432,6 +457,11 @@ void NMLayer::selectCell(long long cellID, NMLayer::NMLayerSelectionType seltype
     }
     emit legendChanged(this);
     emit visibilityChanged(this);
+}
+
+void NMLayer::updateLayerSelection(QList<long long> /*lstCellId*/, QList<long long> /*lstNMId*/,
+                                   NMLayer::NMLayerSelectionType /*seltype*/)
+{
 }
 
 void NMLayer::forwardLastClickedRowSignal(long long cellID)

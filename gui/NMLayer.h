@@ -8,18 +8,38 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
+
+#include <limits>
+#include <map>
+#include <vector>
 
 #include "vtkSmartPointer.h"
 
 class QAbstractItemModel;
+class QPixmap;
 class vtkAbstractMapper;
+class vtkColorTransferFunction;
+class vtkDataArray;
 class vtkDataSet;
+class vtkLookupTable;
+class vtkPolyData;
+class vtkPolyDataMapper;
 class vtkProp3D;
 class vtkRenderer;
 class vtkRenderWindow;
+class vtkTable;
 class NMFastTrackSelectionModel;
 class NMLogger;
 class NMSqlTableView;
+class NMTableView;
+
+/*! Orders legend keys: integer texts by their number and before every other key, the others
+ *  locale-aware as text; so 2 precedes 10, and 1.5 is ordered as text among the non-integers. */
+struct CompNumStrings
+{
+    bool operator()(const QString& a, const QString& b) const;
+};
 
 /*! \brief The base of every map layer: one renderer stacked into the map's render window, the
  *  data set it shows with its mapper and actor, the attribute table model with its table window,
@@ -35,8 +55,13 @@ class NMLayer : public QObject
     Q_PROPERTY(NMLayer::NMLegendClassType LegendClassType READ getLegendClassType WRITE setLegendClassType NOTIFY
                    LegendClassTypeChanged)
     Q_PROPERTY(NMLayer::NMColourRamp ColourRamp READ getColourRamp WRITE setColourRamp NOTIFY ColourRampChanged)
+    Q_PROPERTY(QString LegendValueField READ getLegendValueField WRITE setLegendValueField NOTIFY
+                   LegendValueFieldChanged)
     Q_PROPERTY(QString LegendDescrField READ getLegendDescrField WRITE setLegendDescrField NOTIFY
                    LegendDescrFieldChanged)
+    Q_PROPERTY(double Lower READ getLower WRITE setLower NOTIFY LowerChanged)
+    Q_PROPERTY(double Upper READ getUpper WRITE setUpper NOTIFY UpperChanged)
+    Q_PROPERTY(double Nodata READ getNodata WRITE setNodata NOTIFY NodataChanged)
     Q_PROPERTY(bool IsSelected READ getIsSelected WRITE setIsSelected)
 
 public:
@@ -146,6 +171,7 @@ public:
     virtual long long getNumTableRecords();
     virtual void showAttributeTable();
     NMSqlTableView* getSqlTableView();
+    NMTableView* getTableView();
     QString getSqlTableConnectionName() const { return mQSqlConnectionName; }
     QItemSelection getSelection() const;
     void setSelection(const QItemSelection& sel);
@@ -177,6 +203,70 @@ public:
     QStringList getLegendTypeStrings() const { return mLegendTypeStr; }
     QStringList getLegendClassTypeStrings() const { return mLegendClassTypeStr; }
     QStringList getColourRampStrings() const { return mColourRampStr; }
+    QString getLegendValueField() const { return mLegendValueField; }
+    virtual void setLegendValueField(QString field);
+    double getLower() const { return mLower; }
+    virtual void setLower(double lower);
+    double getUpper() const { return mUpper; }
+    virtual void setUpper(double upper);
+    double getNodata() const { return mNodata; }
+    virtual void setNodata(double nodata);
+    QString getLegendIndexField() const { return mLegendIndexField; }
+    const double* getStatistics() const { return mStats; }
+    long long getNumClasses() const { return mNumClasses; }
+    bool getHasClrTab() const { return mHasClrTab; }
+    vtkLookupTable* getLookupTable() const;
+    vtkColorTransferFunction* getColourFunction() const;
+    QColor getLowerMarginColour() const { return mClrLowerMar; }
+    QColor getUpperMarginColour() const { return mClrUpperMar; }
+    QString getLegendFileName() const { return mLegendFileName; }
+
+    // legend choice, mapping and statistics
+    /*! Chooses legend type, value field and bounds from the data, then maps. */
+    virtual void initiateLegend();
+    /*! Minimum, maximum, mean, median, standard deviation, count and sum of the value field;
+     *  -9999 where a value is not available. */
+    std::vector<double> getValueFieldStatistics();
+    /*! Whether the table has red, green, blue and alpha (or opacity) columns. */
+    bool hasColourTable();
+    /*! The ramp named \a name (case matters); NM_RAMP_GREY for any other text. */
+    NMColourRamp getColourRampFromStr(const QString& name) const;
+    /*! The ramps a user can pick. */
+    QList<NMLayer::NMColourRamp> getColourRampEnums() const;
+    /*! Writes the colour of \a value into \a rgba; false without a lookup table. */
+    bool getValueColour(double value, double*& rgba);
+
+    // legend rows, icons, ramp pictures and legend files
+    int getLegendItemCount() const { return static_cast<int>(mNumLegendRows); }
+    QString getLegendName(int legendRow);
+    bool getLegendColour(int legendRow, double* rgba);
+    void setLegendColour(int legendRow, double* rgba);
+    QIcon getLegendIcon(int legendRow);
+    QPixmap getColourRampPix(int width, int height, bool bTopDown, NMColourRamp clrRamp);
+    QIcon getColourRampIcon();
+    double getLegendItemLowerValue(int legendRow) const;
+    double getLegendItemUpperValue(int legendRow) const;
+    bool getLegendItemRange(int legendRow, double* range) const;
+    virtual void resetLegendInfo();
+    /*! Writes the unique-values legend as a legend file. */
+    void saveLegend(const QString& filename);
+    /*! Colours a unique-values legend from a legend file. */
+    virtual void loadLegend(const QString& filename);
+
+    // what image and vector layers know of their data; the legend code asks through these
+    /*! The statistics of the pixels in view (image layers). */
+    virtual std::vector<double> getWindowStatistics() { return {}; }
+    /*! The nodata value of the pixel type (image layers). */
+    virtual double getDefaultNodata();
+    virtual unsigned int getNumBands() { return 1; }
+    virtual unsigned int getTotalNumBands() { return 1; }
+    virtual std::vector<int> getBandMap() { return {}; }
+    virtual void setBandMap(std::vector<int> map) { Q_UNUSED(map) }
+    virtual void setScalarBand(const int& band) { Q_UNUSED(band) }
+    /*! True for images of float or double pixels, which are always coloured by pixel value. */
+    virtual bool hasRealPixels() { return false; }
+    /*! The outline colour drawn around the legend swatches of vector layers. */
+    virtual QColor getContourColour() { return QColor(0, 0, 0, 255); }
 
 public slots:
     virtual void setVisible(bool visible);
@@ -190,6 +280,10 @@ public slots:
     virtual void selectCell(long long cellID, NMLayer::NMLayerSelectionType seltype);
     void forwardLastClickedRowSignal(long long cellID);
     virtual void updateLegend();
+    virtual void updateMapping();
+    virtual void mapExtentChanged() {}
+    virtual void updateLayerSelection(QList<long long> lstCellId, QList<long long> lstNMId,
+                                      NMLayer::NMLayerSelectionType seltype);
     void setIsIn3DMode(bool in3d) { mIsIn3DMode = in3d; }
 
 signals:
@@ -208,12 +302,17 @@ signals:
     void LegendClassTypeChanged();
     void ColourRampChanged();
     void LegendDescrFieldChanged();
+    void LegendValueFieldChanged();
+    void LowerChanged();
+    void UpperChanged();
+    void NodataChanged();
 
 protected:
     /*! Builds the table model; concrete layers that have a table override it. */
     virtual int updateAttributeTable() { return 0; }
     /*! Makes the table window; concrete layers that have a table override it. */
     virtual void createTableView() {}
+    virtual void updateSelectionData() {}
     virtual void updateSelectionColor() = 0;
     /*! Takes the actor out of the renderer and the renderer out of the map. */
     virtual void removeFromMap();
@@ -221,30 +320,67 @@ protected:
     void disconnectTableSel();
     void logError(const QString& msg) const;
 
+    virtual void mapSingleSymbol();
+    virtual void mapUniqueValues();
+    virtual void mapColourTable();
+    virtual void mapValueClasses() {}
+    virtual void mapValueRamp();
+    virtual void mapRGBImage() {}
+    vtkSmartPointer<vtkColorTransferFunction> getColorTransferFunc(const NMColourRamp& ramp,
+                                                                   const QList<double>& userNodes,
+                                                                   const QList<QColor>& userColours,
+                                                                   bool invertRamp);
+
     vtkSmartPointer<vtkRenderWindow> mRenderWindow;
     vtkSmartPointer<vtkRenderer> mRenderer;
     vtkSmartPointer<vtkDataSet> mDataSet;
     vtkSmartPointer<vtkAbstractMapper> mMapper;
     vtkSmartPointer<vtkProp3D> mActor;
+    vtkSmartPointer<vtkPolyData> mCellSelection;
+    vtkSmartPointer<vtkPolyDataMapper> mSelectionMapper;
+    vtkSmartPointer<vtkProp3D> mSelectionActor;
+    void* mSpatialiteCache = nullptr;
 
+    NMTableView* mTableView = nullptr;
     NMSqlTableView* mSqlTableView = nullptr;
     QString mQSqlConnectionName;
     NMFastTrackSelectionModel* mSelectionModel = nullptr;
     QAbstractItemModel* mTableModel = nullptr;
     NMLogger* mLogger = nullptr;
 
+    std::map<QString, QVector<int>, CompNumStrings> mMapValueIndices;
+    vtkSmartPointer<vtkTable> mLegendInfo;
+    bool mHasClrTab = false;
+    int mClrTabIdx[4] = {-1, -1, -1, -1};
+    long long mNumClasses = 0;
+    long long mNumLegendRows = 0;
+    long long mNumSelRows = 0;
+
     bool mUseIdxMap = false;
     bool mHasSelBox = false;
     bool mInvertClrRamp = false;
     bool mLogClrRamp = false;
 
+    double mStats[7] = {-9999, -9999, -9999, -9999, -9999, -9999, -9999};
+    double mLower = std::numeric_limits<double>::lowest();
+    double mUpper = std::numeric_limits<double>::max();
+    double mNodata = std::numeric_limits<double>::lowest();
+    QString mLegendFileName;
+    NMLegendType mLegendFileLegendType = NM_LEGEND_SINGLESYMBOL;
+    NMLegendClassType mLegendFileLegendClassType = NM_CLASS_UNIQUE;
+    QString mLegendIndexField;
+    QString mLegendValueField;
     QString mLegendDescrField;
     NMLayerType mLayerType = NM_UNKNOWN_LAYER;
     NMLegendType mLegendType = NM_LEGEND_SINGLESYMBOL;
     NMLegendClassType mLegendClassType = NM_CLASS_JENKS;
     NMColourRamp mColourRamp = NM_RAMP_BLUE2RED_DIV;
+    vtkSmartPointer<vtkColorTransferFunction> mClrFunc;
+    vtkSmartPointer<vtkLookupTable> mLookupTable;
 
     QColor mClrSelection = QColor(255, 0, 0, 255);
+    QColor mClrLowerMar = QColor(0, 0, 0, 255);
+    QColor mClrUpperMar = QColor(0, 255, 0, 255);
     QIcon mLayerIcon;
     QString mFileName;
     QStringList mLegendTypeStr;
@@ -262,6 +398,19 @@ protected:
     double mTotalArea = -1;
 
 private:
+    /*! The legend from the attribute table's columns. */
+    void initiateTableLegend();
+    /*! The ramp over the raw pixel values. */
+    void initiatePixelValueRamp();
+    /*! The cell array \a name of the data set, or null. */
+    vtkDataArray* cellArray(const QString& name) const;
+    /*! Per cell, whether it is a hole ring; empty for data without holes. */
+    std::vector<bool> holeCells() const;
+    /*! Copies \a stats into mStats, -9999 where it has no value. */
+    void takeStatistics(const std::vector<double>& stats);
+    /*! The nodata end of a single-symbol image legend's table is its upper end. */
+    bool nodataAtUpperEnd() const;
+
     Q_DISABLE_COPY(NMLayer)
 };
 

@@ -25,6 +25,7 @@
 #include "NMFastTrackSelectionModel.h"
 #include "NMGlobalHelper.h"
 #include "NMLayer.h"
+#include "NMLayerModel.h"
 #include "NMTableView.h"
 #include "NMvtkDelimitedTextWriter.h"
 #include "ORVANEMainWin.h"
@@ -138,12 +139,7 @@ void ORVANEMainWin::doDUDI()
     engine->loadSettings(fileName);
 
     const QString layerName = engine->getLayerName();
-    NMLayer* layer = nullptr;
-    for (int i = 0; mLayerList != nullptr && i < mLayerList->getLayerCount() && layer == nullptr; ++i)
-    {
-        NMLayer* candidate = mLayerList->getLayer(i);
-        layer = candidate != nullptr && candidate->objectName() == layerName ? candidate : nullptr;
-    }
+    NMLayer* layer = mLayerList != nullptr ? mLayerList->getLayerModel()->getItemLayer(layerName) : nullptr;
     if (layer == nullptr)
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Could not find layer '%1'!").arg(layerName));
@@ -294,4 +290,11 @@ void ORVANEMainWin::doDUDI()
         write(changeMatrix, RES_LUCMATRIX);
     }
     delete engine;
+
+    // the map shows the optimised land use
+    layer->setLegendType(NMLayer::NM_LEGEND_INDEXED);
+    layer->setLegendClassType(NMLayer::NM_CLASS_UNIQUE);
+    layer->setLegendValueField(QStringLiteral("OPT_STR"));
+    layer->setLegendDescrField(QStringLiteral("OPT_STR"));
+    layer->updateMapping();
 }

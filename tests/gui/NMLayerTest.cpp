@@ -157,6 +157,13 @@ TEST_F(NMLayerTest, ASqlTableGoesBeforeItsConnection)
         ASSERT_TRUE(model->select());
         layer->setTableModel(model);
     }
+    // a connection removed while its model still holds it makes Qt warn that it is in use
+    static int sInUse = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
+        sInUse += msg.contains(QStringLiteral("still in use")) ? 1 : 0;
+    });
     layer.reset();
+    qInstallMessageHandler(previous);
     EXPECT_FALSE(QSqlDatabase::contains(conName));
+    EXPECT_EQ(sInUse, 0);
 }

@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -24,9 +25,12 @@
 #include "vtkCellData.h"
 #include "vtkDoubleArray.h"
 #include "vtkIntArray.h"
+#include "vtkNew.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
+#include "vtkQtTableModelAdapter.h"
 #include "vtkStringArray.h"
+#include "vtkTable.h"
 #include "vtkUnsignedCharArray.h"
 
 #include "ModelComponentList.h"
@@ -480,6 +484,30 @@ double reportObjective(const QString& report)
 }
 } // namespace
 
+/** A vector layer whose attribute table shows the cell arrays of its poly data, those that a
+ *  run adds included. */
+class NMCellTableLayer : public NMTestPolyLayer
+{
+public:
+    NMCellTableLayer(vtkRenderWindow* renWin, vtkSmartPointer<vtkPolyData> poly) : NMTestPolyLayer(renWin)
+    {
+        setLayerType(NM_VECTOR_LAYER);
+        setDataSet(poly);
+        mTable->SetRowData(poly->GetCellData());
+        mAdapter = new vtkQtTableModelAdapter(mTable);
+        setTableModel(mAdapter);
+    }
+    void tableDataChanged(const QModelIndex& tl, const QModelIndex& br) override
+    {
+        mAdapter->setTable(mTable);
+        NMTestPolyLayer::tableDataChanged(tl, br);
+    }
+
+private:
+    vtkNew<vtkTable> mTable;
+    vtkQtTableModelAdapter* mAdapter;
+};
+
 class NMOptimisationRunTest : public NMMainWinAnalysisTest
 {
 protected:
@@ -499,11 +527,21 @@ protected:
     {
         return writeFile(mBase.filePath(QStringLiteral("scenario/plan.ovs")), settingsText(layer, extra, extraAreal));
     }
-    NMTestPolyLayer* vectorLayer(bool holes)
+    NMLayer* vectorLayer(bool holes)
     {
-        NMTestPolyLayer* layer = addLayer(QStringLiteral("plots"), nullptr, NMLayer::NM_VECTOR_LAYER);
-        layer->setDataSet(featurePolys(holes));
+        auto* layer = new NMCellTableLayer(mWin->getRenderWindow(), featurePolys(holes));
+        layer->setObjectName(QStringLiteral("plots"));
+        layers()->addLayer(layer);
         return layer;
+    }
+    /** The legend shows the optimised land use by its unique values. */
+    static void expectOptimisedLegend(NMLayer* layer)
+    {
+        EXPECT_EQ(layer->getLegendType(), NMLayer::NM_LEGEND_INDEXED);
+        EXPECT_EQ(layer->getLegendClassType(), NMLayer::NM_CLASS_UNIQUE);
+        EXPECT_EQ(layer->getLegendValueField(), QStringLiteral("OPT_STR"));
+        EXPECT_EQ(layer->getLegendDescrField(), QStringLiteral("OPT_STR"));
+        EXPECT_GE(layer->getLegendItemCount(), 2);
     }
     QString result(const char* folder, const char* file) const
     {
@@ -538,7 +576,8 @@ protected:
 TEST_F(NMOptimisationRunTest, AVectorLayerRunWritesEveryResultBesideTheSettingsFolder)
 {
     mDialogs.fileAnswer = settings(QStringLiteral("plots"));
-    NMTestPolyLayer* layer = vectorLayer(true);
+    NMLayer* layer = vectorLayer(true);
+    QSignalSpy changed(layer, &NMLayer::nmChanged);
     mWin->doDUDI();
 
     const QString report = result("opt_report", "report_plan.txt");
@@ -559,8 +598,11 @@ TEST_F(NMOptimisationRunTest, AVectorLayerRunWritesEveryResultBesideTheSettingsF
     EXPECT_FALSE(logText().contains(QStringLiteral("solver times out after 3600 seconds")));
     EXPECT_TRUE(logText().contains(QStringLiteral("Optimisation took (min:sec): ")));
 
-    // the allocation is in the layer's table
+    // the allocation is in the layer's table, and its legend shows it
     EXPECT_NE(layer->getDataSet()->GetCellData()->GetAbstractArray("OPT_STR"), nullptr);
+    EXPECT_GE(layer->getColumnIndex(QStringLiteral("OPT_STR")), 0);
+    expectOptimisedLegend(layer);
+    EXPECT_GE(changed.count(), 3);
 
     // the table without holes and internal columns
     const QList<QStringList> tab = readCsv(result("opt_tab", "tab_plan.csv"));
@@ -657,7 +699,9 @@ TEST_F(NMOptimisationRunTest, AnImageLayersTableInATableDatabaseGetsTheResultAnd
     auto* model = new NMSqlTableModel(nullptr, QSqlDatabase::database(con, false));
     model->setTable(QStringLiteral("plots"));
     ASSERT_TRUE(model->select());
-    addLayer(QStringLiteral("plots"), model, NMLayer::NM_IMAGE_LAYER);
+    auto* layer = new NMTestSqlLayer(mWin->getRenderWindow(), model);
+    layer->setObjectName(QStringLiteral("plots"));
+    layers()->addLayer(layer);
 
     mDialogs.fileAnswer = settings(QStringLiteral("plots"));
     mWin->doDUDI();
@@ -673,6 +717,7 @@ TEST_F(NMOptimisationRunTest, AnImageLayersTableInATableDatabaseGetsTheResultAnd
     EXPECT_TRUE(model->database().connectOptions().contains(QLatin1String("READONLY")));
     EXPECT_EQ(windowTitles(), (QStringList{QStringLiteral("Change Matrix!"), QStringLiteral("Performance Change!")}));
     EXPECT_EQ(readCsv(result("opt_tab", "tab_plan.csv")).size(), kFeatures + 1);
+    expectOptimisedLegend(layer);
 }
 
 TEST_F(NMOptimisationRunTest, WithoutASolutionOnlyTheReportAndTheProgrammeAreWritten)
@@ -680,7 +725,7 @@ TEST_F(NMOptimisationRunTest, WithoutASolutionOnlyTheReportAndTheProgrammeAreWri
     // forest needs a fifth of the area, pasture nine tenths
     mDialogs.fileAnswer =
         settings(QStringLiteral("plots"), QString(), QStringLiteral("AREAL_CONS_3=pasture >= 90 percent_of_total\n"));
-    NMTestPolyLayer* layer = vectorLayer(false);
+    NMLayer* layer = vectorLayer(false);
     mWin->doDUDI();
 
     QFile report(result("opt_report", "report_plan.txt"));
