@@ -877,100 +877,207 @@ bool NMSelSortSqlTableProxyModel::rebuildWithoutColumn(const QString& name, QStr
 
     // SQLite keeps key, unique and indexed columns: the table is made anew from its own column
     // definitions, with its primary key and its other indexes, in one transaction
-    return runTransaction(
+    Rebuild rebuild;
+    rebuild.removed = name;
+    rebuild.from = escapedTable() + QStringLiteral(" AS t");
+    return runTransaction([&](QSqlQuery& query, QString& err) { return rebuildTable(query, rebuild, failedStep, err); },
+                          error);
+}
+
+bool NMSelSortSqlTableProxyModel::rebuildTable(QSqlQuery& query, const Rebuild& rebuild, QString& failedStep,
+                                               QString& err) const
+{
+    QList<ColumnDefinition> columns;
+    if (!columnDefinitions(columns, err))
+    {
+        failedStep = QStringLiteral("read column definitions: ");
+        return false;
+    }
+    QStringList definitions;
+    QStringList kept;
+    bool keyKept = true;
+    bool hasRowidColumn = false;
+    QMap<int, QString> keyColumns; // in key order
+
+    for (const ColumnDefinition& column : qAsConst(columns))
+    {
+        const bool removed = column.name.compare(rebuild.removed, Qt::CaseInsensitive) == 0;
+        hasRowidColumn = hasRowidColumn || column.name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
+        if (column.keyPosition > 0)
+        {
+            keyColumns.insert(column.keyPosition, escapeField(column.name));
+            keyKept = keyKept && !removed;
+        }
+        if (removed)
+        {
+            continue;
+        }
+        QString definition = escapeField(column.name) + QLatin1Char(' ') + column.type;
+        if (column.notNull)
+        {
+            definition += QStringLiteral(" NOT NULL");
+        }
+        if (!column.defaultValue.isEmpty())
+        {
+            definition += QStringLiteral(" DEFAULT (%1)").arg(column.defaultValue);
+        }
+        definitions << definition.trimmed();
+        kept << escapeField(column.name);
+    }
+    QStringList insertedNames = kept;
+    QStringList copiedValues;
+    for (const QString& column : qAsConst(kept))
+    {
+        copiedValues << QStringLiteral("t.") + column;
+    }
+    // the row ids go along, so that a table keyed by them keeps its keys; rows that a join
+    // repeats in a table without a key get new ones
+    if (!hasRowidColumn && !(rebuild.repeatsRows && keyColumns.isEmpty()))
+    {
+        insertedNames.prepend(QStringLiteral("rowid"));
+        copiedValues.prepend(QStringLiteral("t.rowid"));
+    }
+    for (const QPair<QString, QString>& added : rebuild.added)
+    {
+        definitions << (escapeField(added.first) + QLatin1Char(' ') + added.second).trimmed();
+        insertedNames << escapeField(added.first);
+    }
+    copiedValues << rebuild.addedValues;
+    if (keyKept && !keyColumns.isEmpty())
+    {
+        definitions << QStringLiteral("PRIMARY KEY (%1)").arg(keyColumns.values().join(QStringLiteral(", ")));
+    }
+
+    QStringList indexes;
+    query.prepare(QStringLiteral("SELECT m.sql FROM sqlite_master m WHERE m.type = 'index' AND m.sql IS NOT NULL "
+                                 "AND m.tbl_name = ? COLLATE NOCASE AND NOT EXISTS (SELECT 1 FROM "
+                                 "pragma_index_info(m.name) i WHERE i.name = ? COLLATE NOCASE)"));
+    query.addBindValue(plainTableName());
+    query.addBindValue(rebuild.removed);
+    if (!query.exec())
+    {
+        failedStep = QStringLiteral("read indexes: ");
+        err = query.lastError().text();
+        return false;
+    }
+    while (query.next())
+    {
+        indexes << query.value(0).toString();
+    }
+
+    const QString table = escapedTable();
+    const QString rebuilt = escapeTable(getRandomString(15));
+    const QList<QPair<QString, QString>> steps{
+        {QStringLiteral("create new table: "),
+         QStringLiteral("CREATE TABLE %1 (%2)").arg(rebuilt, definitions.join(QStringLiteral(", ")))},
+        {QStringLiteral("copy rows: "), QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                                            .arg(rebuilt, insertedNames.join(QStringLiteral(", ")),
+                                                 copiedValues.join(QStringLiteral(", ")), rebuild.from)},
+        {QStringLiteral("drop original table: "), QStringLiteral("DROP TABLE %1").arg(table)},
+        {QStringLiteral("rename new table: "), QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(rebuilt, table)}};
+    for (const auto& step : steps)
+    {
+        if (!query.exec(step.second))
+        {
+            failedStep = step.first;
+            err = query.lastError().text();
+            return false;
+        }
+    }
+    for (const QString& sql : qAsConst(indexes))
+    {
+        if (!query.exec(sql))
+        {
+            failedStep = QStringLiteral("re-create index: ");
+            err = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NMSelSortSqlTableProxyModel::joinColumns(const QString& targetField, const QString& schema,
+                                              const QString& sourceTable, const QString& sourceField,
+                                              const QStringList& columns, QString& error)
+{
+    if (!mSourceModel || columns.isEmpty())
+    {
+        return false;
+    }
+    const QString source = escapeTable(schema) + QLatin1Char('.') + escapeTable(sourceTable);
+    const QString target = escapeField(targetField);
+    const QString key = escapeField(sourceField);
+    releaseSourceStatement();
+    QString failedStep;
+    const bool ok = runTransaction(
         [&](QSqlQuery& query, QString& err) {
-            QList<ColumnDefinition> columns;
-            if (!columnDefinitions(columns, err))
+            // the source's own declared types
+            QMap<QString, QString> types;
+            if (!query.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)")))
             {
-                failedStep = QStringLiteral("read column definitions: ");
+                err = query.lastError().text();
                 return false;
             }
-            QStringList definitions;
-            QStringList kept;
-            bool keyKept = true;
-            bool hasRowidColumn = false;
-            QMap<int, QString> keyColumns; // in key order
-
-            for (const ColumnDefinition& column : qAsConst(columns))
-            {
-                const bool removed = column.name.compare(name, Qt::CaseInsensitive) == 0;
-                hasRowidColumn = hasRowidColumn || column.name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
-                if (column.keyPosition > 0)
-                {
-                    keyColumns.insert(column.keyPosition, escapeField(column.name));
-                    keyKept = keyKept && !removed;
-                }
-                if (removed)
-                {
-                    continue;
-                }
-                QString definition = escapeField(column.name) + QLatin1Char(' ') + column.type;
-                if (column.notNull)
-                {
-                    definition += QStringLiteral(" NOT NULL");
-                }
-                if (!column.defaultValue.isEmpty())
-                {
-                    definition += QStringLiteral(" DEFAULT (%1)").arg(column.defaultValue);
-                }
-                definitions << definition.trimmed();
-                kept << escapeField(column.name);
-            }
-            if (keyKept && !keyColumns.isEmpty())
-            {
-                definitions << QStringLiteral("PRIMARY KEY (%1)").arg(keyColumns.values().join(QStringLiteral(", ")));
-            }
-
-            QStringList indexes;
-            query.prepare(QStringLiteral("SELECT m.sql FROM sqlite_master m WHERE m.type = 'index' AND m.sql IS NOT NULL "
-                                         "AND m.tbl_name = ? COLLATE NOCASE AND NOT EXISTS (SELECT 1 FROM "
-                                         "pragma_index_info(m.name) i WHERE i.name = ? COLLATE NOCASE)"));
-            query.addBindValue(plainTableName());
-            query.addBindValue(name);
+            const QSqlDriver* driver = mSourceModel->database().driver();
+            query.addBindValue(driver->isIdentifierEscaped(sourceTable, QSqlDriver::TableName)
+                                   ? driver->stripDelimiters(sourceTable, QSqlDriver::TableName)
+                                   : sourceTable);
+            query.addBindValue(schema);
             if (!query.exec())
             {
-                failedStep = QStringLiteral("read indexes: ");
                 err = query.lastError().text();
                 return false;
             }
             while (query.next())
             {
-                indexes << query.value(0).toString();
+                types.insert(query.value(0).toString(), query.value(1).toString());
             }
 
-            // the row ids go along, so that a table keyed by them keeps its keys
-            const QString table = escapedTable();
-            const QString rebuilt = escapeTable(getRandomString(15));
-            const QString columnList = kept.join(QStringLiteral(", "));
-            const QString copiedList = hasRowidColumn ? columnList : QStringLiteral("rowid, ") + columnList;
-            const QList<QPair<QString, QString>> steps{
-                {QStringLiteral("create new table: "),
-                 QStringLiteral("CREATE TABLE %1 (%2)").arg(rebuilt, definitions.join(QStringLiteral(", ")))},
-                {QStringLiteral("copy rows: "),
-                 QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(rebuilt, copiedList, table)},
-                {QStringLiteral("drop original table: "), QStringLiteral("DROP TABLE %1").arg(table)},
-                {QStringLiteral("rename new table: "), QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(rebuilt, table)}};
-            for (const auto& step : steps)
+            Rebuild rebuild;
+            rebuild.repeatsRows = true;
+            QStringList selected;
+            for (const QString& column : columns)
             {
-                if (!query.exec(step.second))
+                rebuild.added << qMakePair(column, types.value(column));
+                rebuild.addedValues << QStringLiteral("s.") + escapeField(column);
+                selected << escapeField(column);
+            }
+            if (!columns.contains(sourceField))
+            {
+                selected << key;
+            }
+            rebuild.from = QStringLiteral("%1 AS t LEFT OUTER JOIN (SELECT %2 FROM %3) AS s ON t.%4 = s.%5")
+                               .arg(escapedTable(), selected.join(QStringLiteral(", ")), source, target, key);
+
+            if (rebuildTable(query, rebuild, failedStep, err))
+            {
+                return true;
+            }
+            err = failedStep + err;
+            // a keyed table holds each record once, which a matching key that the source repeats
+            // would break: that key is named
+            QString keyError;
+            QList<ColumnDefinition> definitions;
+            bool keyed = false;
+            if (columnDefinitions(definitions, keyError))
+            {
+                for (const ColumnDefinition& column : qAsConst(definitions))
                 {
-                    failedStep = step.first;
-                    err = query.lastError().text();
-                    return false;
+                    keyed = keyed || column.keyPosition > 0;
                 }
             }
-            for (const QString& sql : qAsConst(indexes))
+            if (keyed && query.exec(QStringLiteral("SELECT s.%1 FROM %2 AS s WHERE s.%1 IN (SELECT %3 FROM %4) "
+                                                   "GROUP BY s.%1 HAVING count(*) > 1 LIMIT 1")
+                                        .arg(key, source, target, escapedTable())) &&
+                query.next())
             {
-                if (!query.exec(sql))
-                {
-                    failedStep = QStringLiteral("re-create index: ");
-                    err = query.lastError().text();
-                    return false;
-                }
+                err = QStringLiteral("the source table holds the key %1 = '%2' more than once!")
+                          .arg(sourceField, query.value(0).toString());
             }
-            return true;
+            return false;
         },
         error);
+    return ok;
 }
 
 bool NMSelSortSqlTableProxyModel::removeColumn(const QString& name)

@@ -94,6 +94,15 @@ public:
      *  \a sourceField (left outer join). Runs on the connection in the mode it is in. */
     bool joinTable(const QString& sourceTable, const QString& sourceField, const QString& targetField);
 
+    /*! Adds \a columns of the table \a sourceTable in the database attached as \a schema to the
+     *  source table: a record gets the values of each source record whose \a sourceField equals
+     *  its \a targetField, NULL without one. The table keeps its key, declared types and
+     *  indexes; a keyed table is left as it is when a source key that it matches repeats, a
+     *  table without a key repeats its records. One transaction on the connection in the mode
+     *  it is in; \a error tells why it failed. */
+    bool joinColumns(const QString& targetField, const QString& schema, const QString& sourceTable,
+                     const QString& sourceField, const QStringList& columns, QString& error);
+
 protected:
     void resetSourceModel();
     void updateSourceModel(const QString& tableName);
@@ -128,6 +137,19 @@ private:
     void forgetSelection();
 
     bool columnDefinitions(QList<ColumnDefinition>& columns, QString& error) const;
+    /*! How rebuildTable makes the table anew: without the column \a removed, with the columns
+     *  \a added (name, declared type) appended, their values \a addedValues read from \a from,
+     *  the FROM clause of the copy in which the table is "t". */
+    struct Rebuild
+    {
+        QString removed;
+        QList<QPair<QString, QString>> added;
+        QStringList addedValues;
+        QString from;
+        bool repeatsRows = false;
+    };
+    /*! Makes the table anew from its own column definitions, with its key and indexes. */
+    bool rebuildTable(QSqlQuery& query, const Rebuild& rebuild, QString& failedStep, QString& err) const;
     bool rebuildWithoutColumn(const QString& name, QString& failedStep, QString& error);
     bool keyToRow(qint64 key, int& row) const;
 

@@ -98,6 +98,7 @@ void NMSqlTableView::init(QSqlTableModel* model, bool attributeTable)
     mSelectionModel = nullptr;
     mbHaveCoords = false;
     mLogger = nullptr;
+    mQueryCounter = 0;
 
     mTableView = new QTableView(this);
     mSortFilter = new NMSelSortSqlTableProxyModel(this);
@@ -188,34 +189,34 @@ void NMSqlTableView::buildColumnHeaderMenu()
     struct Entry
     {
         const char* text; // null: a separator
-        Slot slot;        // null: the table operation is not offered by this window
+        Slot slot;
         unsigned modes;
         QAction** action;
         const char* subEntry; // the one entry of a submenu named by text
     };
     const Entry entries[] = {
         {QT_TR_NOOP("Select Attributes ..."), &NMSqlTableView::selectionQuery, kAllModes, &mActSel, nullptr},
-        {QT_TR_NOOP("Arbitrary SQL Query ..."), nullptr, kAllModes, nullptr, nullptr},
+        {QT_TR_NOOP("Arbitrary SQL Query ..."), &NMSqlTableView::userQuery, kAllModes, nullptr, nullptr},
         {nullptr, nullptr, kAllModes, nullptr, nullptr},
-        {QT_TR_NOOP("Statistics ..."), nullptr, kAllModes, nullptr, nullptr},
-        {QT_TR_NOOP("Calculate Column ..."), nullptr, kChangingModes, nullptr, nullptr},
-        {QT_TR_NOOP("Normalise Attributes ..."), nullptr, kChangingModes, nullptr, nullptr},
+        {QT_TR_NOOP("Statistics ..."), &NMSqlTableView::colStats, kAllModes, nullptr, nullptr},
+        {QT_TR_NOOP("Calculate Column ..."), &NMSqlTableView::calcColumn, kChangingModes, nullptr, nullptr},
+        {QT_TR_NOOP("Normalise Attributes ..."), &NMSqlTableView::normalise, kChangingModes, nullptr, nullptr},
         {nullptr, nullptr, kChangingModes, nullptr, nullptr},
-        {QT_TR_NOOP("Graph Column"), nullptr, kLayerAndStandalone, nullptr, QT_TR_NOOP("Scatter Plot ...")},
+        {QT_TR_NOOP("Graph Column"), &NMSqlTableView::plotScatter, kLayerAndStandalone, nullptr, QT_TR_NOOP("Scatter Plot ...")},
         {nullptr, nullptr, kLayerAndStandalone, nullptr, nullptr},
-        {QT_TR_NOOP("Create Column Index"), nullptr, kChangingModes, nullptr, nullptr},
-        {QT_TR_NOOP("Add Column ..."), nullptr, kChangingModes, nullptr, nullptr},
-        {QT_TR_NOOP("Add Row"), nullptr, kRowAddingModes, nullptr, nullptr},
-        {QT_TR_NOOP("Add Rows ..."), nullptr, kRowAddingModes, nullptr, nullptr},
-        {QT_TR_NOOP("Delete Column"), nullptr, kChangingModes, nullptr, nullptr},
+        {QT_TR_NOOP("Create Column Index"), &NMSqlTableView::indexColumn, kChangingModes, nullptr, nullptr},
+        {QT_TR_NOOP("Add Column ..."), &NMSqlTableView::addColumn, kChangingModes, nullptr, nullptr},
+        {QT_TR_NOOP("Add Row"), &NMSqlTableView::addRow, kRowAddingModes, nullptr, nullptr},
+        {QT_TR_NOOP("Add Rows ..."), &NMSqlTableView::addRows, kRowAddingModes, nullptr, nullptr},
+        {QT_TR_NOOP("Delete Column"), &NMSqlTableView::deleteColumn, kChangingModes, nullptr, nullptr},
         {nullptr, nullptr, kAllModes, nullptr, nullptr},
         {QT_TR_NOOP("Zoom To Selection"), &NMSqlTableView::zoomToCoords, kAllModes, &mActZoom, nullptr},
         {nullptr, nullptr, kAllModes, nullptr, nullptr},
-        {QT_TR_NOOP("Hide Column"), nullptr, kAllModes, nullptr, nullptr},
-        {QT_TR_NOOP("Unhide Column ..."), nullptr, kAllModes, nullptr, nullptr},
+        {QT_TR_NOOP("Hide Column"), &NMSqlTableView::callHideColumn, kAllModes, nullptr, nullptr},
+        {QT_TR_NOOP("Unhide Column ..."), &NMSqlTableView::callUnHideColumn, kAllModes, nullptr, nullptr},
         {nullptr, nullptr, kAllModes, nullptr, nullptr},
-        {QT_TR_NOOP("Join Attributes ..."), nullptr, kLayerAndStandalone, nullptr, nullptr},
-        {QT_TR_NOOP("Export Table ..."), nullptr, kAllModes, nullptr, nullptr},
+        {QT_TR_NOOP("Join Attributes ..."), &NMSqlTableView::joinAttributes, kLayerAndStandalone, nullptr, nullptr},
+        {QT_TR_NOOP("Export Table ..."), &NMSqlTableView::exportTable, kAllModes, nullptr, nullptr},
         {nullptr, nullptr, kAllModes, nullptr, nullptr},
         {QT_TR_NOOP("Refresh Table View"), &NMSqlTableView::refreshTableView, kAllModes, nullptr, nullptr},
     };
@@ -241,14 +242,7 @@ void NMSqlTableView::buildColumnHeaderMenu()
         {
             action = mColHeadMenu->addAction(tr(entry.text));
         }
-        if (entry.slot != nullptr)
-        {
-            connect(action, &QAction::triggered, this, entry.slot);
-        }
-        else
-        {
-            action->setEnabled(false);
-        }
+        connect(action, &QAction::triggered, this, entry.slot);
         if (entry.action != nullptr)
         {
             *entry.action = action;

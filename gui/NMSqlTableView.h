@@ -4,6 +4,8 @@
 #include <QItemSelection>
 #include <QList>
 #include <QMap>
+#include <QMessageBox>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -97,6 +99,28 @@ public slots:
     void zoomToCoords();
     void refreshTableView();
 
+    // columns, rows and values
+    void addColumn();
+    void deleteColumn();
+    void indexColumn();
+    void callHideColumn();
+    void callUnHideColumn();
+    void hideAttribute(const QString& name);
+    void unhideAttribute(const QString& name);
+    void addRow();
+    void addRows();
+    void calcColumn();
+    void normalise();
+    /*! The statistics of the clicked column's (selected) values as a new table of the session
+     *  database, shown in a window of its own. */
+    void colStats();
+    void plotScatter();
+
+    // queries, joins and export
+    void userQuery();
+    void joinAttributes();
+    void exportTable();
+
 protected slots:
     void procRowsInserted(QModelIndex parent, int first, int last);
     /*! \a selected and \a deselected are the whole new and previous shared selections. */
@@ -115,6 +139,17 @@ protected:
     void updateSelection(bool swap);
     QString updateQueryString(bool swap) const;
     void connectSelModels(bool connect);
+
+    /*! Makes the result of the SELECT \a sql a new table of the session database, named
+     *  \a queryName or \a queryName with a number, and shows it. */
+    void processUserQuery(const QString& queryName, const QString& sql);
+    /*! Adds \a joinFields of \a srcTable on the connection \a srcConnName to the table, matching
+     *  \a targetField with \a srcField; true when the table was rebuilt. */
+    bool joinFields(const QString& targetField, const QString& srcConnName, const QString& srcTable,
+                    const QString& srcField, QStringList& joinFields);
+    /*! Writes the selected records, or all without a selection, as delimited text; false when
+     *  the file or the records cannot be written. */
+    bool writeDelimTxt(const QString& fileName, bool selectedRecs);
 
 private:
     void init(QSqlTableModel* model, bool attributeTable);
@@ -138,6 +173,11 @@ private:
     void logMsg(NMLogger::LogEventType type, const QString& msg) const;
     QString escapeField(const QString& name) const;
     QString escapeTable(const QString& name) const;
+    /*! " where " and the selection's condition when records are selected, else empty. */
+    QString selectionWhere() const;
+    void messageBox(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text) const;
+    /*! The read-write connection to the session database, opened; invalid without one. */
+    static QSqlDatabase sessionConnection();
 
     static const QString ctx;
 
@@ -156,6 +196,8 @@ private:
     QString mBaseFilter;
     QList<qint64> mPickedRows;
     QString mLayerName;
+    QStringList mHiddenColumns;
+    int mQueryCounter;
 
     QTableView* mTableView;
     QSqlTableModel* mModel;

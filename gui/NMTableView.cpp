@@ -40,21 +40,6 @@ const QString ctx = QStringLiteral("NMTableView");
 // the joined rows between two updates of the progress dialog
 constexpr int kJoinProgressStep = 1000;
 
-// the columns a layer hides for itself; the user never gets them offered for unhiding
-bool isInternalColumn(const QString& name)
-{
-    return name == QLatin1String("nm_id") || name == QLatin1String("nm_hole") || name == QLatin1String("nm_sel");
-}
-
-// a text value of the export: in single quotes, an inner single quote doubled, so that a
-// reader that honours quotes gets back exactly the text, commas and line breaks included
-QString quotedText(const QString& text, QChar quote)
-{
-    QString doubled = text;
-    doubled.replace(quote, QString(2, quote));
-    return quote + doubled + quote;
-}
-
 // Reads a delimited text file into \a model: the first line names the columns, "," and tab
 // separate the fields. A field in single or double quotes is text and may hold separators,
 // line breaks and its quote doubled; a quote that is never closed is taken as it stands. A
@@ -775,30 +760,12 @@ void NMTableView::selectionQuery()
 
 void NMTableView::hideAttribute(const QString& name)
 {
-    const int col = getColumnIndex(name);
-    if (col < 0)
-    {
-        return;
-    }
-    if (!isInternalColumn(name) && !mHiddenColumns.contains(name, Qt::CaseInsensitive))
-    {
-        mHiddenColumns.append(name);
-    }
-    mTableView->hideColumn(col);
+    nmtablewindow::hideColumn(mTableView, mHiddenColumns, mModel, name);
 }
 
 void NMTableView::unhideAttribute(const QString& name)
 {
-    const int col = getColumnIndex(name);
-    if (col < 0)
-    {
-        return;
-    }
-    if (mHiddenColumns.contains(name, Qt::CaseInsensitive))
-    {
-        mHiddenColumns.removeOne(name);
-    }
-    mTableView->showColumn(col);
+    nmtablewindow::unhideColumn(mTableView, mHiddenColumns, mModel, name);
 }
 
 void NMTableView::callHideColumn()
@@ -808,45 +775,16 @@ void NMTableView::callHideColumn()
 
 void NMTableView::callUnHideColumn()
 {
-    if (mHiddenColumns.isEmpty())
-    {
-        return;
-    }
-    QInputDialog dlg(this);
-    dlg.setWindowTitle(tr("Unhide Table Column"));
-    dlg.setLabelText(tr("Pick the column to unhide"));
-    dlg.setComboBoxItems(mHiddenColumns);
-    dlg.setOption(QInputDialog::UseListViewForComboBoxItems);
-    if (NMGlobalHelper::execDialog(&dlg) == QDialog::Accepted)
-    {
-        unhideAttribute(dlg.textValue());
-    }
+    nmtablewindow::unhidePickedColumn(this, mTableView, mHiddenColumns, mModel);
 }
 
 void NMTableView::addColumn()
 {
     NMAddColumnDialog dlg;
-    const QRegularExpression pattern(QStringLiteral("^[A-Za-z_]+[\\d\\w]*$"), QRegularExpression::CaseInsensitiveOption);
-    while (NMGlobalHelper::execDialog(&dlg) != 0)
+    QString name;
+    int type = QVariant::Invalid;
+    if (nmtablewindow::askNewColumn(dlg, [this](const QString& n) { return getColumnIndex(n) >= 0; }, name, type))
     {
-        const QString name = dlg.getColumnName();
-        const int type = dlg.getDataType();
-        const bool valid = !name.isEmpty() && pattern.match(name).hasMatch();
-        if (!valid)
-        {
-            QMessageBox box(QMessageBox::Critical, QString(), tr("Name invalid!"), QMessageBox::Ok);
-            NMGlobalHelper::execDialog(&box);
-        }
-        if (getColumnIndex(name) >= 0)
-        {
-            QMessageBox box(QMessageBox::Critical, QString(), tr("Column already exists!"), QMessageBox::Ok);
-            NMGlobalHelper::execDialog(&box);
-            continue;
-        }
-        if (!valid)
-        {
-            continue;
-        }
         const int before = mSortFilter->columnCount();
         // the model appends the column, whatever position it is given: name the section where
         // it really arrived
@@ -855,7 +793,6 @@ void NMTableView::addColumn()
             mSortFilter->setHeaderData(mSortFilter->columnCount() - 1, Qt::Horizontal, name, Qt::DisplayRole);
             updateProxySelection(QItemSelection(), QItemSelection());
         }
-        return;
     }
 }
 
@@ -1095,19 +1032,8 @@ void NMTableView::appendAttributes(int tarJoinCol, int srcJoinCol, QAbstractItem
 
 void NMTableView::exportTable()
 {
-    const QStringList words = windowTitle().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString tableName = words.isEmpty() ? QString() : words.last();
-    const QString fileName = NMGlobalHelper::getSaveFileName(
-        this, tr("Export Table"), QStringLiteral("%1/%2.csv").arg(qEnvironmentVariable("HOME"), tableName),
-        tr("Delimited Text (*.csv)"));
-    if (fileName.isEmpty())
-    {
-        return;
-    }
-    const QStringList pieces = fileName.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    const QString suffix = pieces.isEmpty() ? QString() : pieces.last();
-    if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ||
-        suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+    const QString fileName = nmtablewindow::exportFileName(this, windowTitle());
+    if (!fileName.isEmpty())
     {
         writeDelimTxt(fileName, true);
     }
@@ -1136,15 +1062,7 @@ bool NMTableView::writeDelimTxt(const QString& fileName, bool)
 
     QTextStream out(&file);
     const int ncols = mModel->columnCount();
-    for (int c = 0; c < ncols; ++c)
-    {
-        if (c > 0)
-        {
-            out << ',';
-        }
-        out << quotedText(mModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QLatin1Char('"'));
-    }
-    out << '\n';
+    out << nmtablewindow::exportHeader(mModel);
     int written = 0;
     for (const QItemSelectionRange& r : rows)
     {
@@ -1159,7 +1077,9 @@ bool NMTableView::writeDelimTxt(const QString& fileName, bool)
                 const QVariant value = mModel->data(mModel->index(row, c), Qt::DisplayRole);
                 if (value.type() == QVariant::String)
                 {
-                    out << quotedText(value.toString(), QLatin1Char('\''));
+                    QString text;
+                    nmtablewindow::appendQuoted(text, value.toString(), QLatin1Char('\''));
+                    out << text;
                 }
                 else
                 {

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 #include <QItemSelection>
@@ -34,6 +36,22 @@ struct NMFastest
         seconds = std::min(seconds, s);
     }
 };
+
+/** Reports the fastest runs of ours and of the shell, and whether ours is within \a goal times
+ *  the shell's. */
+inline void reportBeside(benchmark::State& state, const NMFastest& ours, const NMFastest& shell, double goal)
+{
+    state.SetIterationTime(ours.seconds);
+    state.counters["ours_s"] = ours.seconds;
+    state.counters["sqlite3_s"] = shell.seconds;
+    state.counters["ratio_to_sqlite3"] = ours.seconds / shell.seconds;
+    if (!ours.ok || !shell.ok)
+    {
+        state.SkipWithError("a run failed");
+        return;
+    }
+    state.SetLabel(ours.seconds <= goal * shell.seconds ? "goal met" : "goal missed");
+}
 
 /** The wall time of \a work, negative when it fails. */
 inline double seconds(const std::function<bool()>& work)

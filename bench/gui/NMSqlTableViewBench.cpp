@@ -107,20 +107,6 @@ private:
     bool mbOk = false;
 };
 
-void report(benchmark::State& state, const NMFastest& ours, const NMFastest& shell, double goal)
-{
-    state.SetIterationTime(ours.seconds);
-    state.counters["ours_s"] = ours.seconds;
-    state.counters["sqlite3_s"] = shell.seconds;
-    state.counters["ratio_to_sqlite3"] = ours.seconds / shell.seconds;
-    if (!ours.ok || !shell.ok)
-    {
-        state.SkipWithError("a run failed");
-        return;
-    }
-    state.SetLabel(ours.seconds <= goal * shell.seconds ? "goal met" : "goal missed");
-}
-
 void BM_ScrollToLastRow(benchmark::State& state)
 {
     if (!tables().ok())
@@ -148,7 +134,7 @@ void BM_ScrollToLastRow(benchmark::State& state)
             shell.add(seconds([&] { return tables().runShell("select * from zones;"); }));
         }
         // the goal is half the shell's rate: twice its time
-        report(state, ours, shell, 2.0);
+        reportBeside(state, ours, shell, 2.0);
         state.counters["rows_per_s"] = double(kRecords) / ours.seconds;
         state.counters["sqlite3_rows_per_s"] = double(kRecords) / shell.seconds;
     }
@@ -244,7 +230,7 @@ void BM_QueryHalfTheRecords(benchmark::State& state)
                        !proxy->getSourceSelection().isEmpty();
             }));
         }
-        report(state, ours, shell, 1.5);
+        reportBeside(state, ours, shell, 1.5);
         state.counters["proxy_only_s"] = proxyOnly.seconds;
         state.counters["window_over_proxy"] = ours.seconds / proxyOnly.seconds;
         state.counters["selected"] = double(window.view->getSortFilter()->getSelCount());
