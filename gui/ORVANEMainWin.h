@@ -327,6 +327,8 @@ private:
     friend class NMModelConfigTest;
     // the tree analysis and optimisation run tests reach the layer list and the result folders
     friend class NMMainWinAnalysisTest;
+    // the image layer tests save through the window's layer list
+    friend class NMImageLayerTest;
 
     Q_DISABLE_COPY(ORVANEMainWin)
 };
