@@ -911,6 +911,14 @@ QItemSelection NMSqlTableView::getSelection() const
     return mSelectionModel != nullptr ? mSelectionModel->getSelection() : QItemSelection();
 }
 
+void NMSqlTableView::setSelection(const QItemSelection& sel)
+{
+    if (mSelectionModel != nullptr)
+    {
+        mSelectionModel->setSelection(sel, false);
+    }
+}
+
 void NMSqlTableView::updateProxySelection(const QItemSelection& selected, const QItemSelection& deselected)
 {
     if (mbSelectionInProgress)

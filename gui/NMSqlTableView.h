@@ -68,6 +68,8 @@ public:
     void setSelectionModel(NMFastTrackSelectionModel* selectionModel);
     /*! The shared selection: whole rows of the table model. */
     QItemSelection getSelection() const;
+    /*! Replaces the shared selection with \a sel (whole rows of the table model). */
+    void setSelection(const QItemSelection& sel);
 
     bool eventFilter(QObject* object, QEvent* event) override;
 

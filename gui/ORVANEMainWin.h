@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QMultiHash>
 #include <QMap>
 #include <QMultiMap>
 #include <QPair>
@@ -245,7 +246,7 @@ protected:
     QList<int> processTree(QAbstractItemModel*& model, int& parIdx, int& childIdx, long long startId,
                            long long stopId, int mode);
     bool checkTree(const long long& rootId, const long long& stopId, QList<long long>& idHistory,
-                   const QMultiMap<long long, long long>& treeMap);
+                   const QMultiHash<long long, long long>& treeMap);
     void quicksort(QList<int>& list, int left, int right, bool asc);
     vtkSmartPointer<vtkPolyData> OgrToVtkPolyData(GDALDataset* ds);
     vtkSmartPointer<vtkPolyData> wkbPointToPolyData(OGRLayer& layer);
@@ -258,6 +259,9 @@ private:
     void logMsg(NMLogger::LogEventType type, const QString& msg);
     /*! Reopens the registered table connections, other than the session's, in the mode. */
     void switchTables(bool bReadWrite);
+    /*! Reopens the connection of \a model under its own name in the mode; the model is selected
+     *  again when it becomes read-only. False when the connection could not be opened. */
+    bool switchModelConnection(QSqlTableModel* model, bool bReadWrite);
     /*! Registers and lists a table object over \a model and shows its window. */
     NMSqlTableView* addTableObject(const QString& name, const QString& dbFileName, QSqlTableModel* model,
                                    itk::SmartPointer<otb::SQLiteTable> sqlTab, TableViewType tvType);
@@ -341,6 +345,8 @@ private:
     friend class NMModelConfigTest;
     // the user tool tests read the tool bars, tools and runs
     friend class NMUserToolsTest;
+    // the tree analysis and optimisation run tests reach the layer list and the result folders
+    friend class NMMainWinAnalysisTest;
     // the image layer tests save through the window's layer list
     friend class NMImageLayerTest;
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlTableModel>
 #include <QUrl>
 
 #include "NMQSQLiteDriver.h"
@@ -39,6 +40,13 @@ bool switchMode(QSqlDatabase& db, bool bReadWrite)
     db.close();
     db.setConnectOptions(connectOptions(bReadWrite));
     return db.open();
+}
+
+/*! Puts a connection into the mode, opening it when it is closed. */
+bool setMode(QSqlDatabase& db, bool bReadWrite)
+{
+    return db.isValid()
+           && (db.isOpen() ? switchMode(db, bReadWrite) : (db.setConnectOptions(connectOptions(bReadWrite)), db.open()));
 }
 } // namespace
 
@@ -187,9 +195,7 @@ void ORVANEMainWin::switchTables(bool bReadWrite)
             continue;
         }
         QSqlDatabase db = QSqlDatabase::database(it.value(), false);
-        const bool ok = db.isValid() && (db.isOpen() ? switchMode(db, bReadWrite)
-                                                     : (db.setConnectOptions(connectOptions(bReadWrite)), db.open()));
-        if (!ok)
+        if (!setMode(db, bReadWrite))
         {
             logMsg(NMLogger::NM_LOG_ERROR,
                    ctxMainWin + QStringLiteral("::")
@@ -198,4 +204,18 @@ void ORVANEMainWin::switchTables(bool bReadWrite)
                        + it.key() + QStringLiteral("'!"));
         }
     }
+}
+
+bool ORVANEMainWin::switchModelConnection(QSqlTableModel* model, bool bReadWrite)
+{
+    QSqlDatabase db = model->database();
+    if (!setMode(db, bReadWrite))
+    {
+        return false;
+    }
+    if (!bReadWrite)
+    {
+        model->select();
+    }
+    return true;
 }

@@ -90,6 +90,8 @@ public:
     void setOvsSettings(const QString& settings) { msOvsSettings = settings; }
     QString getOvsFileName() const { return msOvsFileName; }
     QString getLayerName() const { return msLayerName; }
+    /*! The names of the criteria the settings define. */
+    QStringList getCriteriaNames() const { return mmslCriteria.keys(); }
     QString getDataPath() const { return msDataPath; }
     QStringList getPerturbationItems() const { return mslPerturbItems; }
     const QList<QList<float>>& getAllUncertaintyLevels() const { return mlflPerturbUncertainties; }
