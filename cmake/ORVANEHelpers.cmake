@@ -20,6 +20,10 @@ function(orvane_add_test)
   # The environment and the X server come in through the test launcher, which
   # gtest_discover_tests reads when it is called: its ENVIRONMENT property keeps one entry only.
   set(launcher "")
+  # Scratch files of the tests stay in this build tree, so that two checkouts testing at once
+  # never share a folder
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/tmp)
+  list(APPEND T_ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/tests/tmp/")
   if(ORVANE_SANITIZE)
     list(APPEND T_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1"
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/orvane-lsan.supp"
