@@ -195,6 +195,13 @@ void NMLayer::initiateLegend()
     }
     else
     {
+        if (isImageLayer())
+        {
+            // an integer image without a table ramps over its visible values like a real one does
+            takeStatistics(getWindowStatistics());
+            setLower(mStats[0]);
+            setUpper(mStats[1]);
+        }
         initiatePixelValueRamp();
     }
 }

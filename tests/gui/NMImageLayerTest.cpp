@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "itkVariableLengthVector.h"
+#include "vtkCallbackCommand.h"
 #include "vtkCamera.h"
 #include "vtkDataArray.h"
 #include "vtkImageData.h"
@@ -29,8 +30,10 @@
 #include "NMDialogTestSupport.h"
 #include "NMFastTrackSelectionModel.h"
 #include "NMImageLayer.h"
+#include "NMItk2VtkConnector.h"
 #include "NMItkDataObjectWrapper.h"
 #include "NMLogger.h"
+#include "NMVtkImageImport.h"
 #include "ORVANEMainWin.h"
 #include "gdal_alg.h"
 #include "nmGDALTestSupport.h"
@@ -240,6 +243,24 @@ protected:
         return counts;
     }
 
+    /*! The legend colours (0..255 RGB) of \a values; empty when a value has none. */
+    static std::vector<std::array<int, 3>> valueColours(NMImageLayer* layer, const std::vector<double>& values)
+    {
+        std::vector<std::array<int, 3>> colours;
+        for (double v : values)
+        {
+            double rgba[4] = {0, 0, 0, 0};
+            double* p = rgba;
+            if (!layer->getValueColour(v, p))
+            {
+                return {};
+            }
+            colours.push_back({int(std::lround(255 * rgba[0])), int(std::lround(255 * rgba[1])),
+                               int(std::lround(255 * rgba[2]))});
+        }
+        return colours;
+    }
+
     static const int* region(NMImageLayer* l) { return l->mVisibleRegion; }
     static void setShown(NMImageLayer* l, int level, std::array<int, 6> reg)
     {
@@ -247,6 +268,7 @@ protected:
         std::copy(reg.begin(), reg.end(), l->mVisibleRegion);
     }
     static vtkImageSlice* overlay(NMImageLayer* l) { return l->mImgSelSlice; }
+    static NMVtkImageImport* importer(NMImageLayer* l) { return l->mPipeconn->getVtkImageImport(); }
     static vtkImageProperty* layerProperty(NMImageLayer* l) { return l->mImgProp; }
     static NMFastTrackSelectionModel* selection(NMImageLayer* l) { return l->mSelectionModel; }
     static NMLogger* logger(ORVANEMainWin& w) { return w.mLogger; }
@@ -443,6 +465,37 @@ TEST_F(NMImageLayerTest, TheLevelFollowsTheScreenPixelAndOnlyTheVisibleRegionIsR
     EXPECT_LE(img->GetNumberOfPoints(), 4);
 }
 
+TEST_F(NMImageLayerTest, ARenderWithoutMovementReadsNothing)
+{
+    const std::string file = path("still.tif");
+    makeRaster(file, 200, 100, 1, GDT_Byte, [](int, int c, int) { return c % 7; }, 0, 100);
+    buildOverviews(file, {2, 4});
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    int reads = 0;
+    auto counter = vtkSmartPointer<vtkCallbackCommand>::New();
+    counter->SetClientData(&reads);
+    counter->SetCallback([](vtkObject*, unsigned long, void* reads, void*) { ++*static_cast<int*>(reads); });
+    importer(layer)->AddObserver(vtkCommand::StartEvent, counter);
+
+    view(100, 50, 0.05);
+    render();
+    reads = 0;
+    vtkImageData* img = layer->getVTKImage();
+    ASSERT_NE(img, nullptr);
+    const vtkMTimeType before = img->GetMTime();
+    render();
+    render();
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(img->GetMTime(), before);
+
+    // moving the view reads the newly visible region
+    view(20, 50, 0.05);
+    layer->mapExtentChanged();
+    render();
+    EXPECT_GE(reads, 1);
+}
+
 TEST_F(NMImageLayerTest, WorldToPixelOnTheImageAndBesideIt)
 {
     const std::string file = path("small.tif");
@@ -599,15 +652,8 @@ TEST_F(NMImageLayerTest, EachClassColoursItsShareOfTheScreenAndASelectedClassThe
     layer->setLegendClassType(NMLayer::NM_CLASS_UNIQUE);
     layer->setLegendValueField(QStringLiteral("Value"));
     layer->updateMapping();
-    std::vector<std::array<int, 3>> colours;
-    for (double v : {0.0, 1.0, 2.0})
-    {
-        double rgba[4] = {0, 0, 0, 0};
-        double* p = rgba;
-        ASSERT_TRUE(layer->getValueColour(v, p));
-        colours.push_back({int(std::lround(255 * rgba[0])), int(std::lround(255 * rgba[1])),
-                           int(std::lround(255 * rgba[2]))});
-    }
+    std::vector<std::array<int, 3>> colours = valueColours(layer, {0, 1, 2});
+    ASSERT_EQ(colours.size(), 3u);
     ASSERT_NE(colours[0], colours[1]);
     ASSERT_NE(colours[1], colours[2]);
     ASSERT_NE(colours[0], colours[2]);
@@ -667,6 +713,31 @@ TEST_F(NMImageLayerTest, ByteCompositesAreDrawnAsTheyAreAndWiderBandsStretched)
             }
         }
     }
+}
+
+TEST_F(NMImageLayerTest, AnIntegerImageWithoutATableRampsOverItsValues)
+{
+    const std::string file = path("classes.tif");
+    // 5 the left half, 7 the upper third of the right half, 9 the rest
+    makeRaster(file, 30, 30, 1, GDT_Byte, [](int, int c, int r) { return c < 15 ? 5 : (r < 10 ? 7 : 9); }, 0, 30);
+    const int* size = win->getBkgRenderer()->GetSize();
+    view(15, 15, 40.0 / size[1]);
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->getTable(), nullptr);
+    EXPECT_EQ(layer->getLegendValueField(), QStringLiteral("Pixel Values"));
+    EXPECT_EQ(layer->getLower(), 5);
+    EXPECT_EQ(layer->getUpper(), 9);
+
+    std::vector<std::array<int, 3>> colours = valueColours(layer, {5, 7, 9});
+    ASSERT_EQ(colours.size(), 3u);
+    ASSERT_NE(colours[0], colours[1]);
+    ASSERT_NE(colours[1], colours[2]);
+    ASSERT_NE(colours[0], colours[2]);
+    const std::vector<double> shares = colourShares(colours);
+    EXPECT_NEAR(shares[0], 0.5, 0.02);
+    EXPECT_NEAR(shares[1], 1.0 / 6, 0.02);
+    EXPECT_NEAR(shares[2], 1.0 / 3, 0.02);
 }
 
 TEST_F(NMImageLayerTest, WholeImageStatisticsAreComputedOnce)

@@ -39,10 +39,14 @@ void NMVTKImageExportBase::UpdateInformationCallback()
     this->UpdateOutputInformation();
 }
 
+ModifiedTimeType NMVTKImageExportBase::InputMTime(DataObject* input) const
+{
+    return std::max({input->GetPipelineMTime(), this->GetMTime(), input->GetMTime()});
+}
+
 int NMVTKImageExportBase::PipelineModifiedCallback()
 {
-    DataObject* input = GetRequiredInput();
-    const ModifiedTimeType mtime = std::max({input->GetPipelineMTime(), this->GetMTime(), input->GetMTime()});
+    const ModifiedTimeType mtime = InputMTime(GetRequiredInput());
     if (mtime > m_LastPipelineMTime)
     {
         m_LastPipelineMTime = mtime;
@@ -56,6 +60,9 @@ void NMVTKImageExportBase::UpdateDataCallback()
     DataObject* input = GetRequiredInput();
     this->InvokeEvent(StartEvent());
     input->Update();
+    // generating the data stamps the image; that stamp is the state just handed over, not a
+    // change to report on the next check, else every render would import the image again
+    m_LastPipelineMTime = std::max(m_LastPipelineMTime, InputMTime(input));
     this->InvokeEvent(EndEvent());
 }
 

@@ -97,6 +97,9 @@ private:
     static int* DataExtentCallbackFunction(void* userData);
     static void* BufferPointerCallbackFunction(void* userData);
 
+    /** The latest of the input's pipeline, the exporter's and the input's own modification times. */
+    ModifiedTimeType InputMTime(DataObject* input) const;
+
     ModifiedTimeType m_LastPipelineMTime;
 };
 } // namespace itk
