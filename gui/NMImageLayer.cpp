@@ -178,6 +178,13 @@ NMImageLayer::~NMImageLayer()
         delete mHistogramView;
         mHistogramView = nullptr;
     }
+    // the table window goes before the table model it shows, which the layer base deletes
+    if (mSqlTableView != nullptr)
+    {
+        mSqlTableView->close();
+        delete mSqlTableView;
+        mSqlTableView = nullptr;
+    }
     if (auto* sqlTab = dynamic_cast<otb::SQLiteTable*>(mOtbRAT.GetPointer()))
     {
         sqlTab->CloseTable(false);

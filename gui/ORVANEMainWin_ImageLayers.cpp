@@ -122,8 +122,14 @@ void ORVANEMainWin::addLayerToCompList()
             }
             view->setWindowTitle(unique);
             auto* model = qobject_cast<NMSqlTableModel*>(layer->getTable());
-            mTableDbNames.insert(model->getDatabaseName(), unique);
-            mTableList.insert(unique, TableObject(sqlTab, QSharedPointer<NMSqlTableView>(view)));
+            const QString dbName = model->getDatabaseName();
+            mTableDbNames.insert(dbName, unique);
+            // the layer owns its table window: the table object only refers to it and goes with it
+            mTableList.insert(unique, TableObject(sqlTab, QSharedPointer<NMSqlTableView>(view, [](NMSqlTableView*) {})));
+            connect(view, &QObject::destroyed, this, [this, unique, dbName]() {
+                mTableList.remove(unique);
+                mTableDbNames.remove(dbName, unique);
+            });
         }
     }
     addLayerToCompList(layer);

@@ -29,6 +29,7 @@
 #include "ModelComponentList.h"
 #include "NMDialogTestSupport.h"
 #include "NMFastTrackSelectionModel.h"
+#include "NMSqlTableView.h"
 #include "NMImageLayer.h"
 #include "NMItk2VtkConnector.h"
 #include "NMItkDataObjectWrapper.h"
@@ -192,6 +193,8 @@ protected:
         win->mLayerList->setCurrentIndex(win->mLayerList->model()->index(0, 0));
         return layer;
     }
+
+    bool remove(NMLayer* layer) { return win->mLayerList->removeLayer(layer->objectName()); }
 
     /*! Centres the map on (x, y) at \a unitsPerPixel world units per screen pixel. */
     void view(double x, double y, double unitsPerPixel)
@@ -604,6 +607,23 @@ TEST_F(NMImageLayerTest, TheOverlayFollowsTheSelectionAndTheBoxCoversThePixelEdg
 
     layer->selectCell(0, NMLayer::NM_SEL_CLEAR);
     EXPECT_EQ(overlay(layer)->GetVisibility(), 0);
+}
+
+TEST_F(NMImageLayerTest, ALayersTableObjectGoesWithTheLayer)
+{
+    const std::string file = path("owned.img");
+    makeRaster(file, 4, 4, 1, GDT_Byte, [](int, int c, int) { return c % 3; }, 0, 4, 1,
+               {{"Value", GFT_Integer, {0, 1, 2}}});
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getSqlTableView(), nullptr);
+    const QString title = layer->getSqlTableView()->windowTitle();
+    ASSERT_TRUE(win->getTableList().contains(title));
+
+    // the layer deletes its table window; the table object must not outlive it, nor delete it again
+    ASSERT_TRUE(remove(layer));
+    EXPECT_FALSE(win->getTableList().contains(title));
+    EXPECT_FALSE(win->getTableDbNamesList().values().contains(title));
 }
 
 TEST_F(NMImageLayerTest, SavingTheTableClearsTheChangesOnlyWhenItWasWritten)
