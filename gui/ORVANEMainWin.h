@@ -270,6 +270,10 @@ private:
     void buildCentralLayout();
     /*! The main tool bar's action of that object name, or null. */
     QAction* toolBarAction(const QString& name) const;
+    /*! Shows \a pd on the map as the vector layer \a name (from \a fileName, when read from one);
+     *  an import without cells logs why and adds nothing. */
+    void addVectorLayer(vtkPolyData* pd, const QString& name, const QString& fileName = QString(),
+                        bool singleSymbol = false);
 
     bool m_b3D = false;
     bool mbFirstTimeLoaded = true;
