@@ -35,11 +35,14 @@
 #include "NMLogger.h"
 #include "NMModelController.h"
 #include "NMSqlTableModel.h"
+#include "NMVectorLayer.h"
 #include "ORVANEMainWin.h"
 #include "QVTKOpenGLNativeWidget.h"
 #include "otbSQLiteTable.h"
 #include "vtkActor.h"
 #include "vtkAbstractMapper.h"
+#include "vtkPolyData.h"
+#include "vtkPolyDataReader.h"
 #include "vtkProperty.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderer.h"
@@ -292,6 +295,12 @@ NMLayer* ModelComponentList::layerOfIndex(const QModelIndex& index) const
     return mLayerModel->getItemLayer(mLayerModel->toLayerStackIndex(treeRow));
 }
 
+NMVectorLayer* ModelComponentList::polygonLayer(NMLayer* layer)
+{
+    auto* vector = qobject_cast<NMVectorLayer*>(layer);
+    return vector != nullptr && vector->getFeatureType() == NMVectorLayer::NM_POLYGON_FEAT ? vector : nullptr;
+}
+
 NMLayer* ModelComponentList::getCurrentLayer() const
 {
     return layerOfIndex(currentIndex());
@@ -370,7 +379,7 @@ void ModelComponentList::prepareLayerMenu(NMLayer* layer)
     mActClrRamp->setText(severalBands ? tr("Map Band Value Range") : tr("Map Value Range"));
     show(mActRGBImg, severalBands, true);
     show(mActStretchClrRamp, image, image);
-    show(mActVecContourOnly, !image && layer->isPolygonLayer(), true);
+    show(mActVecContourOnly, polygonLayer(layer) != nullptr, true);
     show(mActOpacity, image, true);
     show(mActExportColourRamp, layer->getLegendType() == NMLayer::NM_LEGEND_RAMP, true);
 }
@@ -400,9 +409,9 @@ void ModelComponentList::mousePressEvent(QMouseEvent* event)
             mActRampLogScale->setChecked(mLastLayer->getIsLogClrRamp());
             mRampMenu->exec(event->globalPos());
         }
-        else if (index.row() > 0 && mLastLayer->isVectorLayer() && mLastLayer->isPolygonLayer())
+        else if (index.row() > 0 && polygonLayer(mLastLayer) != nullptr)
         {
-            mActVecContourOnly->setChecked(mLastLayer->getIsContoursOnlyOn());
+            mActVecContourOnly->setChecked(polygonLayer(mLastLayer)->getIsContoursOnlyOn());
             mContourMenu->exec(event->globalPos());
         }
         return;
@@ -689,6 +698,25 @@ void ModelComponentList::openDroppedFile(const QString& path)
     else if (imageSuffixes.contains(suffix))
     {
         mainWin->loadImageLayer(path);
+    }
+    else if (suffix == QLatin1String("vtk"))
+    {
+        auto reader = vtkSmartPointer<vtkPolyDataReader>::New();
+        reader->SetFileName(path.toUtf8().constData());
+        reader->Update();
+        vtkPolyData* pd = reader->GetOutput();
+        if (pd == nullptr || pd->GetNumberOfCells() == 0)
+        {
+            logMessage(NMLogger::NM_LOG_ERROR, QStringLiteral(": No features to show from '%1'!").arg(path));
+            return;
+        }
+        auto* layer = new NMVectorLayer(NMGlobalHelper::getRenderWindow(), nullptr, nullptr);
+        layer->setLogger(mLogger);
+        layer->setFileName(path);
+        layer->setObjectName(QFileInfo(path).baseName());
+        layer->setDataSet(pd);
+        layer->setVisible(true);
+        addLayer(layer);
     }
 }
 

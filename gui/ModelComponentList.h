@@ -19,6 +19,7 @@ class NMComponentListItemDelegate;
 class NMLayer;
 class NMLayerModel;
 class NMLogger;
+class NMVectorLayer;
 
 /*! \brief The layer tree of the map: one row per layer, the topmost first, each with its legend
  *  below it. It keeps the layer stack (its model owns the layers) and gives each layer's renderer
@@ -107,6 +108,8 @@ private:
     void recalcMapBBox();
     /*! The layer of the current index, or null. */
     NMLayer* getCurrentLayer() const;
+    /*! \a layer as a polygon vector layer, which the outline commands act on; else null. */
+    static NMVectorLayer* polygonLayer(NMLayer* layer);
     /*! The layer of any index of the tree, or null. */
     NMLayer* layerOfIndex(const QModelIndex& index) const;
     /*! With \a toggle, flips the selected state of the current layer, else selects it; every

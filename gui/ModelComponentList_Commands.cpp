@@ -17,6 +17,7 @@
 #include "NMLayer.h"
 #include "NMLogger.h"
 #include "NMSqlTableModel.h"
+#include "NMVectorLayer.h"
 #include "vtkAbstractMapper.h"
 #include "vtkActor.h"
 #include "vtkCellData.h"
@@ -108,7 +109,7 @@ void ModelComponentList::mapUniqueValues()
     {
         columns = layer->getNumericColumns(true) + layer->getStringColumns();
     }
-    else if (layer->isVectorLayer() && layer->isPolygonLayer() && layer->getDataSet() != nullptr)
+    else if (polygonLayer(layer) != nullptr && layer->getDataSet() != nullptr)
     {
         vtkCellData* cd = layer->getDataSet()->GetCellData();
         for (int i = 0; i < cd->GetNumberOfArrays(); ++i)
@@ -238,18 +239,9 @@ void ModelComponentList::editSelectionColour()
     repaintMap();
 }
 
-namespace
-{
-/*! The polygon layer that the outline commands act on, or null. */
-NMLayer* polygonLayer(NMLayer* layer)
-{
-    return layer != nullptr && layer->isVectorLayer() && layer->isPolygonLayer() ? layer : nullptr;
-}
-} // namespace
-
 void ModelComponentList::editContourColour()
 {
-    NMLayer* layer = polygonLayer(mLastLayer);
+    NMVectorLayer* layer = polygonLayer(mLastLayer);
     if (layer == nullptr)
     {
         return;
@@ -265,7 +257,7 @@ void ModelComponentList::editContourColour()
 
 void ModelComponentList::editContourWidth()
 {
-    NMLayer* layer = polygonLayer(mLastLayer);
+    NMVectorLayer* layer = polygonLayer(mLastLayer);
     vtkActor* actor = layer != nullptr ? layer->getContourActor() : nullptr;
     if (actor == nullptr)
     {
@@ -287,7 +279,7 @@ void ModelComponentList::editContourWidth()
 
 void ModelComponentList::editContourStyle()
 {
-    NMLayer* layer = polygonLayer(mLastLayer);
+    NMVectorLayer* layer = polygonLayer(mLastLayer);
     vtkActor* actor = layer != nullptr ? layer->getContourActor() : nullptr;
     if (actor == nullptr)
     {
@@ -311,8 +303,8 @@ void ModelComponentList::editContourStyle()
 
 void ModelComponentList::mapVectorContoursOnly()
 {
-    NMLayer* layer = mLastLayer;
-    if (layer == nullptr || !layer->isVectorLayer())
+    auto* layer = qobject_cast<NMVectorLayer*>(mLastLayer);
+    if (layer == nullptr)
     {
         return;
     }

@@ -18,7 +18,6 @@
 
 class QAbstractItemModel;
 class QPixmap;
-class vtkActor;
 class vtkAbstractMapper;
 class vtkColorTransferFunction;
 class vtkDataArray;
@@ -269,16 +268,9 @@ public:
     /*! The outline colour drawn around the legend swatches of vector layers. */
     virtual QColor getContourColour() { return QColor(0, 0, 0, 255); }
 
-    // what the layer list's commands ask of vector and image layers
+    // what the layer list's commands ask of image layers
     /*! Sets the selection colour and redraws the selection in it. */
     void applySelectionColor(const QColor& clr);
-    virtual bool isPolygonLayer() const { return false; }
-    virtual bool getIsContoursOnlyOn() const { return false; }
-    /*! Shows or hides the filled features of a polygon layer, keeping its outlines. */
-    virtual void setFeaturesVisible(bool visible) { Q_UNUSED(visible) }
-    /*! The actor drawing a polygon layer's outlines, or null. */
-    virtual vtkActor* getContourActor() const { return nullptr; }
-    virtual void setContourColour(const QColor& clr) { Q_UNUSED(clr) }
     /*! The band shown when an image displays one band. */
     virtual int getScalarBand() { return 1; }
     /*! Statistics of all pixels of an image, run off the GUI thread. */

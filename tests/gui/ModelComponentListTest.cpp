@@ -19,8 +19,12 @@
 #include "NMGlobalHelper.h"
 #include "NMLayerModel.h"
 #include "NMLayerTestSupport.h"
+#include "NMVectorLayer.h"
+#include "NMVectorTestSupport.h"
 #include "ORVANEMainWin.h"
+#include "vtkActor.h"
 #include "vtkCamera.h"
+#include "vtkProperty.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderer.h"
 
@@ -33,8 +37,8 @@ namespace
 class NMListTestLayer : public NMTestPolyLayer
 {
 public:
-    NMListTestLayer(vtkRenderWindow* renWin, const QString& name, NMLayer::NMLayerType type, bool polygons = true)
-        : NMTestPolyLayer(renWin), mPolygons(polygons)
+    NMListTestLayer(vtkRenderWindow* renWin, const QString& name, NMLayer::NMLayerType type)
+        : NMTestPolyLayer(renWin)
     {
         setObjectName(name);
         setFeatures({{"rowidx", longs({0, 1, 2})}, {"v", {1.0, 2.0, 4.0}}, {"name", {"a", "b", "c"}}});
@@ -46,7 +50,6 @@ public:
         setBBox(box);
     }
     void markChanged() { mHasChanged = true; }
-    bool isPolygonLayer() const override { return mPolygons; }
     void writeDataSet() override
     {
         ++writes;
@@ -55,9 +58,6 @@ public:
 
     int writes = 0;
     bool saveSucceeds = true;
-
-private:
-    bool mPolygons;
 };
 
 class ModelComponentListTest : public ::testing::Test
@@ -76,10 +76,9 @@ protected:
         QSettings(QStringLiteral("ORVANE"), QStringLiteral("GUI")).clear();
     }
 
-    NMListTestLayer* add(const QString& name, NMLayer::NMLayerType type = NMLayer::NM_VECTOR_LAYER,
-                         bool polygons = true)
+    NMListTestLayer* add(const QString& name, NMLayer::NMLayerType type = NMLayer::NM_VECTOR_LAYER)
     {
-        auto* layer = new NMListTestLayer(win->getRenderWindow(), name, type, polygons);
+        auto* layer = new NMListTestLayer(win->getRenderWindow(), name, type);
         list->addLayer(layer);
         return layer;
     }
@@ -372,10 +371,31 @@ TEST_F(ModelComponentListTest, RemovingAChangedLayerAsksAndKeepsItWhenSavingFail
     EXPECT_EQ(list->getLayerCount(), 0);
 }
 
+/** A polygon layer of two squares with a double and an integer attribute besides the
+ *  bookkeeping arrays. */
+NMVectorLayer* polygons(vtkRenderWindow* renWin)
+{
+    vtkSmartPointer<vtkPolyData> pd = nmvectortest::squares(2);
+    auto area = vtkSmartPointer<vtkDoubleArray>::New();
+    area->SetName("area");
+    auto landuse = vtkSmartPointer<vtkIntArray>::New();
+    landuse->SetName("landuse");
+    for (int c = 0; c < 2; ++c)
+    {
+        area->InsertNextValue(1.5 + c);
+        landuse->InsertNextValue(3 + c);
+    }
+    pd->GetCellData()->AddArray(area);
+    pd->GetCellData()->AddArray(landuse);
+    auto* layer = new NMVectorLayer(renWin);
+    layer->setObjectName("poly");
+    layer->setDataSet(pd);
+    return layer;
+}
+
 TEST_F(ModelComponentListTest, UniqueValuesOfferTheIntegerAndTextCellArraysOfPolygons)
 {
-    auto* layer = new NMListTestLayer(win->getRenderWindow(), "poly", NMLayer::NM_VECTOR_LAYER);
-    layer->setFeatures({{"nm_hole", {0, 0}}, {"nm_sel", {0, 0}}, {"area", {1.5, 2.5}}, {"landuse", {3, 4}}});
+    NMVectorLayer* layer = polygons(win->getRenderWindow());
     list->addLayer(layer);
     list->setCurrentIndex(rowOf(layer));
     NMScriptedDialogs dialogs;
@@ -386,9 +406,58 @@ TEST_F(ModelComponentListTest, UniqueValuesOfferTheIntegerAndTextCellArraysOfPol
         return int(QDialog::Accepted);
     };
     QMetaObject::invokeMethod(list, "mapUniqueValues");
-    EXPECT_EQ(offered, QStringList{"landuse"});
+    EXPECT_EQ(offered, QStringList({"nm_id", "landuse"}));
     EXPECT_EQ(layer->getLegendType(), NMLayer::NM_LEGEND_INDEXED);
-    EXPECT_EQ(layer->getLegendValueField(), "landuse");
+    EXPECT_EQ(layer->getLegendValueField(), "nm_id");
+}
+
+TEST_F(ModelComponentListTest, OutlineCommandsChangeTheLastPressedPolygonLayer)
+{
+    NMVectorLayer* layer = polygons(win->getRenderWindow());
+    list->addLayer(layer);
+    showList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, onRow(layer));
+    vtkProperty* outline = layer->getContourActor()->GetProperty();
+
+    struct Case
+    {
+        int pattern;
+        const char* preselected;
+        const char* answer;
+        int result;
+    };
+    const Case cases[] = {{0xFFFF, "Solid", "Dashed", 0xF0F0},
+                          {0xF0F0, "Dashed", "Dotted", 0x0F00},
+                          {0x1234, "Dotted", "Solid", 0xFFFF}};
+    for (const Case& c : cases)
+    {
+        outline->SetLineStipplePattern(c.pattern);
+        NMScriptedDialogs dialogs;
+        QString preselected;
+        dialogs.onExec = [&](QDialog* dialog) {
+            auto* input = qobject_cast<QInputDialog*>(dialog);
+            preselected = input != nullptr ? input->textValue() : QString();
+            if (input != nullptr)
+            {
+                input->setTextValue(c.answer);
+            }
+            return int(QDialog::Accepted);
+        };
+        QMetaObject::invokeMethod(list, "editContourStyle");
+        EXPECT_EQ(preselected, c.preselected);
+        EXPECT_EQ(outline->GetLineStipplePattern(), c.result) << c.answer;
+    }
+
+    NMScriptedDialogs dialogs;
+    dialogs.onExec = [](QDialog* dialog) {
+        if (auto* input = qobject_cast<QInputDialog*>(dialog))
+        {
+            input->setDoubleValue(2.5);
+        }
+        return int(QDialog::Accepted);
+    };
+    QMetaObject::invokeMethod(list, "editContourWidth");
+    EXPECT_FLOAT_EQ(outline->GetLineWidth(), 2.5f);
 }
 
 } // namespace
