@@ -324,6 +324,8 @@ private:
     friend class NMMainWinTest;
     // the canvas's tool context tests register user tools of their own
     friend class NMModelConfigTest;
+    // the image layer tests save through the window's layer list
+    friend class NMImageLayerTest;
 
     Q_DISABLE_COPY(ORVANEMainWin)
 };

@@ -99,7 +99,8 @@ public:
     std::vector<unsigned int> GetOverviewSize(int idx) const;
 
     /** Writes \a table as the attribute table of \a band into the file. */
-    void WriteRAT(AttributeTable::Pointer table, unsigned int band);
+    /** Writes \a table as the attribute table of \a band; false when nothing was written. */
+    bool WriteRAT(AttributeTable::Pointer table, unsigned int band);
     /** Keeps \a table for \a band (from 1); update-mode writes store it after every region. */
     void setRasterAttributeTable(AttributeTable* table, int band);
     void SetForcedLPR(const itk::ImageIORegion& region);
@@ -124,8 +125,8 @@ protected:
 
     AttributeTable::Pointer InternalReadRAMRAT(unsigned int band);
     AttributeTable::Pointer InternalReadSQLiteRAT(unsigned int band);
-    void InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned int band);
-    void InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsigned int band);
+    bool InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned int band);
+    bool InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsigned int band);
 
     std::vector<double> m_UpperLeftCorner;
     int m_NbBands;
@@ -197,7 +198,7 @@ private:
 
     struct RATColumns;
     /** Writes \a columns as the default attribute table of \a band. */
-    void WriteRATColumns(const RATColumns& columns, unsigned int band);
+    bool WriteRATColumns(const RATColumns& columns, unsigned int band);
     /** Whether the open dataset can keep a band attribute table; warns when it cannot. */
     bool CanKeepRAT(unsigned int band);
 

@@ -382,26 +382,24 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
     return AttributeTable::Pointer(tab.GetPointer());
 }
 
-void GDALRATImageIO::WriteRAT(AttributeTable::Pointer table, unsigned int band)
+bool GDALRATImageIO::WriteRAT(AttributeTable::Pointer table, unsigned int band)
 {
     if (table.IsNull())
     {
-        return;
+        return false;
     }
     switch (table->GetTableType())
     {
     case AttributeTable::ATTABLE_TYPE_RAM:
-        InternalWriteRAMRAT(table, band);
-        break;
+        return InternalWriteRAMRAT(table, band);
     case AttributeTable::ATTABLE_TYPE_SQLITE:
-        InternalWriteSQLiteRAT(table, band);
-        break;
+        return InternalWriteSQLiteRAT(table, band);
     default:
-        break;
+        return false;
     }
 }
 
-void GDALRATImageIO::InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned int band)
+bool GDALRATImageIO::InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned int band)
 {
     RATColumns columns(table.GetPointer(), table->GetNumRows());
     for (long long r = 0; r < columns.rows; ++r)
@@ -423,15 +421,15 @@ void GDALRATImageIO::InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned
             }
         }
     }
-    WriteRATColumns(columns, band);
+    return WriteRATColumns(columns, band);
 }
 
-void GDALRATImageIO::InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsigned int band)
+bool GDALRATImageIO::InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsigned int band)
 {
     SQLiteTable* sqt = dynamic_cast<SQLiteTable*>(table.GetPointer());
     if (sqt == nullptr)
     {
-        return;
+        return false;
     }
     // a closed table is opened for this write only, read-only and with a cache of its own
     const bool sharedCache = sqt->GetUseSharedCache();
@@ -451,7 +449,7 @@ void GDALRATImageIO::InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsig
             {
                 sqt->CloseTable(false);
             }
-            return;
+            return false;
         }
         reopened = true;
     }
@@ -502,7 +500,7 @@ void GDALRATImageIO::InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsig
     {
         sqt->CloseTable(false);
     }
-    WriteRATColumns(columns, band);
+    return WriteRATColumns(columns, band);
 }
 
 bool GDALRATImageIO::CanKeepRAT(unsigned int band)
@@ -519,7 +517,7 @@ bool GDALRATImageIO::CanKeepRAT(unsigned int band)
     return false;
 }
 
-void GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int band)
+bool GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int band)
 {
     NMGDALErrorScope errors;
     NMDatasetCloser closer(this, EnsureDataset(true));
@@ -528,11 +526,11 @@ void GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
         NMLog("Sorry, couldn't open raster layer for RAT update!", itk::NMLogEvent::NM_LOG_DEBUG);
         NMLog("Failed opening '" + m_FileName + "' for writing the attribute table: " + gdalMessage(),
               itk::NMLogEvent::NM_LOG_WARN);
-        return;
+        return false;
     }
     if (band == 0 || band > static_cast<unsigned int>(m_Dataset->GetRasterCount()) || !CanKeepRAT(band))
     {
-        return;
+        return false;
     }
     GDALRasterBand* gband = m_Dataset->GetRasterBand(band);
 
@@ -594,20 +592,21 @@ void GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
     {
         NMLog("Failed filling the attribute table of band " + std::to_string(band) + ": " + gdalMessage(),
               itk::NMLogEvent::NM_LOG_WARN);
-        return;
+        return false;
     }
     if (rat.GetRowCount() == 0 || rat.GetColumnCount() == 0)
     {
-        return;
+        return false;
     }
     if (gband->SetDefaultRAT(&rat) != CE_None)
     {
         NMLog("Failed writing the attribute table of band " + std::to_string(band) + " into '" + m_FileName +
                   "': " + gdalMessage(),
               itk::NMLogEvent::NM_LOG_WARN);
-        return;
+        return false;
     }
     m_Dataset->FlushCache();
+    return true;
 }
 
 void GDALRATImageIO::setRasterAttributeTable(AttributeTable* table, int band)
