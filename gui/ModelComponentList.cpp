@@ -28,6 +28,7 @@
 #include "NMComponentListItemDelegate.h"
 #include "NMDataComponent.h"
 #include "NMGlobalHelper.h"
+#include "NMImageLayer.h"
 #include "NMItkDataObjectWrapper.h"
 #include "NMLayer.h"
 #include "NMLayerModel.h"
@@ -655,9 +656,18 @@ void ModelComponentList::displayComponent(const QString& name)
         return;
     }
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
-    if (mainWin == nullptr || output->getDataObject() != nullptr)
+    if (mainWin == nullptr)
     {
-        // image buffers are displayed by the image layer
+        return;
+    }
+    if (output->getDataObject() != nullptr)
+    {
+        auto* layer = new NMImageLayer(NMGlobalHelper::getRenderWindow(), nullptr, this);
+        layer->setObjectName(comp->getDescription().isEmpty() ? name : comp->getDescription());
+        layer->setLogger(mLogger);
+        mainWin->connectImageLayerProcSignals(layer);
+        layer->setImage(output);
+        connect(comp, SIGNAL(NMDataComponentChanged()), layer, SLOT(updateSourceBuffer()));
         return;
     }
     auto* table = dynamic_cast<otb::SQLiteTable*>(output->getOTBTab().GetPointer());
@@ -737,10 +747,17 @@ void ModelComponentList::importMultiDataSet(const QString& fileName)
         logMessage(NMLogger::NM_LOG_ERROR, QStringLiteral(": %1").arg(choice));
         return;
     }
-    if (ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow())
+    ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
+    if (mainWin == nullptr)
     {
-        mainWin->loadImageLayer(multiDataSetLayer(fileName, choice).second);
+        return;
     }
+    const QPair<QString, QString> source = multiDataSetLayer(fileName, choice);
+    auto* layer = new NMImageLayer(NMGlobalHelper::getRenderWindow(), nullptr, this);
+    layer->setObjectName(source.first);
+    layer->setLogger(mLogger);
+    mainWin->connectImageLayerProcSignals(layer);
+    layer->setFileName(source.second);
 }
 
 void ModelComponentList::paintEvent(QPaintEvent* event)

@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "NMGlobalHelper.h"
+#include "NMImageLayer.h"
 #include "NMLayer.h"
 #include "NMLogger.h"
 #include "NMSqlTableModel.h"
@@ -73,9 +74,10 @@ void ModelComponentList::mapColourRamp()
         return;
     }
     layer->setLegendType(NMLayer::NM_LEGEND_RAMP);
-    if (layer->isImageLayer() && layer->getNumBands() == 3)
+    auto* image = qobject_cast<NMImageLayer*>(layer);
+    if (image != nullptr && image->getNumBands() == 3)
     {
-        const int band = layer->getScalarBand();
+        const int band = image->getScalarBand();
         const QString name = QStringLiteral("Band #%1").arg(band);
         layer->setLegendValueField(name);
         layer->setLegendDescrField(name);
@@ -434,10 +436,15 @@ void ModelComponentList::showValueStats()
     if (mbWholeImgStats)
     {
         mbWholeImgStats = false;
+        auto* image = qobject_cast<NMImageLayer*>(layer);
+        if (image == nullptr)
+        {
+            return;
+        }
         auto* watcher = new QFutureWatcher<std::vector<double> >(this);
         mStatsWatcherMap.insert(watcher, layer->objectName());
         connect(watcher, SIGNAL(finished()), this, SLOT(showWholeImgStats()));
-        watcher->setFuture(QtConcurrent::run(layer, &NMLayer::getWholeImageStatistics));
+        watcher->setFuture(QtConcurrent::run(image, &NMImageLayer::getWholeImageStatistics));
         return;
     }
     const std::vector<double> values = layer->getValueFieldStatistics();
@@ -476,10 +483,9 @@ void ModelComponentList::showImageInfo()
 
 void ModelComponentList::showImageHistogram()
 {
-    NMLayer* layer = getSelectedLayer();
-    if (layer != nullptr && layer->isImageLayer())
+    if (auto* image = qobject_cast<NMImageLayer*>(getSelectedLayer()))
     {
-        layer->showHistogram();
+        image->showHistogram();
     }
 }
 

@@ -268,14 +268,9 @@ public:
     /*! The outline colour drawn around the legend swatches of vector layers. */
     virtual QColor getContourColour() { return QColor(0, 0, 0, 255); }
 
-    // what the layer list's commands ask of image layers
+    // what the layer list's commands ask of every layer
     /*! Sets the selection colour and redraws the selection in it. */
     void applySelectionColor(const QColor& clr);
-    /*! The band shown when an image displays one band. */
-    virtual int getScalarBand() { return 1; }
-    /*! Statistics of all pixels of an image, run off the GUI thread. */
-    virtual std::vector<double> getWholeImageStatistics() { return {}; }
-    virtual void showHistogram() {}
 
 public slots:
     virtual void setVisible(bool visible);

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
+#include <QUrl>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@
 
 #include "ModelComponentList.h"
 #include "NMDialogTestSupport.h"
+#include "NMImageLayer.h"
 #include "NMGlobalHelper.h"
 #include "NMLayerModel.h"
 #include "NMLayerTestSupport.h"
@@ -458,6 +461,64 @@ TEST_F(ModelComponentListTest, OutlineCommandsChangeTheLastPressedPolygonLayer)
     };
     QMetaObject::invokeMethod(list, "editContourWidth");
     EXPECT_FLOAT_EQ(outline->GetLineWidth(), 2.5f);
+}
+
+
+/** Runs a field tool; true when it succeeded. */
+bool runTool(const QString& program, const QStringList& args)
+{
+    QProcess proc;
+    proc.start(program, args);
+    return proc.waitForFinished(30000) && proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
+}
+
+TEST_F(ModelComponentListTest, DroppedImageAndMultiVariableFilesOpenAsImageLayers)
+{
+    showList();
+    QTemporaryDir dir;
+    QFile grid(dir.filePath("in.asc"));
+    ASSERT_TRUE(grid.open(QIODevice::WriteOnly));
+    grid.write("ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3\n4 5 6\n");
+    grid.close();
+    ASSERT_TRUE(runTool("gdal_translate", {"-q", "-of", "GTiff", grid.fileName(), dir.filePath("x.TIF")}));
+    QFile cdl(dir.filePath("a.cdl"));
+    ASSERT_TRUE(cdl.open(QIODevice::WriteOnly));
+    cdl.write("netcdf a {\ngroup: grp {\n dimensions:\n time = 1 ;\n y = 2 ;\n x = 3 ;\n variables:\n"
+              "  float temp(time, y, x) ;\n data:\n  temp = 1, 2, 3, 4, 5, 6 ;\n }\n}\n");
+    cdl.close();
+    ASSERT_TRUE(runTool("ncgen", {"-k", "nc4", "-o", dir.filePath("a.nc"), cdl.fileName()}));
+
+    NMScriptedDialogs dialogs;
+    QStringList offered;
+    dialogs.onExec = [&](QDialog* dialog) {
+        if (auto* input = qobject_cast<QInputDialog*>(dialog))
+        {
+            offered << input->comboBoxItems();
+        }
+        return int(QDialog::Accepted);
+    };
+    auto drop = [this](const QString& file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at(10, list->viewport()->height() - 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
+    };
+
+    drop(dir.filePath("x.TIF"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->getLayerCount(), 1, 10000);
+    EXPECT_NE(qobject_cast<NMImageLayer*>(list->getLayer(0)), nullptr);
+    EXPECT_EQ(list->getLayer(0)->objectName(), "x");
+
+    drop(dir.filePath("a.nc"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->getLayerCount(), 2, 10000);
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_TRUE(offered.first().startsWith("/grp/temp")) << offered.join('|').toStdString();
+    EXPECT_EQ(list->getLayer(1)->objectName(), "a_temp");
+    EXPECT_EQ(list->getLayer(1)->getFileName(), dir.filePath("a.nc") + ":/grp/temp");
 }
 
 } // namespace
