@@ -21,7 +21,11 @@ function(orvane_add_test)
   # gtest_discover_tests reads when it is called: its ENVIRONMENT property keeps one entry only.
   set(launcher "")
   if(ORVANE_SANITIZE)
-    list(APPEND T_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+    list(APPEND T_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/orvane-lsan.supp"
+      # Qt and the other libraries keep no frame pointers: without the slow unwinder a leak's stack
+      # ends in the library's first frame and the suppressions cannot tell whose leak it is
+      "ASAN_OPTIONS=fast_unwind_on_malloc=0")
   endif()
   if(T_ENVIRONMENT)
     list(APPEND launcher env ${T_ENVIRONMENT})

@@ -398,6 +398,7 @@ void ORVANEMainWin::buildCentralLayout()
 
 ORVANEMainWin::~ORVANEMainWin()
 {
+    finishUserToolRuns();
     NMGlobalHelper::unregisterMainWindow(this);
     removeAllObjects();
     emit isAboutToClose();
@@ -685,6 +686,7 @@ void ORVANEMainWin::showEvent(QShowEvent* event)
 
 void ORVANEMainWin::closeEvent(QCloseEvent* event)
 {
+    finishUserToolRuns();
     writeSettings();
     QMainWindow::closeEvent(event);
 }

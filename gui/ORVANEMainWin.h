@@ -45,7 +45,10 @@ class NMComponentEditor;
 class NMLayer;
 class NMListWidget;
 class NMLogWidget;
+class NMModelAction;
+class NMModelController;
 class NMSqlTableView;
+class NMToolBar;
 class NMVectorLayer;
 class Ui_ORVANEMainWin;
 
@@ -273,6 +276,19 @@ private:
     void buildCentralLayout();
     /*! The main tool bar's action of that object name, or null. */
     QAction* toolBarAction(const QString& name) const;
+    /*! The user tool bar of that object name, or null. */
+    NMToolBar* findUserToolBar(const QString& name) const;
+    /*! Drags of canvas components onto the user model list; true when \a event was one. */
+    bool userModelListEvent(QObject* obj, QEvent* event);
+    /*! Runs the tool model of \a ctrl on the global pool; the table objects stay writable
+     *  while any such run is in flight. */
+    void startUserToolRun(NMModelController* ctrl);
+    /*! Whether the model of \a act runs or a run of it is on its way. */
+    bool isUserToolRunning(const NMAbstractAction* act) const;
+    /*! True, with the message that \a act is already running, while it runs. */
+    bool refuseRunningUserTool(const NMAbstractAction* act);
+    /*! Aborts the running tool models and waits for their runs. */
+    void finishUserToolRuns();
     /*! Shows \a pd on the map as the vector layer \a name (from \a fileName, when read from one);
      *  an import without cells logs why and adds nothing. */
     void addVectorLayer(vtkPolyData* pd, const QString& name, const QString& fileName = QString(),
@@ -314,6 +330,8 @@ private:
     QMap<QString, QString> mUserModelPath;
     QStringList mUserModels;
     QMap<QString, QString> mMapUserToolsModelPath;
+    /*! The tool model runs in flight: the watcher of each run and the run's controller. */
+    QMap<QObject*, NMModelController*> mUserToolRuns;
     NMLogger* mLogger = nullptr;
     QObject* mActiveWidget = nullptr;
     /*! Guards mSettings, which the model builder's auto-save reads from a worker thread. */
@@ -324,6 +342,8 @@ private:
     friend class NMMainWinTest;
     // the canvas's tool context tests register user tools of their own
     friend class NMModelConfigTest;
+    // the user tool tests read the tool bars, tools and runs
+    friend class NMUserToolsTest;
     // the image layer tests save through the window's layer list
     friend class NMImageLayerTest;
 

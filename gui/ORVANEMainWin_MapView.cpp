@@ -52,6 +52,10 @@ bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
     {
         return true;
     }
+    if (userModelListEvent(obj, event))
+    {
+        return true;
+    }
     return QMainWindow::eventFilter(obj, event);
 }
 

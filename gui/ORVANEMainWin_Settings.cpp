@@ -10,6 +10,7 @@
 
 #include "NMAbstractAction.h"
 #include "NMBuildInfo.h"
+#include "NMDesktopSettings.h"
 #include "NMGlobalHelper.h"
 #include "NMModelViewWidget.h"
 #include "NMQVTKOpenGLWidget.h"
@@ -24,13 +25,6 @@
 
 namespace
 {
-/*! The desktop settings store; every operation opens its own. */
-class NMDesktopSettings : public QSettings
-{
-public:
-    NMDesktopSettings() : QSettings(QStringLiteral("ORVANE"), QStringLiteral("GUI")) { setIniCodec("UTF-8"); }
-};
-
 const QString kMainWinGroup = QStringLiteral("ORVANEMainWin");
 const QString kDirectoriesGroup = QStringLiteral("Directories");
 const QString kToolBarsGroup = QStringLiteral("UserToolBars");

@@ -22,10 +22,14 @@ namespace nmtooltest
 class ToolFolder
 {
 public:
-    explicit ToolFolder(const QString& model = QStringLiteral("flood")) : model(model) {}
+    /** The tool table of \a model in \a folder, or in a temporary folder of its own. */
+    explicit ToolFolder(const QString& model = QStringLiteral("flood"), const QString& folder = QString())
+        : model(model), folder(folder)
+    {
+    }
 
-    QString path() const { return dir.path(); }
-    QString dbFile() const { return QDir(dir.path()).filePath(model + QStringLiteral("Tool.ovd")); }
+    QString path() const { return folder.isEmpty() ? dir.path() : folder; }
+    QString dbFile() const { return QDir(path()).filePath(model + QStringLiteral("Tool.ovd")); }
     QString table() const { return model + QStringLiteral("Tool"); }
 
     /** Runs \a sql ("%1" stands for the table name) on the tool table's database. */
@@ -86,6 +90,7 @@ public:
 
     QTemporaryDir dir;
     QString model;
+    QString folder;
 };
 
 /** Collects the lines of a logger that shows everything. */

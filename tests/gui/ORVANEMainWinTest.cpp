@@ -536,7 +536,9 @@ TEST_F(NMMainWinTest, UserToolEntriesOfTheOlderLayoutAreTidiedAndLostToolsReport
               1)
         << all.toStdString();
     EXPECT_EQ(logged.filter(QStringLiteral("'OldModel'")).size(), 1) << "an older entry alone still names its model";
-    EXPECT_TRUE(logged.filter(QStringLiteral("'M'")).isEmpty());
+    // the tool with a stored folder is loaded from there, not reported lost
+    EXPECT_TRUE(logged.filter(QStringLiteral("user tool 'M'")).isEmpty());
+    EXPECT_EQ(logged.filter(QStringLiteral("Load User Tool: Couldn't read tool table for 'M'!")).size(), 1);
     EXPECT_TRUE(logged.filter(QStringLiteral("V")).filter(QStringLiteral("user tool")).isEmpty());
 
     QSettings store(QStringLiteral("ORVANE"), QStringLiteral("GUI"));

@@ -385,7 +385,8 @@ TEST_F(DUZizizConstraints, CriterionConstraintsCountIncentivePaymentsAndBinaryAr
                                           "<INCENTIVES>\nINC_1=cost_nleach pay\n<INCENTIVES_END>\n"),
                         kCosts),
               1);
-    const LpFile::Row& total = written().rows.at("cost_total_upper");
+    const LpFile lp = written();
+    const LpFile::Row& total = lp.rows.at("cost_total_upper");
     const std::vector<double> area = {2, 3, 4};
     const std::vector<double> pay = {7, 8, 9};
     for (int r = 0; r < 3; ++r)
@@ -537,7 +538,8 @@ TEST_F(DUZizizConstraints, FeatureSetConstraintsOfTheTotalWithoutSelectionTakeEv
     ASSERT_EQ(configure(featureSetScenario("FEATSET_CONS_1=total:farm cost >= maxc\n", "DVTYPE=DVTYPE_BINARY\n"),
                         kFarms),
               1);
-    const LpFile::Row& twelve = written().rows.at("FEATSET_CONS_1_total:farm_12_lower");
+    const LpFile lp = written();
+    const LpFile::Row& twelve = lp.rows.at("FEATSET_CONS_1_total:farm_12_lower");
     EXPECT_EQ(twelve.op, ">=");
     // binary decisions count the value times the area
     EXPECT_EQ(twelve.coef, (std::map<std::string, double>{{x(0, 1), 2}, {x(0, 2), 20}, {x(1, 1), 6}, {x(1, 2), 60}}));

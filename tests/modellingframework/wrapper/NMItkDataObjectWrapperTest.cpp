@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{IO::FLOAT, W::NM_FLOAT}, CodeCase{IO::DOUBLE, W::NM_DOUBLE},
                       CodeCase{IO::CSHORT, W::NM_UNKNOWN}, CodeCase{IO::CINT, W::NM_UNKNOWN},
                       CodeCase{IO::CFLOAT, W::NM_UNKNOWN}, CodeCase{IO::CDOUBLE, W::NM_UNKNOWN},
-                      CodeCase{static_cast<IO::IOComponentType>(99), W::NM_UNKNOWN}));
+                      // past the last named code, yet a value the enumeration can hold (99 cannot)
+                      CodeCase{static_cast<IO::IOComponentType>(IO::CDOUBLE + 1), W::NM_UNKNOWN}));
 
 struct NameCase
 {
