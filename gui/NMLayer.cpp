@@ -200,6 +200,12 @@ void NMLayer::setIsSelected(bool sel)
     emit IsSelectedChanged(sel);
 }
 
+void NMLayer::applySelectionColor(const QColor& clr)
+{
+    mClrSelection = clr;
+    updateSelectionColor();
+}
+
 void NMLayer::selectedLayerChanged(const NMLayer* layer)
 {
     if (mRenderer != nullptr)

@@ -268,6 +268,10 @@ public:
     /*! The outline colour drawn around the legend swatches of vector layers. */
     virtual QColor getContourColour() { return QColor(0, 0, 0, 255); }
 
+    // what the layer list's commands ask of every layer
+    /*! Sets the selection colour and redraws the selection in it. */
+    void applySelectionColor(const QColor& clr);
+
 public slots:
     virtual void setVisible(bool visible);
     virtual void setSelectable(bool selectable);

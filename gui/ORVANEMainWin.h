@@ -241,6 +241,9 @@ protected:
     void addModelToUserModelList(const QString& modelName);
 
     bool ptInPoly2D(double* pt, vtkCell* cell);
+    /*! Checks or unchecks the exclusive map tool \a actionName; a checked tool with \a mode >= 0
+     *  sets the map interactor's mode. */
+    void setMapTool(const QString& actionName, bool toggled, int mode);
     void treeAnalysis(const int& mode);
     void treeAdmin(QAbstractItemModel*& model, int& parIdx, int& childIdx, QObject*& obj, int& type);
     QList<int> processTree(QAbstractItemModel*& model, int& parIdx, int& childIdx, long long startId,

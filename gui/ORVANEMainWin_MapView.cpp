@@ -1,10 +1,49 @@
-// Map view interaction. Until picking, the map tools and the map commands are built, the map
-// shows its layers and the tools switch nothing.
+// Map view interaction: picking polygons, the attribute display of the picked record, the
+// exclusive map tools, zooms, the interactive layer, scale bar, background and map image export.
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTableWidget>
 
+#include <iostream>
+
+#include "ModelComponentList.h"
+#include "NMGlobalHelper.h"
 #include "NMListWidget.h"
+#include "NMLayer.h"
+#include "NMLayerModel.h"
+#include "NMVectorLayer.h"
+#include "NMVtkInteractorStyleImage.h"
+#include "NMVtkMapScale.h"
+#include "NMWidgetListView.h"
 #include "ORVANEMainWin.h"
+#include "QVTKOpenGLNativeWidget.h"
+#include "ui_ORVANEMainWin.h"
+#include "vtkCell.h"
+#include "vtkCellData.h"
+#include "vtkDataArray.h"
+#include "vtkInteractorObserver.h"
+#include "vtkImageWriter.h"
+#include "vtkJPEGWriter.h"
+#include "vtkPNGWriter.h"
+#include "vtkPoints.h"
+#include "vtkPolyData.h"
+#include "vtkPropCollection.h"
+#include "vtkRenderWindow.h"
+#include "vtkRenderWindowInteractor.h"
+#include "vtkRenderer.h"
+#include "vtkWindowToImageFilter.h"
+
+namespace
+{
+/*! The map's interactor style, or null while another style (3-D) is on. */
+NMVtkInteractorStyleImage* mapStyle(QVTKOpenGLNativeWidget* widget)
+{
+    vtkRenderWindowInteractor* iren = widget != nullptr ? widget->interactor() : nullptr;
+    return iren != nullptr ? NMVtkInteractorStyleImage::SafeDownCast(iren->GetInteractorStyle()) : nullptr;
+}
+} // namespace
 
 bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
 {
@@ -20,64 +59,308 @@ bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
     return QMainWindow::eventFilter(obj, event);
 }
 
-void ORVANEMainWin::pickObject(vtkObject* /*obj*/)
+void ORVANEMainWin::pickObject(vtkObject* obj)
 {
+    auto* iren = vtkRenderWindowInteractor::SafeDownCast(obj);
+    if (m_b3D || iren == nullptr || iren->GetShiftKey())
+    {
+        return;
+    }
+    NMLayer* layer = mLayerList->getSelectedLayer();
+    if (layer == nullptr)
+    {
+        return;
+    }
+    const int* pos = iren->GetEventPosition();
+    double world[4];
+    vtkInteractorObserver::ComputeDisplayToWorld(mBkgRenderer, pos[0], pos[1], 0, world);
+    world[2] = 0;
+
+    auto* vector = qobject_cast<NMVectorLayer*>(layer);
+    auto* pd = vector != nullptr ? vtkPolyData::SafeDownCast(vector->getDataSet()) : nullptr;
+    if (vector == nullptr || vector->getFeatureType() != NMVectorLayer::NM_POLYGON_FEAT || pd == nullptr ||
+        layer->getTable() == nullptr)
+    {
+        // picking raster cells is the image layer's
+        return;
+    }
+    vtkDataArray* holes = pd->GetCellData()->GetArray("nm_hole");
+    long long cellId = -1;
+    for (vtkIdType c = 0; c < pd->GetNumberOfCells(); ++c)
+    {
+        if (holes != nullptr && holes->GetTuple1(c) != 0)
+        {
+            continue;
+        }
+        // the outer ring contains its holes: a click in a hole picks the polygon around it
+        if (ptInPoly2D(world, pd->GetCell(c)))
+        {
+            cellId = c;
+        }
+    }
+    if (cellId < 0)
+    {
+        updateLayerInfo(layer, -1);
+        return;
+    }
+    bool selection = false;
+    if (iren->GetControlKey() && layer->isSelectable())
+    {
+        layer->selectCell(cellId, NMLayer::NM_SEL_ADD);
+        selection = true;
+    }
+    else
+    {
+        updateLayerInfo(layer, cellId);
+    }
+    processUserPickAction(cellId, selection);
 }
 
-void ORVANEMainWin::updateCoords(vtkObject* /*obj*/)
+bool ORVANEMainWin::ptInPoly2D(double* pt, vtkCell* cell)
 {
+    pt[2] = 0;
+    vtkPoints* points = cell != nullptr ? cell->GetPoints() : nullptr;
+    if (points == nullptr || points->GetNumberOfPoints() < 2)
+    {
+        return false;
+    }
+    double bounds[6];
+    cell->GetBounds(bounds);
+    if (pt[0] < bounds[0] || pt[0] > bounds[1] || pt[1] < bounds[2] || pt[1] > bounds[3])
+    {
+        return false;
+    }
+    // a ray from pt towards +x; each edge spans the half-open range [lower y, upper y), so a ray
+    // through a vertex crosses the two edges meeting there once, or twice when both lie on one
+    // side of it
+    bool inside = false;
+    double a[3];
+    double b[3];
+    points->GetPoint(0, a);
+    for (vtkIdType i = 1; i < points->GetNumberOfPoints(); ++i)
+    {
+        points->GetPoint(i, b);
+        if ((a[1] > pt[1]) != (b[1] > pt[1]))
+        {
+            const double x = a[0] + (pt[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+            if (x >= pt[0])
+            {
+                inside = !inside;
+            }
+        }
+        std::copy(b, b + 3, a);
+    }
+    return inside;
 }
 
-void ORVANEMainWin::updateLayerInfo(NMLayer* /*layer*/, long long /*cellId*/)
+void ORVANEMainWin::updateCoords(vtkObject* obj)
 {
+    auto* iren = vtkRenderWindowInteractor::SafeDownCast(obj);
+    if (iren == nullptr)
+    {
+        return;
+    }
+    const int* pos = iren->GetEventPosition();
+    double world[4];
+    vtkInteractorObserver::ComputeDisplayToWorld(mBkgRenderer, pos[0], pos[1], 0, world);
+    m_coordLabel->setText(
+        QStringLiteral("XY Location: %1, %2").arg(world[0], 0, 'f', 3).arg(world[1], 0, 'f', 3));
+    // the pixel read-out is the image layers'
+    mPixelValLabel->setText(QString());
 }
 
-void ORVANEMainWin::checkRemoveLayerInfo(NMLayer* /*layer*/)
+void ORVANEMainWin::updateLayerInfo(NMLayer* layer, long long cellId)
 {
+    auto* table = ui->infoWidgetList->findChild<QTableWidget*>(QStringLiteral("layerInfoTable"));
+    if (table == nullptr)
+    {
+        std::cerr << "ORVANEMainWin::updateLayerInfo: Couldn't find 'layerInfoTable'!" << std::endl;
+        return;
+    }
+    table->clear();
+    vtkDataSet* ds = layer != nullptr ? layer->getDataSet() : nullptr;
+    if (layer == nullptr || cellId < 0)
+    {
+        table->setColumnCount(0);
+        table->setRowCount(0);
+        mLastInfoLayer = nullptr;
+        return;
+    }
+    if (mLastInfoLayer != layer)
+    {
+        connect(layer, &QObject::destroyed, table, &QTableWidget::clear, Qt::UniqueConnection);
+    }
+    mLastInfoLayer = layer;
+    table->setColumnCount(2);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setHorizontalHeaderLabels({tr("Attributes (%1)").arg(cellId), QStringLiteral("Value")});
+    QList<QPair<QString, QString> > rows;
+    if (layer->isVectorLayer() && ds != nullptr)
+    {
+        vtkCellData* cd = ds->GetCellData();
+        for (int a = 0; a < cd->GetNumberOfArrays(); ++a)
+        {
+            vtkAbstractArray* array = cd->GetAbstractArray(a);
+            const QString name = QString::fromUtf8(array->GetName() != nullptr ? array->GetName() : "");
+            if (name == QLatin1String("nm_sel") || name == QLatin1String("nm_hole"))
+            {
+                continue;
+            }
+            rows << qMakePair(name, cellId < array->GetNumberOfTuples()
+                                        ? QString::fromStdString(array->GetVariantValue(cellId).ToString())
+                                        : QStringLiteral("CellID invalid!"));
+        }
+    }
+    else
+    {
+        rows << qMakePair(QStringLiteral("Value"), QString::number(cellId));
+    }
+    table->setRowCount(rows.size());
+    for (int r = 0; r < rows.size(); ++r)
+    {
+        table->setItem(r, 0, new QTableWidgetItem(rows.at(r).first));
+        table->setItem(r, 1, new QTableWidgetItem(rows.at(r).second));
+    }
+    ui->infoWidgetList->setWidgetItemVisible(0, true);
+    ui->compDock->setVisible(true);
+}
+
+void ORVANEMainWin::checkRemoveLayerInfo(NMLayer* layer)
+{
+    if (layer != nullptr && layer == mLastInfoLayer)
+    {
+        updateLayerInfo(nullptr, -1);
+    }
 }
 
 void ORVANEMainWin::clearSelection()
 {
+    if (NMLayer* layer = mLayerList->getSelectedLayer())
+    {
+        layer->selectCell(-1, NMLayer::NM_SEL_CLEAR);
+        processUserPickAction(-1, true);
+    }
 }
 
-void ORVANEMainWin::zoomIn(bool /*toggled*/)
+void ORVANEMainWin::setMapTool(const QString& actionName, bool toggled, int mode)
 {
+    auto* action = ui->mainToolBar->findChild<QAction*>(actionName);
+    if (action == nullptr)
+    {
+        return;
+    }
+    action->setChecked(toggled);
+    NMVtkInteractorStyleImage* style = mapStyle(ui->qvtkWidget);
+    if (toggled && style != nullptr && mode >= 0)
+    {
+        style->setNMInteractorMode(static_cast<NMVtkInteractorStyleImage::NMVtkInteractorMode>(mode));
+        style->setUserTool(std::string());
+    }
+    updateExclusiveActions(actionName, toggled);
 }
 
-void ORVANEMainWin::zoomOut(bool /*toggled*/)
+void ORVANEMainWin::zoomIn(bool toggled)
 {
+    setMapTool(QStringLiteral("zoomInAction"), toggled, NMVtkInteractorStyleImage::NM_INTERACT_ZOOM_IN);
 }
 
-void ORVANEMainWin::pan(bool /*toggled*/)
+void ORVANEMainWin::zoomOut(bool toggled)
 {
+    setMapTool(QStringLiteral("zoomOutAction"), toggled, NMVtkInteractorStyleImage::NM_INTERACT_ZOOM_OUT);
 }
 
-void ORVANEMainWin::toggleSelectTool(bool /*toggled*/)
+void ORVANEMainWin::pan(bool toggled)
 {
+    setMapTool(QStringLiteral("panAction"), toggled, NMVtkInteractorStyleImage::NM_INTERACT_PAN);
 }
 
-void ORVANEMainWin::toggleLinkTool(bool /*toggled*/)
+void ORVANEMainWin::toggleSelectTool(bool toggled)
 {
+    setMapTool(QStringLiteral("selAction"), toggled, -1);
 }
 
-void ORVANEMainWin::updateExclusiveActions(const QString& /*checkedAction*/, bool /*toggled*/)
+void ORVANEMainWin::toggleLinkTool(bool toggled)
 {
+    setMapTool(QStringLiteral("linkAction"), toggled, -1);
+}
+
+void ORVANEMainWin::updateExclusiveActions(const QString& checkedAction, bool toggled)
+{
+    if (mbUpdatingExclusiveActions)
+    {
+        return;
+    }
+    mbUpdatingExclusiveActions = true;
+    for (QAction* action : qAsConst(mExclusiveActions))
+    {
+        if (action->isChecked() && action->objectName() != checkedAction)
+        {
+            action->toggle();
+        }
+    }
+    if (!toggled)
+    {
+        emit noExclusiveToolSelected();
+        logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("no exclusive tool selected!"));
+        if (NMVtkInteractorStyleImage* style = mapStyle(ui->qvtkWidget))
+        {
+            style->setNMInteractorMode(NMVtkInteractorStyleImage::NM_INTERACT_MULTI);
+        }
+    }
+    mbUpdatingExclusiveActions = false;
 }
 
 void ORVANEMainWin::zoomFullExtent()
 {
+    if (mLayerList->getLayerCount() > 0)
+    {
+        zoomToCoords(const_cast<double*>(mLayerList->getMapBBox()));
+    }
 }
 
 void ORVANEMainWin::zoomToContent()
 {
+    if (mActiveWidget == nullptr)
+    {
+        return;
+    }
+    if (mActiveWidget->objectName() == QLatin1String("qvtkWidget"))
+    {
+        zoomFullExtent();
+    }
+    else if (mActiveWidget->objectName() == QLatin1String("modelViewWidget"))
+    {
+        QMetaObject::invokeMethod(mActiveWidget, "zoomToContent");
+    }
 }
 
-void ORVANEMainWin::zoomToCoords(double* /*box*/)
+void ORVANEMainWin::zoomToCoords(double* box)
 {
+    if (box == nullptr)
+    {
+        return;
+    }
+    mBkgRenderer->ResetCamera(box);
+    getRenderWindow()->Render();
 }
 
 void ORVANEMainWin::checkInteractiveLayer()
 {
+    NMLayerModel* model = mLayerList->getLayerModel();
+    NMLayer* interactive = nullptr;
+    for (int i = model->getItemLayerCount() - 1; i >= 0; --i)
+    {
+        NMLayer* layer = model->getItemLayer(i);
+        layer->getRenderer()->InteractiveOff();
+        if (layer->isVisible() || !layer->getSelection().isEmpty())
+        {
+            interactive = layer;
+        }
+    }
+    if (interactive != nullptr)
+    {
+        interactive->getRenderer()->InteractiveOn();
+    }
 }
 
 void ORVANEMainWin::toggle3DSimpleMode()
@@ -88,26 +371,106 @@ void ORVANEMainWin::toggle3DStereoMode()
 {
 }
 
-void ORVANEMainWin::showScaleBar(bool /*toggled*/)
+namespace
 {
+NMVtkMapScale* mapScale(vtkRenderer* scaleRenderer)
+{
+    vtkPropCollection* props = scaleRenderer->GetViewProps();
+    return props->GetNumberOfItems() > 0
+               ? NMVtkMapScale::SafeDownCast(props->GetItemAsObject(props->GetNumberOfItems() - 1))
+               : nullptr;
+}
+} // namespace
+
+void ORVANEMainWin::showScaleBar(bool toggled)
+{
+    if (NMVtkMapScale* scale = mapScale(mScaleRenderer))
+    {
+        scale->SetLegendVisibility(toggled ? 1 : 0);
+    }
 }
 
-void ORVANEMainWin::showCoordinateAxes(bool /*toggled*/)
+void ORVANEMainWin::showCoordinateAxes(bool toggled)
 {
+    if (NMVtkMapScale* scale = mapScale(mScaleRenderer))
+    {
+        if (toggled)
+        {
+            scale->AllAxesOn();
+        }
+        else
+        {
+            scale->AllAxesOff();
+        }
+    }
 }
 
 void ORVANEMainWin::setMapBackgroundColour()
 {
+    double rgb[3];
+    mBkgRenderer->GetBackground(rgb);
+    QColor current;
+    current.setRgbF(rgb[0], rgb[1], rgb[2], 1.0);
+    const QColor clr = NMGlobalHelper::getColour(current, this, QStringLiteral("Background Colour"));
+    // a cancelled dialog keeps the current colour
+    if (clr.isValid())
+    {
+        mBkgRenderer->SetBackground(clr.redF(), clr.greenF(), clr.blueF());
+    }
 }
 
 void ORVANEMainWin::saveMapAsImage()
 {
+    const QString fileName =
+        NMGlobalHelper::getSaveFileName(this, tr("Save Map As Image File"), QStringLiteral("map.png"),
+                                        tr("Portable Network Graphic (*.png);;JPEG Image (*.jpg *.jpeg)"));
+    if (fileName.isEmpty())
+    {
+        return;
+    }
+    vtkRenderWindow* renWin = getRenderWindow();
+    const int* size = renWin->GetSize();
+    bool ok = false;
+    const int factor = NMGlobalHelper::getInt(
+        this, tr("Output Magnification Factor"),
+        QStringLiteral("%1 %2x%3. Current factor: ")
+            .arg(tr("Output size with magnification factor 1 is "))
+            .arg(size[0])
+            .arg(size[1]),
+        1, 1, 10, 1, &ok);
+    if (!ok)
+    {
+        return;
+    }
+    const QString lower = fileName.toLower();
+    vtkSmartPointer<vtkImageWriter> writer;
+    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String("jpeg")))
+    {
+        writer = vtkSmartPointer<vtkJPEGWriter>::New();
+    }
+    else if (lower.endsWith(QLatin1String(".png")))
+    {
+        writer = vtkSmartPointer<vtkPNGWriter>::New();
+    }
+    else
+    {
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Save Map As Image File: Unsupported image format!"));
+        return;
+    }
+    auto grab = vtkSmartPointer<vtkWindowToImageFilter>::New();
+    grab->SetInput(renWin);
+    grab->SetScale(factor, factor);
+    grab->FixBoundaryOn();
+    writer->SetInputConnection(grab->GetOutputPort());
+    writer->SetFileName(fileName.toUtf8().constData());
+    writer->Write();
 }
 
 void ORVANEMainWin::setImageLayerZSliceIdx(int /*delta*/)
 {
 }
 
-void ORVANEMainWin::updateCoordLabel(const QString& /*text*/)
+void ORVANEMainWin::updateCoordLabel(const QString& text)
 {
+    m_coordLabel->setText(text);
 }

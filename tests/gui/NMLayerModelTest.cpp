@@ -344,5 +344,6 @@ TEST_F(NMLayerModelTest, ADoubleClickOnARampRowEditsTheBoundItHits)
     auto* lower = list.viewport()->findChild<QLineEdit*>(QStringLiteral("le_lower_value"));
     ASSERT_NE(lower, nullptr);
     EXPECT_EQ(lower->text(), QStringLiteral("1"));
-    EXPECT_EQ(list.getSelectedLayer(), list.getLayer(0));
+    // a press on a legend row leaves the selected layer as it was
+    EXPECT_EQ(list.getSelectedLayer(), nullptr);
 }

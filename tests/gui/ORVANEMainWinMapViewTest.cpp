@@ -1,0 +1,223 @@
+#include <memory>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QImage>
+#include <QInputDialog>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "ModelComponentList.h"
+#include "NMDialogTestSupport.h"
+#include "NMGlobalHelper.h"
+#include "NMLayerModel.h"
+#include "NMLogWidget.h"
+#include "NMVectorLayer.h"
+#include "NMVtkInteractorStyleImage.h"
+#include "ORVANEMainWin.h"
+#include "QVTKOpenGLNativeWidget.h"
+#include "vtkCellArray.h"
+#include "vtkCellData.h"
+#include "vtkInteractorObserver.h"
+#include "vtkLongArray.h"
+#include "vtkPoints.h"
+#include "vtkPolyData.h"
+#include "vtkRenderWindow.h"
+#include "vtkRenderWindowInteractor.h"
+#include "vtkRenderer.h"
+#include "vtkUnsignedCharArray.h"
+
+using nmdesktoptest::NMScriptedDialogs;
+
+namespace
+{
+
+/** Polygons given as closed rings (x, y pairs); \a holes marks the hole rings. */
+vtkSmartPointer<vtkPolyData> rings(const QList<QList<QPointF> >& polys, const QList<bool>& holes)
+{
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    auto cells = vtkSmartPointer<vtkCellArray>::New();
+    auto ids = vtkSmartPointer<vtkLongArray>::New();
+    ids->SetName("nm_id");
+    auto hole = vtkSmartPointer<vtkUnsignedCharArray>::New();
+    hole->SetName("nm_hole");
+    auto sel = vtkSmartPointer<vtkUnsignedCharArray>::New();
+    sel->SetName("nm_sel");
+    for (int p = 0; p < polys.size(); ++p)
+    {
+        cells->InsertNextCell(polys.at(p).size() + 1);
+        QList<QPointF> ring = polys.at(p);
+        ring << ring.first();
+        for (const QPointF& pt : ring)
+        {
+            cells->InsertCellPoint(points->InsertNextPoint(pt.x(), pt.y(), 0));
+        }
+        ids->InsertNextValue(holes.at(p) ? -1 : p + 1);
+        hole->InsertNextValue(holes.at(p) ? 1 : 0);
+        sel->InsertNextValue(0);
+    }
+    auto pd = vtkSmartPointer<vtkPolyData>::New();
+    pd->SetPoints(points);
+    pd->SetPolys(cells);
+    pd->GetCellData()->SetScalars(ids);
+    pd->GetCellData()->AddArray(hole);
+    pd->GetCellData()->AddArray(sel);
+    return pd;
+}
+
+class MapViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings(QStringLiteral("ORVANE"), QStringLiteral("GUI")).clear();
+        win = std::make_unique<ORVANEMainWin>();
+        list = win->findChild<ModelComponentList*>(QStringLiteral("modelCompList"));
+        widget = win->findChild<QVTKOpenGLNativeWidget*>(QStringLiteral("qvtkWidget"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(widget, nullptr);
+        win->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    }
+    void TearDown() override
+    {
+        win.reset();
+        QSettings(QStringLiteral("ORVANE"), QStringLiteral("GUI")).clear();
+    }
+
+    /** A selected polygon layer: a square 0..10 with a square hole 4..6, a diamond right of it. */
+    NMVectorLayer* addPolygons()
+    {
+        auto* layer = new NMVectorLayer(win->getRenderWindow());
+        layer->setObjectName("poly");
+        layer->setDataSet(rings({{{0, 0}, {0, 10}, {10, 10}, {10, 0}},
+                                 {{4, 4}, {4, 6}, {6, 6}, {6, 4}},
+                                 {{15, 0}, {20, 5}, {15, 10}, {12, 5}}},
+                                {false, true, false}));
+        layer->setVisible(true);
+        list->addLayer(layer);
+        list->collapseAll();
+        QApplication::processEvents();
+        const QModelIndex row = list->getLayerModel()->index(0, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(row).center() + QPoint(30, 0));
+        EXPECT_EQ(list->getSelectedLayer(), layer);
+        win->zoomFullExtent();
+        return layer;
+    }
+
+    /** A click on the map at world point (x, y); \a ctrl holds the Control key. */
+    void clickAt(double x, double y, bool ctrl = false)
+    {
+        double display[3];
+        vtkInteractorObserver::ComputeWorldToDisplay(win->getBkgRenderer(), x, y, 0, display);
+        vtkRenderWindowInteractor* iren = win->getRenderWindow()->GetInteractor();
+        iren->SetEventInformation(static_cast<int>(display[0] + 0.5), static_cast<int>(display[1] + 0.5),
+                                  ctrl ? 1 : 0, 0);
+        win->pickObject(iren);
+    }
+    QString pickedHeader() const
+    {
+        auto* table = win->findChild<QTableWidget*>(QStringLiteral("layerInfoTable"));
+        return table != nullptr && table->columnCount() > 0 ? table->horizontalHeaderItem(0)->text() : QString();
+    }
+
+    std::unique_ptr<ORVANEMainWin> win;
+    ModelComponentList* list = nullptr;
+    QVTKOpenGLNativeWidget* widget = nullptr;
+};
+
+TEST_F(MapViewTest, AClickPicksThePolygonAroundItHolesIncluded)
+{
+    addPolygons();
+    struct Case
+    {
+        double x, y;
+        const char* header;
+    };
+    // the diamond's left and right vertices lie on y = 5: a ray through them counts once
+    const Case cases[] = {{2, 2, "Attributes (0)"}, {5, 5, "Attributes (0)"}, {13, 5, "Attributes (2)"},
+                          {11, 5, ""},              {21, 5, ""},              {16, 9.5, ""}};
+    for (const Case& c : cases)
+    {
+        clickAt(c.x, c.y);
+        EXPECT_EQ(pickedHeader(), c.header) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(MapViewTest, ControlClickTogglesTheSelection)
+{
+    NMVectorLayer* layer = addPolygons();
+    clickAt(2, 2, true);
+    EXPECT_EQ(layer->getSelection().indexes().size() / layer->getTable()->columnCount(), 1);
+    clickAt(13, 5, true);
+    EXPECT_EQ(layer->getSelection().indexes().size() / layer->getTable()->columnCount(), 2);
+    clickAt(2, 2, true);
+    EXPECT_EQ(layer->getSelection().indexes().size() / layer->getTable()->columnCount(), 1);
+    EXPECT_EQ(pickedHeader(), "") << "a selection shows no record";
+}
+
+TEST_F(MapViewTest, OneExclusiveToolAtATimeAndNoneMeansMulti)
+{
+    auto* bar = win->findChild<QToolBar*>(QStringLiteral("MainTools"));
+    ASSERT_NE(bar, nullptr);
+    auto tool = [bar](const char* name) { return bar->findChild<QAction*>(QString::fromLatin1(name)); };
+    auto* style = NMVtkInteractorStyleImage::SafeDownCast(widget->interactor()->GetInteractorStyle());
+    ASSERT_NE(style, nullptr);
+
+    tool("zoomInAction")->setChecked(true);
+    EXPECT_EQ(style->getNMInteractorMode(), NMVtkInteractorStyleImage::NM_INTERACT_ZOOM_IN);
+    tool("selAction")->setChecked(true);
+    tool("panAction")->setChecked(true);
+    for (const char* other : {"zoomInAction", "zoomOutAction", "selAction", "linkAction"})
+    {
+        EXPECT_FALSE(tool(other)->isChecked()) << other;
+    }
+    EXPECT_EQ(style->getNMInteractorMode(), NMVtkInteractorStyleImage::NM_INTERACT_PAN);
+    tool("panAction")->setChecked(false);
+    EXPECT_EQ(style->getNMInteractorMode(), NMVtkInteractorStyleImage::NM_INTERACT_MULTI);
+}
+
+TEST_F(MapViewTest, TheMapIsSavedMagnifiedAndOnlyAsPngOrJpeg)
+{
+    addPolygons();
+    win->getRenderWindow()->Render();
+    const int* size = win->getRenderWindow()->GetSize();
+    const QSize one(size[0], size[1]);
+    QTemporaryDir dir;
+    NMScriptedDialogs dialogs;
+    dialogs.onExec = [](QDialog* dialog) {
+        if (auto* input = qobject_cast<QInputDialog*>(dialog))
+        {
+            input->setIntValue(3);
+        }
+        return int(QDialog::Accepted);
+    };
+    dialogs.fileAnswer = dir.filePath("map.PNG");
+    win->saveMapAsImage();
+    EXPECT_EQ(QImage(dialogs.fileAnswer).size(), one * 3);
+
+    dialogs.fileAnswer = dir.filePath("map.tif");
+    win->saveMapAsImage();
+    EXPECT_FALSE(QFile::exists(dialogs.fileAnswer));
+    EXPECT_TRUE(NMGlobalHelper::getLogWidget()->toPlainText().contains(
+        "Save Map As Image File: Unsupported image format!"));
+}
+
+TEST_F(MapViewTest, ACancelledBackgroundColourKeepsTheCurrentOne)
+{
+    win->getBkgRenderer()->SetBackground(0.2, 0.4, 0.6);
+    NMScriptedDialogs dialogs;
+    win->setMapBackgroundColour();
+    double rgb[3];
+    win->getBkgRenderer()->GetBackground(rgb);
+    EXPECT_DOUBLE_EQ(rgb[0], 0.2);
+    EXPECT_DOUBLE_EQ(rgb[2], 0.6);
+}
+
+} // namespace
