@@ -43,10 +43,12 @@ class vtkRenderer;
 class ModelComponentList;
 class NMAbstractAction;
 class NMComponentEditor;
+class NMItkDataObjectWrapper;
 class NMLayer;
 class NMListWidget;
 class NMLogWidget;
 class NMModelAction;
+class NMModelComponent;
 class NMModelController;
 class NMSqlTableView;
 class NMToolBar;
@@ -293,6 +295,9 @@ private:
     bool refuseRunningUserTool(const NMAbstractAction* act);
     /*! Aborts the running tool models and waits for their runs. */
     void finishUserToolRuns();
+    /*! Shows the image a tool model holds in \a comp as the map layer \a name. */
+    void showUserModelImage(const QString& name, NMModelComponent* comp,
+                            const QSharedPointer<NMItkDataObjectWrapper>& image);
     /*! Shows \a pd on the map as the vector layer \a name (from \a fileName, when read from one);
      *  an import without cells logs why and adds nothing. */
     void addVectorLayer(vtkPolyData* pd, const QString& name, const QString& fileName = QString(),

@@ -16,7 +16,9 @@
 #include "ModelComponentList.h"
 #include "NMAbstractAction.h"
 #include "NMDesktopSettings.h"
+#include "NMDataComponent.h"
 #include "NMGlobalHelper.h"
+#include "NMImageLayer.h"
 #include "NMIterableComponent.h"
 #include "NMItkDataObjectWrapper.h"
 #include "NMLayer.h"
@@ -713,15 +715,44 @@ void ORVANEMainWin::displayUserModelOutput()
         else
         {
             const QSharedPointer<NMItkDataObjectWrapper> data = comp->getOutput(0);
-            otb::SQLiteTable* table =
-                data.isNull() ? nullptr : dynamic_cast<otb::SQLiteTable*>(data->getOTBTab().GetPointer());
-            if (!data.isNull() && data->getDataObject() == nullptr && table != nullptr && !table->GetDbFileName().empty())
+            if (data.isNull())
+            {
+                continue;
+            }
+            if (data->getDataObject() != nullptr)
+            {
+                showUserModelImage(output.key(), comp, data);
+                continue;
+            }
+            auto* table = dynamic_cast<otb::SQLiteTable*>(data->getOTBTab().GetPointer());
+            if (table != nullptr && !table->GetDbFileName().empty())
             {
                 createTableView(table);
             }
         }
     }
     controller->resetComponent(kRoot);
+}
+
+void ORVANEMainWin::showUserModelImage(const QString& name, NMModelComponent* comp,
+                                       const QSharedPointer<NMItkDataObjectWrapper>& image)
+{
+    auto* layer = new NMImageLayer(getRenderWindow(), nullptr, this);
+    layer->setObjectName(name);
+    layer->setLogger(mLogger);
+    connectImageLayerProcSignals(layer);
+    layer->setImage(image);
+    if (layer->getRenderer() == nullptr)
+    {
+        // an image the map cannot show makes no layer
+        delete layer;
+        return;
+    }
+    // the layer follows the buffer through later runs
+    if (auto* buffer = qobject_cast<NMDataComponent*>(comp))
+    {
+        connect(buffer, &NMDataComponent::NMDataComponentChanged, layer, &NMImageLayer::updateSourceBuffer);
+    }
 }
 
 void ORVANEMainWin::updateUserModelTriggerParameters(NMAbstractAction* uact)

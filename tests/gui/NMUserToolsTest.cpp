@@ -29,11 +29,15 @@
 
 #include <gtest/gtest.h>
 
+#include "vtkImageData.h"
 #include "vtkRenderWindowInteractor.h"
+
+#include "gdal_priv.h"
 
 #include "ModelComponentList.h"
 #include "NMDialogTestSupport.h"
 #include "NMGlobalHelper.h"
+#include "NMImageLayer.h"
 #include "NMLayerTestSupport.h"
 #include "NMListWidget.h"
 #include "NMModelAction.h"
@@ -114,15 +118,16 @@ protected:
 
     int logged(const QString& text) const { return lines.filter(text).size(); }
 
-    /** The model file of the terrain example cut down to its table reader and data buffer. */
-    static QByteArray toolModel()
+    /** The model file of the terrain example cut down to the reader \a source and the data
+     *  buffer it feeds. */
+    static QByteArray toolModel(const QString& source)
     {
         QFile file(kExamples + QStringLiteral("/terrain/terrain.ovm"));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         QDomDocument doc;
         EXPECT_TRUE(doc.setContent(&file));
         QDomElement top = doc.documentElement();
-        const QStringList kept = {QStringLiteral("root"), QStringLiteral("TableReader1"), QStringLiteral("DataBuffer1")};
+        const QStringList kept = {QStringLiteral("root"), source, QStringLiteral("DataBuffer1")};
         for (QDomElement el = top.firstChildElement(); !el.isNull();)
         {
             const QDomElement next = el.nextSiblingElement();
@@ -133,7 +138,7 @@ protected:
             el = next;
         }
         QDomElement subs = top.firstChildElement().firstChildElement(QStringLiteral("Subcomponents"));
-        subs.replaceChild(doc.createTextNode(QStringLiteral("TableReader1 DataBuffer1")), subs.firstChild());
+        subs.replaceChild(doc.createTextNode(source + QStringLiteral(" DataBuffer1")), subs.firstChild());
         // the reader takes the table "classesTool" of the workspace's table database
         const QDomNodeList properties = doc.elementsByTagName(QStringLiteral("Property"));
         for (int i = 0; i < properties.size(); ++i)
@@ -141,6 +146,11 @@ protected:
             const QDomElement property = properties.at(i).toElement();
             const QString name = property.attribute(QStringLiteral("name"));
             QDomElement value = property.firstChildElement(QStringLiteral("stringlist")).firstChildElement(QStringLiteral("string"));
+            if (name == QLatin1String("Inputs"))
+            {
+                QDomElement input = property.firstChildElement().firstChildElement().firstChildElement();
+                input.replaceChild(doc.createTextNode(source), input.firstChild());
+            }
             if (name == QLatin1String("FileName") || name == QLatin1String("TableName"))
             {
                 while (value.hasChildNodes())
@@ -156,14 +166,15 @@ protected:
     }
 
     /** Writes the model \a model (its model file, the terrain example's layout file and,
-     *  unless \a tool is empty, a tool table naming the tool \a tool) into \a folder. */
+     *  unless \a tool is empty, a tool table naming the tool \a tool) into \a folder; the
+     *  buffer is fed by the reader \a source. */
     static void writeModel(const QString& folder, const QString& model, const QString& tool,
-                           const QString& extraRows = QString())
+                           const QString& extraRows = QString(), const QString& source = QStringLiteral("TableReader1"))
     {
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile file(QDir(folder).filePath(model + QStringLiteral(".ovm")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(toolModel());
+        file.write(toolModel(source));
         file.close();
         const QString layout = QDir(folder).filePath(model + QStringLiteral(".ovg"));
         QFile::remove(layout);
@@ -269,6 +280,33 @@ protected:
             }
         }
         return false;
+    }
+
+    /** The elevation the image tool models read: a GeoTIFF of \a cols by 3 pixels of \a value. */
+    void writeDem(int cols, float value) const
+    {
+        GDALAllRegister();
+        const QByteArray file = QDir(workspace).filePath(QStringLiteral("dem.tif")).toUtf8();
+        GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(file.constData(), cols, 3, 1,
+                                                                                    GDT_Float32, nullptr);
+        ASSERT_NE(ds, nullptr);
+        double gt[6] = {100, 10, 0, 230, 0, -10};
+        ds->SetGeoTransform(gt);
+        std::vector<float> values(static_cast<size_t>(cols) * 3, value);
+        EXPECT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, cols, 3, values.data(), cols, 3, GDT_Float32, 0, 0),
+                  CE_None);
+        GDALClose(GDALDataset::ToHandle(ds));
+    }
+
+    /** The first pixel and the column count of what an image layer shows. */
+    static std::pair<float, long> firstPixel(NMImageLayer* layer)
+    {
+        vtkImageData* img = layer->getVTKImage();
+        if (img == nullptr)
+        {
+            return {-1, -1};
+        }
+        return {static_cast<float>(img->GetScalarComponentAsDouble(0, 0, 0, 0)), static_cast<long>(img->GetDimensions()[0])};
     }
 
     static const QString outputRow(const char* name, const char* type)
@@ -605,6 +643,41 @@ TEST_F(NMUserToolsTest, AClickRunsTheModelAndShowsItsOutputs)
     EXPECT_EQ(logged(QStringLiteral("Tool A: Invalid output component 'root'!")), 1)
         << "an aggregate without process";
     EXPECT_FALSE(tablesWritable());
+}
+
+TEST_F(NMUserToolsTest, ABufferedImageIsShownAsALayerThatFollowsItsBuffer)
+{
+    writeDem(4, 1.5f);
+    writeModel(QDir(models).filePath(QStringLiteral("a")), QStringLiteral("a"), QStringLiteral("Tool A"),
+               outputRow("DataBuffer1", "NM_ACTION_DISPLAY_BUFFER"), QStringLiteral("ImageReader1"));
+    openWindow();
+    win->createUserToolBar(QStringLiteral("Bar"));
+    win->loadUserModelTool(models, QStringLiteral("a"), QStringLiteral("Bar"));
+    NMModelAction* click = tool(QStringLiteral("Tool A"));
+    ASSERT_NE(click, nullptr);
+
+    click->trigger();
+    waitForRuns();
+    ASSERT_EQ(layerList()->getLayerCount(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    auto* first = qobject_cast<NMImageLayer*>(layerList()->getLayer(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("DataBuffer1"));
+    EXPECT_EQ(firstPixel(first), std::make_pair(1.5f, 4L));
+    double box[6];
+    first->getBBox(box);
+    EXPECT_EQ(std::vector<double>(box, box + 4), (std::vector<double>{100, 140, 200, 230}));
+
+    // the next run reads a changed file: a second layer, and the first one shows the new image too
+    writeDem(5, 7.0f);
+    click->trigger();
+    waitForRuns();
+    ASSERT_EQ(layerList()->getLayerCount(), 2);
+    auto* second = qobject_cast<NMImageLayer*>(layerList()->getLayer(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->objectName(), QStringLiteral("DataBuffer1"));
+    EXPECT_EQ(firstPixel(second), std::make_pair(7.0f, 5L));
+    EXPECT_EQ(firstPixel(first), std::make_pair(7.0f, 5L)) << "the first layer follows its buffer";
+    EXPECT_EQ(logged(QStringLiteral("Invalid output component")), 0);
 }
 
 TEST_F(NMUserToolsTest, TablesStayWritableUntilTheLastRunEnds)
