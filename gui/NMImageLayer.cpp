@@ -1398,6 +1398,71 @@ void NMImageLayer::updateScalarBuffer()
     mainWin->removeDbConnection(model->getDatabaseName(), conName);
 }
 
+void NMImageLayer::loadLegend(const QString& filename)
+{
+    auto* model = qobject_cast<NMSqlTableModel*>(mTableModel);
+    ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
+    if (model == nullptr || mainWin == nullptr || mLegendType != NM_LEGEND_INDEXED ||
+        mLegendClassType != NM_CLASS_UNIQUE || mLookupTable == nullptr)
+    {
+        return;
+    }
+    QHash<QString, LegendFileColour> colours;
+    LegendFileColour defaultColour;
+    if (!readLegendFile(filename, colours, defaultColour))
+    {
+        return;
+    }
+
+    const QString dbName = model->getDatabaseName();
+    const QString suffix = QStringLiteral("loadLegend_%1").arg(NMGlobalHelper::getRandomString(4));
+    const QString conName = mainWin->getDbConnection(dbName, false, suffix);
+    // an empty name would stand for Qt's default connection, which is not this table's
+    QSqlDatabase db = conName.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(conName, true);
+    if (!db.isOpen())
+    {
+        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
+                               QStringLiteral("NMImageLayer::loadLegend() - Access to '") + dbName +
+                                   QStringLiteral("' failed: ") + db.lastError().text());
+    }
+    bool applied = false;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        // row t of the result colours entry t, so the rows must come in record order
+        QSqlDriver* drv = db.driver();
+        const QString stmt = QStringLiteral("SELECT %1 from %2 ORDER BY %3")
+                                 .arg(drv->escapeIdentifier(mLegendValueField, QSqlDriver::FieldName),
+                                      drv->escapeIdentifier(model->tableName(), QSqlDriver::TableName),
+                                      drv->escapeIdentifier(model->getNMPrimaryKey(), QSqlDriver::FieldName));
+        if (!query.exec(stmt))
+        {
+            mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
+                                   QStringLiteral("NMImageLayer::loadLegend() - Value query failed: ") +
+                                       query.lastError().text());
+        }
+        else
+        {
+            const long long n = std::min<long long>(getNumTableRecords(), mLookupTable->GetNumberOfTableValues());
+            for (long long t = 0; t < n && query.next(); ++t)
+            {
+                const LegendFileColour c = colours.value(query.value(0).toString(), defaultColour);
+                mLookupTable->SetTableValue(t, c.data());
+            }
+            query.finish();
+            applied = true;
+        }
+    }
+    if (!conName.isEmpty())
+    {
+        mainWin->removeDbConnection(dbName, conName);
+    }
+    if (applied)
+    {
+        legendFileApplied(filename);
+    }
+}
+
 // ------------------------------------------------------- RGB composites and statistics
 
 void NMImageLayer::mapRGBImage()

@@ -232,6 +232,8 @@ public slots:
     void updateHistogram(vtkObject* obj);
     int updateAttributeTable() override;
     void updateSelectionColor() override;
+    /*! Colours the unique-values legend from a legend file, record by record of the table. */
+    void loadLegend(const QString& filename) override;
 
 protected:
     void createTableView() override;

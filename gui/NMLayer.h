@@ -2,6 +2,7 @@
 #define NMLAYER_H
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QItemSelection>
@@ -10,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
 #include <limits>
 #include <map>
 #include <vector>
@@ -312,6 +314,14 @@ signals:
     void NodataChanged();
 
 protected:
+    /*! RGBA in 0 ... 1 of one legend file category. */
+    using LegendFileColour = std::array<double, 4>;
+    /*! Reads a legend file into the colour of each category text and the default colour (its first
+        data row), opaque where the file has no alpha; false when a required column is missing. */
+    static bool readLegendFile(const QString& filename, QHash<QString, LegendFileColour>& colours,
+                               LegendFileColour& defaultColour);
+    /*! Records the legend file just applied and tells the views. */
+    void legendFileApplied(const QString& filename);
     /*! Builds the table model; concrete layers that have a table override it. */
     virtual int updateAttributeTable() { return 0; }
     /*! Makes the table window; concrete layers that have a table override it. */

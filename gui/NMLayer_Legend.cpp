@@ -1435,13 +1435,9 @@ void NMLayer::saveLegend(const QString& filename)
     writer->Write();
 }
 
-void NMLayer::loadLegend(const QString& filename)
+bool NMLayer::readLegendFile(const QString& filename, QHash<QString, LegendFileColour>& colours,
+                             LegendFileColour& defaultColour)
 {
-    if (mTableModel == nullptr || mLegendType != NM_LEGEND_INDEXED || mLegendClassType != NM_CLASS_UNIQUE ||
-        mLookupTable == nullptr)
-    {
-        return;
-    }
     auto reader = vtkSmartPointer<vtkDelimitedTextReader>::New();
     reader->SetFileName(filename.toUtf8().constData());
     reader->SetHaveHeaders(true);
@@ -1459,12 +1455,38 @@ void NMLayer::loadLegend(const QString& filename)
     if (category == nullptr || channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr ||
         table->GetNumberOfRows() < 1)
     {
-        return;
+        return false;
     }
-    QHash<QString, vtkIdType> rowOf;
+    colours.clear();
     for (vtkIdType r = 0; r < table->GetNumberOfRows(); ++r)
     {
-        rowOf.insert(QString::fromStdString(category->GetVariantValue(r).ToString()), r);
+        LegendFileColour rgba;
+        for (int k = 0; k < 4; ++k)
+        {
+            rgba[k] = channels[k] == nullptr ? 1.0 : channels[k]->GetVariantValue(r).ToDouble() / 255.0;
+        }
+        if (r == 0)
+        {
+            defaultColour = rgba;
+        }
+        // a later row of the same category wins
+        colours.insert(QString::fromStdString(category->GetVariantValue(r).ToString()), rgba);
+    }
+    return true;
+}
+
+void NMLayer::loadLegend(const QString& filename)
+{
+    if (mTableModel == nullptr || mLegendType != NM_LEGEND_INDEXED || mLegendClassType != NM_CLASS_UNIQUE ||
+        mLookupTable == nullptr)
+    {
+        return;
+    }
+    QHash<QString, LegendFileColour> colours;
+    LegendFileColour defaultColour;
+    if (!readLegendFile(filename, colours, defaultColour))
+    {
+        return;
     }
 
     vtkAbstractArray* values =
@@ -1489,15 +1511,18 @@ void NMLayer::loadLegend(const QString& filename)
             }
             const vtkVariant v = values->GetVariantValue(t);
             const QString key = text ? QString::fromStdString(v.ToString()) : QString("%1").arg(v.ToLongLong());
-            const vtkIdType fileRow = rowOf.value(key, 0);
-            for (int k = 0; k < 4; ++k)
-            {
-                rgba[k] = channels[k] == nullptr ? 1.0 : channels[k]->GetVariantValue(fileRow).ToDouble() / 255.0;
-            }
+            const LegendFileColour c = colours.value(key, defaultColour);
+            std::copy(c.begin(), c.end(), rgba);
             mLookupTable->SetTableValue(t, rgba);
         }
     }
 
+    legendFileApplied(filename);
+}
+
+void NMLayer::legendFileApplied(const QString& filename)
+{
+    // remembered with the legend it fits, so a remapping of the same legend applies it again
     mLegendFileName = filename;
     mLegendFileLegendType = mLegendType;
     mLegendFileLegendClassType = mLegendClassType;

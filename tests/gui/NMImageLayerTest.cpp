@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -195,6 +196,15 @@ protected:
     }
 
     bool remove(NMLayer* layer) { return win->mLayerList->removeLayer(layer->objectName()); }
+
+    /*! Gives \a layer a unique-values legend over the table column \a field. */
+    static void mapUniqueValues(NMImageLayer* layer, const QString& field)
+    {
+        layer->setLegendType(NMLayer::NM_LEGEND_INDEXED);
+        layer->setLegendClassType(NMLayer::NM_CLASS_UNIQUE);
+        layer->setLegendValueField(field);
+        layer->updateMapping();
+    }
 
     /*! Centres the map on (x, y) at \a unitsPerPixel world units per screen pixel. */
     void view(double x, double y, double unitsPerPixel)
@@ -668,10 +678,7 @@ TEST_F(NMImageLayerTest, EachClassColoursItsShareOfTheScreenAndASelectedClassThe
     NMImageLayer* layer = load(file);
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getTable(), nullptr);
-    layer->setLegendType(NMLayer::NM_LEGEND_INDEXED);
-    layer->setLegendClassType(NMLayer::NM_CLASS_UNIQUE);
-    layer->setLegendValueField(QStringLiteral("Value"));
-    layer->updateMapping();
+    mapUniqueValues(layer, QStringLiteral("Value"));
     std::vector<std::array<int, 3>> colours = valueColours(layer, {0, 1, 2});
     ASSERT_EQ(colours.size(), 3u);
     ASSERT_NE(colours[0], colours[1]);
@@ -694,6 +701,61 @@ TEST_F(NMImageLayerTest, EachClassColoursItsShareOfTheScreenAndASelectedClassThe
     shares = colourShares(colours);
     EXPECT_NEAR(shares[2], 0, 0.001);
     EXPECT_NEAR(shares[3], 1.0 / 3, 0.02);
+}
+
+// legend files
+
+TEST_F(NMImageLayerTest, ALegendFileColoursTheListedValuesAndTheOthersItsFirstRow)
+{
+    // the source layer's classes 0, 1, 2 each cover a column
+    const std::string first = path("legend_source.img");
+    makeRaster(first, 3, 1, 1, GDT_Byte, [](int, int c, int) { return c; }, 0, 1, 1, {{"Value", GFT_Integer, {0, 1, 2}}});
+    NMImageLayer* source = load(first);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->getTable(), nullptr);
+    mapUniqueValues(source, QStringLiteral("Value"));
+    const std::vector<std::array<int, 3>> sourceColours = valueColours(source, {0, 1, 2});
+    ASSERT_EQ(sourceColours.size(), 3u);
+    const QString saved = QString::fromStdString(path("source_legend.csv"));
+    source->saveLegend(saved);
+
+    // records 0 ... 3 of the target hold the values 2, 7, 0, 1 (7 is not in the file); colours are
+    // asked for by value, so the lists below run in record order
+    const std::string second = path("legend_target.img");
+    makeRaster(second, 4, 1, 1, GDT_Byte, [](int, int c, int) { return c; }, 10, 1, 1,
+               {{"Value", GFT_Integer, {2, 7, 0, 1}}});
+    NMImageLayer* target = load(second);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(target->getTable(), nullptr);
+    mapUniqueValues(target, QStringLiteral("Value"));
+
+    // the saved file's first data row is its white default
+    target->loadLegend(saved);
+    const std::array<int, 3> white = {255, 255, 255};
+    EXPECT_EQ(valueColours(target, {2, 7, 0, 1}),
+              (std::vector<std::array<int, 3>>{sourceColours[2], white, sourceColours[0], sourceColours[1]}));
+
+    // tab separated, no alpha column, and the later of two rows for one category counts
+    const QString handMade = QString::fromStdString(path("hand_legend.txt"));
+    QFile file(handMade);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    file.write("Category\tred\tgreen\tblue\n"
+               "none\t10\t20\t30\n"
+               "2\t200\t0\t0\n"
+               "1\t0\t200\t0\n"
+               "2\t0\t0\t200\n");
+    file.close();
+    target->loadLegend(handMade);
+    const std::vector<std::array<int, 3>> expected = {{0, 0, 200}, {10, 20, 30}, {10, 20, 30}, {0, 200, 0}};
+    EXPECT_EQ(valueColours(target, {2, 7, 0, 1}), expected);
+    double rgba[4] = {0, 0, 0, 0};
+    double* p = rgba;
+    ASSERT_TRUE(target->getValueColour(2, p));
+    EXPECT_DOUBLE_EQ(rgba[3], 1.0);
+
+    // the file stays applied when the same legend is mapped again
+    target->updateMapping();
+    EXPECT_EQ(valueColours(target, {2, 7, 0, 1}), expected);
 }
 
 // ---------------------------------------------------------------------------------------------
