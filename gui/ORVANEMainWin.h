@@ -43,6 +43,7 @@ class vtkRenderer;
 class ModelComponentList;
 class NMAbstractAction;
 class NMComponentEditor;
+class NMImageLayer;
 class NMItkDataObjectWrapper;
 class NMLayer;
 class NMListWidget;
@@ -243,6 +244,11 @@ protected:
     void addModelToUserModelList(const QString& modelName);
 
     bool ptInPoly2D(double* pt, vtkCell* cell);
+    /*! The record named by the value of the pixel under \a world; false when the click picks
+     *  nothing (a click off the raster also clears the layer's selection). */
+    bool pickPixelValue(NMImageLayer* layer, double* world, long long& cellId);
+    /*! The last polygon of a polygon layer holding \a world; false when none holds it. */
+    bool pickPolygon(NMLayer* layer, double* world, long long& cellId);
     /*! Checks or unchecks the exclusive map tool \a actionName; a checked tool with \a mode >= 0
      *  sets the map interactor's mode. */
     void setMapTool(const QString& actionName, bool toggled, int mode);

@@ -12,6 +12,7 @@
 #include "NMGlobalHelper.h"
 #include "NMListWidget.h"
 #include "NMLayer.h"
+#include "NMImageLayer.h"
 #include "NMLayerModel.h"
 #include "NMVectorLayer.h"
 #include "NMVtkInteractorStyleImage.h"
@@ -23,10 +24,12 @@
 #include "vtkCell.h"
 #include "vtkCellData.h"
 #include "vtkDataArray.h"
+#include "vtkImageData.h"
 #include "vtkInteractorObserver.h"
 #include "vtkImageWriter.h"
 #include "vtkJPEGWriter.h"
 #include "vtkPNGWriter.h"
+#include "vtkPointData.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 #include "vtkPropCollection.h"
@@ -76,16 +79,82 @@ void ORVANEMainWin::pickObject(vtkObject* obj)
     vtkInteractorObserver::ComputeDisplayToWorld(mBkgRenderer, pos[0], pos[1], 0, world);
     world[2] = 0;
 
+    long long cellId = -1;
+    if (auto* image = qobject_cast<NMImageLayer*>(layer))
+    {
+        if (!pickPixelValue(image, world, cellId))
+        {
+            return;
+        }
+    }
+    else if (!pickPolygon(layer, world, cellId))
+    {
+        return;
+    }
+    bool selection = false;
+    if (iren->GetControlKey() && layer->isSelectable())
+    {
+        layer->selectCell(cellId, NMLayer::NM_SEL_ADD);
+        selection = true;
+    }
+    else
+    {
+        updateLayerInfo(layer, cellId);
+    }
+    processUserPickAction(cellId, selection);
+}
+
+bool ORVANEMainWin::pickPixelValue(NMImageLayer* layer, double* world, long long& cellId)
+{
+    auto* img = vtkImageData::SafeDownCast(layer->getDataSet());
+    vtkDataArray* values = img != nullptr ? img->GetPointData()->GetArray(0) : nullptr;
+    if (layer->getTable() == nullptr || values == nullptr)
+    {
+        return false;
+    }
+    int index[3] = {-1, -1, -1};
+    layer->world2pixel(world, index, false, true);
+    const int* ext = img->GetExtent();
+    bool inBuffer = true;
+    for (int d = 0; d < 3; ++d)
+    {
+        inBuffer = inBuffer && index[d] >= ext[2 * d] && index[d] <= ext[2 * d + 1];
+    }
+    if (index[0] < 0 || index[1] < 0 || !inBuffer)
+    {
+        // a click off the raster drops the selection
+        updateLayerInfo(layer, -1);
+        layer->selectCell(-1, NMLayer::NM_SEL_CLEAR);
+        processUserPickAction(-1, true);
+        return false;
+    }
+    const vtkIdType at = img->ComputePointId(index) * values->GetNumberOfComponents();
+    switch (values->GetDataType())
+    {
+        vtkTemplateMacro(cellId = static_cast<long long>(static_cast<VTK_TT*>(values->GetVoidPointer(0))[at]));
+    default:
+        std::cerr << "ORVANEMainWin::pickObject: Scalar pointer type not supported!" << std::endl;
+        break;
+    }
+    // a value that names no record (negative, or unreadable) picks nothing
+    if (cellId < 0)
+    {
+        updateLayerInfo(layer, -1);
+        return false;
+    }
+    return true;
+}
+
+bool ORVANEMainWin::pickPolygon(NMLayer* layer, double* world, long long& cellId)
+{
     auto* vector = qobject_cast<NMVectorLayer*>(layer);
     auto* pd = vector != nullptr ? vtkPolyData::SafeDownCast(vector->getDataSet()) : nullptr;
     if (vector == nullptr || vector->getFeatureType() != NMVectorLayer::NM_POLYGON_FEAT || pd == nullptr ||
         layer->getTable() == nullptr)
     {
-        // picking raster cells is the image layer's
-        return;
+        return false;
     }
     vtkDataArray* holes = pd->GetCellData()->GetArray("nm_hole");
-    long long cellId = -1;
     for (vtkIdType c = 0; c < pd->GetNumberOfCells(); ++c)
     {
         if (holes != nullptr && holes->GetTuple1(c) != 0)
@@ -101,19 +170,9 @@ void ORVANEMainWin::pickObject(vtkObject* obj)
     if (cellId < 0)
     {
         updateLayerInfo(layer, -1);
-        return;
+        return false;
     }
-    bool selection = false;
-    if (iren->GetControlKey() && layer->isSelectable())
-    {
-        layer->selectCell(cellId, NMLayer::NM_SEL_ADD);
-        selection = true;
-    }
-    else
-    {
-        updateLayerInfo(layer, cellId);
-    }
-    processUserPickAction(cellId, selection);
+    return true;
 }
 
 bool ORVANEMainWin::ptInPoly2D(double* pt, vtkCell* cell)

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <memory>
 
 #include <QAction>
 #include <QHeaderView>
 #include <QImage>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -15,12 +17,15 @@
 #include "ModelComponentList.h"
 #include "NMDialogTestSupport.h"
 #include "NMGlobalHelper.h"
+#include "NMImageLayer.h"
 #include "NMLayerModel.h"
 #include "NMLogWidget.h"
 #include "NMVectorLayer.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "ORVANEMainWin.h"
 #include "QVTKOpenGLNativeWidget.h"
+#include "gdal_priv.h"
+#include "gdal_rat.h"
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
 #include "vtkInteractorObserver.h"
@@ -111,16 +116,52 @@ protected:
         return layer;
     }
 
-    /** A click on the map at world point (x, y); \a ctrl holds the Control key. */
-    void clickAt(double x, double y, bool ctrl = false)
+    /** A selected class raster of 4 x 2 pixels of 1 x 1 from (0, 0) to (4, 2), its classes
+     *  1 1 2 2 over 3 3 0 0 named "a" to "d" in its attribute table. */
+    NMImageLayer* addClasses()
+    {
+        const QString file = rasterDir.filePath(QStringLiteral("classes.img"));
+        {
+            GDALAllRegister();
+            GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("HFA")->Create(
+                file.toStdString().c_str(), 4, 2, 1, GDT_Byte, nullptr);
+            double gt[6] = {0, 1, 0, 2, 0, -1};
+            ds->SetGeoTransform(gt);
+            GByte classes[8] = {1, 1, 2, 2, 3, 3, 0, 0};
+            EXPECT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 4, 2, classes, 4, 2, GDT_Byte, 0, 0), CE_None);
+            GDALDefaultRasterAttributeTable rat;
+            rat.CreateColumn("name", GFT_String, GFU_Name);
+            for (int r = 0; r < 4; ++r)
+            {
+                rat.SetValue(r, 0, std::string(1, static_cast<char>('a' + r)).c_str());
+            }
+            EXPECT_EQ(ds->GetRasterBand(1)->SetDefaultRAT(&rat), CE_None);
+            GDALClose(ds);
+        }
+        // the small raster needs no overviews: any question is declined
+        NMScriptedDialogs dialogs;
+        dialogs.onExec = [](QDialog*) { return int(QMessageBox::No); };
+        win->loadImageLayer(file);
+        EXPECT_EQ(list->getLayerCount(), 1);
+        auto* layer = qobject_cast<NMImageLayer*>(list->getLayer(0));
+        list->setCurrentIndex(list->getLayerModel()->index(0, 0));
+        EXPECT_EQ(list->getSelectedLayer(), layer);
+        win->zoomFullExtent();
+        return layer;
+    }
+
+    /** The interactor with its event at world point (x, y); \a ctrl holds the Control key. */
+    vtkRenderWindowInteractor* eventAt(double x, double y, bool ctrl = false)
     {
         double display[3];
         vtkInteractorObserver::ComputeWorldToDisplay(win->getBkgRenderer(), x, y, 0, display);
         vtkRenderWindowInteractor* iren = win->getRenderWindow()->GetInteractor();
         iren->SetEventInformation(static_cast<int>(display[0] + 0.5), static_cast<int>(display[1] + 0.5),
                                   ctrl ? 1 : 0, 0);
-        win->pickObject(iren);
+        return iren;
     }
+    /** A click on the map at world point (x, y); \a ctrl holds the Control key. */
+    void clickAt(double x, double y, bool ctrl = false) { win->pickObject(eventAt(x, y, ctrl)); }
     QString pickedHeader() const
     {
         auto* table = win->findChild<QTableWidget*>(QStringLiteral("layerInfoTable"));
@@ -130,6 +171,7 @@ protected:
     std::unique_ptr<ORVANEMainWin> win;
     ModelComponentList* list = nullptr;
     QVTKOpenGLNativeWidget* widget = nullptr;
+    QTemporaryDir rasterDir;
 };
 
 TEST_F(MapViewTest, AClickPicksThePolygonAroundItHolesIncluded)
@@ -160,6 +202,56 @@ TEST_F(MapViewTest, ControlClickTogglesTheSelection)
     clickAt(2, 2, true);
     EXPECT_EQ(layer->getSelection().indexes().size() / layer->getTable()->columnCount(), 1);
     EXPECT_EQ(pickedHeader(), "") << "a selection shows no record";
+}
+
+TEST_F(MapViewTest, AClickOnARasterPicksTheRecordOfThePixelsClass)
+{
+    NMImageLayer* layer = addClasses();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getTable(), nullptr);
+    struct Case
+    {
+        double x, y;
+        const char* header;
+    };
+    const Case cases[] = {{0.5, 1.5, "Attributes (1)"}, {3.9, 1.9, "Attributes (2)"}, {1.5, 0.5, "Attributes (3)"},
+                          {2.2, 0.1, "Attributes (0)"}, {5, 1, ""}};
+    for (const Case& c : cases)
+    {
+        clickAt(c.x, c.y);
+        EXPECT_EQ(pickedHeader(), c.header) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(MapViewTest, ControlClickOnARasterTogglesAndAClickOffARasterClearsIt)
+{
+    NMImageLayer* layer = addClasses();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getTable(), nullptr);
+    const int columns = layer->getTable()->columnCount();
+    auto selectedRows = [&]() {
+        QList<int> rows;
+        for (const QModelIndex& index : layer->getSelection().indexes())
+        {
+            if (index.column() == 0)
+            {
+                rows << index.row();
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    clickAt(0.5, 1.5, true);
+    EXPECT_EQ(selectedRows(), QList<int>({1}));
+    clickAt(3.5, 0.5, true);
+    EXPECT_EQ(selectedRows(), QList<int>({0, 1}));
+    clickAt(1.5, 1.5, true);
+    EXPECT_EQ(selectedRows(), QList<int>({0}));
+    EXPECT_EQ(layer->getSelection().indexes().size(), columns);
+    clickAt(2.5, 1.5, true);
+    clickAt(-1, 1, true);
+    EXPECT_TRUE(selectedRows().isEmpty()) << "a click off a raster clears it";
+    EXPECT_EQ(pickedHeader(), "");
 }
 
 TEST_F(MapViewTest, OneExclusiveToolAtATimeAndNoneMeansMulti)
