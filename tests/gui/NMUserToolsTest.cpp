@@ -240,17 +240,18 @@ protected:
         QApplication::processEvents();
     }
 
-    /** Keeps the global pool's only thread busy until released, so that runs wait. */
+    /** Keeps the global pool's only thread busy until released, so that runs wait. The blocking
+     *  task shares its semaphores: it may still be waking up in one when the blocker is gone. */
     struct PoolBlocker
     {
         PoolBlocker() : saved(QThreadPool::globalInstance()->maxThreadCount())
         {
             QThreadPool::globalInstance()->setMaxThreadCount(1);
-            QThreadPool::globalInstance()->start([this] {
-                started.release();
-                gate.acquire();
+            QThreadPool::globalInstance()->start([gates = gates] {
+                gates->started.release();
+                gates->open.acquire();
             });
-            started.acquire();
+            gates->started.acquire();
         }
         ~PoolBlocker() { release(); }
         void release()
@@ -258,14 +259,18 @@ protected:
             if (!released)
             {
                 released = true;
-                gate.release();
+                gates->open.release();
                 QThreadPool::globalInstance()->setMaxThreadCount(saved);
             }
         }
+        struct Gates
+        {
+            QSemaphore started;
+            QSemaphore open;
+        };
+        std::shared_ptr<Gates> gates = std::make_shared<Gates>();
         int saved;
         bool released = false;
-        QSemaphore started;
-        QSemaphore gate;
     };
 
     /** Whether a registered connection to a table file other than the session's is writable. */
@@ -718,12 +723,10 @@ TEST_F(NMUserToolsTest, ClosingWaitsForTheRunningTools)
     // the run can start only once the pool is free again, well after the close began
     std::thread releaser([&blocker] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        blocker.gate.release();
+        blocker.release();
     });
     EXPECT_TRUE(win->close());
     releaser.join();
-    blocker.released = true;
-    QThreadPool::globalInstance()->setMaxThreadCount(blocker.saved);
     EXPECT_TRUE(run->future().isFinished()) << "the close returned before the tool's run ended";
     EXPECT_FALSE(controller->isModelRunning());
     QApplication::processEvents();
