@@ -13,13 +13,14 @@ endfunction()
 # A GoogleTest executable for one test folder, registered with CTest.
 # orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB])
 # ENVIRONMENT entries are set for the discovery and every case. XVFB runs them under a private
-# virtual X server, for OpenGL views (cmake/orvane-xvfb-run.sh).
+# virtual X server, for OpenGL views (cmake/orvane-xvfb-run.sh). A case still running after
+# ORVANE_TEST_TIMEOUT seconds prints the stacks of its threads and fails
+# (cmake/orvane-test-watchdog.sh); CTest stops whatever outlives that by another minute.
 function(orvane_add_test)
   cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   # The environment and the X server come in through the test launcher, which
   # gtest_discover_tests reads when it is called: its ENVIRONMENT property keeps one entry only.
-  set(launcher "")
   # Scratch files of the tests stay in this build tree, so that two checkouts testing at once
   # never share a folder
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/tmp)
@@ -31,21 +32,23 @@ function(orvane_add_test)
       # ends in the library's first frame and the suppressions cannot tell whose leak it is
       "ASAN_OPTIONS=fast_unwind_on_malloc=0")
   endif()
-  if(T_ENVIRONMENT)
-    list(APPEND launcher env ${T_ENVIRONMENT})
-  endif()
+  set(launcher env ${T_ENVIRONMENT})
   if(T_XVFB)
     list(APPEND launcher ${PROJECT_SOURCE_DIR}/cmake/orvane-xvfb-run.sh)
   endif()
-  if(launcher)
-    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  list(APPEND launcher ${PROJECT_SOURCE_DIR}/cmake/orvane-test-watchdog.sh ${ORVANE_TEST_TIMEOUT})
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  math(EXPR ctest_timeout "${ORVANE_TEST_TIMEOUT} + 60")
+  set(properties TIMEOUT ${ctest_timeout})
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
   endif()
   orvane_target_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Qt5::Core Qt5::Test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${T_LABELS}"
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

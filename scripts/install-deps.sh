@@ -17,6 +17,8 @@ packages=(
   libmuparser-dev libyaml-cpp-dev
   pybind11-dev python3-dev python3-numpy
   libglu1-mesa-dev xvfb xauth libgtest-dev libbenchmark-dev
+  # a test case that hangs prints its stacks through gdb
+  gdb
   # the tools the benchmarks measure the system against (lp_solve also checks the engine's programmes in the tests)
   python3-gdal grass-core lp-solve glpk-utils coinor-cbc
 )
