@@ -1,11 +1,16 @@
 // Map view interaction: picking polygons, the attribute display of the picked record, the
-// exclusive map tools, zooms, the interactive layer, scale bar, background and map image export.
+// exclusive map tools, zooms, the interactive layer, the 3-D and stereo views, z-slice stepping,
+// scale bar, background and map image export.
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "ModelComponentList.h"
@@ -21,11 +26,14 @@
 #include "ORVANEMainWin.h"
 #include "QVTKOpenGLNativeWidget.h"
 #include "ui_ORVANEMainWin.h"
+#include "vtkCamera.h"
 #include "vtkCell.h"
 #include "vtkCellData.h"
 #include "vtkDataArray.h"
 #include "vtkImageData.h"
 #include "vtkInteractorObserver.h"
+#include "vtkInteractorStyleTrackballCamera.h"
+#include "vtkOrientationMarkerWidget.h"
 #include "vtkImageWriter.h"
 #include "vtkJPEGWriter.h"
 #include "vtkPNGWriter.h"
@@ -46,6 +54,21 @@ NMVtkInteractorStyleImage* mapStyle(QVTKOpenGLNativeWidget* widget)
     vtkRenderWindowInteractor* iren = widget != nullptr ? widget->interactor() : nullptr;
     return iren != nullptr ? NMVtkInteractorStyleImage::SafeDownCast(iren->GetInteractorStyle()) : nullptr;
 }
+
+/*! The stereo types that Control+Alt with a letter key picks over the map in stereo 3-D. */
+struct StereoKey
+{
+    int key;
+    int type;
+    const char* name;
+};
+const StereoKey stereoKeys[] = {{Qt::Key_C, VTK_STEREO_CRYSTAL_EYES, "Crystal Eye"},
+                                {Qt::Key_Y, VTK_STEREO_ANAGLYPH, "Anaglyph"},
+                                {Qt::Key_I, VTK_STEREO_INTERLACED, "Interlaced"},
+                                {Qt::Key_B, VTK_STEREO_RED_BLUE, "Red-Blue"},
+                                {Qt::Key_G, VTK_STEREO_SPLITVIEWPORT_HORIZONTAL, "Split Viewport Horizontal"},
+                                {Qt::Key_D, VTK_STEREO_DRESDEN, "Dresden"},
+                                {Qt::Key_U, VTK_STEREO_CHECKERBOARD, "Checkerboard"}};
 } // namespace
 
 bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
@@ -59,7 +82,51 @@ bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
     {
         return true;
     }
+    if (obj == ui->qvtkWidget && mapViewKeyOrWheel(event))
+    {
+        return true;
+    }
     return QMainWindow::eventFilter(obj, event);
+}
+
+bool ORVANEMainWin::mapViewKeyOrWheel(QEvent* event)
+{
+    if (event->type() == QEvent::Wheel)
+    {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!wheel->modifiers().testFlag(Qt::AltModifier))
+        {
+            return false;
+        }
+        // X11 turns a vertical wheel into a horizontal one while Alt is held
+        const QPoint delta = wheel->angleDelta();
+        setImageLayerZSliceIdx(delta.y() != 0 ? delta.y() : delta.x());
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+    {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    vtkRenderWindow* renWin = getRenderWindow();
+    if (!m_b3D || renWin->GetStereoRender() == 0 || !key->modifiers().testFlag(Qt::ControlModifier) ||
+        !key->modifiers().testFlag(Qt::AltModifier))
+    {
+        return false;
+    }
+    for (const StereoKey& stereo : stereoKeys)
+    {
+        if (stereo.key == key->key())
+        {
+            renWin->SetStereoType(stereo.type);
+            renWin->StereoUpdate();
+            logMsg(NMLogger::NM_LOG_INFO,
+                   QStringLiteral("Stereo mode switched to %1").arg(QLatin1String(stereo.name)));
+            renWin->Render();
+            break;
+        }
+    }
+    return false;
 }
 
 void ORVANEMainWin::pickObject(vtkObject* obj)
@@ -424,10 +491,73 @@ void ORVANEMainWin::checkInteractiveLayer()
 
 void ORVANEMainWin::toggle3DSimpleMode()
 {
+    vtkCamera* camera = mBkgRenderer->GetActiveCamera();
+    vtkRenderWindowInteractor* iren = ui->qvtkWidget->interactor();
+    const QStringList mapTools = {QStringLiteral("panAction"), QStringLiteral("zoomInAction"),
+                                  QStringLiteral("zoomOutAction")};
+    if (!m_b3D)
+    {
+        // the perspective view opens on what the parallel one showed
+        camera->SetViewAngle(2 * std::atan(camera->GetParallelScale() / camera->GetDistance()) * 180 / 3.141);
+        camera->ParallelProjectionOff();
+        updateExclusiveActions(QString(), false);
+        for (const QString& name : mapTools)
+        {
+            if (QAction* action = toolBarAction(name))
+            {
+                action->setEnabled(false);
+            }
+        }
+        iren->SetInteractorStyle(vtkSmartPointer<vtkInteractorStyleTrackballCamera>::New());
+        m_orientwidget->SetEnabled(1);
+        ui->actionToggle3DStereoMode->setEnabled(true);
+        m_b3D = true;
+    }
+    else
+    {
+        if (getRenderWindow()->GetStereoRender() != 0)
+        {
+            toggle3DStereoMode();
+        }
+        ui->actionToggle3DStereoMode->setChecked(false);
+        auto style = vtkSmartPointer<NMVtkInteractorStyleImage>::New();
+        style->setDevicePixelRatio(devicePixelRatioF());
+        iren->SetInteractorStyle(style);
+        // back to the map seen from straight above, at the distance the 3-D view had
+        camera->ParallelProjectionOn();
+        double focal[3];
+        camera->GetFocalPoint(focal);
+        const double distance = camera->GetDistance();
+        camera->SetPosition(focal[0], focal[1], focal[2] + distance);
+        camera->SetViewUp(0, 1, 0);
+        m_orientwidget->SetEnabled(0);
+        ui->actionToggle3DStereoMode->setEnabled(false);
+        m_b3D = false;
+        for (const QString& name : mapTools)
+        {
+            if (QAction* action = toolBarAction(name))
+            {
+                action->setEnabled(true);
+            }
+        }
+        pan(true);
+    }
+    ui->actionToggle3DSimpleMode->setChecked(m_b3D);
+    emit signalIsIn3DMode(m_b3D);
+    getRenderWindow()->Render();
 }
 
 void ORVANEMainWin::toggle3DStereoMode()
 {
+    // only the 3-D view is seen in stereo; leaving it turns stereo off
+    if (!m_b3D)
+    {
+        return;
+    }
+    vtkRenderWindow* renWin = getRenderWindow();
+    renWin->SetStereoRender(renWin->GetStereoRender() == 0 ? 1 : 0);
+    ui->actionToggle3DStereoMode->setChecked(renWin->GetStereoRender() != 0);
+    renWin->Render();
 }
 
 namespace
@@ -525,8 +655,16 @@ void ORVANEMainWin::saveMapAsImage()
     writer->Write();
 }
 
-void ORVANEMainWin::setImageLayerZSliceIdx(int /*delta*/)
+void ORVANEMainWin::setImageLayerZSliceIdx(int delta)
 {
+    auto* layer = qobject_cast<NMImageLayer*>(mLayerList->getSelectedLayer());
+    if (layer == nullptr || layer->getNumDimensions() < 3)
+    {
+        return;
+    }
+    // one wheel notch (120) is one slice; the layer refuses slices beyond its last
+    layer->setZSliceIndex(std::max(0, layer->getZSliceIndex() + delta / 120));
+    updateCoords(ui->qvtkWidget->interactor());
 }
 
 void ORVANEMainWin::updateCoordLabel(const QString& text)

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProcess>
 #include <QUrl>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -18,6 +17,7 @@
 
 #include "ModelComponentList.h"
 #include "NMDialogTestSupport.h"
+#include "NMFieldToolTestSupport.h"
 #include "NMImageLayer.h"
 #include "NMGlobalHelper.h"
 #include "NMLayerModel.h"
@@ -464,13 +464,7 @@ TEST_F(ModelComponentListTest, OutlineCommandsChangeTheLastPressedPolygonLayer)
 }
 
 
-/** Runs a field tool; true when it succeeded. */
-bool runTool(const QString& program, const QStringList& args)
-{
-    QProcess proc;
-    proc.start(program, args);
-    return proc.waitForFinished(30000) && proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
-}
+using nmdesktoptest::runTool;
 
 TEST_F(ModelComponentListTest, DroppedImageAndMultiVariableFilesOpenAsImageLayers)
 {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "NMDialogTestSupport.h"
+#include "NMFieldToolTestSupport.h"
 #include "NMGlobalHelper.h"
 #include "NMLogger.h"
 #include "NMParamEdit.h"
@@ -336,16 +336,9 @@ protected:
     /** A netCDF file made by ncgen from \a cdl in the format \a kind ("nc4", "classic"). */
     QString makeFile(const QString& cdl, const QString& kind)
     {
-        const QString cdlFile = mDir.filePath(QStringLiteral("%1.cdl").arg(kind));
         const QString ncFile = mDir.filePath(QStringLiteral("%1.nc").arg(kind));
-        QFile out(cdlFile);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(cdl.toUtf8());
-        out.close();
-        QProcess ncgen;
-        ncgen.start(QStringLiteral("ncgen"), {QStringLiteral("-k"), kind, QStringLiteral("-o"), ncFile, cdlFile});
-        EXPECT_TRUE(ncgen.waitForFinished(30000));
-        EXPECT_EQ(ncgen.exitCode(), 0) << ncgen.readAllStandardError().toStdString();
+        QString errors;
+        EXPECT_TRUE(nmdesktoptest::ncgen(ncFile, cdl, kind, &errors)) << errors.toStdString();
         return ncFile;
     }
 

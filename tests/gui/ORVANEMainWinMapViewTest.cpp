@@ -20,6 +20,7 @@
 #include "NMImageLayer.h"
 #include "NMLayerModel.h"
 #include "NMLogWidget.h"
+#include "NMMapWindowTestSupport.h"
 #include "NMVectorLayer.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "ORVANEMainWin.h"
@@ -75,26 +76,9 @@ vtkSmartPointer<vtkPolyData> rings(const QList<QList<QPointF> >& polys, const QL
     return pd;
 }
 
-class MapViewTest : public ::testing::Test
+class MapViewTest : public nmdesktoptest::NMMapWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        QSettings(QStringLiteral("ORVANE"), QStringLiteral("GUI")).clear();
-        win = std::make_unique<ORVANEMainWin>();
-        list = win->findChild<ModelComponentList*>(QStringLiteral("modelCompList"));
-        widget = win->findChild<QVTKOpenGLNativeWidget*>(QStringLiteral("qvtkWidget"));
-        ASSERT_NE(list, nullptr);
-        ASSERT_NE(widget, nullptr);
-        win->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
-    }
-    void TearDown() override
-    {
-        win.reset();
-        QSettings(QStringLiteral("ORVANE"), QStringLiteral("GUI")).clear();
-    }
-
     /** A selected polygon layer: a square 0..10 with a square hole 4..6, a diamond right of it. */
     NMVectorLayer* addPolygons()
     {
@@ -138,16 +122,7 @@ protected:
             EXPECT_EQ(ds->GetRasterBand(1)->SetDefaultRAT(&rat), CE_None);
             GDALClose(ds);
         }
-        // the small raster needs no overviews: any question is declined
-        NMScriptedDialogs dialogs;
-        dialogs.onExec = [](QDialog*) { return int(QMessageBox::No); };
-        win->loadImageLayer(file);
-        EXPECT_EQ(list->getLayerCount(), 1);
-        auto* layer = qobject_cast<NMImageLayer*>(list->getLayer(0));
-        list->setCurrentIndex(list->getLayerModel()->index(0, 0));
-        EXPECT_EQ(list->getSelectedLayer(), layer);
-        win->zoomFullExtent();
-        return layer;
+        return loadSelectedImage(file);
     }
 
     /** The interactor with its event at world point (x, y); \a ctrl holds the Control key. */
@@ -168,9 +143,6 @@ protected:
         return table != nullptr && table->columnCount() > 0 ? table->horizontalHeaderItem(0)->text() : QString();
     }
 
-    std::unique_ptr<ORVANEMainWin> win;
-    ModelComponentList* list = nullptr;
-    QVTKOpenGLNativeWidget* widget = nullptr;
     QTemporaryDir rasterDir;
 };
 

@@ -129,12 +129,20 @@ void NMVtkInteractorStyleImage::setWheelMotionFactor(bool forward)
 
 void NMVtkInteractorStyleImage::OnMouseWheelForward()
 {
+    if (this->Interactor->GetAltKey() != 0)
+    {
+        return;
+    }
     setWheelMotionFactor(true);
     vtkInteractorStyleTrackballCamera::OnMouseWheelForward();
 }
 
 void NMVtkInteractorStyleImage::OnMouseWheelBackward()
 {
+    if (this->Interactor->GetAltKey() != 0)
+    {
+        return;
+    }
     setWheelMotionFactor(false);
     vtkInteractorStyleTrackballCamera::OnMouseWheelBackward();
 }

@@ -9,7 +9,8 @@ class vtkUnsignedCharArray;
 
 /*! \brief The mouse interaction of the 2-D map: a left drag zooms into a box, zooms out by
  *  the box's inverse or pans, depending on the mode, or (NM_INTERACT_MULTI) goes on to VTK's
- *  image style; the wheel zooms at three speeds (Ctrl, Ctrl+Shift, neither).
+ *  image style; the wheel zooms at three speeds (Ctrl, Ctrl+Shift, neither), except with Alt
+ *  held, which steps through the z slices of a 3-D image instead.
  *
  *  The zoom box is drawn by inverting pixels of a copy of the window taken at the press, so
  *  the scene is not rendered while the box is dragged.

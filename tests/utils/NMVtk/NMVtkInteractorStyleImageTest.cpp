@@ -166,4 +166,23 @@ TEST_F(MapInteraction, WheelSpeedFollowsTheModifierKeys)
         EXPECT_NEAR(forward ? scale / zoom : scale * zoom, camera()->GetParallelScale(), 1e-9);
     }
 }
+
+TEST_F(MapInteraction, AltWheelLeavesTheViewToTheZSlices)
+{
+    // with Alt the wheel steps through the z slices of a 3-D image, whatever else is held
+    interactor->SetAltKey(1);
+    const double scale = camera()->GetParallelScale();
+    for (unsigned long id : {vtkCommand::MouseWheelForwardEvent, vtkCommand::MouseWheelBackwardEvent})
+    {
+        for (int ctrl : {0, 1})
+        {
+            event(id, 500, 400, ctrl, ctrl);
+            EXPECT_EQ(scale, camera()->GetParallelScale()) << id << " ctrl " << ctrl;
+        }
+    }
+    interactor->SetAltKey(0);
+    event(vtkCommand::MouseWheelForwardEvent, 500, 400);
+    EXPECT_LT(camera()->GetParallelScale(), scale);
 }
+
+} // namespace
