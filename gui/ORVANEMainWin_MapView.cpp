@@ -240,7 +240,12 @@ void ORVANEMainWin::updateCoords(vtkObject* obj)
 
 struct ORVANEMainWin::TableLookup
 {
-    explicit TableLookup(const QSqlDatabase& db) : valueQuery(db), recordQuery(db) {}
+    explicit TableLookup(const QSqlDatabase& db) : valueQuery(db), recordQuery(db)
+    {
+        // one row is read once: nothing needs caching
+        valueQuery.setForwardOnly(true);
+        recordQuery.setForwardOnly(true);
+    }
     ~TableLookup()
     {
         for (const QMetaObject::Connection& connection : qAsConst(connections))

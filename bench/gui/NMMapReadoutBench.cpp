@@ -136,16 +136,18 @@ int main(int argc, char** argv)
         }
         layer->setLegendType(NMLayer::NM_LEGEND_INDEXED);
         layer->setLegendClassType(NMLayer::NM_CLASS_UNIQUE);
-        layer->setLegendValueField(QStringLiteral("name"));
+        // the Imagine driver keeps the name column as "Class_Names"
+        layer->setLegendValueField(QStringLiteral("Class_Names"));
         layers.push_back(layer);
     }
     // zoomed in to full resolution, so that the layers show the pixels GDAL reads
-    double box[6] = {400, 600, 400, 600, 0, 0};
+    double box[6] = {480, 520, 480, 520, 0, 0};
     win.zoomToCoords(box);
     QApplication::processEvents();
+    win.getRenderWindow()->Render();
     if (layers.front()->getOverviewIndex() != -1)
     {
-        std::fprintf(stderr, "the view does not show full resolution\n");
+        std::fprintf(stderr, "the view does not show full resolution (level %d)\n", layers.front()->getOverviewIndex());
         return 1;
     }
 
@@ -177,7 +179,7 @@ int main(int argc, char** argv)
     }
 
     std::mt19937 rng(11);
-    std::uniform_real_distribution<double> u(410.5, 589.5);
+    std::uniform_real_distribution<double> u(481.5, 518.5);
     std::vector<double> ours;
     std::vector<double> theirs;
     std::vector<double> unprepared;
@@ -221,7 +223,7 @@ int main(int argc, char** argv)
             const QSqlDriver* driver = model->database().driver();
             QSqlQuery query(model->database());
             const QString sql = QStringLiteral("SELECT %1 from %2 where %3 = %4")
-                                    .arg(driver->escapeIdentifier(QStringLiteral("name"), QSqlDriver::FieldName),
+                                    .arg(driver->escapeIdentifier(QStringLiteral("Class_Names"), QSqlDriver::FieldName),
                                          driver->escapeIdentifier(model->tableName(), QSqlDriver::TableName),
                                          driver->escapeIdentifier(model->getNMPrimaryKey(), QSqlDriver::FieldName))
                                     .arg((col + row * 7 + k) % kClasses);
@@ -231,7 +233,14 @@ int main(int argc, char** argv)
             }
         }
         unprepared.push_back(ms(t0));
-        agree += shown == read && read == queried ? 1 : 0;
+        const bool same = shown == read && read == queried;
+        if (!same && agree == m)
+        {
+            // the first disagreement
+            std::fprintf(stderr, "label '%s' gdal '%s' sql '%s'\n", pixelLabel->text().toStdString().c_str(),
+                         read.empty() ? "" : read.front().c_str(), queried.empty() ? "" : queried.front().c_str());
+        }
+        agree += same ? 1 : 0;
     }
 
     std::printf("pixel read-out over %d class rasters (%d x %d, %d classes): median %.3f ms per move "
