@@ -1,7 +1,9 @@
 #include <functional>
 #include <vector>
 
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -30,6 +32,28 @@ protected:
             nmdesktoptest::buildOverviews(file, overviews);
         }
         return QString::fromStdString(file);
+    }
+
+    /** The short variable "v" of 4 x 2 x 3 values, made by ncgen: slice z, row y, column x holds
+     *  10 z + 4 y + x. Its pixels of 1 x 1 x 1 span x -0.5 to 3.5, y -0.5 to 1.5 (row 0 on top)
+     *  and z -0.5 to 2.5. */
+    NMImageLayer* addCube()
+    {
+        const QString cdl = rasterDir.filePath(QStringLiteral("cube.cdl"));
+        QFile file(cdl);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("netcdf cube {\n dimensions:\n  z = 3 ;\n  y = 2 ;\n  x = 4 ;\n variables:\n  short v(z, y, x) ;\n"
+                   " data:\n  v = 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26, 27 ;\n}\n");
+        file.close();
+        QProcess ncgen;
+        ncgen.start(QStringLiteral("ncgen"), {QStringLiteral("-k"), QStringLiteral("nc4"), QStringLiteral("-o"),
+                                              rasterDir.filePath(QStringLiteral("cube.nc")), cdl});
+        EXPECT_TRUE(ncgen.waitForFinished(30000));
+        EXPECT_EQ(ncgen.exitCode(), 0) << ncgen.readAllStandardError().toStdString();
+        NMImageLayer* layer = loadImage(rasterDir.filePath(QStringLiteral("cube.nc:/v")));
+        selectLayer(layer);
+        win->zoomFullExtent();
+        return layer;
     }
 
     /** The pixel label after the mouse moved to world point (x, y). */
@@ -140,6 +164,23 @@ TEST_F(NMPixelReadoutTest, OnlyTheTenTopmostVisibleLayersShowTheirValues)
     list->getLayer(5)->setVisible(false);
     EXPECT_EQ(readoutAt(2.5, 0.5).toStdString(),
               "| Pixel: 2, 1 | LPRPixel: 2, 1 | Values: 11 , 10 , 9 , 8 , 7 , 5 , 4 , 3 , 2 , 1  ");
+}
+
+TEST_F(NMPixelReadoutTest, ACubeReadsOutTheSliceShownAndItsHeight)
+{
+    NMImageLayer* cube = addCube();
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(cube->getNumDimensions(), 3u);
+    auto readout = [this](double x, double y) { return readoutAt(x, y); };
+    expectReadouts(readout,
+                   {{0.5, 1.0, "Z: 0.000 | Pixel: 1, 0, 0 | LPRPixel: 1, 0, 0 | Values: 1  "},
+                    {3.0, 0.0, "Z: 0.000 | Pixel: 3, 1, 0 | LPRPixel: 3, 1, 0 | Values: 7  "}},
+                   "first slice");
+    cube->setZSliceIndex(2);
+    expectReadouts(readout,
+                   {{0.5, 1.0, "Z: 2.000 | Pixel: 1, 0, 2 | LPRPixel: 1, 0, 2 | Values: 21  "},
+                    {3.0, 0.0, "Z: 2.000 | Pixel: 3, 1, 2 | LPRPixel: 3, 1, 2 | Values: 27  "}},
+                   "third slice");
 }
 
 TEST_F(NMPixelReadoutTest, TheClassNamesSurviveAReopenedConnection)
@@ -260,12 +301,19 @@ TEST_F(NMPixelReadoutTest, ImageInformationDescribesTheSelectedRaster)
                                                          [](int b, int c, int r) { return double(b * 100 + r * 8 + c); },
                                                          {2, 4}));
              selectLayer(layer);
-             win->zoomFullExtent();
+             // so far out that the coarsest overview shows
+             double box[6] = {-5000, 5000, -5000, 5000, 0, 0};
+             win->zoomToCoords(box);
              return layer;
          },
          "Size: 8 x 6\nPixel Size: 0.5 x 0.5\nPixel Component Type: float\nOrigin: 10.25, 19.75\n"
          "Top Left Corner: 10.00, 20.00\nBottom Right Corner: 14.00, 17.00\nTotal Number of Bands: 3\n"
-         "Bands Displayed: 1, 2, 3\nCurrent Overview: n/a\nAvailable Overviews: 4x3 2x2\nFile Name: %1\n"},
+         "Bands Displayed: 1, 2, 3\nCurrent Overview: 2\nAvailable Overviews: 4x3 2x2\nFile Name: %1\n"},
+        // the corners of a cube stand at its lowest z
+        {[this]() { return addCube(); },
+         "Size: 4 x 2 x 3\nPixel Size: 1 x 1 x 1\nPixel Component Type: short\nOrigin: 0.00, 1.00, 0.00\n"
+         "Top Left Corner: -0.50, 1.50, -0.50\nBottom Right Corner: 3.50, -0.50, -0.50\nTotal Number of Bands: 1\n"
+         "Bands Displayed: 1\nCurrent Overview: n/a\nAvailable Overviews: n/a\nFile Name: %1\n"},
     };
     for (const Case& c : cases)
     {
