@@ -246,6 +246,11 @@ TEST_F(NMPixelReadoutTest, AClickShowsThePixelsRecordOrItsValue)
     // its read-out takes the legend value column by its header
     mapUniqueValues(memory, "label");
     EXPECT_TRUE(readoutAt(2.5, 1.5).endsWith("Values: z, 2  ")) << readoutAt(2.5, 1.5).toStdString();
+    // without such a header the first column stands in
+    const QString first = memory->getTable()->index(2, 0).data().toString();
+    mapUniqueValues(memory, "nosuch");
+    EXPECT_TRUE(readoutAt(2.5, 1.5).endsWith(QStringLiteral("Values: %1, 2  ").arg(first)))
+        << readoutAt(2.5, 1.5).toStdString() << " first column " << first.toStdString();
 }
 
 TEST_F(NMPixelReadoutTest, RemovingAClassRasterReleasesItsTableAndConnection)
