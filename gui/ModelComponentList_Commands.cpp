@@ -13,8 +13,14 @@
 #include <QSqlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
 #include "NMGlobalHelper.h"
 #include "NMImageLayer.h"
+#include "NMItkDataObjectWrapper.h"
 #include "NMLayer.h"
 #include "NMLogger.h"
 #include "NMSqlTableModel.h"
@@ -478,7 +484,86 @@ void ModelComponentList::showWholeImgStats()
 
 void ModelComponentList::showImageInfo()
 {
-    // the image information box is the image layer's
+    auto* layer = qobject_cast<NMImageLayer*>(getSelectedLayer());
+    if (layer == nullptr)
+    {
+        return;
+    }
+    const unsigned int dims = std::min(layer->getNumDimensions(), 3u);
+    double bbox[6];
+    layer->getBBox(bbox);
+    const double* spacing = layer->getSignedSpacing();
+    const double* origin = layer->getOrigin();
+    const bool is3D = dims == 3;
+
+    std::stringstream info;
+    info << "Size: ";
+    for (unsigned int d = 0; d < dims; ++d)
+    {
+        info << (d > 0 ? " x " : "") << (bbox[2 * d + 1] - bbox[2 * d]) / std::abs(spacing[d]);
+    }
+    info << "\nPixel Size: ";
+    for (unsigned int d = 0; d < dims; ++d)
+    {
+        info << (d > 0 ? " x " : "") << std::abs(spacing[d]);
+    }
+    info << "\nPixel Component Type: "
+         << NMItkDataObjectWrapper::getComponentTypeString(
+                NMItkDataObjectWrapper::mapItkToNMComponentType(layer->getITKComponentType()))
+                .toStdString()
+         << "\n";
+
+    info << std::fixed << std::setprecision(2);
+    info << "Origin: " << origin[0] << ", " << origin[1];
+    if (is3D)
+    {
+        info << ", " << origin[2];
+    }
+    info << "\nTop Left Corner: " << bbox[0] << ", " << bbox[3];
+    if (is3D)
+    {
+        info << ", " << bbox[4];
+    }
+    info << "\nBottom Right Corner: " << bbox[1] << ", " << bbox[2];
+    if (is3D)
+    {
+        info << ", " << bbox[4];
+    }
+    info << "\nTotal Number of Bands: " << layer->getTotalNumBands() << "\nBands Displayed: ";
+    const std::vector<int> bands = layer->getBandMap();
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        info << (b > 0 ? ", " : "") << bands[b];
+    }
+    if (bands.empty())
+    {
+        info << "1";
+    }
+    info << "\nCurrent Overview: ";
+    if (layer->getOverviewIndex() < 0)
+    {
+        info << "n/a";
+    }
+    else
+    {
+        info << layer->getOverviewIndex() + 1;
+    }
+    info << "\nAvailable Overviews: ";
+    const std::vector<std::vector<int>> overviews = layer->getOverviewSizes();
+    for (size_t o = 0; o < overviews.size(); ++o)
+    {
+        info << (o > 0 ? " " : "");
+        for (size_t d = 0; d < overviews[o].size(); ++d)
+        {
+            info << (d > 0 ? "x" : "") << overviews[o][d];
+        }
+    }
+    if (overviews.empty())
+    {
+        info << "n/a";
+    }
+    info << "\nFile Name: " << layer->getFileName().toStdString() << "\n";
+    inform(layer->objectName(), QString::fromStdString(info.str()));
 }
 
 void ModelComponentList::showImageHistogram()

@@ -1,6 +1,7 @@
 #ifndef ORVANEMAINWIN_H
 #define ORVANEMAINWIN_H
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -51,6 +52,7 @@ class NMLogWidget;
 class NMModelAction;
 class NMModelComponent;
 class NMModelController;
+class NMSqlTableModel;
 class NMSqlTableView;
 class NMToolBar;
 class NMVectorLayer;
@@ -311,6 +313,18 @@ private:
     void addVectorLayer(vtkPolyData* pd, const QString& name, const QString& fileName = QString(),
                         bool singleSymbol = false);
 
+    // the pixel read-out and the attribute display of image layers with an SQL table
+    /*! The pixel label's text for \a world over the visible image layers, top first. */
+    QString pixelReadout(double* world);
+    /*! \a valueText, the value of an indexed legend's pixel, replaced by its record's legend value. */
+    QString legendValueText(NMLayer* layer, const QString& valueText);
+    /*! The queries of the read-out and the attribute display over one SQL table model, prepared
+     *  once; they go with the model, or before its layer's connection is closed. */
+    struct TableLookup;
+    /*! The lookups over \a model, made on first use. */
+    TableLookup& tableLookup(NMSqlTableModel* model);
+    QHash<const QObject*, QSharedPointer<TableLookup>> mTableLookups;
+
     bool m_b3D = false;
     bool mbFirstTimeLoaded = true;
     Ui_ORVANEMainWin* ui;
@@ -365,6 +379,8 @@ private:
     friend class NMMainWinAnalysisTest;
     // the image layer tests save through the window's layer list
     friend class NMImageLayerTest;
+    // the pixel read-out tests read the status bar and the table registries
+    friend class NMPixelReadoutTest;
 
     Q_DISABLE_COPY(ORVANEMainWin)
 };

@@ -6,12 +6,17 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
+#include <sstream>
 
 #include "ModelComponentList.h"
 #include "NMGlobalHelper.h"
@@ -19,12 +24,16 @@
 #include "NMLayer.h"
 #include "NMImageLayer.h"
 #include "NMLayerModel.h"
+#include "NMSelSortSqlTableProxyModel.h"
+#include "NMSqlTableModel.h"
+#include "NMSqlTableView.h"
 #include "NMVectorLayer.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "NMVtkMapScale.h"
 #include "NMWidgetListView.h"
 #include "ORVANEMainWin.h"
 #include "QVTKOpenGLNativeWidget.h"
+#include "otbSQLiteTable.h"
 #include "ui_ORVANEMainWin.h"
 #include "vtkCamera.h"
 #include "vtkCell.h"
@@ -289,10 +298,211 @@ void ORVANEMainWin::updateCoords(vtkObject* obj)
     const int* pos = iren->GetEventPosition();
     double world[4];
     vtkInteractorObserver::ComputeDisplayToWorld(mBkgRenderer, pos[0], pos[1], 0, world);
+    world[2] = 0;
     m_coordLabel->setText(
         QStringLiteral("XY Location: %1, %2").arg(world[0], 0, 'f', 3).arg(world[1], 0, 'f', 3));
-    // the pixel read-out is the image layers'
-    mPixelValLabel->setText(QString());
+    mPixelValLabel->setText(m_b3D ? QString() : pixelReadout(world));
+}
+
+struct ORVANEMainWin::TableLookup
+{
+    explicit TableLookup(const QSqlDatabase& db) : valueQuery(db), recordQuery(db)
+    {
+        // one row is read once: nothing needs caching
+        valueQuery.setForwardOnly(true);
+        recordQuery.setForwardOnly(true);
+    }
+    ~TableLookup()
+    {
+        for (const QMetaObject::Connection& connection : qAsConst(connections))
+        {
+            QObject::disconnect(connection);
+        }
+    }
+    Q_DISABLE_COPY(TableLookup)
+
+    /*! Runs the statement \a sql for the record \a key; a statement that a reopened connection
+     *  lost is prepared anew. */
+    static bool run(QSqlQuery& query, const QString& sql, long long key)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            if ((attempt > 0 || query.lastQuery() != sql) && !query.prepare(sql))
+            {
+                return false;
+            }
+            query.bindValue(0, key);
+            if (query.exec())
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // the table and its key column, escaped
+    QString table;
+    QString key;
+    // the legend value field the value statement was made for; none when it is no column
+    bool hasValueSql = false;
+    QString valueField;
+    QString valueSql;
+    QString recordSql;
+    QSqlQuery valueQuery;
+    QSqlQuery recordQuery;
+    // what drops the lookup with its model
+    QList<QMetaObject::Connection> connections;
+};
+
+ORVANEMainWin::TableLookup& ORVANEMainWin::tableLookup(NMSqlTableModel* model)
+{
+    QSharedPointer<TableLookup>& lookup = mTableLookups[model];
+    if (lookup.isNull())
+    {
+        lookup.reset(new TableLookup(model->database()));
+        // the statements go before the model's connection does, and are made anew when the
+        // table's columns change
+        auto drop = [this, model]() { mTableLookups.remove(model); };
+        lookup->connections << connect(model, &QObject::destroyed, this, drop)
+                            << connect(model, &QAbstractItemModel::modelReset, this, drop)
+                            << connect(model, &QAbstractItemModel::columnsInserted, this, drop)
+                            << connect(model, &QAbstractItemModel::columnsRemoved, this, drop);
+        const QSqlDriver* driver = model->database().driver();
+        lookup->table = driver->escapeIdentifier(model->tableName(), QSqlDriver::TableName);
+        lookup->key = driver->escapeIdentifier(model->getNMPrimaryKey(), QSqlDriver::FieldName);
+        lookup->recordSql = QStringLiteral("SELECT * from ") + lookup->table + QStringLiteral(" where ") + lookup->key
+                            + QStringLiteral(" = ?");
+    }
+    return *lookup;
+}
+
+QString ORVANEMainWin::legendValueText(NMLayer* layer, const QString& valueText)
+{
+    bool isRecord = false;
+    const long long record = valueText.trimmed().toLongLong(&isRecord);
+    // a value that names no record (nodata, a real value) stays as it is
+    if (!isRecord || record < 0)
+    {
+        return valueText;
+    }
+    QAbstractItemModel* table = layer->getTable();
+    const QString field = layer->getLegendValueField();
+    if (auto* sqlModel = qobject_cast<NMSqlTableModel*>(table))
+    {
+        TableLookup& lookup = tableLookup(sqlModel);
+        if (!lookup.hasValueSql || lookup.valueField != field)
+        {
+            lookup.hasValueSql = true;
+            lookup.valueField = field;
+            lookup.valueQuery.clear();
+            // SQLite reads a quoted name that is no column as text: such a field looks nothing up
+            lookup.valueSql = sqlModel->record().indexOf(field) < 0
+                                  ? QString()
+                                  : QStringLiteral("SELECT ")
+                                        + sqlModel->database().driver()->escapeIdentifier(field, QSqlDriver::FieldName)
+                                        + QStringLiteral(" from ") + lookup.table + QStringLiteral(" where ")
+                                        + lookup.key + QStringLiteral(" = ?");
+        }
+        QString text = valueText;
+        if (!lookup.valueSql.isEmpty() && TableLookup::run(lookup.valueQuery, lookup.valueSql, record)
+            && lookup.valueQuery.next())
+        {
+            text = lookup.valueQuery.value(0).toString();
+        }
+        lookup.valueQuery.finish();
+        return text;
+    }
+    int column = 0;
+    for (int c = 0; c < table->columnCount(); ++c)
+    {
+        if (table->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
+        {
+            column = c;
+            break;
+        }
+    }
+    const QModelIndex index =
+        record <= std::numeric_limits<int>::max() ? table->index(static_cast<int>(record), column) : QModelIndex();
+    return index.isValid() ? index.data().toString() : valueText;
+}
+
+QString ORVANEMainWin::pixelReadout(double* world)
+{
+    // at most the ten topmost visible image layers take part
+    const int maxLayers = 10;
+    NMLayerModel* model = mLayerList->getLayerModel();
+    int visible = 0;
+    for (int i = model->getItemLayerCount() - 1; i >= 0 && visible < maxLayers; --i)
+    {
+        NMLayer* layer = model->getItemLayer(i);
+        visible += layer->isImageLayer() && layer->isVisible() ? 1 : 0;
+    }
+
+    QString pixText;
+    QString lprText;
+    QString zText;
+    QStringList values;
+    for (int i = model->getItemLayerCount() - 1; i >= 0 && values.size() < visible; --i)
+    {
+        auto* layer = qobject_cast<NMImageLayer*>(model->getItemLayer(i));
+        vtkImageData* img =
+            layer != nullptr && layer->isVisible() ? vtkImageData::SafeDownCast(layer->getDataSet()) : nullptr;
+        if (img == nullptr)
+        {
+            continue;
+        }
+        int pix[3] = {-1, -1, -1};
+        int lpr[3] = {-1, -1, -1};
+        layer->world2pixel(world, pix, false, false);
+        layer->world2pixel(world, lpr, true, false);
+        const bool is3D = layer->getNumDimensions() == 3;
+        if (values.isEmpty())
+        {
+            pixText = QStringLiteral("%1, %2").arg(pix[0]).arg(pix[1]);
+            lprText = QStringLiteral("%1, %2").arg(lpr[0]).arg(lpr[1]);
+            if (is3D)
+            {
+                pixText += QStringLiteral(", %1").arg(pix[2]);
+                lprText += QStringLiteral(", %1").arg(lpr[2]);
+                zText = QString::number(pix[2] * img->GetSpacing()[2] + img->GetOrigin()[2], 'f', 3);
+            }
+        }
+
+        const int* ext = img->GetExtent();
+        bool inside = true;
+        for (int d = 0; d < 3; ++d)
+        {
+            inside = inside && pix[d] >= ext[2 * d] && pix[d] <= ext[2 * d + 1];
+        }
+        std::stringstream text;
+        text.precision(10);
+        if (!inside || img->GetPointData()->GetScalars() == nullptr)
+        {
+            text << "nodata ";
+        }
+        else
+        {
+            for (int c = 0; c < img->GetNumberOfScalarComponents(); ++c)
+            {
+                text << img->GetScalarComponentAsDouble(pix[0], pix[1], pix[2], c) << " ";
+            }
+        }
+        QString value = QString::fromStdString(text.str());
+        if (layer->getLegendType() == NMLayer::NM_LEGEND_INDEXED && !layer->useIdxMap() &&
+            layer->getTable() != nullptr)
+        {
+            value = legendValueText(layer, value);
+        }
+        values << value;
+    }
+
+    const QString joined = values.join(QStringLiteral(", "));
+    if (joined.isEmpty() || pixText.isEmpty() || lprText.isEmpty())
+    {
+        return QString();
+    }
+    const QString text = QStringLiteral("| Pixel: %1 | LPRPixel: %2 | Values: %3 ").arg(pixText, lprText, joined);
+    return zText.isEmpty() ? text : QStringLiteral("Z: %1 ").arg(zText) + text;
 }
 
 void ORVANEMainWin::updateLayerInfo(NMLayer* layer, long long cellId)
@@ -337,7 +547,26 @@ void ORVANEMainWin::updateLayerInfo(NMLayer* layer, long long cellId)
                                         : QStringLiteral("CellID invalid!"));
         }
     }
-    else
+    else if (auto* sqlModel = layer->isImageLayer() ? qobject_cast<NMSqlTableModel*>(layer->getTable()) : nullptr)
+    {
+        TableLookup& lookup = tableLookup(sqlModel);
+        QSqlDatabase db = sqlModel->database();
+        db.transaction();
+        QSqlRecord record;
+        if (TableLookup::run(lookup.recordQuery, lookup.recordSql, cellId) && lookup.recordQuery.next())
+        {
+            record = lookup.recordQuery.record();
+        }
+        lookup.recordQuery.finish();
+        db.commit();
+        for (int f = 0; f < record.count(); ++f)
+        {
+            rows << qMakePair(record.fieldName(f), record.value(f).isValid() ? record.value(f).toString()
+                                                                             : QStringLiteral("CellID invalid!"));
+        }
+    }
+    // without a record the pixel's value stands for it
+    if (rows.isEmpty() && !(layer->isVectorLayer() && ds != nullptr))
     {
         rows << qMakePair(QStringLiteral("Value"), QString::number(cellId));
     }
@@ -357,6 +586,33 @@ void ORVANEMainWin::checkRemoveLayerInfo(NMLayer* layer)
     {
         updateLayerInfo(nullptr, -1);
     }
+    // only an image layer with a table in a database has a connection of its own
+    NMSqlTableView* view = layer != nullptr && layer->isImageLayer() && !layer->getSqlTableConnectionName().isEmpty()
+                               ? layer->getSqlTableView()
+                               : nullptr;
+    if (view == nullptr)
+    {
+        return;
+    }
+    if (view->getSortFilter() != nullptr)
+    {
+        view->getSortFilter()->removeTempTables();
+    }
+    auto* model = qobject_cast<NMSqlTableModel*>(view->getModel());
+    if (model == nullptr)
+    {
+        return;
+    }
+    const QString conName = model->database().connectionName();
+    const QString dbFileName = model->getDatabaseName();
+    const QString title = view->windowTitle();
+    mTableLookups.remove(model);
+    model->database().close();
+    mTableDbNames.remove(dbFileName, title);
+    mTableList.remove(title);
+    mQSqlDbConnectionNameMap.remove(dbFileName, conName);
+    // the layer's model still holds the connection: the layer removes it once the model has
+    // gone with it, which follows at once
 }
 
 void ORVANEMainWin::clearSelection()

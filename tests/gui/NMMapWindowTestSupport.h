@@ -41,17 +41,31 @@ protected:
         QSettings(QStringLiteral("ORVANE"), QStringLiteral("GUI")).clear();
     }
 
-    /** Opens \a file as the only map layer, declining overviews for it, selects it and shows the
-     *  whole map; null when no image layer came of it. */
-    NMImageLayer* loadSelectedImage(const QString& file)
+    /** Opens \a file as the new top layer; a question for overviews is declined. */
+    NMImageLayer* loadImage(const QString& file)
     {
+        const int before = list->getLayerCount();
         NMScriptedDialogs dialogs;
         dialogs.onExec = [](QDialog*) { return int(QMessageBox::No); };
         win->loadImageLayer(file);
-        EXPECT_EQ(list->getLayerCount(), 1);
-        auto* layer = qobject_cast<NMImageLayer*>(list->getLayer(0));
-        list->setCurrentIndex(list->getLayerModel()->index(0, 0));
+        EXPECT_EQ(list->getLayerCount(), before + 1) << file.toStdString();
+        return qobject_cast<NMImageLayer*>(list->getLayer(list->getLayerCount() - 1));
+    }
+
+    /** Makes \a layer the selected layer of the layer list. */
+    void selectLayer(NMLayer* layer)
+    {
+        ASSERT_NE(layer, nullptr);
+        list->setCurrentIndex(list->getLayerModel()->getItemLayerModelIndex(layer->objectName()));
         EXPECT_EQ(list->getSelectedLayer(), layer);
+    }
+
+    /** Opens \a file as a new layer, selects it and shows the whole map; null when no image
+     *  layer came of it. */
+    NMImageLayer* loadSelectedImage(const QString& file)
+    {
+        NMImageLayer* layer = loadImage(file);
+        selectLayer(layer);
         win->zoomFullExtent();
         return layer;
     }
