@@ -103,6 +103,7 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
+    void showWholeImgStats(const QString& layerName, const std::vector<double>& values);
     void removeLayer(NMLayer* layer);
     void unionMapBBox(const double* box);
     void recalcMapBBox();

@@ -447,6 +447,13 @@ void ModelComponentList::showValueStats()
         {
             return;
         }
+        if (image->getFileName().isEmpty())
+        {
+            // an image held in memory is read through the map's pipeline, which belongs to this
+            // thread: a worker would have to wait for it, and quitting meanwhile waited forever
+            showWholeImgStats(layer->objectName(), image->getWholeImageStatistics());
+            return;
+        }
         auto* watcher = new QFutureWatcher<std::vector<double> >(this);
         mStatsWatcherMap.insert(watcher, layer->objectName());
         connect(watcher, SIGNAL(finished()), this, SLOT(showWholeImgStats()));
@@ -479,7 +486,12 @@ void ModelComponentList::showWholeImgStats()
     const std::vector<double> values = watcher->result();
     // a shown result is not looked at again
     watcher->deleteLater();
-    inform(tr("%1 - %2").arg(name, QStringLiteral("Whole Image Pixel Statistics")), formatStats(values));
+    showWholeImgStats(name, values);
+}
+
+void ModelComponentList::showWholeImgStats(const QString& layerName, const std::vector<double>& values)
+{
+    inform(tr("%1 - %2").arg(layerName, QStringLiteral("Whole Image Pixel Statistics")), formatStats(values));
 }
 
 void ModelComponentList::showImageInfo()

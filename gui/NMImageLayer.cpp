@@ -1663,15 +1663,9 @@ std::vector<double> NMImageLayer::getWholeImageStatistics()
         }
         stats = reader.getImageStatistics(nullptr, nullptr);
     }
-    else if (QThread::currentThread() == thread())
-    {
-        stats = getWindowStatistics();
-    }
     else
     {
-        // the connector's pipeline belongs to the GUI thread
-        QMetaObject::invokeMethod(
-            this, [this, &stats]() { stats = getWindowStatistics(); }, Qt::BlockingQueuedConnection);
+        stats = getWindowStatistics();
     }
     if (stats.size() >= 6)
     {

@@ -214,6 +214,8 @@ public:
 
     // statistics: min, max, mean, median, standard deviation, count, sum; -9999 not computed
     std::vector<double> getWindowStatistics() override;
+    /*! Of the image's file, or, for an image held in memory, through the map's pipeline: then
+     *  only on the GUI thread. */
     std::vector<double> getWholeImageStatistics();
 
     bool isRGBLegend() const override { return mLegendType == NM_LEGEND_RGB; }

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "ModelComponentList.h"
 #include "NMDialogTestSupport.h"
 #include "NMFieldToolTestSupport.h"
+#include "NMImageTestSupport.h"
 #include "NMImageLayer.h"
 #include "NMGlobalHelper.h"
 #include "NMLayerModel.h"
@@ -256,6 +258,33 @@ TEST_F(ModelComponentListTest, TheLayerMenuFitsTheKindOfLayer)
     EXPECT_TRUE(vecMenu.contains("Value Field Statistics"));
     EXPECT_FALSE(imgMenu.contains("Map RGB Image")) << "one band shown";
     EXPECT_TRUE(vecMenu.contains("Map Value Range"));
+}
+
+TEST_F(ModelComponentListTest, WholeImageStatisticsOfAnImageInMemoryNeedNoWorker)
+{
+    // the map's pipeline reads an image held in memory on this thread: a worker waiting for it
+    // kept the pool busy as long as this thread waited for the pool (as when the program quits)
+    auto* layer = new NMImageLayer(win->getRenderWindow());
+    layer->setObjectName(QStringLiteral("result"));
+    layer->setImage(nmdesktoptest::memoryImage<float>(otb::ImageIOBase::FLOAT, 4, 3, 2.5f));
+    list->addLayer(layer);
+    list->setCurrentIndex(rowOf(layer));
+
+    NMScriptedDialogs dialogs;
+    QString title;
+    QString text;
+    dialogs.onExec = [&](QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        title = box->windowTitle();
+        text = box->text();
+        return int(QMessageBox::Ok);
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(list, "wholeImgStats", Qt::DirectConnection));
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    QApplication::processEvents();
+    EXPECT_EQ(title.toStdString(), "result - Whole Image Pixel Statistics");
+    EXPECT_TRUE(text.startsWith(QLatin1String("Minimum: 2.5000\nMaximum: 2.5000\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("Sample Size: 12"))) << text.toStdString();
 }
 
 TEST_F(ModelComponentListTest, FormatsSevenStatisticsAndRefusesOtherCounts)
