@@ -27,10 +27,15 @@ function(orvane_add_test)
   list(APPEND T_ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/tests/tmp/")
   if(ORVANE_SANITIZE)
     list(APPEND T_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1"
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/orvane-lsan.supp"
-      # Qt and the other libraries keep no frame pointers: without the slow unwinder a leak's stack
-      # ends in the library's first frame and the suppressions cannot tell whose leak it is
-      "ASAN_OPTIONS=fast_unwind_on_malloc=0")
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/orvane-lsan.supp")
+    # Qt and the other libraries keep no frame pointers: without the slow unwinder a leak's stack
+    # ends in the library's first frame and the suppressions cannot tell whose leak it is. Not under
+    # the virtual X server: its OpenGL driver compiles shaders with LLVM, which registers unwind
+    # tables while it runs, and the slow unwinder called from malloc inside libgcc's unwinder waits
+    # for the lock that unwinder holds, so the test hangs.
+    if(NOT T_XVFB)
+      list(APPEND T_ENVIRONMENT "ASAN_OPTIONS=fast_unwind_on_malloc=0")
+    endif()
   endif()
   set(launcher env ${T_ENVIRONMENT})
   if(T_XVFB)

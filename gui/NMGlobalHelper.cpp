@@ -135,12 +135,15 @@ void NMGlobalHelper::unregisterMainWindow(ORVANEMainWin* win)
 
 ORVANEMainWin* NMGlobalHelper::getMainWindow()
 {
-    if (qApp == nullptr)
+    // the application need not be a QApplication: the engine's and the model core's programs run a
+    // QCoreApplication, which qApp would cast to the wrong type
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
     {
         return nullptr;
     }
     // the widget list belongs to the GUI thread
-    if (QThread::currentThread() != qApp->thread())
+    if (QThread::currentThread() != app->thread())
     {
         return gRegisteredMainWindow;
     }

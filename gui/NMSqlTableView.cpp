@@ -362,6 +362,11 @@ bool NMSqlTableView::eventFilter(QObject* object, QEvent* event)
     {
         return false;
     }
+    // the viewport's other events (painting, resizing, ...) are no mouse events and pass
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+    {
+        return false;
+    }
     const auto* me = static_cast<QMouseEvent*>(event);
     const bool rightClick = (press || type == QEvent::MouseButtonDblClick) && me->button() == Qt::RightButton;
     if (rightClick)
