@@ -86,6 +86,10 @@ void NMProcessFactory::initializeProcessLibrary()
         {
             continue;
         }
+        // the thread that first asks for a process (a model run's, in the desktop program) makes the
+        // plug-ins' factories, and a parent takes only children of its own thread: without the move
+        // they would belong to no one and never be freed
+        factory->moveToThread(thread());
         factory->setParent(this);
 
         const QString className = factory->getWrapperClassName();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "NMPolygonToTriangles.h"
+#include "vtkGarbageCollector.h"
 #include "vtkLookupTable.h"
 #include "vtkObjectFactory.h"
 #include "vtkPolyData.h"
@@ -12,7 +13,9 @@
 
 vtkStandardNewMacro(NMVtkOpenGLPolyDataMapper2);
 
-NMVtkOpenGLPolyDataMapper2::NMVtkOpenGLPolyDataMapper2() = default;
+NMVtkOpenGLPolyDataMapper2::NMVtkOpenGLPolyDataMapper2() : mTriangulation(vtkSmartPointer<NMPolygonToTriangles>::New())
+{
+}
 
 NMVtkOpenGLPolyDataMapper2::~NMVtkOpenGLPolyDataMapper2() = default;
 
@@ -20,6 +23,14 @@ void NMVtkOpenGLPolyDataMapper2::SetInputConnection(int port, vtkAlgorithmOutput
 {
     mTriangulation->SetInputConnection(0, input);
     vtkOpenGLPolyDataMapper::SetInputConnection(port, input != nullptr ? mTriangulation->GetOutputPort() : nullptr);
+}
+
+void NMVtkOpenGLPolyDataMapper2::ReportReferences(vtkGarbageCollector* collector)
+{
+    this->Superclass::ReportReferences(collector);
+    // the triangulation's output is the mapper's input, so the two reference each other through
+    // the pipeline: the collector frees them together only when it sees this reference too
+    vtkGarbageCollectorReport(collector, mTriangulation, "Triangulation");
 }
 
 void NMVtkOpenGLPolyDataMapper2::RenderPiece(vtkRenderer* ren, vtkActor* act)

@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "vtkNew.h"
 #include "vtkOpenGLPolyDataMapper.h"
 #include "vtkSmartPointer.h"
 #include "vtkWeakPointer.h"
@@ -53,13 +52,16 @@ protected:
     /*! VTK's default table, remembered: asked for while drawing, it is no layer's colours. */
     void CreateDefaultLookupTable() override;
 
+    /*! Reports the triangulation to VTK's garbage collector besides what VTK's mapper holds. */
+    void ReportReferences(vtkGarbageCollector* collector) override;
+
 private:
     NMVtkOpenGLPolyDataMapper2(const NMVtkOpenGLPolyDataMapper2&) = delete;
     void operator=(const NMVtkOpenGLPolyDataMapper2&) = delete;
 
     bool needsColorMapping(vtkPolyData* tris) const;
 
-    vtkNew<NMPolygonToTriangles> mTriangulation;
+    vtkSmartPointer<NMPolygonToTriangles> mTriangulation;
     vtkMTimeType LastColorChange = 0;
     // the table the layer set (one colour per ring), kept to derive again after a new
     // triangulation, and the table derived from it (one colour per triangle)

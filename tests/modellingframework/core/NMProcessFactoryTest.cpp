@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "NMProcess.h"
 #include "NMProcessFactory.h"
@@ -101,6 +102,27 @@ TEST_F(NMProcessFactoryTest, RegistersPluginsByAliasAndReportsClashes)
     // loaded once: later calls neither load again nor report again
     EXPECT_TRUE(load().isEmpty());
     EXPECT_EQ(mRegistered.size(), 5);
+}
+
+TEST_F(NMProcessFactoryTest, KeepsThePluginFactoriesOfAnotherThreadsFirstCall)
+{
+    // a model run's thread asks first in the desktop program; the factories it makes there are
+    // still the process factory's, and go with it
+    QThread* loader = QThread::create([this] { mRegistered = mFactory.getRegisteredComponents(); });
+    loader->start();
+    ASSERT_TRUE(loader->wait(60000));
+    delete loader;
+
+    EXPECT_EQ(mRegistered.size(), 5);
+    const QList<NMWrapperFactory*> factories = mFactory.findChildren<NMWrapperFactory*>();
+    ASSERT_EQ(factories.size(), 4);
+    for (const NMWrapperFactory* factory : factories)
+    {
+        EXPECT_EQ(factory->thread(), mFactory.thread());
+    }
+    std::unique_ptr<NMProcess> writer(mFactory.createProcessFromAlias(QStringLiteral("StubWriter")));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(writer->isSink());
 }
 
 TEST_F(NMProcessFactoryTest, CreatesProcessesByClassNameAndAlias)

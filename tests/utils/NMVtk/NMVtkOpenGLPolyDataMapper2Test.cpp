@@ -11,6 +11,7 @@
 #include "vtkIntArray.h"
 #include "vtkLookupTable.h"
 #include "vtkProperty.h"
+#include "vtkWeakPointer.h"
 
 namespace
 {
@@ -168,5 +169,24 @@ TEST_F(PolygonScene, RefusedRingsAreReportedOnce)
         expectColour({0, 0, 0}, frame(), "frame");
     }
     EXPECT_EQ(1, messages->count("No hole array defined!"));
+}
+
+// The mapper draws its own triangulation's output, so the two reference each other through the
+// pipeline; dropping the last reference of the layer must still free both.
+TEST(NMVtkOpenGLPolyDataMapper2Lifetime, TheLastReferenceFreesMapperAndTriangulation)
+{
+    vtkWeakPointer<NMVtkOpenGLPolyDataMapper2> mapper;
+    vtkWeakPointer<vtkAlgorithm> triangulation;
+    {
+        auto held = vtkSmartPointer<NMVtkOpenGLPolyDataMapper2>::New();
+        held->SetInputData(nmRings({nmSquare(0, 0, 4), nmSquare(1, 1, 2)}, {0, 1}));
+        triangulation = held->GetInputAlgorithm();
+        ASSERT_NE(triangulation, nullptr);
+        triangulation->Update();
+        EXPECT_GT(held->GetInput()->GetNumberOfCells(), 0);
+        mapper = held;
+    }
+    EXPECT_EQ(mapper, nullptr);
+    EXPECT_EQ(triangulation, nullptr);
 }
 }
