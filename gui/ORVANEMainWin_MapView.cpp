@@ -78,6 +78,20 @@ const StereoKey stereoKeys[] = {{Qt::Key_C, VTK_STEREO_CRYSTAL_EYES, "Crystal Ey
                                 {Qt::Key_G, VTK_STEREO_SPLITVIEWPORT_HORIZONTAL, "Split Viewport Horizontal"},
                                 {Qt::Key_D, VTK_STEREO_DRESDEN, "Dresden"},
                                 {Qt::Key_U, VTK_STEREO_CHECKERBOARD, "Checkerboard"}};
+
+/*! Whether the pixel \a index lies in the part of the image that \a img holds. */
+bool inExtent(vtkImageData* img, const int* index)
+{
+    const int* ext = img->GetExtent();
+    for (int d = 0; d < 3; ++d)
+    {
+        if (index[d] < ext[2 * d] || index[d] > ext[2 * d + 1])
+        {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
@@ -190,13 +204,7 @@ bool ORVANEMainWin::pickPixelValue(NMImageLayer* layer, double* world, long long
     }
     int index[3] = {-1, -1, -1};
     layer->world2pixel(world, index, false, true);
-    const int* ext = img->GetExtent();
-    bool inBuffer = true;
-    for (int d = 0; d < 3; ++d)
-    {
-        inBuffer = inBuffer && index[d] >= ext[2 * d] && index[d] <= ext[2 * d + 1];
-    }
-    if (index[0] < 0 || index[1] < 0 || !inBuffer)
+    if (index[0] < 0 || index[1] < 0 || !inExtent(img, index))
     {
         // a click off the raster drops the selection
         updateLayerInfo(layer, -1);
@@ -468,15 +476,9 @@ QString ORVANEMainWin::pixelReadout(double* world)
             }
         }
 
-        const int* ext = img->GetExtent();
-        bool inside = true;
-        for (int d = 0; d < 3; ++d)
-        {
-            inside = inside && pix[d] >= ext[2 * d] && pix[d] <= ext[2 * d + 1];
-        }
         std::stringstream text;
         text.precision(10);
-        if (!inside || img->GetPointData()->GetScalars() == nullptr)
+        if (!inExtent(img, pix) || img->GetPointData()->GetScalars() == nullptr)
         {
             text << "nodata ";
         }
@@ -749,21 +751,23 @@ void ORVANEMainWin::toggle3DSimpleMode()
 {
     vtkCamera* camera = mBkgRenderer->GetActiveCamera();
     vtkRenderWindowInteractor* iren = ui->qvtkWidget->interactor();
-    const QStringList mapTools = {QStringLiteral("panAction"), QStringLiteral("zoomInAction"),
-                                  QStringLiteral("zoomOutAction")};
+    // pan and zoom are the 2-D map's tools
+    auto enableMapTools = [this](bool enable) {
+        for (const char* name : {"panAction", "zoomInAction", "zoomOutAction"})
+        {
+            if (QAction* action = toolBarAction(QLatin1String(name)))
+            {
+                action->setEnabled(enable);
+            }
+        }
+    };
     if (!m_b3D)
     {
         // the perspective view opens on what the parallel one showed
         camera->SetViewAngle(2 * std::atan(camera->GetParallelScale() / camera->GetDistance()) * 180 / 3.141);
         camera->ParallelProjectionOff();
         updateExclusiveActions(QString(), false);
-        for (const QString& name : mapTools)
-        {
-            if (QAction* action = toolBarAction(name))
-            {
-                action->setEnabled(false);
-            }
-        }
+        enableMapTools(false);
         iren->SetInteractorStyle(vtkSmartPointer<vtkInteractorStyleTrackballCamera>::New());
         m_orientwidget->SetEnabled(1);
         ui->actionToggle3DStereoMode->setEnabled(true);
@@ -789,13 +793,7 @@ void ORVANEMainWin::toggle3DSimpleMode()
         m_orientwidget->SetEnabled(0);
         ui->actionToggle3DStereoMode->setEnabled(false);
         m_b3D = false;
-        for (const QString& name : mapTools)
-        {
-            if (QAction* action = toolBarAction(name))
-            {
-                action->setEnabled(true);
-            }
-        }
+        enableMapTools(true);
         pan(true);
     }
     ui->actionToggle3DSimpleMode->setChecked(m_b3D);
