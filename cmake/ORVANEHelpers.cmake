@@ -42,7 +42,16 @@ function(orvane_add_test)
     list(APPEND launcher ${PROJECT_SOURCE_DIR}/cmake/orvane-xvfb-run.sh)
   endif()
   list(APPEND launcher ${PROJECT_SOURCE_DIR}/cmake/orvane-test-watchdog.sh ${ORVANE_TEST_TIMEOUT})
+  if(T_XVFB AND TARGET orvane_keep_gl_driver)
+    # the test alone, not the X server or the watchdog's debugger; the sanitizer runtime must come
+    # first among the libraries a program loads
+    list(APPEND launcher env
+      LD_PRELOAD=${ORVANE_ASAN_RUNTIME}:${CMAKE_BINARY_DIR}/tests/lib/liborvane_keep_gl_driver.so)
+  endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  if(T_XVFB AND TARGET orvane_keep_gl_driver)
+    add_dependencies(${T_NAME} orvane_keep_gl_driver)
+  endif()
   math(EXPR ctest_timeout "${ORVANE_TEST_TIMEOUT} + 60")
   set(properties TIMEOUT ${ctest_timeout})
   if(T_LABELS)

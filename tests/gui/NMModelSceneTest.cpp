@@ -380,9 +380,11 @@ TEST_F(NMCanvasTest, AClickWithoutABandZoomsNothing)
     enter();
     view->scale(2, 2);
     const QTransform before = view->transform();
-    for (auto tool : {&NMModelScene::toggleZoomInTool, &NMModelScene::toggleZoomOutTool})
+    const std::function<void()> tools[] = {[this] { scene->toggleZoomInTool(true); },
+                                           [this] { scene->toggleZoomOutTool(true); }};
+    for (const auto& chooseTool : tools)
     {
-        (scene->*tool)(true);
+        chooseTool();
         click(QPointF(10, 10));
         EXPECT_EQ(view->transform(), before);
         EXPECT_TRUE(scene->items().isEmpty());
