@@ -27,7 +27,10 @@ function(orvane_add_test)
   list(APPEND T_ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/tests/tmp/")
   if(ORVANE_SANITIZE)
     list(APPEND T_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1"
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/orvane-lsan.supp")
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/orvane-lsan.supp"
+      # Python's own allocator keeps its objects in arenas the leak checker does not scan, so
+      # whatever only a Python object holds (pybind11's function records) would count as lost
+      "PYTHONMALLOC=malloc")
     # Qt and the other libraries keep no frame pointers: without the slow unwinder a leak's stack
     # ends in the library's first frame and the suppressions cannot tell whose leak it is. Not under
     # the virtual X server: its OpenGL driver compiles shaders with LLVM, which registers unwind

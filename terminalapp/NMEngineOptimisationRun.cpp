@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include <vtkObjectFactory.h>
+
 #include "DUDIRunnable.h"
 #include "DUZiziz.h"
 #include "NMLogger.h"
@@ -50,6 +52,10 @@ bool loadScenario(DUZiziz& engine, const QString& ovsFileName)
 void startTask(const QString& dsFileName, const DUZiziz& engine, const QString& item, const QList<float>& levels,
                const NMDudiTaskPlan& plan, int itemNumber, quint64 seed, DUDIRunTally* tally)
 {
+    // VTK makes its registry of object factories, without a lock, when the first object is
+    // created: the tasks of a batch create their first objects at once, so the registry is made
+    // here, on the thread that starts them
+    vtkObjectFactory::GetRegisteredFactories();
     DUDIRunnable* task = new DUDIRunnable();
     task->setLogger(NMLoggingProvider::This()->getLogger());
     task->setData(dsFileName, engine.getOvsFileName(), item, levels, plan.start, plan.runs, QString());
