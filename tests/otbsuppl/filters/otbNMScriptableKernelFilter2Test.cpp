@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "itkNMLogEvent.h"
+#include "itkObjectFactoryBase.h"
 #include "nmLogCollector.h"
 #include "itkStreamingImageFilter.h"
 #include "otbImage.h"
@@ -634,7 +635,10 @@ TEST_F(NMScriptableKernelFilter2Test, AuxTableHandedOnLeavesATableInItsPlaceForT
 
 TEST_F(NMScriptableKernelFilter2Test, RegistriesKeepFiltersApartAndLoseTheirEntriesAfterARun)
 {
-    // two filters of one type at once in two threads, each with its own images and tables
+    // two filters of one type at once in two threads, each with its own images and tables;
+    // ITK makes its list of object factories without a lock when the process makes its first
+    // object, so that happens here, before the threads start
+    itk::ObjectFactoryBase::GetRegisteredFactories();
     std::vector<std::vector<float>> results(2);
     std::vector<std::string> errors(2);
     std::vector<std::thread> runs;
