@@ -4,7 +4,6 @@
 // point in an in-memory layer of the same squares (a rectangle filter on the point, then
 // Contains); both must find the same feature. Goal: median under 50 ms. Run under xvfb-run -a
 // (the main window holds the map's OpenGL view).
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -17,7 +16,6 @@
 
 #include "vtkCellArray.h"
 #include "vtkCellData.h"
-#include "vtkInteractorObserver.h"
 #include "vtkLongArray.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
@@ -31,7 +29,10 @@
 #include "ModelComponentList.h"
 #include "NMLayerModel.h"
 #include "NMVectorLayer.h"
+#include "NMMapBenchSupport.h"
 #include "ORVANEMainWin.h"
+
+using nmmapbench::median;
 
 namespace
 {
@@ -81,11 +82,6 @@ vtkSmartPointer<vtkPolyData> grid()
     return pd;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,13 +138,10 @@ int main(int argc, char** argv)
     int agree = 0;
     for (int k = 0; k < kClicks; ++k)
     {
-        double display[3];
-        vtkInteractorObserver::ComputeWorldToDisplay(win.getBkgRenderer(), ux(rng), uy(rng), 0, display);
-        const int px = static_cast<int>(display[0] + 0.5);
-        const int py = static_cast<int>(display[1] + 0.5);
-        iren->SetEventInformation(px, py, 0, 0);
+        const double x = ux(rng);
+        const double y = uy(rng);
         double world[4];
-        vtkInteractorObserver::ComputeDisplayToWorld(win.getBkgRenderer(), px, py, 0, world);
+        nmmapbench::eventAtWorldPoint(win, iren, x, y, world);
 
         auto t0 = std::chrono::steady_clock::now();
         win.pickObject(iren);

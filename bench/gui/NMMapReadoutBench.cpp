@@ -6,7 +6,6 @@
 // lookup made by a new, unprepared SQL query per layer and move; all three must give the same
 // names. Goal: median under 16 ms per move. Run under xvfb-run -a (the main window holds the map's
 // OpenGL view).
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -24,14 +23,16 @@
 
 #include "gdal_priv.h"
 #include "gdal_rat.h"
-#include "vtkInteractorObserver.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderWindowInteractor.h"
 
 #include "ModelComponentList.h"
 #include "NMImageLayer.h"
 #include "NMSqlTableModel.h"
+#include "NMMapBenchSupport.h"
 #include "ORVANEMainWin.h"
+
+using nmmapbench::median;
 
 namespace
 {
@@ -47,11 +48,6 @@ double ms(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::string className(int layer, int value)
 {
@@ -186,13 +182,10 @@ int main(int argc, char** argv)
     int agree = 0;
     for (int m = 0; m < kMoves; ++m)
     {
-        double display[3];
-        vtkInteractorObserver::ComputeWorldToDisplay(win.getBkgRenderer(), u(rng), u(rng), 0, display);
-        const int px = static_cast<int>(display[0] + 0.5);
-        const int py = static_cast<int>(display[1] + 0.5);
-        iren->SetEventInformation(px, py, 0, 0);
+        const double x = u(rng);
+        const double y = u(rng);
         double world[4];
-        vtkInteractorObserver::ComputeDisplayToWorld(win.getBkgRenderer(), px, py, 0, world);
+        nmmapbench::eventAtWorldPoint(win, iren, x, y, world);
 
         Clock::time_point t0 = Clock::now();
         win.updateCoords(iren);

@@ -18,57 +18,19 @@
 #include "NMLayerModel.h"
 #include "NMMapWindowTestSupport.h"
 #include "NMVectorLayer.h"
+#include "NMVectorTestSupport.h"
 #include "ORVANEMainWin.h"
 #include "QVTKOpenGLNativeWidget.h"
 #include "gdal_priv.h"
 #include "gdal_rat.h"
-#include "vtkCellArray.h"
-#include "vtkCellData.h"
 #include "vtkInteractorObserver.h"
-#include "vtkLongArray.h"
-#include "vtkPoints.h"
-#include "vtkPolyData.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderWindowInteractor.h"
 #include "vtkRenderer.h"
-#include "vtkUnsignedCharArray.h"
 
 // A shown main window with small polygon and class raster layers, and map events at world points.
 namespace nmdesktoptest
 {
-
-/** Polygons given as closed rings (x, y pairs); \a holes marks the hole rings. */
-inline vtkSmartPointer<vtkPolyData> rings(const QList<QList<QPointF> >& polys, const QList<bool>& holes)
-{
-    auto points = vtkSmartPointer<vtkPoints>::New();
-    auto cells = vtkSmartPointer<vtkCellArray>::New();
-    auto ids = vtkSmartPointer<vtkLongArray>::New();
-    ids->SetName("nm_id");
-    auto hole = vtkSmartPointer<vtkUnsignedCharArray>::New();
-    hole->SetName("nm_hole");
-    auto sel = vtkSmartPointer<vtkUnsignedCharArray>::New();
-    sel->SetName("nm_sel");
-    for (int p = 0; p < polys.size(); ++p)
-    {
-        cells->InsertNextCell(polys.at(p).size() + 1);
-        QList<QPointF> ring = polys.at(p);
-        ring << ring.first();
-        for (const QPointF& pt : ring)
-        {
-            cells->InsertCellPoint(points->InsertNextPoint(pt.x(), pt.y(), 0));
-        }
-        ids->InsertNextValue(holes.at(p) ? -1 : p + 1);
-        hole->InsertNextValue(holes.at(p) ? 1 : 0);
-        sel->InsertNextValue(0);
-    }
-    auto pd = vtkSmartPointer<vtkPolyData>::New();
-    pd->SetPoints(points);
-    pd->SetPolys(cells);
-    pd->GetCellData()->SetScalars(ids);
-    pd->GetCellData()->AddArray(hole);
-    pd->GetCellData()->AddArray(sel);
-    return pd;
-}
 
 class MapViewTest : public NMMapWindowTest
 {
@@ -78,7 +40,7 @@ protected:
     {
         auto* layer = new NMVectorLayer(win->getRenderWindow());
         layer->setObjectName("poly");
-        layer->setDataSet(rings({{{0, 0}, {0, 10}, {10, 10}, {10, 0}},
+        layer->setDataSet(nmvectortest::rings({{{0, 0}, {0, 10}, {10, 10}, {10, 0}},
                                  {{4, 4}, {4, 6}, {6, 6}, {6, 4}},
                                  {{15, 0}, {20, 5}, {15, 10}, {12, 5}}},
                                 {false, true, false}));

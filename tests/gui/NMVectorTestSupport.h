@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include <QList>
+#include <QPointF>
 #include <QString>
 
 #include "ogrsf_frmts.h"
@@ -80,40 +82,53 @@ inline bool writeVectorFile(const QString& file, const char* driver, OGRwkbGeome
     return ok;
 }
 
-/** \a n unit squares side by side, square k from x = 2k, each a closed ring with "nm_id" k + 1,
- *  "nm_hole" and "nm_sel" 0; \a holeEvery > 0 makes every such cell a hole ("nm_id" -1,
- *  "nm_hole" 1) of the cell before. */
-inline vtkSmartPointer<vtkPolyData> squares(int n, int holeEvery = 0)
+/** Polygons given as rings of (x, y) corners, each closed here; \a holes marks the hole rings
+ *  ("nm_id" -1, "nm_hole" 1), every other ring p has "nm_id" p + 1, and "nm_sel" is 0. */
+inline vtkSmartPointer<vtkPolyData> rings(const QList<QList<QPointF> >& polys, const QList<bool>& holes)
 {
     auto points = vtkSmartPointer<vtkPoints>::New();
-    auto polys = vtkSmartPointer<vtkCellArray>::New();
+    auto cells = vtkSmartPointer<vtkCellArray>::New();
     auto ids = vtkSmartPointer<vtkLongArray>::New();
     ids->SetName("nm_id");
-    auto holes = vtkSmartPointer<vtkUnsignedCharArray>::New();
-    holes->SetName("nm_hole");
+    auto hole = vtkSmartPointer<vtkUnsignedCharArray>::New();
+    hole->SetName("nm_hole");
     auto sel = vtkSmartPointer<vtkUnsignedCharArray>::New();
     sel->SetName("nm_sel");
-    for (int k = 0; k < n; ++k)
+    for (int p = 0; p < polys.size(); ++p)
     {
-        const double x = 2.0 * k;
-        const double corners[5][2] = {{x, 0}, {x, 1}, {x + 1, 1}, {x + 1, 0}, {x, 0}};
-        polys->InsertNextCell(5);
-        for (const auto& c : corners)
+        cells->InsertNextCell(polys.at(p).size() + 1);
+        QList<QPointF> ring = polys.at(p);
+        ring << ring.first();
+        for (const QPointF& pt : ring)
         {
-            polys->InsertCellPoint(points->InsertNextPoint(c[0], c[1], 0));
+            cells->InsertCellPoint(points->InsertNextPoint(pt.x(), pt.y(), 0));
         }
-        const bool hole = holeEvery > 0 && k % holeEvery == holeEvery - 1;
-        ids->InsertNextValue(hole ? -1 : k + 1);
-        holes->InsertNextValue(hole ? 1 : 0);
+        ids->InsertNextValue(holes.at(p) ? -1 : p + 1);
+        hole->InsertNextValue(holes.at(p) ? 1 : 0);
         sel->InsertNextValue(0);
     }
     auto pd = vtkSmartPointer<vtkPolyData>::New();
     pd->SetPoints(points);
-    pd->SetPolys(polys);
+    pd->SetPolys(cells);
     pd->GetCellData()->SetScalars(ids);
-    pd->GetCellData()->AddArray(holes);
+    pd->GetCellData()->AddArray(hole);
     pd->GetCellData()->AddArray(sel);
     return pd;
+}
+
+/** \a n unit squares side by side, square k from x = 2k, as rings(); \a holeEvery > 0 makes
+ *  every such square a hole of the one before. */
+inline vtkSmartPointer<vtkPolyData> squares(int n, int holeEvery = 0)
+{
+    QList<QList<QPointF> > polys;
+    QList<bool> holes;
+    for (int k = 0; k < n; ++k)
+    {
+        const double x = 2.0 * k;
+        polys << QList<QPointF>{{x, 0}, {x, 1}, {x + 1, 1}, {x + 1, 0}};
+        holes << (holeEvery > 0 && k % holeEvery == holeEvery - 1);
+    }
+    return rings(polys, holes);
 }
 
 } // namespace nmvectortest
