@@ -4,17 +4,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QRegExpValidator>
 
 #include "QtEditorFactoryPrivate.h"
 
 namespace
 {
 //! Gives \a editor a validator for \a regExp, or none when the expression is not valid.
-void setRegExpValidator(QLineEdit* editor, const QRegularExpression& regExp)
+void setRegExpValidator(QLineEdit* editor, const QRegExp& regExp)
 {
     const QValidator* old = editor->validator();
-    editor->setValidator(regExp.isValid() ? new QRegularExpressionValidator(regExp, editor) : nullptr);
+    editor->setValidator(regExp.isValid() ? new QRegExpValidator(regExp, editor) : nullptr);
     delete old;
 }
 
@@ -79,12 +79,15 @@ void QtLineEditFactory::wire(QtStringPropertyManager* manager, const QtManagerWi
         });
     });
     wiring(manager, &QtStringPropertyManager::regExpChanged,
-           [this](QtProperty* property, const QRegularExpression& regExp) {
-               if (propertyManager(property) != nullptr)
-               {
-                   d_ptr->updateBlocked(property, [&regExp](QLineEdit* editor) { setRegExpValidator(editor, regExp); });
-               }
-           });
+           [this](QtProperty* property, const QRegExp& regExp) { slotRegExpChanged(property, regExp); });
+}
+
+void QtLineEditFactory::slotRegExpChanged(QtProperty* property, const QRegExp& regExp)
+{
+    if (propertyManager(property) != nullptr)
+    {
+        d_ptr->updateBlocked(property, [&regExp](QLineEdit* editor) { setRegExpValidator(editor, regExp); });
+    }
 }
 
 QWidget* QtLineEditFactory::createEditor(QtStringPropertyManager* manager, QtProperty* property, QWidget* parent)

@@ -34,6 +34,11 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     void wire(QtStringPropertyManager* manager, const QtManagerWiring& wiring) override;
 
+private slots:
+    //! Gives every line edit of \a property a validator for \a regExp, or none when it is not
+    //! valid; the previous validator goes.
+    void slotRegExpChanged(QtProperty* property, const QRegExp& regExp);
+
 private:
     std::unique_ptr<QtLineEditFactoryPrivate> d_ptr;
 

@@ -1,3 +1,3 @@
 #include "QtSpinBoxFactory.h"
 
-QtSpinBoxFactory::QtSpinBoxFactory(QObject* parent) : QtIntegerSpinBoxFactory(parent) {}
+QtSpinBoxFactory::QtSpinBoxFactory(QObject* parent) : QtIntegerEditorFactory(parent) {}

@@ -2,11 +2,11 @@
 #define QTSPINBOXFACTORY_H
 
 #include "QtIntPropertyManager.h"
-#include "QtIntegerSpinBoxFactory.h"
+#include "QtIntegerEditorFactory.h"
 
 /*! \brief Integer spin boxes for the properties of an integer manager.
  */
-class QtSpinBoxFactory : public QtIntegerSpinBoxFactory<QtIntPropertyManager>
+class QtSpinBoxFactory : public QtIntegerEditorFactory<QtIntPropertyManager, QSpinBox>
 {
     Q_OBJECT
 public:

@@ -7,18 +7,13 @@ namespace
 struct StringData
 {
     QString val;
-    QRegularExpression regExp;
+    QRegExp regExp;
 };
 
 //! Whether \a regExp, when it is valid, matches the whole of \a text.
-bool acceptsText(const QRegularExpression& regExp, const QString& text)
+bool acceptsText(const QRegExp& regExp, const QString& text)
 {
-    if (!regExp.isValid())
-    {
-        return true;
-    }
-    const QRegularExpression whole(QRegularExpression::anchoredPattern(regExp.pattern()), regExp.patternOptions());
-    return whole.match(text).hasMatch();
+    return !regExp.isValid() || regExp.exactMatch(text);
 }
 } // namespace
 
@@ -42,7 +37,7 @@ QString QtStringPropertyManager::value(const QtProperty* property) const
     return qtPropertyData(d_ptr->m_values, &StringData::val, property);
 }
 
-QRegularExpression QtStringPropertyManager::regExp(const QtProperty* property) const
+QRegExp QtStringPropertyManager::regExp(const QtProperty* property) const
 {
     return qtPropertyData(d_ptr->m_values, &StringData::regExp, property);
 }
@@ -61,7 +56,7 @@ void QtStringPropertyManager::setValue(QtProperty* property, const QString& valu
     emit valueChanged(property, value);
 }
 
-void QtStringPropertyManager::setRegExp(QtProperty* property, const QRegularExpression& regExp)
+void QtStringPropertyManager::setRegExp(QtProperty* property, const QRegExp& regExp)
 {
     const auto it = d_ptr->m_values.find(property);
     if (it == d_ptr->m_values.end() || it.value().regExp == regExp)
@@ -74,9 +69,10 @@ void QtStringPropertyManager::setRegExp(QtProperty* property, const QRegularExpr
 
 void QtStringPropertyManager::initializeProperty(QtProperty* property)
 {
-    // the match-all wildcard "*"; a wildcard conversion would stop at path separators
+    // the case-sensitive wildcard "*", which matches every text, path separators and line breaks
+    // included
     StringData data;
-    data.regExp = QRegularExpression(QStringLiteral(".*"), QRegularExpression::DotMatchesEverythingOption);
+    data.regExp = QRegExp(QStringLiteral("*"), Qt::CaseSensitive, QRegExp::Wildcard);
     d_ptr->m_values[property] = data;
 }
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include <QRegularExpression>
+#include <QRegExp>
 
 #include "QtAbstractPropertyManager.h"
 
@@ -13,7 +13,8 @@ class QtStringPropertyManagerPrivate;
  *  a whole; a new property's expression matches every text.
  *
  *  An expression that is not valid lets every text through. Changing the expression does not
- *  test the stored text again.
+ *  test the stored text again. The expressions are Qt's QRegExp, the type that the variant
+ *  manager's "regExp" attribute carries (variant type 27).
  */
 class QtStringPropertyManager : public QtAbstractPropertyManager
 {
@@ -23,17 +24,17 @@ public:
     ~QtStringPropertyManager() override;
 
     QString value(const QtProperty* property) const;
-    QRegularExpression regExp(const QtProperty* property) const;
+    QRegExp regExp(const QtProperty* property) const;
 
     QString valueText(const QtProperty* property) const override;
 
 signals:
     void valueChanged(QtProperty* property, const QString& value);
-    void regExpChanged(QtProperty* property, const QRegularExpression& regExp);
+    void regExpChanged(QtProperty* property, const QRegExp& regExp);
 
 public slots:
     void setValue(QtProperty* property, const QString& value);
-    void setRegExp(QtProperty* property, const QRegularExpression& regExp);
+    void setRegExp(QtProperty* property, const QRegExp& regExp);
 
 protected:
     void initializeProperty(QtProperty* property) override;

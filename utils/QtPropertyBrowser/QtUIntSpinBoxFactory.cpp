@@ -1,3 +1,3 @@
 #include "QtUIntSpinBoxFactory.h"
 
-QtUIntSpinBoxFactory::QtUIntSpinBoxFactory(QObject* parent) : QtIntegerSpinBoxFactory(parent) {}
+QtUIntSpinBoxFactory::QtUIntSpinBoxFactory(QObject* parent) : QtIntegerEditorFactory(parent) {}

@@ -2,12 +2,12 @@
 #define QTUINTSPINBOXFACTORY_H
 
 #include "QtUIntPropertyManager.h"
-#include "QtIntegerSpinBoxFactory.h"
+#include "QtIntegerEditorFactory.h"
 
 /*! \brief Integer spin boxes for the properties of an unsigned-integer manager, over the
  *  manager's bounds.
  */
-class QtUIntSpinBoxFactory : public QtIntegerSpinBoxFactory<QtUIntPropertyManager>
+class QtUIntSpinBoxFactory : public QtIntegerEditorFactory<QtUIntPropertyManager, QSpinBox>
 {
     Q_OBJECT
 public:

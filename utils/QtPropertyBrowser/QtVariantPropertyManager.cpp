@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMap>
-#include <QRegularExpression>
+#include <QRegExp>
 
 #include "QtBoolPropertyManager.h"
 #include "QtCharPropertyManager.h"
@@ -100,7 +100,7 @@ QtVariantTypes::QtVariantTypes()
          {singleStepAttribute, QMetaType::Double},
          {decimalsAttribute, QMetaType::Int}});
     add(QMetaType::Bool, QMetaType::Bool);
-    add(QMetaType::QString, QMetaType::QString, {{regExpAttribute, QMetaType::QRegularExpression}});
+    add(QMetaType::QString, QMetaType::QString, {{regExpAttribute, QMetaType::QRegExp}});
     add(QMetaType::QStringList, QMetaType::QStringList);
     add(QMetaType::QDate, QMetaType::QDate, {{minimumAttribute, QMetaType::QDate}, {maximumAttribute, QMetaType::QDate}});
     add(QMetaType::QTime, QMetaType::QTime);

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +14,8 @@
 #include "QtGroupBoxPropertyBrowser.h"
 #include "QtLineEditFactory.h"
 #include "QtPropertyTestSupport.h"
+#include "QtScrollBarFactory.h"
+#include "QtSliderFactory.h"
 #include "QtSpinBoxFactory.h"
 #include "QtTextEditFactory.h"
 #include "QtTreePropertyBrowser.h"
@@ -102,6 +105,67 @@ TEST_F(QtTwoBrowsers, EditOneIntegerPropertyAndFollowEachOther)
     second->removeProperty(p);
     manager.setValue(p, 55);
     EXPECT_EQ(typed->value(), 55);
+}
+
+template <class Pair>
+class QtIntegerBarFactories : public QtTwoBrowsers
+{
+};
+
+template <class FactoryType, class EditorType>
+struct QtFactoryAndEditor
+{
+    using Factory = FactoryType;
+    using Editor = EditorType;
+};
+
+using QtBarFactoryTypes =
+    ::testing::Types<QtFactoryAndEditor<QtSliderFactory, QSlider>, QtFactoryAndEditor<QtScrollBarFactory, QScrollBar>>;
+TYPED_TEST_SUITE(QtIntegerBarFactories, QtBarFactoryTypes);
+
+TYPED_TEST(QtIntegerBarFactories, EditAnIntegerPropertyWithAHorizontalBar)
+{
+    QtIntPropertyManager manager;
+    typename TypeParam::Factory factory;
+    this->bind(&manager, &factory);
+    QtProperty* p = manager.addProperty("p");
+    manager.setRange(p, 0, 100);
+    manager.setSingleStep(p, 5);
+    manager.setValue(p, 7);
+    this->show(p);
+    auto* moved = this->first->template findChild<typename TypeParam::Editor*>();
+    auto* follower = this->second->template findChild<typename TypeParam::Editor*>();
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(follower->orientation(), Qt::Horizontal);
+    EXPECT_EQ(follower->value(), 7);
+    EXPECT_EQ(follower->singleStep(), 5);
+    EXPECT_EQ(follower->maximum(), 100);
+
+    QSignalSpy changes(&manager, &QtIntPropertyManager::valueChanged);
+    moved->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(manager.value(p), 12);
+    EXPECT_EQ(follower->value(), 12);
+
+    // the range and the manager's value reach every bar, and nothing is written back
+    manager.setRange(p, 50, 60);
+    EXPECT_EQ(changes.count(), 2);
+    manager.setSingleStep(p, 2);
+    for (auto* editor : {moved, follower})
+    {
+        EXPECT_EQ(editor->minimum(), 50);
+        EXPECT_EQ(editor->value(), 50);
+        EXPECT_EQ(editor->singleStep(), 2);
+    }
+
+    // unbound, the manager's changes no longer reach the bars
+    const QPointer<typename TypeParam::Editor> kept(follower);
+    this->first->unsetFactoryForManager(&manager);
+    this->second->unsetFactoryForManager(&manager);
+    manager.setValue(p, 55);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept->value(), 50);
 }
 
 TEST_F(QtTwoBrowsers, ReadTheValueAgainWhenTheDecimalsChange)
@@ -203,13 +267,14 @@ TEST_F(QtTwoBrowsers, CheckTextAgainstTheExpressionOfTheProperty)
     QtLineEditFactory factory;
     first->setFactoryForManager(&manager, &factory);
     QtProperty* p = manager.addProperty("digits");
-    manager.setRegExp(p, QRegularExpression("[0-9]+"));
+    manager.setRegExp(p, QRegExp("[0-9]+"));
     first->addProperty(p);
     auto* edit = first->findChild<QLineEdit*>();
     ASSERT_NE(edit->validator(), nullptr);
-    manager.setRegExp(p, QRegularExpression("[0-9"));
+    EXPECT_GE(factory.metaObject()->indexOfSlot("slotRegExpChanged(QtProperty*,QRegExp)"), 0);
+    manager.setRegExp(p, QRegExp("[0-9"));
     EXPECT_EQ(edit->validator(), nullptr) << "an invalid expression removes the validator";
-    manager.setRegExp(p, QRegularExpression("[a-z]+"));
+    manager.setRegExp(p, QRegExp("[a-z]+"));
     ASSERT_NE(edit->validator(), nullptr);
     QString text = "ab1";
     int position = 0;

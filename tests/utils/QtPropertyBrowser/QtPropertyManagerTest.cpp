@@ -144,16 +144,16 @@ QStringList stringExpression()
     log.record(&manager, &QtStringPropertyManager::regExpChanged, "regExp");
     // a new property takes every text, paths and line breaks included
     manager.setValue(p, "/data/a b\nc");
-    manager.setRegExp(p, QRegularExpression("[0-9]+"));
-    manager.setRegExp(p, QRegularExpression("[0-9]+"));
+    manager.setRegExp(p, QRegExp("[0-9]+"));
+    manager.setRegExp(p, QRegExp("[0-9]+"));
     log.lines << p->valueText();
     manager.setValue(p, "abc");
     manager.setValue(p, "12x");
     manager.setValue(p, "123");
-    manager.setRegExp(p, QRegularExpression("[0-9]"));
+    manager.setRegExp(p, QRegExp("[0-9]"));
     log.lines << manager.value(p);
     // an invalid expression lets every text through
-    manager.setRegExp(p, QRegularExpression("[0-9"));
+    manager.setRegExp(p, QRegExp("[0-9"));
     manager.setValue(p, "letters");
     return log.lines;
 }
@@ -294,6 +294,18 @@ INSTANTIATE_TEST_SUITE_P(
                     propertiesOfOthers,
                     {"value 0 in 0..0 step 0", "-1", "[]", "true", "\"\"", "false", "\"\"", "true", ""}}),
     managerCaseName);
+
+TEST(QtStringPropertyManager, StartsWithTheCaseSensitiveMatchAllWildcard)
+{
+    QtStringPropertyManager manager;
+    QtProperty* p = manager.addProperty("p");
+    const QRegExp expression = manager.regExp(p);
+    EXPECT_EQ(expression.pattern(), "*");
+    EXPECT_EQ(expression.patternSyntax(), QRegExp::Wildcard);
+    EXPECT_EQ(expression.caseSensitivity(), Qt::CaseSensitive);
+    QtStringPropertyManager other;
+    EXPECT_TRUE(other.regExp(p).isEmpty()) << "a property that the manager does not hold";
+}
 
 TEST(QtBoolPropertyManager, ShowsACheckBoxImageOfTheState)
 {

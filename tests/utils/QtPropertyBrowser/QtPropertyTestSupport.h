@@ -17,7 +17,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QRect>
-#include <QRegularExpression>
+#include <QRegExp>
 #include <QSizePolicy>
 #include <QSpinBox>
 #include <QStringList>
@@ -53,7 +53,7 @@ inline QString toText(const QDateTime& value) { return value.toString(Qt::ISODat
 inline QString toText(const QKeySequence& value) { return value.toString(QKeySequence::PortableText); }
 inline QString toText(const QChar& value) { return QString::number(value.unicode()); }
 inline QString toText(const QCursor& value) { return QStringLiteral("shape ") + QString::number(value.shape()); }
-inline QString toText(const QRegularExpression& value) { return value.pattern(); }
+inline QString toText(const QRegExp& value) { return value.pattern(); }
 inline QString toText(const QMap<int, QIcon>& value) { return QString::number(value.count()) + QStringLiteral(" icons"); }
 inline QString toText(const QPoint& value) { return QStringLiteral("(%1, %2)").arg(value.x()).arg(value.y()); }
 inline QString toText(const QPointF& value) { return QStringLiteral("(%1, %2)").arg(value.x()).arg(value.y()); }
@@ -91,8 +91,8 @@ inline QString toText(const QVariant& value)
     case QMetaType::QStringList:
         text = toText(value.toStringList());
         break;
-    case QMetaType::QRegularExpression:
-        text = value.toRegularExpression().pattern();
+    case QMetaType::QRegExp:
+        text = value.toRegExp().pattern();
         break;
     case QMetaType::QPoint:
         text = toText(value.toPoint());

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{"double_minimum_not_a_list", QMetaType::Double, "minimum", QStringList({"1"}),
                       "6:-2147483647"},
         AttributeCase{"double_decimals_bounded", QMetaType::Double, "decimals", 20, "2:13"},
-        AttributeCase{"string_expression", QMetaType::QString, "regExp", QRegularExpression("[a-z]+"), "44:[a-z]+"},
+        AttributeCase{"string_expression", QMetaType::QString, "regExp", QRegExp("[a-z]+"), "27:[a-z]+"},
         AttributeCase{"date_maximum", QMetaType::QDate, "maximum", QDate(2030, 1, 2), "14:2030-01-02"},
         AttributeCase{"pointf_decimals", QMetaType::QPointF, "decimals", 4, "2:4"},
         AttributeCase{"size_maximum", QMetaType::QSize, "maximum", QSize(30, 40), "21:30x40"},
@@ -216,9 +216,14 @@ TEST(QtVariantPropertyManager, ListsTheAttributesOfEachTypeInOrder)
     EXPECT_EQ(manager.attributes(enumType), QStringList({"enumIcons", "enumNames"}));
     EXPECT_TRUE(manager.attributes(QMetaType::Bool).isEmpty());
     EXPECT_TRUE(manager.attributes(12345).isEmpty());
-    EXPECT_EQ(manager.attributeType(QMetaType::QString, "regExp"), QMetaType::QRegularExpression);
+    EXPECT_EQ(manager.attributeType(QMetaType::QString, "regExp"), QMetaType::QRegExp);
     EXPECT_EQ(manager.attributeType(enumType, "enumIcons"), QtVariantPropertyManager::iconMapTypeId());
     EXPECT_EQ(manager.attributeType(QMetaType::Bool, "maximum"), 0);
+
+    // a string's expression is a QRegExp, the match-all wildcard at first
+    const QVariant expression = manager.addProperty(QMetaType::QString, "text")->attributeValue("regExp");
+    EXPECT_EQ(expression.userType(), QMetaType::QRegExp);
+    EXPECT_EQ(expression.toRegExp(), QRegExp("*", Qt::CaseSensitive, QRegExp::Wildcard));
 
     // icons travel as icon maps
     QtVariantProperty* choice = manager.addProperty(enumType, "choice");

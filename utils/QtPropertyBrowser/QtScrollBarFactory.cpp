@@ -1,0 +1,3 @@
+#include "QtScrollBarFactory.h"
+
+QtScrollBarFactory::QtScrollBarFactory(QObject* parent) : QtIntegerEditorFactory(parent) {}

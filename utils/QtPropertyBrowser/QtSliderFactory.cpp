@@ -1,0 +1,3 @@
+#include "QtSliderFactory.h"
+
+QtSliderFactory::QtSliderFactory(QObject* parent) : QtIntegerEditorFactory(parent) {}
