@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlDriver>
@@ -88,6 +89,7 @@ NMSqlTableView::~NMSqlTableView()
 
 void NMSqlTableView::init(QSqlTableModel* model, bool attributeTable)
 {
+    mProgressDialog = nullptr;
     mlNumRecs = 0;
     mlNumSelRecs = 0;
     mlLastClickedRow = -1;
@@ -470,6 +472,42 @@ void NMSqlTableView::updateEditCells(bool bChecked)
     mSortFilter->openReadModel();
     reapplySelection();
     mBtnEditCells->setText(QStringLiteral("Edit Cells"));
+}
+
+void NMSqlTableView::cellEditorClosed(QWidget* /*widget*/, QAbstractItemDelegate::EndEditHint /*hint*/)
+{
+    // specified message, kept as it is although misworded
+    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral(".. going to back to read-only mode ... "));
+}
+
+void NMSqlTableView::test() {}
+
+void NMSqlTableView::printSelRanges(const QItemSelection& /*selection*/, const QString& /*msg*/) const {}
+
+int NMSqlTableView::progressRange(int maxrange) const
+{
+    if (maxrange != 0)
+    {
+        return maxrange;
+    }
+    return static_cast<int>(mlNumSelRecs != 0 ? mlNumSelRecs : mlNumRecs);
+}
+
+void NMSqlTableView::prepareProgressDlg(NMTableCalculator* obj, const QString& msg, int maxrange)
+{
+    if (mProgressDialog == nullptr)
+    {
+        mProgressDialog = new QProgressDialog(this);
+    }
+    nmtablewindow::attachProgress(mProgressDialog, obj, msg, progressRange(maxrange));
+}
+
+void NMSqlTableView::cleanupProgressDlg(NMTableCalculator* obj, int maxrange)
+{
+    if (mProgressDialog != nullptr)
+    {
+        nmtablewindow::detachProgress(mProgressDialog, obj, progressRange(maxrange));
+    }
 }
 
 void NMSqlTableView::refreshTableView()

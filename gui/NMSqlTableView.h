@@ -1,6 +1,7 @@
 #ifndef NMSQLTABLEVIEW_H
 #define NMSQLTABLEVIEW_H
 
+#include <QAbstractItemDelegate>
 #include <QItemSelection>
 #include <QList>
 #include <QMap>
@@ -18,6 +19,7 @@ class QGraphicsItem;
 class QGraphicsSceneMouseEvent;
 class QLabel;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QSqlTableModel;
 class QStatusBar;
@@ -25,6 +27,7 @@ class QTableView;
 class QVBoxLayout;
 class NMFastTrackSelectionModel;
 class NMSelSortSqlTableProxyModel;
+class NMTableCalculator;
 
 /*! \brief The table window of an SQL table: it shows the table model, sorts and selects its
  *  records with SQL through a selection and sort proxy, keeps the selection as a where clause or
@@ -74,6 +77,9 @@ public:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 signals:
+    // specified interface: declared for listeners; the window emits neither
+    void tableDataChanged(QStringList& slAlteredColumns, QStringList& slDeletedColumns);
+    void selectionChanged();
     void columnsInserted(QModelIndex parent, int fstIdx, int lastIdx);
     void notifyLastClickedRow(long long cellID);
     void notifyLoadRasLayer(const QString& imagespec, const QString& covname);
@@ -84,6 +90,8 @@ signals:
     void zoomToTableCoords(double* box);
 
 public slots:
+    // specified interface: does nothing
+    void test();
     void selectionQuery();
     void clearSelection();
     /*! Refreshes the highlighting from the current selection (not a repaint). */
@@ -129,6 +137,8 @@ protected slots:
     void updateSelectionAdmin(const QItemSelection& selected, const QItemSelection& deselected);
     void updateSelectionAdmin(long numSel);
     void updateEditCells(bool bChecked);
+    /*! Logs that editing returns to read-only at debug level; connected to nothing. */
+    void cellEditorClosed(QWidget* widget, QAbstractItemDelegate::EndEditHint hint);
 
 protected:
     void initView();
@@ -139,6 +149,15 @@ protected:
     void updateSelection(bool swap);
     QString updateQueryString(bool swap) const;
     void connectSelModels(bool connect);
+    // specified interface: a trace hook without effect
+    void printSelRanges(const QItemSelection& selection, const QString& msg) const;
+
+    /*! Shows \a obj's progress in the window's progress dialog (made at the first call), with
+     *  \a msg over 0 to \a maxrange; 0 stands for the selected records, or all without a
+     *  selection. The dialog's cancel button stops \a obj. */
+    void prepareProgressDlg(NMTableCalculator* obj, const QString& msg, int maxrange);
+    /*! Sets the dialog to \a maxrange (0 as above) and stops following \a obj. */
+    void cleanupProgressDlg(NMTableCalculator* obj, int maxrange);
 
     /*! Makes the result of the SELECT \a sql a new table of the session database, named
      *  \a queryName or \a queryName with a number, and shows it. */
@@ -179,8 +198,12 @@ private:
     /*! The read-write connection to the session database, opened; invalid without one. */
     static QSqlDatabase sessionConnection();
 
+    /*! \a maxrange, or for 0 the selected records, or all without a selection. */
+    int progressRange(int maxrange) const;
+
     static const QString ctx;
 
+    QProgressDialog* mProgressDialog;
     ViewMode mViewMode;
     qint64 mlNumRecs;
     qint64 mlNumSelRecs;

@@ -693,11 +693,7 @@ void NMTableView::prepareProgressDlg(NMTableCalculator* calc, const QString& lab
     {
         maxrange = workRange();
     }
-    mProgressDialog->setWindowModality(Qt::WindowModal);
-    mProgressDialog->setLabelText(label);
-    mProgressDialog->setRange(0, maxrange);
-    connect(calc, &NMTableCalculator::signalProgress, mProgressDialog, &QProgressDialog::setValue);
-    connect(mProgressDialog, &QProgressDialog::canceled, calc, &NMTableCalculator::cancelRequested);
+    nmtablewindow::attachProgress(mProgressDialog, calc, label, maxrange);
 }
 
 void NMTableView::cleanupProgressDlg(NMTableCalculator* calc, int maxrange)
@@ -710,9 +706,7 @@ void NMTableView::cleanupProgressDlg(NMTableCalculator* calc, int maxrange)
     {
         maxrange = workRange();
     }
-    mProgressDialog->setValue(maxrange);
-    disconnect(calc, &NMTableCalculator::signalProgress, mProgressDialog, &QProgressDialog::setValue);
-    disconnect(mProgressDialog, &QProgressDialog::canceled, calc, &NMTableCalculator::cancelRequested);
+    nmtablewindow::detachProgress(mProgressDialog, calc, maxrange);
 }
 
 void NMTableView::selectionQuery()

@@ -8,12 +8,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTableView>
 
 #include "NMAddColumnDialog.h"
 #include "NMGlobalHelper.h"
+#include "NMTableCalculator.h"
 
 /*! \brief What the table windows share: reading presses on their column header, naming new
  *  columns, hiding columns and the form of their delimited text export. */
@@ -225,6 +227,26 @@ inline QString exportFileName(QWidget* parent, const QString& title)
         return fileName;
     }
     return QString();
+}
+
+/*! Shows the progress of \a calculator in \a dialog, window-modal, with \a label over the range 0
+ *  to \a maxrange; the dialog's cancel button stops the calculator. */
+inline void attachProgress(QProgressDialog* dialog, NMTableCalculator* calculator, const QString& label, int maxrange)
+{
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setLabelText(label);
+    dialog->setRange(0, maxrange);
+    QObject::connect(calculator, &NMTableCalculator::signalProgress, dialog, &QProgressDialog::setValue);
+    QObject::connect(dialog, &QProgressDialog::canceled, calculator, &NMTableCalculator::cancelRequested);
+}
+
+/*! Ends what attachProgress began: \a dialog shows \a maxrange and no longer follows
+ *  \a calculator. */
+inline void detachProgress(QProgressDialog* dialog, NMTableCalculator* calculator, int maxrange)
+{
+    dialog->setValue(maxrange);
+    QObject::disconnect(calculator, &NMTableCalculator::signalProgress, dialog, &QProgressDialog::setValue);
+    QObject::disconnect(dialog, &QProgressDialog::canceled, calculator, &NMTableCalculator::cancelRequested);
 }
 
 } // namespace nmtablewindow

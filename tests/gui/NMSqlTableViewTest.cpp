@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@
 #include "NMSqlProxyTestSupport.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
+#include "NMTableCalculator.h"
 #include "NMTableWindowTestSupport.h"
 
 namespace
@@ -324,6 +326,58 @@ TEST_F(NMSqlTableViewTest, ClosingReportsOnlyLayerAndStandaloneWindows)
         EXPECT_EQ(closed.count(), c.second) << c.first;
         EXPECT_FALSE(mView->isVisible());
     }
+}
+
+// A window whose protected helpers the test calls as the window's own operations would.
+class NMSqlTableViewHelpers : public NMSqlTableView
+{
+public:
+    using NMSqlTableView::NMSqlTableView;
+    using NMSqlTableView::cellEditorClosed;
+    using NMSqlTableView::cleanupProgressDlg;
+    using NMSqlTableView::prepareProgressDlg;
+};
+
+TEST_F(NMSqlTableViewTest, OffersItsDeclaredSignalsSlotsAndProgressHelpers)
+{
+    openModel(zonesSql(1), QStringLiteral("zones"));
+    NMSqlTableViewHelpers view(mModel.get(), NMSqlTableView::NMTABVIEW_STANDALONE);
+    const QMetaObject* meta = view.metaObject();
+    for (const char* signal : {"tableDataChanged(QStringList&,QStringList&)", "selectionChanged()"})
+    {
+        EXPECT_GE(meta->indexOfSignal(signal), 0) << signal;
+    }
+    for (const char* slot : {"test()", "cellEditorClosed(QWidget*,QAbstractItemDelegate::EndEditHint)"})
+    {
+        EXPECT_GE(meta->indexOfSlot(slot), 0) << slot;
+    }
+
+    NMLogger logger;
+    logger.setLogLevel(NMLogger::NM_LOG_DEBUG);
+    QObject::connect(&logger, &NMLogger::sendLogMsg, &mLog, &nmsqltest::NMLogCollector::insertHtml);
+    view.setLogger(&logger);
+    view.cellEditorClosed(nullptr, QAbstractItemDelegate::NoHint);
+    EXPECT_TRUE(mLog.text().contains(QStringLiteral(".. going to back to read-only mode ... "))) << mLog.text().toStdString();
+
+    // no progress window until a calculation asks for one; 0 stands for all records when none
+    // is selected
+    EXPECT_EQ(view.findChild<QProgressDialog*>(), nullptr);
+    NMTableCalculator calc(mModel.get());
+    view.prepareProgressDlg(&calc, QStringLiteral("Counting ..."), 0);
+    auto* dialog = view.findChild<QProgressDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->labelText(), QStringLiteral("Counting ..."));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->maximum(), 8);
+    emit calc.signalProgress(3);
+    EXPECT_EQ(dialog->value(), 3);
+    view.cleanupProgressDlg(&calc, 5);
+    dialog->setValue(1);
+    emit calc.signalProgress(4);
+    EXPECT_EQ(dialog->value(), 1) << "the dialog no longer follows the calculator";
+    view.prepareProgressDlg(&calc, QStringLiteral("Again ..."), 20);
+    EXPECT_EQ(view.findChildren<QProgressDialog*>().size(), 1);
+    EXPECT_EQ(dialog->maximum(), 20);
 }
 
 // ---------------------------------------------------------------------------------------------
