@@ -299,6 +299,8 @@ signals:
     void selectabilityChanged(bool bselectable);
     void legendChanged(const NMLayer* layer);
     void dataSetChanged(const NMLayer* layer);
+    // specified interface: declared for listeners; no layer emits it
+    void attributeTableChanged(vtkTable* table);
     void layerSelectionChanged(const NMLayer* layer);
     void layerProcessingStart();
     void layerProcessingEnd();

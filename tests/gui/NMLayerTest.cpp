@@ -10,6 +10,7 @@
 #include "vtkNew.h"
 #include "vtkPoints.h"
 #include "vtkRenderWindow.h"
+#include "vtkTable.h"
 
 #include "NMLayerTestSupport.h"
 #include "NMLogger.h"
@@ -100,6 +101,17 @@ TEST_F(NMLayerTest, VisibilityChangesSignalOnce)
     layer->setVisible(false);
     EXPECT_EQ(spy.count(), 2);
     EXPECT_EQ(layer->getActor()->GetVisibility(), 0);
+}
+
+TEST_F(NMLayerTest, OffersTheAttributeTableSignalForListeners)
+{
+    // listeners connect by the signal's name and its table argument
+    EXPECT_GE(NMLayer::staticMetaObject.indexOfSignal("attributeTableChanged(vtkTable*)"), 0);
+    vtkTable* heard = nullptr;
+    QObject::connect(layer.get(), &NMLayer::attributeTableChanged, [&heard](vtkTable* table) { heard = table; });
+    vtkNew<vtkTable> table;
+    emit layer->attributeTableChanged(table);
+    EXPECT_EQ(heard, table.GetPointer());
 }
 
 TEST_F(NMLayerTest, UnselectableLayersLoseTheirSelectionFirst)

@@ -9,6 +9,7 @@
 #include "vtkInformation.h"
 #include "vtkInformationVector.h"
 #include "vtkLongArray.h"
+#include "vtkLookupTable.h"
 #include "vtkNew.h"
 #include "vtkObjectFactory.h"
 #include "vtkPoints.h"
@@ -18,10 +19,55 @@
 
 vtkStandardNewMacro(NMPolygonToTriangles);
 
+NMPolygonToTriangles::NMPolygonToTriangles() = default;
+
+NMPolygonToTriangles::~NMPolygonToTriangles() = default;
+
+void NMPolygonToTriangles::SetInputColors(vtkLookupTable* colors) { InputColors = colors; }
+
+vtkLookupTable* NMPolygonToTriangles::GetOutputColors() const { return OutputColors; }
+
+void NMPolygonToTriangles::reportTris(vtkPolyData* pd, int first, int last)
+{
+    if (pd == nullptr)
+    {
+        return;
+    }
+    vtkCellArray* polys = pd->GetPolys();
+    const vtkIdType numPolys = polys != nullptr ? polys->GetNumberOfCells() : 0;
+    const vtkIdType from = first < 0 ? 0 : first;
+    // the last polygon is listed too, also by default
+    const vtkIdType to = last < 0 ? numPolys - 1 : last;
+    std::cout << "CELLS: " << std::endl;
+    if (polys != nullptr)
+    {
+        auto cell = vtk::TakeSmartPointer(polys->NewIterator());
+        vtkIdType i = 0;
+        for (cell->GoToFirstCell(); !cell->IsDoneWithTraversal() && i <= to; cell->GoToNextCell(), ++i)
+        {
+            if (i < from)
+            {
+                continue;
+            }
+            vtkIdType n;
+            const vtkIdType* pts;
+            cell->GetCurrentCell(n, pts);
+            std::cout << "\t" << i << ": ";
+            double p[3];
+            for (vtkIdType k = 0; k < n; ++k)
+            {
+                pd->GetPoint(pts[k], p);
+                std::cout << "(" << p[0] << "," << p[1] << "," << p[2] << ") ";
+            }
+            std::cout << std::endl;
+        }
+    }
+    std::cout << std::endl << std::endl;
+}
+
 int NMPolygonToTriangles::RequestData(vtkInformation* /*request*/, vtkInformationVector** inputVector,
                                       vtkInformationVector* outputVector)
 {
-    PolyIds.clear();
     vtkPolyData* input = vtkPolyData::GetData(inputVector[0]);
     vtkPolyData* output = vtkPolyData::GetData(outputVector);
     if (input == nullptr || output == nullptr)
@@ -62,10 +108,20 @@ int NMPolygonToTriangles::RequestData(vtkInformation* /*request*/, vtkInformatio
     ids->SetName("nm_id");
     ids->Allocate(6 * numCells, 1000);
 
+    if (InputColors != nullptr)
+    {
+        std::cout << "polys2tris: input colors: " << InputColors->GetNumberOfColors() << std::endl;
+        OutputColors = vtkSmartPointer<vtkLookupTable>::New();
+    }
+    // per triangle, the index of its group's outer ring, whose colour it takes
+    std::vector<vtkIdType> outerRings;
+
     avtPolygonToTrianglesTesselator tess(points);
     tess.SetNormal(0, 0, 1);
 
     std::cout << "polys2tris: processing input polygons ... " << std::endl;
+    // a refused run keeps the map of the previous one
+    PolyIds.clear();
     auto ring = vtk::TakeSmartPointer(polys->NewIterator());
     ring->GoToFirstCell();
     const auto addRing = [&] {
@@ -90,6 +146,7 @@ int NMPolygonToTriangles::RequestData(vtkInformation* /*request*/, vtkInformatio
         {
             break;
         }
+        const vtkIdType outer = k;
         addRing();
         while (k < numPolys - 1 && holes->GetValue(k + 1) == 1)
         {
@@ -101,6 +158,7 @@ int NMPolygonToTriangles::RequestData(vtkInformation* /*request*/, vtkInformatio
         {
             ids->InsertValue(t, t);
             PolyIds.push_back(k);
+            outerRings.push_back(outer);
         }
         this->UpdateProgress(static_cast<float>(k) / static_cast<float>(numPolys));
     }
@@ -110,5 +168,25 @@ int NMPolygonToTriangles::RequestData(vtkInformation* /*request*/, vtkInformatio
     output->Squeeze();
     output->GetCellData()->SetScalars(ids);
     output->BuildCells();
+
+    if (InputColors != nullptr)
+    {
+        vtkNew<vtkUnsignedCharArray> table;
+        table->SetNumberOfComponents(4);
+        OutputColors->SetTable(table);
+        const auto n = static_cast<vtkIdType>(outerRings.size());
+        OutputColors->SetNumberOfTableValues(n);
+        // an empty range would be refused as a bad one
+        if (n > 0)
+        {
+            OutputColors->SetTableRange(0, static_cast<double>(n - 1));
+        }
+        double rgba[4];
+        for (vtkIdType i = 0; i < n; ++i)
+        {
+            InputColors->GetTableValue(outerRings[static_cast<std::size_t>(i)], rgba);
+            OutputColors->SetTableValue(i, rgba);
+        }
+    }
     return 1;
 }

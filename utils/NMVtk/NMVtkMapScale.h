@@ -17,6 +17,10 @@ public:
 
     void BuildRepresentation(vtkViewport* viewport) override;
 
+    /*! The DPI of the render window that shows the bar, given by the main window; 0 until then.
+     *  The bar's geometry is in display pixels and does not read it. */
+    int mDPI = 0;
+
 protected:
     NMVtkMapScale() = default;
     ~NMVtkMapScale() override = default;

@@ -2,7 +2,9 @@
 
 #include "NMVtkSliceLayer.h"
 #include "vtkImageData.h"
+#include "vtkActor.h"
 #include "vtkObjectFactory.h"
+#include "vtkTexture.h"
 
 vtkStandardNewMacro(NMVtkOpenGLImageSliceMapper);
 
@@ -12,6 +14,12 @@ void NMVtkOpenGLImageSliceMapper::SetDataWholeExtent(const int extent[6])
     {
         this->DataWholeExtent[i] = extent[i];
     }
+}
+
+vtkUnsignedCharArray* NMVtkOpenGLImageSliceMapper::GetTexture() const
+{
+    vtkTexture* texture = this->PolyDataActor != nullptr ? this->PolyDataActor->GetTexture() : nullptr;
+    return texture != nullptr ? texture->GetMappedScalars() : nullptr;
 }
 
 void NMVtkOpenGLImageSliceMapper::Render(vtkRenderer* ren, vtkImageSlice* prop)

@@ -4,6 +4,7 @@
 #include "vtkOpenGLImageSliceMapper.h"
 
 class NMVtkSliceLayer;
+class vtkUnsignedCharArray;
 
 /*! \brief VTK's OpenGL image slice mapper bound to a raster layer: before each render the
  *  layer updates the visible region and level, then sets the legend's scalars or, for an RGB
@@ -22,6 +23,10 @@ public:
     void SetDataWholeExtent(const int extent[6]);
 
     void Render(vtkRenderer* ren, vtkImageSlice* prop) override;
+
+    /*! The RGBA bytes last mapped into the texture of the actor that draws the slice; null
+     *  when that actor has no texture. */
+    vtkUnsignedCharArray* GetTexture() const;
 
 protected:
     NMVtkOpenGLImageSliceMapper() = default;

@@ -1,13 +1,13 @@
 #ifndef NMVTKOPENGLPOLYDATAMAPPER2_H
 #define NMVTKOPENGLPOLYDATAMAPPER2_H
 
+#include <string>
 #include <vector>
 
 #include "vtkOpenGLPolyDataMapper.h"
 #include "vtkSmartPointer.h"
 #include "vtkWeakPointer.h"
 
-class NMPolygonToTriangles;
 class vtkLookupTable;
 
 /*! \brief VTK's OpenGL poly data mapper for vector layers: it draws polygons with holes filled
@@ -15,12 +15,16 @@ class vtkLookupTable;
  *  input's rings, each triangle in the colour that the layer's lookup table (one entry per
  *  input ring) gives its polygon.
  *
- *  The layer's rings go into the mapper's own triangulation filter, whose output is what the
- *  mapper draws (and what GetInput returns), so VTK's pipeline triangulates again only when
- *  the rings change. The per-triangle table, which becomes the mapper's lookup table and its
- *  colour array, is derived again only when the layer's table or the triangulation is newer
- *  than it. Without a lookup table, or with scalar visibility off, triangles take the actor's
- *  colour.
+ *  The input stays the layer's rings; the mapper draws its triangulated copy (m_Tris, VTK's
+ *  current input), made again at a draw when the rings are newer than it. The per-triangle
+ *  table, which becomes the mapper's lookup table and its colour array, is derived again when
+ *  the layer's table or the triangulation is newer than it. Without a lookup table of the
+ *  layer's, or with scalar visibility off, triangles take the actor's colour.
+ *
+ *  The base is VTK's OpenGL mapper itself: the drawing (shaders, buffers, selection) lives
+ *  there, and neither its shader sources nor its graphics resource callback are part of VTK's
+ *  installed headers; so VTK's RenderPiece runs, and the copy takes the input's place when
+ *  VTK starts drawing.
  */
 class NMVtkOpenGLPolyDataMapper2 : public vtkOpenGLPolyDataMapper
 {
@@ -28,15 +32,18 @@ public:
     static NMVtkOpenGLPolyDataMapper2* New();
     vtkTypeMacro(NMVtkOpenGLPolyDataMapper2, vtkOpenGLPolyDataMapper);
 
-    using vtkOpenGLPolyDataMapper::SetInputConnection;
-    /*! Connects \a input (the layer's rings) to the triangulation, and the triangulation to
-     *  the mapper; SetInputData comes here too. */
-    void SetInputConnection(int port, vtkAlgorithmOutput* input) override;
-
+    /*! VTK's draw, with the lookup table's own range. */
     void RenderPiece(vtkRenderer* ren, vtkActor* act) override;
+    /*! Triangulates the input again when it is newer than the triangulated copy, derives the
+     *  colours again when needed and lets VTK draw the copy instead of the input. */
+    void RenderPieceStart(vtkRenderer* ren, vtkActor* act) override;
 
     /*! Derives the per-triangle table from the layer's polygon table; called when drawing. */
     void UpdateColorMapping();
+
+    /*! Prints \a label and the colours of \a lut on standard output, and makes the fully
+     *  transparent ones opaque. */
+    void PrintLookupTable(vtkLookupTable* lut, const std::string& label);
 
     using vtkOpenGLPolyDataMapper::MapScalars;
     /*! Maps nothing: the colours were chosen per triangle when the buffers were built. */
@@ -52,17 +59,18 @@ protected:
     /*! VTK's default table, remembered: asked for while drawing, it is no layer's colours. */
     void CreateDefaultLookupTable() override;
 
-    /*! Reports the triangulation to VTK's garbage collector besides what VTK's mapper holds. */
-    void ReportReferences(vtkGarbageCollector* collector) override;
-
 private:
     NMVtkOpenGLPolyDataMapper2(const NMVtkOpenGLPolyDataMapper2&) = delete;
     void operator=(const NMVtkOpenGLPolyDataMapper2&) = delete;
 
-    bool needsColorMapping(vtkPolyData* tris) const;
+    /*! Triangulates the input again when it is newer than the triangulated copy. */
+    void updateTriangles(vtkPolyData* input);
+    bool needsColorMapping() const;
 
-    vtkSmartPointer<NMPolygonToTriangles> mTriangulation;
+    //! per triangle of m_Tris, the ring index whose colour it takes
+    std::vector<vtkIdType> TriIdsToPolyIds;
     vtkMTimeType LastColorChange = 0;
+    vtkSmartPointer<vtkPolyData> m_Tris;
     // the table the layer set (one colour per ring), kept to derive again after a new
     // triangulation, and the table derived from it (one colour per triangle)
     vtkSmartPointer<vtkLookupTable> mPolygonColors;

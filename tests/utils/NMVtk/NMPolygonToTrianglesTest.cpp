@@ -9,6 +9,7 @@
 #include "NMVtkTestSupport.h"
 #include "vtkIntArray.h"
 #include "vtkLongArray.h"
+#include "vtkLookupTable.h"
 
 namespace
 {
@@ -57,6 +58,84 @@ TEST(NMPolygonToTriangles, HolesJoinTheRingBeforeThem)
     EXPECT_NE(std::string::npos, run.out.find("polys2tris: npolys: 4\n"));
     EXPECT_NE(std::string::npos, run.out.find("polys2tris: processing input polygons ... \n"));
     EXPECT_EQ(0, run.messages->count("ERR"));
+}
+
+TEST(NMPolygonToTriangles, InputColoursGiveOneColourPerTriangle)
+{
+    // a polygon with a hole and a lone square; the hole's own colour plays no part
+    auto input = nmRings({nmSquare(0, 0, 4), nmSquare(1, 1, 2), nmSquare(10, 0, 2)}, {0, 1, 0});
+    vtkNew<vtkLookupTable> colours;
+    colours->SetNumberOfTableValues(3);
+    colours->SetTableValue(0, 1, 0, 0, 1);
+    colours->SetTableValue(1, 0, 1, 0, 1);
+    colours->SetTableValue(2, 0, 0, 1, 1);
+    vtkNew<NMPolygonToTriangles> filter;
+    EXPECT_EQ(nullptr, filter->GetOutputColors());
+    filter->SetInputColors(colours);
+    filter->SetInputData(input);
+    ::testing::internal::CaptureStdout();
+    filter->Update();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("polys2tris: input colors: 3\n")) << out;
+
+    vtkLookupTable* perTriangle = filter->GetOutputColors();
+    ASSERT_NE(nullptr, perTriangle);
+    const std::vector<vtkIdType> ids = filter->GetPolyIdMap();
+    ASSERT_EQ(10u, ids.size());
+    EXPECT_EQ(10, perTriangle->GetNumberOfTableValues());
+    EXPECT_EQ(0, perTriangle->GetTableRange()[0]);
+    EXPECT_EQ(9, perTriangle->GetTableRange()[1]);
+    for (vtkIdType t = 0; t < 10; ++t)
+    {
+        double rgba[4];
+        perTriangle->GetTableValue(t, rgba);
+        EXPECT_EQ(ids[t] == 1 ? 1.0 : 0.0, rgba[0]) << "triangle " << t;
+        EXPECT_EQ(ids[t] == 2 ? 1.0 : 0.0, rgba[2]) << "triangle " << t;
+        EXPECT_EQ(0.0, rgba[1]) << "triangle " << t;
+    }
+}
+
+TEST(NMPolygonToTriangles, ARefusedRunKeepsThePreviousMap)
+{
+    vtkNew<NMPolygonToTriangles> filter;
+    filter->SetInputData(nmRings({nmSquare(0, 0, 4)}, {0}));
+    ::testing::internal::CaptureStdout();
+    filter->Update();
+    ::testing::internal::GetCapturedStdout();
+    std::vector<vtkIdType> ids = filter->GetPolyIdMap();
+    ASSERT_EQ(std::vector<vtkIdType>({0, 0}), ids);
+    ids.clear();
+    EXPECT_EQ(2u, filter->GetPolyIdMap().size()) << "the caller's copy is its own";
+
+    NMVtkMessageCapture messages;
+    filter->SetInputData(nmRings({nmSquare(0, 0, 4), nmSquare(5, 0, 4)}, {0, 0}, false));
+    filter->Update();
+    EXPECT_EQ(1, messages->count("No hole array defined!"));
+    EXPECT_EQ(std::vector<vtkIdType>({0, 0}), filter->GetPolyIdMap());
+}
+
+TEST(NMPolygonToTriangles, ReportsTheListedPolygonsWithTheirPoints)
+{
+    auto input = nmRings({nmSquare(0, 0, 1), nmSquare(2, 0, 1), nmSquare(4, 0, 1)}, {0, 0, 0});
+    vtkNew<NMPolygonToTriangles> filter;
+    struct Listing
+    {
+        int first;
+        int last;
+        std::string expected;
+    };
+    const std::string cell1 = "\t1: (2,0,0) (3,0,0) (3,1,0) (2,1,0) \n";
+    const std::string cell2 = "\t2: (4,0,0) (5,0,0) (5,1,0) (4,1,0) \n";
+    for (const Listing& l : {Listing{1, 2, "CELLS: \n" + cell1 + cell2 + "\n\n"},
+                             Listing{2, -1, "CELLS: \n" + cell2 + "\n\n"}, Listing{1, 1, "CELLS: \n" + cell1 + "\n\n"}})
+    {
+        ::testing::internal::CaptureStdout();
+        filter->reportTris(input, l.first, l.last);
+        EXPECT_EQ(l.expected, ::testing::internal::GetCapturedStdout()) << l.first << " to " << l.last;
+    }
+    ::testing::internal::CaptureStdout();
+    filter->reportTris(nullptr, 0, 1);
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
 }
 
 TEST(NMPolygonToTriangles, FirstRingIsOuterWhateverItsFlag)

@@ -12,6 +12,11 @@
 #include "vtkImageSlice.h"
 #include "vtkImageStack.h"
 #include "vtkObjectFactory.h"
+#include "vtkActor.h"
+#include "vtkFloatArray.h"
+#include "vtkLookupTable.h"
+#include "vtkTexture.h"
+#include "vtkUnsignedCharArray.h"
 
 namespace
 {
@@ -22,6 +27,7 @@ public:
     static NMSliceMapperProbe* New();
     vtkTypeMacro(NMSliceMapperProbe, NMVtkOpenGLImageSliceMapper);
     bool colorEnabled() const { return this->ColorEnable; }
+    void setSliceTexture(vtkTexture* texture) { this->PolyDataActor->SetTexture(texture); }
 };
 vtkStandardNewMacro(NMSliceMapperProbe);
 
@@ -176,5 +182,31 @@ TEST(NMVtkOpenGLImageSliceMapper, DataWholeExtentChangesNoModificationTime)
     m->SetDataWholeExtent(extent);
     m->SetDisplayExtent(extent);
     EXPECT_EQ(before, m->GetMTime());
+}
+
+TEST(NMVtkOpenGLImageSliceMapper, GivesTheBytesMappedIntoTheSliceTexture)
+{
+    vtkNew<NMSliceMapperProbe> mapper;
+    mapper->setSliceTexture(nullptr);
+    EXPECT_EQ(mapper->GetTexture(), nullptr);
+
+    vtkNew<vtkTexture> texture;
+    vtkNew<vtkLookupTable> grey;
+    grey->SetTableRange(0, 1);
+    grey->SetSaturationRange(0, 0);
+    grey->SetValueRange(0, 1);
+    grey->Build();
+    texture->SetLookupTable(grey);
+    vtkNew<vtkFloatArray> values;
+    values->InsertNextValue(0);
+    values->InsertNextValue(1);
+    texture->MapScalarsToColors(values);
+    mapper->setSliceTexture(texture);
+    vtkUnsignedCharArray* bytes = mapper->GetTexture();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes, texture->GetMappedScalars());
+    EXPECT_EQ(bytes->GetNumberOfTuples(), 2);
+    EXPECT_EQ(bytes->GetValue(0), 0);
+    EXPECT_EQ(bytes->GetValue(bytes->GetNumberOfComponents()), 255);
 }
 }

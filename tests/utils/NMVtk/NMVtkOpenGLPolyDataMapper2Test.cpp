@@ -1,4 +1,5 @@
 #include <array>
+#include <iostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -81,8 +82,11 @@ TEST_F(PolygonScene, DrawsFromAPerTriangleTable)
 {
     setRingColours({1, 0, 0}, {0, 0, 1});
     scene.window->Render();
-    vtkPolyData* tris = mapper->GetInput();
+    // the input stays the rings; what is drawn is their triangulated copy
+    EXPECT_EQ(rings.GetPointer(), mapper->GetInput());
+    vtkPolyData* tris = mapper->CurrentInput;
     ASSERT_NE(nullptr, tris);
+    ASSERT_NE(rings.GetPointer(), tris);
     ASSERT_EQ(10, tris->GetNumberOfCells());
     auto* lut = vtkLookupTable::SafeDownCast(mapper->GetLookupTable());
     ASSERT_NE(nullptr, lut);
@@ -93,12 +97,14 @@ TEST_F(PolygonScene, UnchangedRedrawTriangulatesNothing)
 {
     setRingColours({1, 0, 0}, {0, 0, 1});
     scene.window->Render();
-    const vtkMTimeType triangulated = mapper->GetInput()->GetMTime();
+    vtkPolyData* tris = mapper->CurrentInput;
+    const vtkMTimeType triangulated = tris->GetMTime();
     ::testing::internal::CaptureStdout();
     scene.window->Render();
     scene.window->Render();
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
-    EXPECT_EQ(triangulated, mapper->GetInput()->GetMTime());
+    EXPECT_EQ(tris, mapper->CurrentInput);
+    EXPECT_EQ(triangulated, tris->GetMTime());
 }
 
 TEST_F(PolygonScene, ANewTableColoursAgain)
@@ -171,22 +177,54 @@ TEST_F(PolygonScene, RefusedRingsAreReportedOnce)
     EXPECT_EQ(1, messages->count("No hole array defined!"));
 }
 
-// The mapper draws its own triangulation's output, so the two reference each other through the
-// pipeline; dropping the last reference of the layer must still free both.
-TEST(NMVtkOpenGLPolyDataMapper2Lifetime, TheLastReferenceFreesMapperAndTriangulation)
+// The mapper keeps its triangulated copy itself, without the filter's pipeline; dropping the
+// last reference of the layer frees both.
+TEST(NMVtkOpenGLPolyDataMapper2Lifetime, TheLastReferenceFreesMapperAndTriangles)
 {
     vtkWeakPointer<NMVtkOpenGLPolyDataMapper2> mapper;
-    vtkWeakPointer<vtkAlgorithm> triangulation;
+    vtkWeakPointer<vtkPolyData> tris;
     {
+        NMRenderScene scene{60, 60};
         auto held = vtkSmartPointer<NMVtkOpenGLPolyDataMapper2>::New();
         held->SetInputData(nmRings({nmSquare(0, 0, 4), nmSquare(1, 1, 2)}, {0, 1}));
-        triangulation = held->GetInputAlgorithm();
-        ASSERT_NE(triangulation, nullptr);
-        triangulation->Update();
-        EXPECT_GT(held->GetInput()->GetNumberOfCells(), 0);
+        vtkNew<vtkActor> actor;
+        actor->SetMapper(held);
+        scene.renderer->AddActor(actor);
+        ::testing::internal::CaptureStdout();
+        scene.window->Render();
+        ::testing::internal::GetCapturedStdout();
+        tris = held->CurrentInput;
+        ASSERT_NE(tris, nullptr);
+        EXPECT_EQ(8, tris->GetNumberOfCells());
         mapper = held;
     }
     EXPECT_EQ(mapper, nullptr);
-    EXPECT_EQ(triangulation, nullptr);
+    EXPECT_EQ(tris, nullptr);
+}
+
+TEST(NMVtkOpenGLPolyDataMapper2, PrintsALookupTableAndMakesItsTransparentColoursOpaque)
+{
+    vtkNew<NMVtkOpenGLPolyDataMapper2> mapper;
+    vtkNew<vtkLookupTable> lut;
+    lut->SetNumberOfTableValues(2);
+    lut->SetTableValue(0, 1, 0.5, 0.25, 0);
+    lut->SetTableValue(1, 0.123456, 0, 1, 0.5);
+    ::testing::internal::CaptureStdout();
+    mapper->PrintLookupTable(lut, "polygons");
+    std::cout << 0.1234567 << std::endl;
+    EXPECT_EQ("polygons\n  0\t1 0.502 0.251 0\n  1\t0.122 0 1 0.502\n0.123457\n",
+              ::testing::internal::GetCapturedStdout())
+        << "the stream's precision is its own again after the listing";
+    double rgba[4];
+    lut->GetTableValue(0, rgba);
+    EXPECT_EQ(1, rgba[3]);
+    lut->GetTableValue(1, rgba);
+    EXPECT_NEAR(0.5, rgba[3], 0.01);
+
+    vtkNew<vtkLookupTable> empty;
+    empty->SetNumberOfTableValues(0);
+    ::testing::internal::CaptureStdout();
+    mapper->PrintLookupTable(empty, "none");
+    EXPECT_EQ("none\n", ::testing::internal::GetCapturedStdout());
 }
 }
