@@ -172,14 +172,17 @@ void redraw(benchmark::State& state, vtkSmartPointer<vtkPolyDataMapper> (*make)(
     vtkSmartPointer<vtkPolyDataMapper> mapper = make();
     scene().show(mapper);
     scene().frame();
-    const vtkMTimeType drawn = mapper->GetInput()->GetMTime();
+    // what the mapper draws: the layer's mapper its triangulated copy, the stock one its input
+    const auto drawnData = [&mapper] { return vtkOpenGLPolyDataMapper::SafeDownCast(mapper)->CurrentInput; };
+    vtkPolyData* first = drawnData();
+    const vtkMTimeType drawn = first->GetMTime();
     for (auto _ : state)
     {
         scene().frame();
     }
-    state.counters["triangles"] = static_cast<double>(mapper->GetInput()->GetNumberOfCells());
-    // the layer's mapper draws its triangulation; a new one would be newer
-    state.counters["newTriangulation"] = mapper->GetInput()->GetMTime() != drawn ? 1 : 0;
+    state.counters["triangles"] = static_cast<double>(drawnData()->GetNumberOfCells());
+    // a new triangulation would be another, newer copy
+    state.counters["newTriangulation"] = drawnData() != first || drawnData()->GetMTime() != drawn ? 1 : 0;
     scene().actor->SetMapper(nullptr);
 }
 
