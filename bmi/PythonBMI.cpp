@@ -56,8 +56,14 @@ void releaseRegistry()
         return;
     }
     py::gil_scoped_acquire gil;
-    ctrlPyObjects().clear();
-    ctrlPyModules().clear();
+    // entry by entry in key order, each reference dropped as its entry goes
+    for (Registry* registry : {&ctrlPyObjects(), &ctrlPyModules()})
+    {
+        for (auto it = registry->begin(); it != registry->end();)
+        {
+            it = registry->erase(it);
+        }
+    }
 }
 } // namespace orvane_python
 

@@ -11,8 +11,10 @@ class NMBMIWrapper;
 namespace orvane_python
 {
 /*! Releases the Python modules and model objects that every bridge keeps, with the interpreter
- *  lock taken. The first registration hooks it into Python's exit handling, so it runs when the
- *  program finalises the interpreter and never after. */
+ *  lock taken; does nothing without a running interpreter. The desktop's main window calls it
+ *  when it closes, and the first registration hooks it into Python's exit handling, so it runs
+ *  when the program finalises the interpreter and never after. A bridge whose model was
+ *  released reports a failed lookup (std::out_of_range) until it is initialised again. */
 void releaseRegistry();
 } // namespace orvane_python
 

@@ -48,6 +48,7 @@
 #include "NMVtkInteractorStyleImage.h"
 #include "NMVtkMapScale.h"
 #include "NMWidgetListView.h"
+#include "PythonBMI.h"
 #include "otbSQLiteTable.h"
 #include "ui_ORVANEMainWin.h"
 
@@ -347,6 +348,8 @@ void ORVANEMainWin::buildMapView()
     scale->VisibilityOn();
     mScaleRenderer->AddViewProp(scale);
 
+    scale->mDPI = renWin->GetDPI();
+
     renWin->AddRenderer(mBkgRenderer);
     renWin->AddRenderer(mScaleRenderer);
     ui->qvtkWidget->setRenderWindow(renWin);
@@ -374,6 +377,10 @@ void ORVANEMainWin::buildMapView()
     m_orientwidget->SetOrientationMarker(axes);
     m_orientwidget->SetInteractor(interactor);
     m_orientwidget->SetViewport(0, 0, 0.2, 0.2);
+    // VTK changes the interaction of an enabled marker only; it stays off when the 3-D mode
+    // enables the marker again
+    m_orientwidget->SetEnabled(1);
+    m_orientwidget->InteractiveOff();
     m_orientwidget->SetEnabled(0);
 
     m_vtkConns = vtkSmartPointer<vtkEventQtSlotConnect>::New();
@@ -689,4 +696,7 @@ void ORVANEMainWin::closeEvent(QCloseEvent* event)
     finishUserToolRuns();
     writeSettings();
     QMainWindow::closeEvent(event);
+    // the Python models' modules and instances go while the interpreter still runs; a later run
+    // initialises its model again
+    orvane_python::releaseRegistry();
 }

@@ -35,6 +35,8 @@
 
 #include "gdal_version.h"
 #include "sqlite3.h"
+#include "vtkOrientationMarkerWidget.h"
+#include "vtkPropCollection.h"
 #include "vtkVersionMacros.h"
 
 #include "ModelComponentList.h"
@@ -53,6 +55,7 @@
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
 #include "NMUnprivileged.h"
+#include "NMVtkMapScale.h"
 #include "NMWidgetListView.h"
 #include "ORVANEMainWin.h"
 #include "otbSQLiteTable.h"
@@ -107,6 +110,7 @@ protected:
     }
     static QObject* activeWidget(ORVANEMainWin& win) { return win.mActiveWidget; }
     static QLabel* stateMsg(ORVANEMainWin& win) { return win.m_StateMsg; }
+    static vtkOrientationMarkerWidget* orientationMarker(ORVANEMainWin& win) { return win.m_orientwidget; }
     static QProgressBar* progress(ORVANEMainWin& win) { return win.mProgressBar; }
     static NMLogger* logger(ORVANEMainWin& win) { return win.mLogger; }
     static QtTreePropertyBrowser* settingsBrowser(ORVANEMainWin& win) { return win.mSettingsBrowser; }
@@ -211,6 +215,14 @@ TEST_F(NMMainWinTest, BuiltButNotShown)
     EXPECT_EQ(user.value("UserModels").toString(), QDir::homePath());
     EXPECT_EQ(user.value("ORVANEPath").toString(), QCoreApplication::applicationDirPath());
     EXPECT_EQ(find<QWidget>(*win, "MainTools")->windowTitle(), "Main ORVANE Tools");
+
+    // the scale bar knows the map window's DPI; the 3-D orientation marker takes no mouse input
+    auto* scale = NMVtkMapScale::SafeDownCast(win->getScaleRenderer()->GetViewProps()->GetLastProp());
+    ASSERT_NE(scale, nullptr);
+    EXPECT_GT(scale->mDPI, 0);
+    EXPECT_EQ(scale->mDPI, win->getRenderWindow()->GetDPI());
+    EXPECT_EQ(orientationMarker(*win)->GetInteractive(), 0);
+    EXPECT_EQ(orientationMarker(*win)->GetEnabled(), 0);
 }
 
 TEST_F(NMMainWinTest, FirstShowLoadsOnceAndFillsThePalette)
