@@ -11,13 +11,15 @@ function(orvane_target_defaults target)
 endfunction()
 
 # A GoogleTest executable for one test folder, registered with CTest.
-# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB])
+# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB] [WHOLE])
 # ENVIRONMENT entries are set for the discovery and every case. XVFB runs them under a private
 # virtual X server, for OpenGL views (cmake/orvane-xvfb-run.sh). A case still running after
 # ORVANE_TEST_TIMEOUT seconds prints the stacks of its threads and fails
-# (cmake/orvane-test-watchdog.sh); CTest stops whatever outlives that by another minute.
+# (cmake/orvane-test-watchdog.sh); CTest stops whatever outlives that by another minute. WHOLE
+# also registers <name>_whole, which runs all cases in one process, one after the other: a case
+# that leaves state behind (a pushed cursor, an open window) fails a later one there.
 function(orvane_add_test)
-  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB;WHOLE" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   # The environment and the X server come in through the test launcher, which
   # gtest_discover_tests reads when it is called: its ENVIRONMENT property keeps one entry only.
@@ -40,17 +42,17 @@ function(orvane_add_test)
       list(APPEND T_ENVIRONMENT "ASAN_OPTIONS=fast_unwind_on_malloc=0")
     endif()
   endif()
-  set(launcher env ${T_ENVIRONMENT})
+  set(server env ${T_ENVIRONMENT})
   if(T_XVFB)
-    list(APPEND launcher ${PROJECT_SOURCE_DIR}/cmake/orvane-xvfb-run.sh)
+    list(APPEND server ${PROJECT_SOURCE_DIR}/cmake/orvane-xvfb-run.sh)
   endif()
-  list(APPEND launcher ${PROJECT_SOURCE_DIR}/cmake/orvane-test-watchdog.sh ${ORVANE_TEST_TIMEOUT})
+  set(preload)
   if(T_XVFB AND TARGET orvane_keep_gl_driver)
     # the test alone, not the X server or the watchdog's debugger; the sanitizer runtime must come
     # first among the libraries a program loads
-    list(APPEND launcher env
-      LD_PRELOAD=${ORVANE_ASAN_RUNTIME}:${CMAKE_BINARY_DIR}/tests/lib/liborvane_keep_gl_driver.so)
+    set(preload env LD_PRELOAD=${ORVANE_ASAN_RUNTIME}:${CMAKE_BINARY_DIR}/tests/lib/liborvane_keep_gl_driver.so)
   endif()
+  set(launcher ${server} ${PROJECT_SOURCE_DIR}/cmake/orvane-test-watchdog.sh ${ORVANE_TEST_TIMEOUT} ${preload})
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   if(T_XVFB AND TARGET orvane_keep_gl_driver)
     add_dependencies(${T_NAME} orvane_keep_gl_driver)
@@ -67,6 +69,19 @@ function(orvane_add_test)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
+  if(T_WHOLE)
+    # the cases together take longer than any one of them may
+    math(EXPR whole_limit "${ORVANE_TEST_TIMEOUT} * 4")
+    math(EXPR whole_timeout "${whole_limit} + 60")
+    add_test(NAME ${T_NAME}_whole
+      COMMAND ${server} ${PROJECT_SOURCE_DIR}/cmake/orvane-test-watchdog.sh ${whole_limit} ${preload}
+        $<TARGET_FILE:${T_NAME}>
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${T_NAME}_whole PROPERTIES TIMEOUT ${whole_timeout})
+    if(T_LABELS)
+      set_tests_properties(${T_NAME}_whole PROPERTIES LABELS "${T_LABELS}")
+    endif()
+  endif()
 endfunction()
 
 # Adds each named subfolder of the current folder that holds a CMakeLists.txt, in the order given:

@@ -167,6 +167,9 @@ private:
     QAction* mActRampLogScale = nullptr;
     QMap<QFutureWatcher<std::vector<double> >*, QString> mStatsWatcherMap;
 
+    // the main window passes on files dragged onto the map and the table object list
+    friend class ORVANEMainWin;
+
     Q_DISABLE_COPY(ModelComponentList)
 };
 

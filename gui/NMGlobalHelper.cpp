@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
 #include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -356,19 +357,33 @@ QFont NMGlobalHelper::getFont(const QFont& initial, QWidget* parent, const QStri
     return execDialog(&dialog) == QDialog::Accepted ? dialog.currentFont() : initial;
 }
 
+namespace
+{
+/*! \a dir with a leading "~" taken for the user's home folder: the file dialogs start in the
+ *  current folder when given the sign itself. */
+QString expandHome(const QString& dir)
+{
+    if (dir == QLatin1String("~") || dir.startsWith(QLatin1String("~/")))
+    {
+        return QDir::homePath() + dir.mid(1);
+    }
+    return dir;
+}
+} // namespace
+
 QString NMGlobalHelper::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
-    return dialogs().folder(parent, caption, dir);
+    return dialogs().folder(parent, caption, expandHome(dir));
 }
 
 QString NMGlobalHelper::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
-    return dialogs().file(parent, false, caption, dir, filter);
+    return dialogs().file(parent, false, caption, expandHome(dir), filter);
 }
 
 QString NMGlobalHelper::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
-    return dialogs().file(parent, true, caption, dir, filter);
+    return dialogs().file(parent, true, caption, expandHome(dir), filter);
 }
 
 QString NMGlobalHelper::getMultiLineInput(const QString& title, const QString& suggestion, QWidget* parent)

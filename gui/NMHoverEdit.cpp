@@ -75,9 +75,9 @@ NMHoverEdit::NMHoverEdit(QWidget* parent) : QDialog(parent)
     mEdit->setPlaceholderText(QStringLiteral("Select a parameter"));
     mEdit->setSizePolicy(expandingPolicy());
     mEdit->installEventFilter(this);
-    mHighlighter = new NMParamHighlighter(mEdit->document());
+    mHighlighter = new NMParamHighlighter(mEdit);
     mPreview = new QTextBrowser(this);
-    mPreviewHighlighter = new NMParamHighlighter(mPreview->document());
+    mPreviewHighlighter = new NMParamHighlighter(mPreview);
     mPreview->hide();
 
     const ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();

@@ -65,6 +65,7 @@
 #include "NMVtkLookupTable.h"
 #include "NMVtkOpenGLImageSliceMapper.h"
 #include "ORVANEMainWin.h"
+#include "nmOverviewLevels.h"
 #include "nmPixelTypes.h"
 #include "otbAttributeTable.h"
 #include "otbGDALRATImageIO.h"
@@ -203,6 +204,20 @@ void NMImageLayer::logMsg(int level, const QString& msg) const
 
 // ------------------------------------------------------------------ opening and model results
 
+namespace
+{
+/*! The overview levels an image of \a reader would be given. */
+std::vector<int> overviewFactorsOf(const NMImageReader* reader)
+{
+    double bbox[6];
+    double spacing[3];
+    reader->getBBox(bbox);
+    reader->getSignedSpacing(spacing);
+    return otb::nmOverviewFactors(std::round((bbox[1] - bbox[0]) / std::abs(spacing[0])),
+                                  std::round((bbox[3] - bbox[2]) / std::abs(spacing[1])));
+}
+} // namespace
+
 bool NMImageLayer::setFileName(const QString& filename)
 {
     if (filename.isEmpty())
@@ -238,7 +253,8 @@ bool NMImageLayer::setFileName(const QString& filename)
         return false;
     }
 
-    if (mReader->getNumberOfOverviews() == 0)
+    // an image too small for an overview level is never asked about
+    if (mReader->getNumberOfOverviews() == 0 && !overviewFactorsOf(mReader).empty())
     {
         emit layerProcessingEnd();
         logMsg(NMLogger::NM_LOG_WARN,

@@ -53,6 +53,7 @@
 #include "NMLogger.h"
 #include "NMModelAction.h"
 #include "NMModelController.h"
+#include "NMModelLayeredLayout.h"
 #include "NMModelScene.h"
 #include "NMProcessComponentItem.h"
 #include "NMProcessFactory.h"
@@ -260,6 +261,12 @@ NMModelViewWidget::~NMModelViewWidget()
         {
             releaseTableView(static_cast<QGraphicsProxyWidget*>(item));
         }
+    }
+    // the hand the idle and pan modes show over the whole program goes with the canvas
+    const NMModelScene::InteractionMode mode = mModelScene->getInteractionMode();
+    if (mode == NMModelScene::NMS_IDLE || mode == NMModelScene::NMS_MOVE)
+    {
+        QGuiApplication::restoreOverrideCursor();
     }
 }
 
@@ -773,7 +780,11 @@ void NMModelViewWidget::processProcInputChanged(QList<QStringList> inputs)
     {
         return;
     }
-    auto* target = static_cast<NMProcessComponentItem*>(item);
+    linkItemInputs(static_cast<NMProcessComponentItem*>(item), inputs);
+}
+
+void NMModelViewWidget::linkItemInputs(NMProcessComponentItem* target, const QList<QStringList>& inputs)
+{
     const QStringList dynamic = dynamicInputs(inputs);
 
     // every source named in some step keeps or gets a link, dynamic when some step lacks it;
@@ -2088,6 +2099,11 @@ bool NMModelViewWidget::exportItems(QList<QGraphicsItem*> items, QString filenam
     if (!failure.isEmpty())
     {
         logError(ctx + failure);
+        // the notifications may be hidden: the user learns that nothing was saved
+        QMessageBox box(QMessageBox::Warning, tr("Save Model Component(s)"),
+                        tr("The model was not saved:%1\nThe files saved before are unchanged.").arg(failure.mid(1)),
+                        QMessageBox::Ok, this);
+        NMGlobalHelper::execDialog(&box);
         return false;
     }
     return true;
@@ -2119,8 +2135,9 @@ void NMModelViewWidget::saveCurrentModel()
         saveCurrentModelAs();
         return;
     }
-    // a failed save keeps the button, so the model is not taken for saved
-    if (exportItems(mModelScene->items(), mModelPathEdit->text(), false))
+    // a failed save keeps the button, so the model is not taken for saved; the whole model goes
+    // with the root's own properties (its iterations, its user ID)
+    if (exportItems(mModelScene->items(), mModelPathEdit->text(), true))
     {
         mSaveModelBtn->setEnabled(false);
     }
@@ -2141,7 +2158,7 @@ void NMModelViewWidget::saveCurrentModelAs()
     {
         return;
     }
-    if (exportItems(mModelScene->items(), fileName, false))
+    if (exportItems(mModelScene->items(), fileName, true))
     {
         mModelPathEdit->setText(fileName);
         mSaveModelBtn->setEnabled(false);
@@ -2217,13 +2234,154 @@ void NMModelViewWidget::loadBenchItems(QString fileName)
         serialiser.parseComponent(base + QStringLiteral(".ovm"), host, mModelController);
 
     QFile layout(base + QStringLiteral(".ovg"));
-    if (!layout.open(QIODevice::ReadOnly))
+    const bool laidOut = layout.open(QIODevice::ReadOnly);
+    if (laidOut)
+    {
+        QDataStream ovg(&layout);
+        importModel(ovg, nameRegister, true);
+    }
+    else
     {
         logError(QStringLiteral("%1: unable to open file '%2'!").arg(ctx, layout.fileName()));
+    }
+    // a hand-written model has no layout: its components are shown all the same, so that it
+    // can be edited and saved whole
+    layOutComponentsWithoutItems(nameRegister, !laidOut);
+}
+
+void NMModelViewWidget::layOutComponentsWithoutItems(const QMap<QString, QString>& nameRegister, bool move)
+{
+    QSet<QString> imported;
+    for (const QString& name : nameRegister)
+    {
+        if (name != QLatin1String("root"))
+        {
+            imported.insert(name);
+        }
+    }
+    // the imported components without an item, in execution order; the members of a collapsed
+    // group are off the scene and stay with their group
+    QList<NMLayoutNode> nodes;
+    const std::function<void(NMIterableComponent*)> visit = [&](NMIterableComponent* aggr) {
+        for (NMModelComponentIterator it = aggr->getComponentIterator(); !it.isAtEnd(); ++it)
+        {
+            NMModelComponent* comp = *it;
+            auto* sub = qobject_cast<NMIterableComponent*>(comp);
+            NMProcess* proc = sub != nullptr ? sub->getProcess() : nullptr;
+            const bool group = sub != nullptr && proc == nullptr;
+            QGraphicsItem* item = mModelScene->getComponentItem(comp->objectName());
+            if (imported.contains(comp->objectName()) && item == nullptr)
+            {
+                NMLayoutNode node;
+                node.name = comp->objectName();
+                node.host = aggr->objectName();
+                node.isGroup = group;
+                for (const QStringList& step : proc != nullptr ? proc->getInputComponents() : comp->getInputs())
+                {
+                    for (const QString& spec : step)
+                    {
+                        node.sources << spec.section(QLatin1Char(':'), 0, 0);
+                    }
+                }
+                nodes << node;
+            }
+            const bool hidden = item != nullptr && item->type() == NMAggregateComponentItem::Type
+                                && static_cast<NMAggregateComponentItem*>(item)->isCollapsed();
+            if (group && !hidden)
+            {
+                visit(sub);
+            }
+        }
+    };
+    visit(mRootComponent);
+    if (nodes.isEmpty())
+    {
         return;
     }
+
+    const QRectF taken = mModelScene->itemsBoundingRect();
+    const QPointF origin = taken.isEmpty() ? QPointF(0, 0) : QPointF(taken.left(), taken.bottom() + 100);
+    const QHash<QString, QPointF> positions = nmLayeredPositions(nodes, origin);
+    QSet<QString> groups;
+    QMap<QString, QString> identity;
+    for (const NMLayoutNode& node : qAsConst(nodes))
+    {
+        identity.insert(node.name, node.name);
+        if (node.isGroup)
+        {
+            groups.insert(node.name);
+        }
+    }
+
+    // the items are made by the layout reader from a layout stream of their own
+    QBuffer layout;
+    layout.open(QIODevice::WriteOnly);
     QDataStream ovg(&layout);
-    importModel(ovg, nameRegister, true);
+    ovg << kLayoutIdentifier << NMGlobalHelper::getORVANEVersion();
+    ovg.setVersion(13);
+    const QColor groupColour = NMAggregateComponentItem().getColor();
+    for (const NMLayoutNode& node : qAsConst(nodes))
+    {
+        const QPointF pos = positions.value(node.name);
+        NMModelComponent* comp = mModelController->getComponent(node.name);
+        if (node.isGroup)
+        {
+            QStringList members;
+            for (const NMLayoutNode& other : qAsConst(nodes))
+            {
+                if (other.host == node.name)
+                {
+                    members << other.name;
+                }
+            }
+            ovg << qint32(NMAggregateComponentItem::Type) << node.name << pos << groupColour << false
+                << qint32(members.size());
+            for (const QString& member : qAsConst(members))
+            {
+                ovg << member;
+            }
+        }
+        else if (qobject_cast<NMParameterTable*>(comp) != nullptr)
+        {
+            // a table in a group is placed from the group's corner
+            const QPointF corner = groups.contains(node.host) ? positions.value(node.host) : QPointF(0, 0);
+            ovg << qint32(QGraphicsProxyWidget::Type) << node.name << pos - corner;
+        }
+        else
+        {
+            ovg << qint32(NMProcessComponentItem::Type) << node.name << pos
+                << (qobject_cast<NMDataComponent*>(comp) != nullptr);
+        }
+    }
+    layout.close();
+    layout.open(QIODevice::ReadOnly);
+    QDataStream generated(&layout);
+    importModel(generated, identity, move);
+
+    for (const NMLayoutNode& node : qAsConst(nodes))
+    {
+        QGraphicsItem* item = mModelScene->getComponentItem(node.name);
+        auto* sub = qobject_cast<NMIterableComponent*>(mModelController->getComponent(node.name));
+        NMModelComponent* comp = mModelController->getComponent(node.name);
+        if (item == nullptr || item->type() != NMProcessComponentItem::Type || comp == nullptr)
+        {
+            continue;
+        }
+        NMProcess* proc = sub != nullptr ? sub->getProcess() : nullptr;
+        linkItemInputs(static_cast<NMProcessComponentItem*>(item),
+                       proc != nullptr ? proc->getInputComponents() : comp->getInputs());
+    }
+    // a generated member whose group came with the layout joins that group
+    for (const NMLayoutNode& node : qAsConst(nodes))
+    {
+        QGraphicsItem* item = mModelScene->getComponentItem(node.name);
+        QGraphicsItem* hostItem = groups.contains(node.host) ? nullptr : mModelScene->getComponentItem(node.host);
+        if (item != nullptr && item->parentItem() == nullptr && hostItem != nullptr
+            && hostItem->type() == NMAggregateComponentItem::Type)
+        {
+            static_cast<NMAggregateComponentItem*>(hostItem)->addToGroup(item);
+        }
+    }
 }
 
 void NMModelViewWidget::processModelFileDrop(QString fileName, QPointF scenePos)
@@ -2282,7 +2440,7 @@ void NMModelViewWidget::autoSaveCurrentModel()
     QBuffer layout;
     layout.open(QIODevice::WriteOnly);
     QDomDocument doc;
-    exportModel(mModelScene->items(), layout, doc, false);
+    exportModel(mModelScene->items(), layout, doc, true);
     layout.close();
     const QString base = NMGlobalHelper::getModelFilePairBase(mAutoSaveName);
     const QByteArray model = doc.toByteArray(4);

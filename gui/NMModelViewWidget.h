@@ -84,6 +84,14 @@ public:
      *  names of \a nameRegister; with \a move they are centred on the last clicked point. The
      *  device must seek back to its start. */
     void importModel(QDataStream& ovg, QMap<QString, QString> nameRegister, bool move);
+    /*! Gives the components registered under \a nameRegister that have no item (a model file
+     *  without its layout file, or one that holds more than its layout) items of a layered
+     *  layout, linked as their inputs say; with \a move they are centred on the last clicked
+     *  point, else placed below the canvas's items. */
+    void layOutComponentsWithoutItems(const QMap<QString, QString>& nameRegister, bool move);
+    /*! Links the item \a target to the items of the components its \a inputs name, a link
+     *  dynamic when some step lacks its input, and drops its links to others. */
+    void linkItemInputs(NMProcessComponentItem* target, const QList<QStringList>& inputs);
 
     /*! -1 when the components of \a list are none or lie in different hosts, 0 when they
      *  share the root, 1 when they share another aggregate. */

@@ -303,6 +303,26 @@ void NMSelectableSortFilterProxyModel::setSourceModel(QAbstractItemModel* source
             endRemoveColumns();
         }
     });
+    // changed values of the source show at once: a row is passed on at its place in the view,
+    // several rows as their columns over all rows, since the view may have spread them anywhere
+    connect(sourceModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles) {
+                if (topLeft.parent().isValid() || rowCount() == 0)
+                {
+                    return;
+                }
+                if (topLeft.row() == bottomRight.row())
+                {
+                    const QModelIndex first = mapFromSource(topLeft);
+                    const QModelIndex last = mapFromSource(bottomRight);
+                    if (first.isValid() && last.isValid())
+                    {
+                        emit dataChanged(first, last, roles);
+                    }
+                    return;
+                }
+                emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
+            });
     // a reset of the source is passed on; the maps stay as they are
     connect(sourceModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(sourceModel, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });

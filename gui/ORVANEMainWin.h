@@ -290,6 +290,8 @@ private:
     void buildCentralLayout();
     /*! Alt+wheel (z slices) and the stereo keys over the map; true when \a event was consumed. */
     bool mapViewKeyOrWheel(QEvent* event);
+    /*! Entering and leaving the map, and the pan tool's cursors while pressing on it. */
+    void mapViewPointer(QEvent* event);
     /*! The main tool bar's action of that object name, or null. */
     QAction* toolBarAction(const QString& name) const;
     /*! The user tool bar of that object name, or null. */

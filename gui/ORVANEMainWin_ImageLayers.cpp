@@ -2,8 +2,11 @@
 // it, to a new image file through a small model of its own.
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include <QFileInfo>
+
+#include "cpl_conv.h"
 
 #include "ModelComponentList.h"
 #include "NMDataComponent.h"
@@ -156,9 +159,9 @@ void ORVANEMainWin::saveAsImageFile(bool onlyVisImg)
     {
         return;
     }
-    // the writer has no driver for other proposals of the system's own formats
+    // ERDAS Imagine keeps the attribute table inside the file; GDAL here has no KEA driver
     const QString fileName = NMGlobalHelper::getSaveFileName(
-        this, QStringLiteral("Save As Image File"), QStringLiteral("~/%1.tif").arg(layer->objectName()), QString());
+        this, QStringLiteral("Save As Image File"), QStringLiteral("~/%1.img").arg(layer->objectName()), QString());
     if (fileName.isEmpty())
     {
         return;
@@ -241,5 +244,10 @@ void ORVANEMainWin::saveAsImageFile(bool onlyVisImg)
     writer->setPyramidResamplingType(QStringLiteral("NEAREST"));
     writer->setRGBMode(image->getIsRGBImage());
     const QString writerName = addProcessComponent(*ctrl, QStringLiteral("ImageWriter"), writer, source);
+    // the program keeps no auxiliary files, but a format without a place for the layer's table
+    // (GeoTIFF) takes it in one beside the image; the writer's threads see the setting too
+    const std::string pam = CPLGetConfigOption("GDAL_PAM_ENABLED", "");
+    CPLSetConfigOption("GDAL_PAM_ENABLED", "YES");
     ctrl->executeModel(writerName);
+    CPLSetConfigOption("GDAL_PAM_ENABLED", pam.empty() ? nullptr : pam.c_str());
 }

@@ -1,6 +1,8 @@
 // Map view interaction: picking polygons, the attribute display of the picked record, the
 // exclusive map tools, zooms, the interactive layer, the 3-D and stereo views, z-slice stepping,
 // scale bar, background and map image export.
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,7 +111,76 @@ bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
     {
         return true;
     }
+    if (obj == ui->qvtkWidget)
+    {
+        mapViewPointer(event);
+    }
+    // files dropped on the map or the table object list open as the legend tree opens them
+    if (obj == ui->qvtkWidget || obj == mTableListWidget->viewport())
+    {
+        switch (event->type())
+        {
+        case QEvent::DragEnter:
+            mLayerList->dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+            break;
+        case QEvent::DragMove:
+            mLayerList->dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+            break;
+        case QEvent::Drop:
+            mLayerList->dropEvent(static_cast<QDropEvent*>(event));
+            break;
+        default:
+            break;
+        }
+        // a drag the legend tree took stays taken: the widget's own handlers would refuse it,
+        // and a refused drag is never dropped
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) && event->isAccepted())
+        {
+            return true;
+        }
+    }
+    if (obj == ui->mainToolBar && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+    {
+        mLastToolBar.clear();
+    }
     return QMainWindow::eventFilter(obj, event);
+}
+
+void ORVANEMainWin::mapViewPointer(QEvent* event)
+{
+    switch (event->type())
+    {
+    case QEvent::Enter:
+        mActiveWidget = ui->qvtkWidget;
+        if (QAction* select = toolBarAction(QStringLiteral("selAction")))
+        {
+            select->setEnabled(false);
+        }
+        updateCursor();
+        break;
+    case QEvent::Leave:
+        while (QApplication::overrideCursor() != nullptr)
+        {
+            QApplication::restoreOverrideCursor();
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    {
+        // the pushed cursors pile up while panning and go when the mouse leaves the map
+        const QAction* pan = toolBarAction(QStringLiteral("panAction"));
+        if (pan != nullptr && pan->isChecked())
+        {
+            QApplication::setOverrideCursor(event->type() == QEvent::MouseButtonPress ? Qt::ClosedHandCursor
+                                                                                       : Qt::OpenHandCursor);
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 bool ORVANEMainWin::mapViewKeyOrWheel(QEvent* event)
@@ -220,12 +291,8 @@ bool ORVANEMainWin::pickPixelValue(NMImageLayer* layer, double* world, long long
         std::cerr << "ORVANEMainWin::pickObject: Scalar pointer type not supported!" << std::endl;
         break;
     }
-    // a value that names no record (negative, or unreadable) picks nothing
-    if (cellId < 0)
-    {
-        updateLayerInfo(layer, -1);
-        return false;
-    }
+    // a value that names no record (negative, or unreadable) is still a pick: the user tools
+    // hear of it
     return true;
 }
 
@@ -273,9 +340,10 @@ bool ORVANEMainWin::ptInPoly2D(double* pt, vtkCell* cell)
     {
         return false;
     }
-    // a ray from pt towards +x; each edge spans the half-open range [lower y, upper y), so a ray
-    // through a vertex crosses the two edges meeting there once, or twice when both lie on one
-    // side of it
+    // a ray from pt towards +x. An edge through pt itself counts with both its ends, so a point
+    // on a vertex crosses both edges meeting there; farther along the ray each edge spans the
+    // half-open range [lower y, upper y), so a ray through a vertex crosses the two edges there
+    // once, or twice when both lie on one side of it. A horizontal edge never counts.
     bool inside = false;
     double a[3];
     double b[3];
@@ -283,10 +351,11 @@ bool ORVANEMainWin::ptInPoly2D(double* pt, vtkCell* cell)
     for (vtkIdType i = 1; i < points->GetNumberOfPoints(); ++i)
     {
         points->GetPoint(i, b);
-        if ((a[1] > pt[1]) != (b[1] > pt[1]))
+        if (a[1] != b[1] && pt[1] >= std::min(a[1], b[1]) && pt[1] <= std::max(a[1], b[1]))
         {
-            const double x = a[0] + (pt[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
-            if (x >= pt[0])
+            // exact at the ends, so that a point on a vertex meets it
+            const double x = pt[1] == b[1] ? b[0] : a[0] + (pt[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+            if (x == pt[0] || (x > pt[0] && (a[1] > pt[1]) != (b[1] > pt[1])))
             {
                 inside = !inside;
             }

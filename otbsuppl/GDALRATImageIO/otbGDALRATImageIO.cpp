@@ -16,6 +16,7 @@
 
 #include "itkMetaDataObject.h"
 #include "nmNoData.h"
+#include "nmOverviewLevels.h"
 #include "otbGDALRATImageIOScopes.h"
 #include "otbGeometryMetadata.h"
 #include "otbMetaDataKey.h"
@@ -1264,13 +1265,7 @@ void GDALRATImageIO::BuildOverviews(const std::string& resampling)
         return;
     }
 
-    // levels stop before the smaller side would fall below 256 pixels
-    const double m = std::min(m_Dataset->GetRasterXSize(), m_Dataset->GetRasterYSize());
-    std::vector<int> factors;
-    for (int f = 2; m / f >= 256; f *= 2)
-    {
-        factors.push_back(f);
-    }
+    std::vector<int> factors = nmOverviewFactors(m_Dataset->GetRasterXSize(), m_Dataset->GetRasterYSize());
     if (m_Dataset->BuildOverviews(resampling.c_str(), static_cast<int>(factors.size()), factors.data(), 0, nullptr,
                                   GDALDummyProgress, nullptr, nullptr) != CE_None)
     {

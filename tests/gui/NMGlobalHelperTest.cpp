@@ -271,6 +271,13 @@ TEST(NMDialogSeam, QuestionTextItemAndColourAreAnsweredThroughIt)
     EXPECT_TRUE(dialogs.fileRequests.at(0).save);
     EXPECT_EQ(dialogs.fileRequests.at(0).filter, "*.ovd");
     EXPECT_FALSE(dialogs.fileRequests.at(1).save);
+    // the dialogs start in the home folder for "~", which they would take for a folder's name
+    EXPECT_EQ(dialogs.fileRequests.at(0).dir, QDir::homePath());
+    EXPECT_EQ(dialogs.fileRequests.at(1).dir, QDir::homePath());
+    NMGlobalHelper::getSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("~/maps/a.tif"), QString());
+    EXPECT_EQ(dialogs.fileRequests.last().dir, QDir::homePath() + QStringLiteral("/maps/a.tif"));
+    NMGlobalHelper::getSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("~maps"), QString());
+    EXPECT_EQ(dialogs.fileRequests.last().dir, QStringLiteral("~maps"));
 }
 
 TEST(NMDialogSeam, MultiLineInputReturnsTheEditedTextOrNull)

@@ -237,6 +237,25 @@ TEST_F(NMHoverEditTest, HighlightingFollowsPropertyName)
     }
 }
 
+TEST_F(NMHoverEditTest, ColoursExpressionInEditorAndPreview)
+{
+    // a reference: the component, the first colon, the property, and the second colon with the index
+    const QString expression = QStringLiteral("$[Reader1:FileNames:1]$");
+    const auto colouredRanges = [](const QTextEdit* text) {
+        int ranges = 0;
+        for (const QTextLayout::FormatRange& range : text->document()->firstBlock().layout()->formats())
+        {
+            ranges += range.format.hasProperty(QTextFormat::ForegroundBrush) ? 1 : 0;
+        }
+        return ranges;
+    };
+    edit->setProperty(QStringLiteral("Shapes"), QStringLiteral("Text"));
+    editor()->setPlainText(expression);
+    EXPECT_EQ(colouredRanges(editor()), 4);
+    pane()->setPlainText(expression);
+    EXPECT_EQ(colouredRanges(pane()), 4);
+}
+
 TEST_F(NMHoverEditTest, FollowsBoundObjectUntilReset)
 {
     edit->setProperty(QStringLiteral("Shapes"), QStringLiteral("Text"));

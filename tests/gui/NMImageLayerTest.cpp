@@ -235,6 +235,8 @@ struct OpenCase
     int questions;
     size_t levels;                // overview levels afterwards
     bool loaded;
+    int columns = 1024;           // the image's size
+    int rows = 600;
 };
 
 class NMImageLayerOpen : public NMImageLayerTest, public ::testing::WithParamInterface<OpenCase>
@@ -247,8 +249,8 @@ TEST_P(NMImageLayerOpen, AsksForOverviewsAndPairsTheBusySignals)
     const std::string file = path("open.tif");
     if (c.image)
     {
-        // the reader builds levels down to 256 pixels: one level for this size
-        makeRaster(file, 1024, 600, 1, GDT_Byte, [](int, int col, int row) { return (col + row) % 5; });
+        // the reader builds levels down to 256 pixels: one level for 1024 x 600, none below 512
+        makeRaster(file, c.columns, c.rows, 1, GDT_Byte, [](int, int col, int row) { return (col + row) % 5; });
         if (c.overviews)
         {
             buildOverviews(file, {2, 4});
@@ -283,7 +285,9 @@ INSTANTIATE_TEST_SUITE_P(Files, NMImageLayerOpen,
                          ::testing::Values(OpenCase{"withOverviews", true, QMessageBox::No, true, 0, 2, true},
                                            OpenCase{"answerYes", false, QMessageBox::Yes, true, 1, 1, true},
                                            OpenCase{"answerNo", false, QMessageBox::No, true, 1, 0, true},
-                                           OpenCase{"noImage", false, QMessageBox::No, false, 0, 0, false}),
+                                           OpenCase{"noImage", false, QMessageBox::No, false, 0, 0, false},
+                                           // nothing to build: not asked on any open
+                                           OpenCase{"tooSmall", false, QMessageBox::Yes, true, 0, 0, true, 1024, 511}),
                          [](const ::testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
 
 TEST_F(NMImageLayerTest, DefaultNodataFollowsThePixelType)
@@ -812,19 +816,27 @@ TEST_F(NMImageLayerSave, AWholeLayerCopyKeepsPixelsOverviewsAndTable)
     makeSource();
     NMImageLayer* layer = load(source());
     ASSERT_NE(layer, nullptr);
-    dialogs->fileAnswer = QString::fromStdString(path("copy.img"));
-    save(false);
-    ASSERT_EQ(dialogs->fileRequests.size(), 1);
-    EXPECT_EQ(dialogs->fileRequests[0].dir, QStringLiteral("~/src.tif"));
-    nmtest::DatasetPtr out = nmtest::open(path("copy.img"));
-    nmtest::DatasetPtr src = nmtest::open(source());
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(GDALChecksumImage(GDALRasterBand::ToHandle(out->GetRasterBand(1)), 0, 0, 1200, 800),
-              GDALChecksumImage(GDALRasterBand::ToHandle(src->GetRasterBand(1)), 0, 0, 1200, 800));
-    EXPECT_GE(out->GetRasterBand(1)->GetOverviewCount(), 1);
-    const GDALRasterAttributeTable* rat = out->GetRasterBand(1)->GetDefaultRAT();
-    ASSERT_NE(rat, nullptr);
-    EXPECT_EQ(rat->GetRowCount(), 3);
+    // ERDAS Imagine keeps the table in the file, GeoTIFF in an auxiliary file beside it
+    const char* const copies[] = {"copy.img", "copy.tif"};
+    for (const char* copy : copies)
+    {
+        SCOPED_TRACE(copy);
+        dialogs->fileAnswer = QString::fromStdString(path(copy));
+        save(false);
+        EXPECT_EQ(dialogs->fileRequests.last().dir, QDir::homePath() + QStringLiteral("/src.img"));
+        CPLConfigOptionSetter auxiliaryFiles("GDAL_PAM_ENABLED", "YES", false);
+        nmtest::DatasetPtr out = nmtest::open(path(copy));
+        nmtest::DatasetPtr src = nmtest::open(source());
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(GDALChecksumImage(GDALRasterBand::ToHandle(out->GetRasterBand(1)), 0, 0, 1200, 800),
+                  GDALChecksumImage(GDALRasterBand::ToHandle(src->GetRasterBand(1)), 0, 0, 1200, 800));
+        EXPECT_GE(out->GetRasterBand(1)->GetOverviewCount(), 1);
+        const GDALRasterAttributeTable* rat = out->GetRasterBand(1)->GetDefaultRAT();
+        ASSERT_NE(rat, nullptr);
+        EXPECT_EQ(rat->GetRowCount(), 3);
+    }
+    // the program's own reading and writing leaves no auxiliary file beside the source
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(source() + ".aux.xml")));
 }
 
 TEST_F(NMImageLayerSave, AFolderNamedLikeNetCDFIsReadAgainAtFullResolution)

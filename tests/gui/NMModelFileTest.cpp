@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsTextItem>
 #include <QLineEdit>
@@ -1018,6 +1021,12 @@ TEST_F(NMModelFileTest, AFailedSaveLeavesTheOldPairAndKeepsTheSaveButton)
     {
         modelField(widget.get())->setText(c.file);
         saveButton(widget.get())->setEnabled(true);
+        NMScriptedDialogs dialogs;
+        QStringList told;
+        dialogs.onExec = [&told](QDialog* d) {
+            told << static_cast<QMessageBox*>(d)->text();
+            return int(QMessageBox::Ok);
+        };
         {
             NMUnprivileged asUser;
             widget->saveCurrentModel();
@@ -1025,6 +1034,10 @@ TEST_F(NMModelFileTest, AFailedSaveLeavesTheOldPairAndKeepsTheSaveButton)
         EXPECT_TRUE(saveButton(widget.get())->isEnabled()) << c.file.toStdString();
         ASSERT_FALSE(logLines.isEmpty());
         EXPECT_TRUE(logLines.last().contains("NMModelViewWidget" + c.logged)) << logLines.last().toStdString();
+        // the user is told, also with the notifications hidden
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.first(), "The model was not saved:" + c.logged.mid(1)
+                                    + "\nThe files saved before are unchanged.");
     }
     QFile::setPermissions(lockedDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(fileBytes(lockedDir + "/m.ovm"), oldModel);
@@ -1108,7 +1121,7 @@ TEST_F(NMModelFileTest, LoadingIntoAModelRenamesTheCopiesAndPutsThemIntoTheClick
     widget->callLoadItems();
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_EQ(dialogs.fileRequests.first().caption, QStringLiteral("Load ORVANE Model Component"));
-    EXPECT_EQ(dialogs.fileRequests.first().dir, QStringLiteral("~"));
+    EXPECT_EQ(dialogs.fileRequests.first().dir, QDir::homePath());
     EXPECT_NE(scene->getComponentItem(QStringLiteral("DataBuffer5")), nullptr);
     EXPECT_EQ(ctrl->getComponent(QStringLiteral("DataBuffer5"))->getHostComponent()->objectName(),
               QStringLiteral("root"));
@@ -1213,7 +1226,8 @@ TEST_F(NMAutoSaveTest, ANewModelGoesToTheWorkspaceASavedOneBesideItsFilesNeverOv
     addBuffer({300, 0});
     autoSave();
     EXPECT_EQ(files(), first);
-    EXPECT_EQ(modelElements(dir.filePath(first.at(1))).size(), 2);
+    // the two buffers and the root with its own properties
+    EXPECT_EQ(modelElements(dir.filePath(first.at(1))).size(), 3);
 
     // a saved model: beside its own pair, which stays as the user saved it
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("mine")));
@@ -1227,7 +1241,7 @@ TEST_F(NMAutoSaveTest, ANewModelGoesToTheWorkspaceASavedOneBesideItsFilesNeverOv
     EXPECT_EQ(QDir(mineDir).entryList(QDir::Files, QDir::Name),
               (QStringList{"my.model.ovg", "my.model.ovm", "my.model_autosave.ovg", "my.model_autosave.ovm"}));
     EXPECT_EQ(fileBytes(mine), saved);
-    EXPECT_EQ(modelElements(mineDir + "/my.model_autosave.ovm").size(), 3);
+    EXPECT_EQ(modelElements(mineDir + "/my.model_autosave.ovm").size(), 4);
 
     // a pair loaded from an auto-save keeps its name
     setField(mineDir + "/my.model_autosave.ovm");
@@ -1260,48 +1274,172 @@ TEST_F(NMModelFileTest, AutoSaveWritesNothingWhileAModelRuns)
     EXPECT_EQ(autoSaveName(widget.get()), path("run_autosave.ovm"));
 }
 
+namespace
+{
+/** Every component of \a canvas's model has an item in the group of its host, and every input
+ *  a link. */
+void expectShownWhole(NMModelViewWidget* canvas, const QMap<QString, QGraphicsItem*>& items,
+                      const QStringList& links, const std::string& example,
+                      QString (*parentTitle)(QGraphicsItem*))
+{
+    NMModelController* exampleCtrl = canvas->getModelController();
+    QStringList expectedLinks;
+    for (NMModelComponent* comp : exampleCtrl->getRepository())
+    {
+        const QString name = comp->objectName();
+        if (name == QLatin1String("root"))
+        {
+            continue;
+        }
+        ASSERT_TRUE(items.contains(name)) << example << " " << name.toStdString();
+        auto* aggr = qobject_cast<NMIterableComponent*>(comp);
+        QList<QStringList> inputs = comp->getInputs();
+        if (aggr != nullptr && aggr->getProcess() != nullptr)
+        {
+            inputs = aggr->getProcess()->getInputComponents();
+        }
+        for (const QStringList& step : inputs)
+        {
+            for (const QString& spec : step)
+            {
+                const QString link = spec.section(QLatin1Char(':'), 0, 0) + QStringLiteral(">") + name;
+                if (!expectedLinks.contains(link))
+                {
+                    expectedLinks << link;
+                }
+            }
+        }
+        // each component sits in the group of its host
+        NMIterableComponent* host = comp->getHostComponent();
+        EXPECT_EQ(parentTitle(items.value(name)),
+                  host->objectName() == QLatin1String("root") ? QString() : host->objectName())
+            << example << " " << name.toStdString();
+    }
+    expectedLinks.sort();
+    EXPECT_EQ(links, expectedLinks) << example;
+}
+} // namespace
+
 TEST_F(NMModelFileTest, TheBundledExamplesOpenWithAnItemForEveryComponentAndALinkForEveryInput)
 {
     for (const char* example : {"flood/flood", "terrain/terrain", "landuse/landuse_step"})
     {
         auto canvas = secondCanvas();
         canvas->loadBenchItems(QStringLiteral(NM_EXAMPLES_DIR "/%1.ovm").arg(example));
-        NMModelController* exampleCtrl = canvas->getModelController();
+        expectShownWhole(canvas.get(), itemsByName(canvas->getScene()), links(canvas->getScene()), example,
+                         &parentTitle);
+        EXPECT_EQ(modelField(canvas.get())->text(), QStringLiteral(NM_EXAMPLES_DIR "/%1.ovm").arg(example));
+    }
+}
+
+TEST_F(NMModelFileTest, AModelWithoutItsLayoutFileIsLaidOutAndSavedWhole)
+{
+    for (const char* example : {"flood/flood", "terrain/terrain", "landuse/landuse_step"})
+    {
+        SCOPED_TRACE(example);
+        // a model file written by hand, without its layout file
+        const QString model = path(QFileInfo(QString::fromLatin1(example)).fileName() + QStringLiteral(".ovm"));
+        QFile::remove(model);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NM_EXAMPLES_DIR "/%1.ovm").arg(example), model));
+        auto canvas = secondCanvas();
+        canvas->loadBenchItems(model);
+        expectShownWhole(canvas.get(), itemsByName(canvas->getScene()), links(canvas->getScene()), example,
+                         &parentTitle);
+
+        // no two items overlap; members go left to right in the order they run: the reader
+        // left of what reads it
         const QMap<QString, QGraphicsItem*> items = itemsByName(canvas->getScene());
-        QStringList expectedLinks;
-        for (NMModelComponent* comp : exampleCtrl->getRepository())
+        for (auto a = items.cbegin(); a != items.cend(); ++a)
         {
-            const QString name = comp->objectName();
-            if (name == QLatin1String("root"))
+            for (auto b = std::next(a); b != items.cend(); ++b)
+            {
+                const bool nested = a.value()->isAncestorOf(b.value()) || b.value()->isAncestorOf(a.value());
+                EXPECT_TRUE(nested || !a.value()->sceneBoundingRect().intersects(b.value()->sceneBoundingRect()))
+                    << a.key().toStdString() << " and " << b.key().toStdString();
+            }
+        }
+        for (NMModelComponent* comp : canvas->getModelController()->getRepository())
+        {
+            auto* aggr = qobject_cast<NMIterableComponent*>(comp);
+            if (aggr == nullptr || aggr->getProcess() == nullptr)
             {
                 continue;
             }
-            ASSERT_TRUE(items.contains(name)) << example << " " << name.toStdString();
-            auto* aggr = qobject_cast<NMIterableComponent*>(comp);
-            QList<QStringList> inputs = comp->getInputs();
-            if (aggr != nullptr && aggr->getProcess() != nullptr)
-            {
-                inputs = aggr->getProcess()->getInputComponents();
-            }
-            for (const QStringList& step : inputs)
+            for (const QStringList& step : aggr->getProcess()->getInputComponents())
             {
                 for (const QString& spec : step)
                 {
-                    const QString link = spec.section(QLatin1Char(':'), 0, 0) + QStringLiteral(">") + name;
-                    if (!expectedLinks.contains(link))
+                    QGraphicsItem* source = items.value(spec.section(QLatin1Char(':'), 0, 0));
+                    if (source != nullptr && source->parentItem() == items.value(comp->objectName())->parentItem())
                     {
-                        expectedLinks << link;
+                        EXPECT_LT(source->scenePos().x(), items.value(comp->objectName())->scenePos().x())
+                            << spec.toStdString() << " > " << comp->objectName().toStdString();
                     }
                 }
             }
-            // each component sits in the group of its host
-            NMIterableComponent* host = comp->getHostComponent();
-            EXPECT_EQ(parentTitle(items.value(name)),
-                      host->objectName() == QLatin1String("root") ? QString() : host->objectName())
-                << example << " " << name.toStdString();
         }
-        expectedLinks.sort();
-        EXPECT_EQ(links(canvas->getScene()), expectedLinks) << example;
-        EXPECT_EQ(modelField(canvas.get())->text(), QStringLiteral(NM_EXAMPLES_DIR "/%1.ovm").arg(example));
+
+        // a component dropped from the palette joins the model; Save keeps all of it
+        NMProcessComponentItem* dropped =
+            nmcanvastest::dropComponent(canvas->getScene(), QStringLiteral("DataBuffer"), {-800, -800});
+        ASSERT_NE(dropped, nullptr);
+        const QStringList before = modelElements(model).keys();
+        canvas->saveCurrentModel();
+        const QStringList saved = modelElements(model).keys();
+        for (const QString& name : before)
+        {
+            EXPECT_TRUE(saved.contains(name)) << name.toStdString();
+        }
+        EXPECT_TRUE(saved.contains(dropped->getTitle()));
+        EXPECT_TRUE(QFile::exists(path(QFileInfo(model).completeBaseName() + QStringLiteral(".ovg"))));
     }
+}
+
+TEST_F(NMModelFileTest, SavingTheWholeModelKeepsTheRootsOwnProperties)
+{
+    const QString model = path(QStringLiteral("rooted.ovm"));
+    {
+        QFile file(model);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<Model description="the one and only model element">
+    <NMSequentialIterComponent name="root">
+        <Property name="objectName"><string>root</string></Property>
+        <Property name="UserID"><string>flood</string></Property>
+        <Property name="Description"><string>three rising levels</string></Property>
+        <Property name="NumIterations"><uint>3</uint></Property>
+        <Property name="NumIterationsExpression"><stringlist><string>$[math:1+2]$</string></stringlist></Property>
+        <Subcomponents>DataBuffer</Subcomponents>
+    </NMSequentialIterComponent>
+    <NMDataComponent name="DataBuffer">
+        <Property name="objectName"><string>DataBuffer</string></Property>
+    </NMDataComponent>
+</Model>
+)");
+    }
+    auto canvas = secondCanvas();
+    canvas->loadBenchItems(model);
+    NMScriptedDialogs dialogs;
+    const QList<QPair<QString, std::function<void()>>> saves = {
+        {path(QStringLiteral("rooted.ovm")), [&] { canvas->saveCurrentModel(); }},
+        {path(QStringLiteral("again.ovm")), [&] {
+             dialogs.fileAnswer = path(QStringLiteral("again.ovm"));
+             canvas->saveCurrentModelAs();
+         }}};
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE(save.first.toStdString());
+        save.second();
+        const QString root = modelElements(save.first).value(QStringLiteral("root"));
+        EXPECT_TRUE(root.contains(QLatin1String("<string>flood</string>"))) << root.toStdString();
+        EXPECT_TRUE(root.contains(QLatin1String("<string>three rising levels</string>"))) << root.toStdString();
+        EXPECT_TRUE(root.contains(QLatin1String("<uint>3</uint>"))) << root.toStdString();
+        EXPECT_TRUE(root.contains(QLatin1String("<string>$[math:1+2]$</string>"))) << root.toStdString();
+        EXPECT_TRUE(modelElements(save.first).contains(QStringLiteral("DataBuffer")));
+    }
+    // and read into a fresh model, the root takes them again
+    auto fresh = secondCanvas();
+    fresh->loadBenchItems(path(QStringLiteral("again.ovm")));
+    NMModelComponent* root = fresh->getModelController()->getComponent(QStringLiteral("root"));
+    EXPECT_EQ(root->getUserID(), QStringLiteral("flood"));
+    EXPECT_EQ(root->property("NumIterations").toUInt(), 3U);
 }

@@ -1,8 +1,11 @@
+#include <memory>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsTextItem>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -102,6 +105,26 @@ TEST_F(NMModelViewWidgetTest, TheControllerRunsInItsOwnThreadWithRootAndSettings
     EXPECT_TRUE(view->renderHints().testFlag(QPainter::SmoothPixmapTransform));
     EXPECT_TRUE(view->hasMouseTracking());
     EXPECT_TRUE(widget->acceptDrops());
+}
+
+TEST(NMModelViewWidgetCursor, ACanvasTakesItsHandCursorWithItWhenItGoes)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (const bool pan : {false, true})
+    {
+        auto canvas = std::make_unique<NMModelViewWidget>();
+        if (pan)
+        {
+            emit canvas->moveToolToggled(true);
+        }
+        else
+        {
+            canvas->getScene()->idleModeOn();
+        }
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << pan;
+        canvas.reset();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << pan;
+    }
 }
 
 TEST_F(NMModelViewWidgetTest, TheHeaderBarShowsFileConfigurationAndSearch)

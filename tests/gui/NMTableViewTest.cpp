@@ -536,6 +536,53 @@ TEST_F(NMTableViewTest, CalculationIsRestrictedToTheSelectedRowsAndReportsErrors
     EXPECT_EQ(value(1, COUNT).toLongLong(), 17);
 }
 
+TEST_F(NMTableViewTest, CalculatedValuesReachTheViewAtTheirSortedPlaces)
+{
+    // sorted by area, the view's rows are not the table's
+    proxy()->sort(AREA, Qt::AscendingOrder);
+    struct Case
+    {
+        QList<int> selected;
+        const char* function;
+    };
+    const Case cases[] = {{{}, "count * 10"}, {{2}, "count + 1"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.function);
+        select(c.selected);
+        QSignalSpy changed(proxy(), &QAbstractItemModel::dataChanged);
+        QMap<int, QVariant> before;
+        for (int row = 0; row < proxy()->rowCount(); ++row)
+        {
+            before.insert(row, proxy()->data(proxy()->index(row, COUNT)));
+        }
+        run(COUNT, QStringLiteral("Calculate Column ..."), {{QStringLiteral("Calculate Column"), QString::fromLatin1(c.function)}});
+        // every cell of the view whose value changed was announced to it, so it is drawn anew
+        int altered = 0;
+        for (int row = 0; row < proxy()->rowCount(); ++row)
+        {
+            const QModelIndex cell = proxy()->index(row, COUNT);
+            const int raw = proxy()->data(proxy()->index(row, ROWIDX)).toInt();
+            EXPECT_EQ(proxy()->data(cell), value(raw, COUNT)) << row;
+            if (proxy()->data(cell) == before.value(row))
+            {
+                continue;
+            }
+            ++altered;
+            bool announced = false;
+            for (const QList<QVariant>& args : qAsConst(changed))
+            {
+                const QModelIndex first = args.at(0).toModelIndex();
+                const QModelIndex last = args.at(1).toModelIndex();
+                announced = announced || (first.row() <= row && row <= last.row() && first.column() <= COUNT
+                                          && COUNT <= last.column());
+            }
+            EXPECT_TRUE(announced) << row;
+        }
+        EXPECT_EQ(altered, c.selected.isEmpty() ? proxy()->rowCount() : c.selected.size());
+    }
+}
+
 TEST_F(NMTableViewTest, NormaliseAddsScaledColumns)
 {
     run(AREA, QStringLiteral("Normalise Attributes ..."),

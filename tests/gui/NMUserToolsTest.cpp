@@ -26,18 +26,23 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include "vtkImageData.h"
+#include "vtkInteractorObserver.h"
+#include "vtkRenderWindow.h"
 #include "vtkRenderWindowInteractor.h"
 
 #include "gdal_priv.h"
+#include "gdal_rat.h"
 
 #include "ModelComponentList.h"
 #include "NMDialogTestSupport.h"
 #include "NMGlobalHelper.h"
 #include "NMImageLayer.h"
+#include "NMLayerModel.h"
 #include "NMLayerTestSupport.h"
 #include "NMListWidget.h"
 #include "NMModelAction.h"
@@ -117,6 +122,19 @@ protected:
     }
 
     int logged(const QString& text) const { return lines.filter(text).size(); }
+
+    /** A shown window with the map tool "Picker" on the bar "Bar", whose model takes the
+     *  picked cell as its trigger "cell". */
+    NMModelAction* openWithPicker()
+    {
+        writeModel(QDir(models).filePath(QStringLiteral("a")), QStringLiteral("a"), QStringLiteral("Picker"),
+                   QStringLiteral("INSERT INTO \"%1\" (Trigger, TriggerType) VALUES ('cell', 'NM_ACTION_TRIGGER_ID');"));
+        openWindow();
+        win->createUserToolBar(QStringLiteral("Bar"));
+        win->loadUserModelTool(models, QStringLiteral("a"), QStringLiteral("Bar"));
+        return tool(QStringLiteral("Picker"));
+    }
+
 
     /** The model file of the terrain example cut down to the reader \a source and the data
      *  buffer it feeds. */
@@ -735,12 +753,7 @@ TEST_F(NMUserToolsTest, ClosingWaitsForTheRunningTools)
 
 TEST_F(NMUserToolsTest, MapToolsRunOnPicksWithTheCellAsTrigger)
 {
-    writeModel(QDir(models).filePath(QStringLiteral("a")), QStringLiteral("a"), QStringLiteral("Picker"),
-               QStringLiteral("INSERT INTO \"%1\" (Trigger, TriggerType) VALUES ('cell', 'NM_ACTION_TRIGGER_ID');"));
-    openWindow();
-    win->createUserToolBar(QStringLiteral("Bar"));
-    win->loadUserModelTool(models, QStringLiteral("a"), QStringLiteral("Bar"));
-    NMModelAction* picker = tool(QStringLiteral("Picker"));
+    NMModelAction* picker = openWithPicker();
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(picker->isCheckable());
     QSignalSpy started(picker->getModelController(), &NMModelController::signalModelStarted);
@@ -768,6 +781,59 @@ TEST_F(NMUserToolsTest, MapToolsRunOnPicksWithTheCellAsTrigger)
     pick(44, false);
     waitForRuns();
     EXPECT_EQ(started.count(), 1) << "a pick with no tool on runs nothing";
+}
+
+TEST_F(NMUserToolsTest, APixelValueThatNamesNoRecordStillReachesTheMapTool)
+{
+    NMModelAction* picker = openWithPicker();
+    ASSERT_NE(picker, nullptr);
+    QSignalSpy started(picker->getModelController(), &NMModelController::signalModelStarted);
+    picker->trigger();
+
+    // classes -1 and 1 side by side, with an attribute table
+    const QString file = QDir(workspace).filePath(QStringLiteral("signed.img"));
+    GDALAllRegister();
+    GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("HFA")->Create(file.toUtf8().constData(), 2, 1, 1,
+                                                                              GDT_Int16, nullptr);
+    ASSERT_NE(ds, nullptr);
+    double gt[6] = {0, 1, 0, 1, 0, -1};
+    ds->SetGeoTransform(gt);
+    short classes[2] = {-1, 1};
+    EXPECT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 2, 1, classes, 2, 1, GDT_Int16, 0, 0), CE_None);
+    GDALDefaultRasterAttributeTable rat;
+    rat.CreateColumn("name", GFT_String, GFU_Name);
+    rat.SetValue(0, 0, "a");
+    rat.SetValue(1, 0, "b");
+    EXPECT_EQ(ds->GetRasterBand(1)->SetDefaultRAT(&rat), CE_None);
+    GDALClose(GDALDataset::ToHandle(ds));
+    win->loadImageLayer(file);
+    ASSERT_EQ(layerList()->getLayerCount(), 1);
+    layerList()->setCurrentIndex(layerList()->getLayerModel()->getItemLayerModelIndex(layerList()->getLayer(0)->objectName()));
+    ASSERT_NE(layerList()->getSelectedLayer(), nullptr);
+    win->zoomFullExtent();
+
+    double display[3];
+    vtkInteractorObserver::ComputeWorldToDisplay(win->getBkgRenderer(), 0.5, 0.5, 0, display);
+    vtkRenderWindowInteractor* iren = win->getRenderWindow()->GetInteractor();
+    iren->SetEventInformation(static_cast<int>(display[0] + 0.5), static_cast<int>(display[1] + 0.5), 0, 0);
+    win->pickObject(iren);
+    waitForRuns();
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(picker->getModelController()->getSetting(QStringLiteral("cell")).toLongLong(), -1);
+}
+
+TEST_F(NMUserToolsTest, ARightPressOnTheMainToolBarForgetsTheLastUserToolBar)
+{
+    openWindow();
+    win->createUserToolBar(QStringLiteral("Analysis"));
+    QTest::mousePress(bar(QStringLiteral("Analysis")), Qt::RightButton);
+    ASSERT_EQ(lastToolBar(), QStringLiteral("Analysis"));
+    auto* mainTools = win->findChild<QToolBar*>(QStringLiteral("MainTools"));
+    ASSERT_NE(mainTools, nullptr);
+    QTest::mousePress(mainTools, Qt::LeftButton, Qt::NoModifier, QPoint(mainTools->width() - 2, mainTools->height() / 2));
+    EXPECT_EQ(lastToolBar(), QStringLiteral("Analysis")) << "left presses change nothing";
+    QTest::mousePress(mainTools, Qt::RightButton, Qt::NoModifier, QPoint(mainTools->width() - 2, mainTools->height() / 2));
+    EXPECT_TRUE(lastToolBar().isEmpty());
 }
 
 TEST_F(NMUserToolsTest, SelectionChangesFeedOnlyTheFirstTool)

@@ -1,20 +1,62 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QGraphicsView>
 #include <QImage>
 #include <QInputDialog>
+#include <QListWidget>
+#include <QMimeData>
 #include <QToolBar>
+#include <QUrl>
 
+#include "NMFieldToolTestSupport.h"
 #include "NMGlobalHelper.h"
 #include "NMLogWidget.h"
+#include "NMModelViewWidget.h"
 #include "NMMapViewTestSupport.h"
 #include "NMVtkInteractorStyleImage.h"
+#include "vtkCamera.h"
+#include "vtkCell.h"
 
 using nmdesktoptest::MapViewTest;
 using nmdesktoptest::NMScriptedDialogs;
+using nmdesktoptest::runTool;
 
 namespace
 {
+
+/*! Reaches the window's point in polygon test. */
+struct PolygonProbe : ORVANEMainWin
+{
+    static bool inside(ORVANEMainWin* win, double x, double y, vtkCell* cell)
+    {
+        double pt[3] = {x, y, 0};
+        return (win->*(&PolygonProbe::ptInPoly2D))(pt, cell);
+    }
+};
+
+/*! Sends \a type (an enter or leave) to \a widget. */
+void cross(QWidget* widget, QEvent::Type type)
+{
+    QEvent event(type);
+    QApplication::sendEvent(widget, &event);
+}
+
+/*! Drags \a file onto \a target and drops it there; whether the drag was taken (else the
+ *  window system would never drop it). */
+bool dropFile(QWidget* target, const QString& file)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && move.isAccepted();
+}
 
 TEST_F(MapViewTest, AClickPicksThePolygonAroundItHolesIncluded)
 {
@@ -31,6 +73,32 @@ TEST_F(MapViewTest, AClickPicksThePolygonAroundItHolesIncluded)
     {
         clickAt(c.x, c.y);
         EXPECT_EQ(pickedHeader(), c.header) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(MapViewTest, APointOnAnEdgeOrVertexCountsBothEdgesMeetingThere)
+{
+    NMVectorLayer* layer = addPolygons();
+    auto* pd = vtkPolyData::SafeDownCast(layer->getDataSet());
+    ASSERT_NE(pd, nullptr);
+    struct Case
+    {
+        vtkIdType cell;
+        double x, y;
+        bool inside;
+    };
+    // a point on an edge or a vertex crosses the edges through it, farther along the ray a vertex
+    // is crossed once: in the square 0..10 the right edge and its corners count one crossing, the
+    // left ones two (with the right edge); the diamond (15, 0), (20, 5), (15, 10), (12, 5) counts
+    // two at its right, top and bottom corners and three at its left one, and a point right of
+    // its left corner crosses its right corner once
+    const Case cases[] = {{0, 10, 10, true}, {0, 10, 0, true},   {0, 10, 5, true},  {0, 0, 0, false},
+                          {0, 0, 5, false},  {0, 5, 10, false},  {2, 20, 5, false}, {2, 15, 10, false},
+                          {2, 13, 5, true},  {2, 12, 5, true},   {2, 21, 5, false}, {2, 15, 0, false}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(PolygonProbe::inside(win.get(), c.x, c.y, pd->GetCell(c.cell)), c.inside)
+            << c.cell << ": " << c.x << ", " << c.y;
     }
 }
 
@@ -94,6 +162,78 @@ TEST_F(MapViewTest, ControlClickOnARasterTogglesAndAClickOffARasterClearsIt)
     clickAt(-1, 1, true);
     EXPECT_TRUE(selectedRows().isEmpty()) << "a click off a raster clears it";
     EXPECT_EQ(pickedHeader(), "");
+}
+
+TEST_F(MapViewTest, ZoomToContentActsOnTheViewTheMouseLastEntered)
+{
+    addPolygons();
+    win->showMapView(true);
+    win->showModelView(true);
+    auto* bar = win->findChild<QToolBar*>(QStringLiteral("MainTools"));
+    ASSERT_NE(bar, nullptr);
+    QAction* zoom = nullptr;
+    for (QAction* action : bar->actions())
+    {
+        zoom = action->text() == QLatin1String("Zoom To Content") ? action : zoom;
+    }
+    ASSERT_NE(zoom, nullptr);
+    auto* canvas = win->findChild<NMModelViewWidget*>(QStringLiteral("modelViewWidget"))->findChild<QGraphicsView*>();
+    ASSERT_NE(canvas, nullptr);
+    vtkCamera* camera = win->getBkgRenderer()->GetActiveCamera();
+    const double full = camera->GetParallelScale();
+
+    camera->SetParallelScale(full / 10);
+    cross(canvas->viewport(), QEvent::Enter);
+    zoom->trigger();
+    EXPECT_DOUBLE_EQ(camera->GetParallelScale(), full / 10) << "the canvas zooms, the map stays";
+
+    cross(canvas->viewport(), QEvent::Leave);
+    cross(widget, QEvent::Enter);
+    zoom->trigger();
+    EXPECT_NEAR(camera->GetParallelScale(), full, full * 1e-9) << "the map shows all its layers";
+    EXPECT_FALSE(bar->findChild<QAction*>(QStringLiteral("selAction"))->isEnabled());
+}
+
+TEST_F(MapViewTest, PanningPushesHandCursorsUntilTheMouseLeavesTheMap)
+{
+    auto* bar = win->findChild<QToolBar*>(QStringLiteral("MainTools"));
+    ASSERT_NE(bar, nullptr);
+    bar->findChild<QAction*>(QStringLiteral("panAction"))->setChecked(true);
+    cross(widget, QEvent::Enter);
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::OpenHandCursor);
+    cross(widget, QEvent::Leave);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MapViewTest, FilesDroppedOnTheMapOrTheTableListOpen)
+{
+    // a GeoTIFF as gdal_translate writes it, and a table of comma-separated values
+    const QString tif = rasterDir.filePath(QStringLiteral("classes.tif"));
+    ASSERT_TRUE(runTool(QStringLiteral("gdal_translate"), {"-q", "-of", "GTiff", writeClasses(), tif}));
+    NMScriptedDialogs dialogs;
+    dialogs.onExec = [](QDialog*) { return int(QMessageBox::No); };
+    EXPECT_TRUE(dropFile(widget, tif));
+    ASSERT_EQ(list->getLayerCount(), 1);
+    EXPECT_EQ(list->getLayer(0)->getFileName(), tif);
+
+    const QString csv = rasterDir.filePath(QStringLiteral("plots.csv"));
+    QFile table(csv);
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("id,area\n1,2.5\n2,4\n");
+    table.close();
+    auto* tables = win->findChild<QWidget*>(QStringLiteral("tableListView"));
+    ASSERT_NE(tables, nullptr);
+    auto* tableList = qobject_cast<QListWidget*>(tables->parentWidget());
+    ASSERT_NE(tableList, nullptr);
+    const int before = tableList->count();
+    EXPECT_TRUE(dropFile(tables, csv));
+    EXPECT_EQ(tableList->count(), before + 1);
 }
 
 TEST_F(MapViewTest, OneExclusiveToolAtATimeAndNoneMeansMulti)

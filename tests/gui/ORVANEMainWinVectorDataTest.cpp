@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QProcess>
@@ -462,7 +463,7 @@ TEST_F(NMVectorDataTest, OgrExportKeepsRingsAndFillsEveryField)
                                      QStringLiteral("Confirm Field Name|population_b")};
     EXPECT_EQ(asked, expectAsked);
     EXPECT_EQ(dialogs.fileRequests.last().caption, QStringLiteral("Save As ESRI Shapefile"));
-    EXPECT_EQ(dialogs.fileRequests.last().dir, QStringLiteral("~/donut"));
+    EXPECT_EQ(dialogs.fileRequests.last().dir, QDir::homePath() + QStringLiteral("/donut"));
 
     // one feature per outer ring, its holes in it, in the vertex order of the source
     EXPECT_EQ(wkts(outFile), wkts(src));
