@@ -29,8 +29,9 @@ namespace otb
  * The filter streams: it codes the pieces that are requested downstream, gathers the codes
  * that each thread meets, merges them after every piece, and writes the table after the piece
  * that completes the image (it counts the pixels coded), so that memory grows with the number
- * of combinations, not with the image. A run replaces the rows of an existing table; the next
- * piece after a written table starts a new run. Input 0 may instead be an image of the output pixel type (SetCombinedInput), the
+ * of combinations, not with the image. A run replaces the rows of an existing table; the piece
+ * at the image's first pixel starts a new run, and so does the next piece after a written
+ * table. Input 0 may instead be an image of the output pixel type (SetCombinedInput), the
  * identifiers of combinations coded before. Failures are exceptions; an aborted run writes no
  * rows.
  */
@@ -99,6 +100,7 @@ protected:
 
     void PrintSelf(std::ostream&, itk::Indent) const override {}
 
+    void GenerateInputRequestedRegion() override;
     void BeforeThreadedGenerateData() override;
     void ThreadedGenerateData(const OutputImageRegionType& region, itk::ThreadIdType threadId) override;
     void AfterThreadedGenerateData() override;

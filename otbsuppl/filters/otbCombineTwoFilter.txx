@@ -8,6 +8,7 @@
 #include "itkImageScanlineConstIterator.h"
 #include "itkImageScanlineIterator.h"
 #include "itkProgressReporter.h"
+#include "nmInputRegions.h"
 #include "nmTableHelpers.h"
 #include "nmValueConversion.h"
 #include "otbSQLiteText.h"
@@ -222,6 +223,13 @@ void CombineTwoFilter<TInputImage, TOutputImage>::PrepareComboTable()
 }
 
 template <class TInputImage, class TOutputImage>
+void CombineTwoFilter<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
+{
+    Superclass::GenerateInputRequestedRegion();
+    NMCropInputRequestsToTheirImages<OutputImageType::ImageDimension>(this);
+}
+
+template <class TInputImage, class TOutputImage>
 void CombineTwoFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
 {
     const std::size_t n = this->GetNumberOfIndexedInputs();
@@ -260,8 +268,10 @@ void CombineTwoFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     m_vThreadComboTracker.assign(threads, ComboTrackerType());
     m_vThreadViolation.assign(threads, DomainViolation());
     m_vThreadPixCount.assign(threads, 0);
-    // a request for the whole image is a run of its own, whatever pieces came before
-    if (!m_StreamingProc || this->GetOutput()->GetRequestedRegion() == this->GetOutput()->GetLargestPossibleRegion())
+    // the piece at the image's first pixel starts a run, whatever pieces came before (a run
+    // that a failure downstream ended early)
+    if (!m_StreamingProc ||
+        this->GetOutput()->GetRequestedRegion().GetIndex() == this->GetOutput()->GetLargestPossibleRegion().GetIndex())
     {
         StartRun();
     }

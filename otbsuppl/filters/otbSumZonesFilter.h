@@ -18,16 +18,16 @@ namespace otb
  *  value pixels, one row per zone in a zone table (an SQLite table in an "ovd" file).
  *
  * TInputImage is the value image (input 1, optional: without it the zone keys themselves are
- * summarised), TOutputImage the zone image (input 0), which the output passes through by
- * grafting. Inputs may also be given by name: a name containing "zone" makes the zone image,
+ * summarised), TOutputImage the zone image (input 0), which the output passes through: it
+ * carries the zone image's information from SetZoneImage on, and its pixels piece by piece. Inputs may also be given by name: a name containing "zone" makes the zone image,
  * otherwise one containing "value" the value image.
  *
  * The filter streams: it sums over the pieces that are requested downstream, each thread into
  * a store of its own, merges the stores into the run's store after every piece, and writes the
  * table, in one transaction, after the piece that completes the zone image (it counts the
  * pixels visited). Memory grows with the number of zones, not with the image. A run whose
- * pieces never cover the whole zone image writes no rows; the next piece after a written
- * table starts a new run. Rows of an existing table whose keys the run lacks stay. Failures
+ * pieces never cover the whole zone image writes no rows; the piece at the image's first pixel
+ * starts a new run, and so does the next piece after a written table. Rows of an existing table whose keys the run lacks stay. Failures
  * are exceptions; an aborted run writes nothing.
  */
 template <class TInputImage, class TOutputImage>
@@ -114,8 +114,11 @@ protected:
 
     void PrintSelf(std::ostream&, itk::Indent) const override {}
 
-    /** The output is the zone image itself, grafted after the run: nothing to allocate. */
-    void AllocateOutputs() override {}
+    void GenerateInputRequestedRegion() override;
+    /** The output's piece gets a buffer of its own, which takes the zone image's pixels: the
+     *  zone image's buffer, which SetZoneImage grafted, may hold more than the piece (an image
+     *  held whole in memory), and would answer later pieces without running the filter. */
+    void AllocateOutputs() override;
     void BeforeThreadedGenerateData() override;
     void ThreadedGenerateData(const OutputImageRegionType& outputRegionForThread, itk::ThreadIdType threadId) override;
     void AfterThreadedGenerateData() override;

@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "itkImageScanlineConstIterator.h"
+#include "itkImageScanlineIterator.h"
 #include "itkNMLogEvent.h"
 #include "itkProgressReporter.h"
+#include "nmInputRegions.h"
 #include "nmTableHelpers.h"
 #include "nmValueConversion.h"
 
@@ -207,6 +209,22 @@ void SumZonesFilter<TInputImage, TOutputImage>::PrepareZoneTable()
 }
 
 template <class TInputImage, class TOutputImage>
+void SumZonesFilter<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
+{
+    Superclass::GenerateInputRequestedRegion();
+    NMCropInputRequestsToTheirImages<OutputImageType::ImageDimension>(this);
+}
+
+template <class TInputImage, class TOutputImage>
+void SumZonesFilter<TInputImage, TOutputImage>::AllocateOutputs()
+{
+    OutputImageType* output = this->GetOutput();
+    output->SetPixelContainer(OutputImageType::PixelContainer::New());
+    output->SetBufferedRegion(output->GetRequestedRegion());
+    output->Allocate();
+}
+
+template <class TInputImage, class TOutputImage>
 void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
 {
     BindNamedInputs();
@@ -214,8 +232,9 @@ void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     {
         itkExceptionMacro(<< "Zone Image has not been specified!");
     }
-    // a request for the whole image is a run of its own, whatever pieces came before
-    if (this->GetOutput()->GetRequestedRegion() == mZoneImage->GetLargestPossibleRegion())
+    // the piece at the image's first pixel starts a run, whatever pieces came before (a run
+    // that a failure downstream ended early)
+    if (this->GetOutput()->GetRequestedRegion().GetIndex() == mZoneImage->GetLargestPossibleRegion().GetIndex())
     {
         mStreamingProc = false;
     }
@@ -257,6 +276,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
     const bool ignoreNodata = VWithValues && m_IgnoreNodataValue;
 
     itk::ImageScanlineConstIterator<OutputImageType> zoneIt(mZoneImage, region);
+    itk::ImageScanlineIterator<OutputImageType> outIt(this->GetOutput(), region);
     itk::ImageScanlineConstIterator<InputImageType> valueIt;
     if (VWithValues)
     {
@@ -270,8 +290,9 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
         const auto start = zoneIt.GetIndex();
         const long long y = OutputImageType::ImageDimension > 1 ? start[1] : 0;
         long long x = start[0];
-        for (; !zoneIt.IsAtEndOfLine(); ++zoneIt, ++x)
+        for (; !zoneIt.IsAtEndOfLine(); ++zoneIt, ++outIt, ++x)
         {
+            outIt.Set(zoneIt.Get());
             ZoneKeyType key;
             double v = 0;
             if (VWithValues)
@@ -301,6 +322,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
             progress.CompletedPixel();
         }
         zoneIt.NextLine();
+        outIt.NextLine();
         if (VWithValues)
         {
             valueIt.NextLine();
@@ -372,7 +394,6 @@ void SumZonesFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
         mGlobalValueStore.clear();
     }
     mZoneTable->CloseTable(false);
-    this->GraftOutput(const_cast<OutputImageType*>(mZoneImage.GetPointer()));
 }
 
 template <class TInputImage, class TOutputImage>

@@ -383,7 +383,7 @@ TEST_F(SumZonesFilterTest, AStreamedConsumerSumsEachPieceOnceAndWritesAfterTheLa
     std::vector<unsigned long> pieces;
     auto count = itk::CStyleCommand::New();
     count->SetClientData(&pieces);
-    count->SetConstCallback([](const itk::Object* caller, const itk::EventObject&, void* data) {
+    count->SetCallback([](itk::Object* caller, const itk::EventObject&, void* data) {
         const auto* f = static_cast<const ZoneFilter*>(caller);
         static_cast<std::vector<unsigned long>*>(data)->push_back(
             f->GetOutput()->GetRequestedRegion().GetNumberOfPixels());

@@ -101,7 +101,6 @@ const StreamedCase streamedCases[] = {
         <Process name="NMDEMSlopeAspectFilterWrapper">
             <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader2</string></stringlist></list_stringlist></Property>
             <Property name="NMInputComponentType"><component_type>float</component_type></Property>
-            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
             <Property name="TerrainAlgorithmType"><string>Horn</string></Property>
             <Property name="AttributeUnitType"><string>Degree</string></Property>
             <Property name="Nodata"><stringlist><string>-9999</string></stringlist></Property>
