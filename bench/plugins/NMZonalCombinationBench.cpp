@@ -7,13 +7,20 @@
 //     otbcli_ZonalStatistics;
 // (b) the unique combinations of three categorical 10000 x 10000 byte rasters (7, 5 and 9
 //     classes in 50-pixel patches, Imagine files with their tables) into an image of
-//     identifiers with its table, beside GRASS's r.cross.
+//     identifiers with its table, beside GRASS's r.cross;
+// (c) streaming: on 8000 x 8000 inputs, each run in a child process of its own, the peak resident
+//     memory of the zonal summary written with the smallest writer budget (StreamingSize 1) and of
+//     the unique combination, against a plain reader -> writer copy of the zone image under the
+//     same budget; the streamed summary's image and table against a run in one piece.
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
 #include "itkMultiThreader.h"
 
+#include "NMChildRun.h"
 #include "NMPluginBenchSupport.h"
 #include "NMSumZonesFilterWrapper.h"
 #include "NMUniqueCombinationFilterWrapper.h"
@@ -22,13 +29,14 @@ namespace
 {
 constexpr int size = 10000;
 constexpr double megapixels = size * 1e-6 * size;
+constexpr int streamedSize = 8000;
 
 /** The value raster of NMBenchFiles, and beside it the zones and the three categorical rasters
  *  on its grid, written once by NumPy and GDAL. */
 class NMZoneFiles : public NMBenchFiles
 {
 public:
-    NMZoneFiles() : NMBenchFiles(size)
+    explicit NMZoneFiles(int size) : NMBenchFiles(size)
     {
         if (!ok())
         {
@@ -73,26 +81,30 @@ private:
 
 const NMZoneFiles& files()
 {
-    static const NMZoneFiles f;
+    static const NMZoneFiles f(size);
     return f;
 }
 
-/** A model in the benchmark folder: readers of \a inputs (file, pixel type, UserID) feeding
- *  \a proc in the component \a name, and an image writer of its int output to \a writeTo when
- *  named; a run per iteration. */
-void runModel(benchmark::State& state, const QString& name, NMProcess* proc,
-              const std::vector<std::tuple<std::string, NMItkDataObjectWrapper::NMComponentType, QString>>& inputs,
-              bool withTables, const std::string& writeTo = "")
+typedef std::vector<std::tuple<std::string, NMItkDataObjectWrapper::NMComponentType, QString>> InputList;
+
+/** The writer's settings in a model: its file (none: no writer), budget and method. */
+struct WriterSettings
 {
-    if (!files().zonesOk() || proc == nullptr)
-    {
-        state.SkipWithError("making the input or the process failed");
-        return;
-    }
+    std::string file;
+    int streamingSize = 512;
+    QString method = QStringLiteral("STRIPPED");
+};
+
+/** Builds the model in \a ctrl: readers of \a inputs (file, pixel type, UserID) of \a f
+ *  feeding \a proc in the component \a name (no process: the writer copies the first input), and
+ *  an image writer of the int output when \a writer names a file; false when a plug-in is
+ *  missing. */
+bool buildModel(NMModelController& ctrl, const NMZoneFiles& f, const QString& name, NMProcess* proc,
+                const InputList& inputs, bool withTables, const WriterSettings& writer)
+{
     itk::MultiThreader::SetGlobalDefaultNumberOfThreads(8);
-    NMModelController ctrl;
     ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
-    ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files().file("")));
+    ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(f.file("")));
     auto* root = new NMSequentialIterComponent();
     root->setObjectName(QStringLiteral("root"));
     ctrl.addComponent(root);
@@ -100,7 +112,7 @@ void runModel(benchmark::State& state, const QString& name, NMProcess* proc,
     for (std::size_t i = 0; i < inputs.size(); ++i)
     {
         auto* reader = new NMImageReader();
-        reader->setFileNames({QString::fromStdString(files().file(std::get<0>(inputs[i]).c_str()))});
+        reader->setFileNames({QString::fromStdString(f.file(std::get<0>(inputs[i]).c_str()))});
         reader->setOutputNMComponentType(std::get<1>(inputs[i]));
         if (withTables)
         {
@@ -113,33 +125,48 @@ void runModel(benchmark::State& state, const QString& name, NMProcess* proc,
         comp->setProcess(reader);
         ctrl.addComponent(comp, root);
     }
-    auto* comp = new NMSequentialIterComponent();
-    // the alias in the name makes the component a pipeline end
-    comp->setObjectName(name);
-    comp->setProcess(proc);
-    comp->setInputs({names});
-    ctrl.addComponent(comp, root);
-    if (!writeTo.empty())
+    if (proc != nullptr)
+    {
+        auto* comp = new NMSequentialIterComponent();
+        // the alias in the name makes the component a pipeline end
+        comp->setObjectName(name);
+        comp->setProcess(proc);
+        comp->setInputs({names});
+        ctrl.addComponent(comp, root);
+    }
+    if (!writer.file.empty())
     {
         // a process that is no sink runs for the writer of its output
-        auto* writer =
-            nmbench::pluginProcess<NMStreamingImageFileWriterWrapper>("NMStreamingImageFileWriterWrapper");
-        if (writer == nullptr)
+        auto* w = nmbench::pluginProcess<NMStreamingImageFileWriterWrapper>("NMStreamingImageFileWriterWrapper");
+        if (w == nullptr)
         {
-            state.SkipWithError("the image writer plug-in is missing");
-            return;
+            return false;
         }
-        writer->setInputNMComponentType(NMItkDataObjectWrapper::NM_INT);
-        writer->setOutputNMComponentType(NMItkDataObjectWrapper::NM_INT);
-        writer->setFileNames({QString::fromStdString(files().file(writeTo.c_str()))});
-        writer->setPyramidResamplingType(QStringLiteral("NONE"));
+        w->setInputNMComponentType(NMItkDataObjectWrapper::NM_INT);
+        w->setOutputNMComponentType(NMItkDataObjectWrapper::NM_INT);
+        w->setFileNames({QString::fromStdString(f.file(writer.file.c_str()))});
+        w->setPyramidResamplingType(QStringLiteral("NONE"));
+        w->setStreamingSize(writer.streamingSize);
+        w->setStreamingMethodType(writer.method);
         auto* sink = new NMSequentialIterComponent();
         sink->setObjectName(QStringLiteral("ImageWriter1"));
-        sink->setProcess(writer);
-        sink->setInputs({{name}});
+        sink->setProcess(w);
+        sink->setInputs({{proc != nullptr ? name : names.front()}});
         ctrl.addComponent(sink, root);
     }
+    return true;
+}
 
+/** A model in the benchmark folder (buildModel), a run per iteration. */
+void runModel(benchmark::State& state, const QString& name, NMProcess* proc, const InputList& inputs, bool withTables,
+              const std::string& writeTo = "")
+{
+    NMModelController ctrl;
+    if (!files().zonesOk() || proc == nullptr || !buildModel(ctrl, files(), name, proc, inputs, withTables, {writeTo}))
+    {
+        state.SkipWithError("making the input, the process or the writer failed");
+        return;
+    }
     QObject::connect(ctrl.getLogger(), &NMLogger::sendLogMsg, [&](const QString& msg) {
         if (msg.contains(QLatin1String("ERROR")))
         {
@@ -237,11 +264,137 @@ void BM_B_GrassCross(benchmark::State& state)
             grassSetUp(mapset, {{"c1.tif", "c1"}, {"c2.tif", "c2"}, {"c3.tif", "c3"}}));
 }
 
+const NMZoneFiles& streamedFiles()
+{
+    static const NMZoneFiles f(streamedSize);
+    return f;
+}
+
+NMProcess* makeSummary(const NMZoneFiles& f, const char* table)
+{
+    auto* summary = nmbench::pluginProcess<NMSumZonesFilterWrapper>("NMSumZonesFilterWrapper");
+    if (summary != nullptr)
+    {
+        summary->setIgnoreNodataValue({"0"});
+        summary->setNodataValue({"-9999"});
+        summary->setHaveMaxKeyRows({"0"});
+        summary->setZoneTableFileName({QString::fromStdString(f.file(table))});
+    }
+    return summary;
+}
+
+/** Runs the model that \a build makes in a child process of its own. */
+NMChildRun runModelInChild(const std::function<bool(NMModelController&)>& build)
+{
+    return runInChild([&] {
+        NMModelController ctrl;
+        if (!build(ctrl))
+        {
+            _exit(2);
+        }
+        bool failed = false;
+        QObject::connect(ctrl.getLogger(), &NMLogger::sendLogMsg, [&](const QString& msg) {
+            failed = failed || msg.contains(QLatin1String("ERROR"));
+        });
+        std::ostringstream runLines;
+        std::cout.rdbuf(runLines.rdbuf());
+        ctrl.executeModel(QStringLiteral("root"));
+        _exit(failed ? 1 : 0);
+    });
+}
+
+long long fileBytes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    return in ? static_cast<long long>(in.tellg()) : -1;
+}
+
+void BM_C_StreamedMemory(benchmark::State& state)
+{
+    const NMZoneFiles& f = streamedFiles();
+    if (!f.zonesOk())
+    {
+        state.SkipWithError("making the input failed");
+        return;
+    }
+    const InputList zoneInputs = {{"in.tif", NMItkDataObjectWrapper::NM_FLOAT, QStringLiteral("values")},
+                                  {"zones.tif", NMItkDataObjectWrapper::NM_INT, QStringLiteral("zones")}};
+    const InputList copyInput = {{"zones.tif", NMItkDataObjectWrapper::NM_INT, QStringLiteral("zones")}};
+    const QString summary = QStringLiteral("SummarizeZones1");
+    NMChildRun copy, copyWhole, zonal, zonalWhole, combination;
+    for (auto _ : state)
+    {
+        copy = runModelInChild(
+            [&](NMModelController& c) { return buildModel(c, f, {}, nullptr, copyInput, false, {"copy.tif", 1}); });
+        copyWhole = runModelInChild([&](NMModelController& c) {
+            return buildModel(c, f, {}, nullptr, copyInput, false, {"copy_whole.tif", 4096, "NO_STREAMING"});
+        });
+        zonal = runModelInChild([&](NMModelController& c) {
+            return buildModel(c, f, summary, makeSummary(f, "streamed.ovd"), zoneInputs, false, {"zones_streamed.tif", 1});
+        });
+        zonalWhole = runModelInChild([&](NMModelController& c) {
+            return buildModel(c, f, summary, makeSummary(f, "whole.ovd"), zoneInputs, false,
+                              {"zones_whole.tif", 4096, "NO_STREAMING"});
+        });
+        combination = runModelInChild([&](NMModelController& c) {
+            auto* sink = nmbench::pluginProcess<NMUniqueCombinationFilterWrapper>("NMUniqueCombinationFilterWrapper");
+            if (sink == nullptr)
+            {
+                return false;
+            }
+            sink->setInputNMComponentType(NMItkDataObjectWrapper::NM_UCHAR);
+            sink->setOutputNMComponentType(NMItkDataObjectWrapper::NM_UINT);
+            sink->setOutputNumDimensions(2);
+            sink->setInputNodata({{"255 255 255"}});
+            sink->setOutputImageFileName({QString::fromStdString(f.file("units.img"))});
+            return buildModel(c, f, QStringLiteral("UniqueCombination1"), sink,
+                              {{"c1.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c1")},
+                               {"c2.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c2")},
+                               {"c3.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c3")}},
+                              true, {});
+        });
+    }
+    for (const NMChildRun* run : {&copy, &copyWhole, &zonal, &zonalWhole, &combination})
+    {
+        if (!run->ok)
+        {
+            state.SkipWithError("a model run failed");
+            return;
+        }
+    }
+    // the streamed summary against the one in one piece: the same zone image and table
+    std::ofstream(f.file("same.py"))
+        << "import sqlite3, sys\n"
+        << "import numpy as np\n"
+        << "from osgeo import gdal\n"
+        << "a = gdal.Open('" << f.file("zones_streamed.tif") << "').ReadAsArray()\n"
+        << "b = gdal.Open('" << f.file("zones_whole.tif") << "').ReadAsArray()\n"
+        << "rows = [sqlite3.connect('" << f.file("") << "/' + n + '.ovd').execute('SELECT * FROM ' + n + '_1 "
+        << "ORDER BY 1').fetchall() for n in ('streamed', 'whole')]\n"
+        << "same = np.array_equal(a, b) and len(rows[0]) == len(rows[1]) and all(np.allclose(x, y, rtol=1e-9, "
+        << "equal_nan=True) for x, y in zip(rows[0], rows[1]))\n"
+        << "sys.exit(0 if same else 1)\n";
+    const bool same = std::system((std::string(NM_PYTHON) + " '" + f.file("same.py") + "'").c_str()) == 0;
+
+    state.counters["same"] = same ? 1 : 0;
+    state.counters["copy MiB"] = copy.peakMiB;
+    state.counters["zonal MiB"] = zonal.peakMiB;
+    state.counters["zonal/copy"] = zonal.peakMiB / copy.peakMiB;
+    state.counters["whole MiB"] = zonalWhole.peakMiB;
+    state.counters["combo MiB"] = combination.peakMiB;
+    state.counters["combo/copy"] = combination.peakMiB / copy.peakMiB;
+    state.counters["copy bytes"] =
+        static_cast<double>(fileBytes(f.file("copy.tif"))) / static_cast<double>(fileBytes(f.file("copy_whole.tif")));
+    state.counters["zonal s"] = zonal.seconds;
+    state.counters["zonal/whole s"] = zonal.seconds / zonalWhole.seconds;
+}
+
 BENCHMARK(BM_A_ModelSummarizeZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_A_GrassUnivarZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_A_OtbZonalStatistics)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_B_ModelUniqueCombination)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_B_GrassCross)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_C_StreamedMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace
 
 NM_PLUGIN_BENCHMARK_MAIN()

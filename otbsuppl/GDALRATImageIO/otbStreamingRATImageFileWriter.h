@@ -191,6 +191,9 @@ private:
     bool m_WriteBeside;
     /** Rows of each piece when the pieces follow the files' block rows, else 0. */
     unsigned long m_PieceRows;
+    /** Columns of each such piece when a row of blocks is cut into runs of whole blocks (a
+     *  row too large for the budget), else 0: the pieces span the width. */
+    unsigned long m_PieceCols;
     /** Pieces cut along block rows are made of so many block rows that they hold at least
      *  this many bytes, so that narrow images are not cut into slivers. */
     static constexpr double kMinPieceBytes = 4.0 * 1048576.0;

@@ -133,6 +133,7 @@ StreamingRATImageFileWriter<TInputImage>::StreamingRATImageFileWriter()
     , m_WriteImage(true)
     , m_WriteBeside(false)
     , m_PieceRows(0)
+    , m_PieceCols(0)
 {
     this->SetNumberOfRequiredInputs(1);
     this->SetAutomaticStrippedStreaming(512, 1.0);
@@ -512,6 +513,7 @@ void StreamingRATImageFileWriter<TInputImage>::PlanPieces(InputImageType* input0
     m_StreamingManager->PrepareStreaming(input0, outputRegion);
     m_NumberOfDivisions = m_StreamingManager->GetNumberOfSplits();
     m_PieceRows = 0;
+    m_PieceCols = 0;
     m_WriteBeside = false;
     bool beside = false;
     for (unsigned int i = 0; i < m_NumberOfInputs && m_WriteImage; ++i)
@@ -535,7 +537,8 @@ void StreamingRATImageFileWriter<TInputImage>::PlanPieces(InputImageType* input0
     // that would fit one piece is still cut, so that writing overlaps computing and the
     // pieces' memory is used again rather than mapped afresh
     const unsigned int blockRows = this->CommonWriteBlockRows();
-    if (m_StreamingMethod == "STRIPPED" && InputImageDimension == 2 && blockRows > 0)
+    const bool stripped = m_StreamingMethod == "STRIPPED";
+    if (InputImageDimension == 2 && blockRows > 0 && (stripped || m_NumberOfDivisions > 1))
     {
         const unsigned long rows = outputRegion.GetSize(kRowDim);
         const unsigned long maxRows = rows / pieces;
@@ -549,10 +552,25 @@ void StreamingRATImageFileWriter<TInputImage>::PlanPieces(InputImageType* input0
         {
             perPiece = 1;
         }
-        if (perPiece > 0 && perPiece * blockRows < rows)
+        if (stripped && perPiece > 0 && perPiece * blockRows < rows)
         {
             m_PieceRows = perPiece * blockRows;
             m_NumberOfDivisions = static_cast<unsigned int>((rows + m_PieceRows - 1) / m_PieceRows);
+            m_WriteBeside = true;
+            return;
+        }
+        // tiles, and a row of blocks too large for the budget, are runs of whole blocks of about
+        // the pixels the budget gives a piece (one block at least): still no block is written twice
+        if (!stripped || perPiece == 0)
+        {
+            const unsigned long cols = outputRegion.GetSize(0);
+            const double blockPixels = static_cast<double>(blockRows) * blockRows;
+            const double piecePixels = static_cast<double>(outputRegion.GetNumberOfPixels()) / pieces;
+            const unsigned long blocks = std::max(1ul, static_cast<unsigned long>(piecePixels / blockPixels));
+            m_PieceRows = blockRows;
+            m_PieceCols = std::min(cols, blocks * blockRows);
+            const unsigned long perRow = (cols + m_PieceCols - 1) / m_PieceCols;
+            m_NumberOfDivisions = static_cast<unsigned int>(perRow * ((rows + m_PieceRows - 1) / m_PieceRows));
             m_WriteBeside = true;
             return;
         }
@@ -780,6 +798,7 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
         // only the tables are written
         m_NumberOfDivisions = 1;
         m_PieceRows = 0;
+        m_PieceCols = 0;
         m_WriteBeside = false;
     }
 
@@ -791,9 +810,17 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
         InputImageRegionType piece = outputRegion;
         if (m_PieceRows > 0)
         {
-            const unsigned long first = static_cast<unsigned long>(m_CurrentDivision) * m_PieceRows;
+            const unsigned long cols = outputRegion.GetSize(0);
+            const unsigned long perRow = m_PieceCols > 0 ? (cols + m_PieceCols - 1) / m_PieceCols : 1;
+            const unsigned long first = (m_CurrentDivision / perRow) * m_PieceRows;
             piece.SetIndex(kRowDim, outputRegion.GetIndex(kRowDim) + static_cast<itk::IndexValueType>(first));
             piece.SetSize(kRowDim, std::min<unsigned long>(m_PieceRows, outputRegion.GetSize(kRowDim) - first));
+            if (m_PieceCols > 0)
+            {
+                const unsigned long column = (m_CurrentDivision % perRow) * m_PieceCols;
+                piece.SetIndex(0, outputRegion.GetIndex(0) + static_cast<itk::IndexValueType>(column));
+                piece.SetSize(0, std::min<unsigned long>(m_PieceCols, cols - column));
+            }
         }
         else
         {

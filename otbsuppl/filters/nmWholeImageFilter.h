@@ -6,9 +6,10 @@
 namespace otb
 {
 
-/** \brief Base of the filters whose results need every pixel of their inputs (the tables they
- *  build): each input is asked for in full, and the whole output is computed, whatever region
- *  is requested downstream, so that a partial request never leaves a result incomplete.
+/** \brief Base of the filters whose every output pixel may depend on every input pixel (a flow
+ *  accumulation's cells on all cells upslope): each input is asked for in full, and the whole
+ *  output is computed once, whatever region is requested downstream; later pieces of a
+ *  streamed request take their pixels from that output.
  */
 template <class TInputImage, class TOutputImage>
 class ITK_EXPORT NMWholeImageFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nmValueConversion.h"
-#include "nmWholeImageFilter.h"
+#include "itkImageToImageFilter.h"
 #include "otbAttributeTable.h"
 #include "otbSQLiteTable.h"
 
@@ -26,23 +26,26 @@ namespace otb
  * identifier "UvId" numbering the tuples 1, 2, ... in the order the threads meet them, and the
  * tuple's values; row 0 holds the nodata values.
  *
- * The table needs every pixel, so the filter asks for the whole of its inputs whatever region
- * is requested downstream; every update is a new run that replaces the rows of an existing
+ * The filter streams: it codes the pieces that are requested downstream, gathers the codes
+ * that each thread meets, merges them after every piece, and writes the table after the piece
+ * that completes the image (it counts the pixels coded), so that memory grows with the number
+ * of combinations, not with the image. A run replaces the rows of an existing table; the piece
+ * at the image's first pixel starts a new run, and so does the next piece after a written
  * table. Input 0 may instead be an image of the output pixel type (SetCombinedInput), the
  * identifiers of combinations coded before. Failures are exceptions; an aborted run writes no
  * rows.
  */
 template <class TInputImage, class TOutputImage>
-class ITK_EXPORT CombineTwoFilter : public NMWholeImageFilter<TInputImage, TOutputImage>
+class ITK_EXPORT CombineTwoFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>
 {
 public:
     typedef CombineTwoFilter Self;
-    typedef NMWholeImageFilter<TInputImage, TOutputImage> Superclass;
+    typedef itk::ImageToImageFilter<TInputImage, TOutputImage> Superclass;
     typedef itk::SmartPointer<Self> Pointer;
     typedef itk::SmartPointer<const Self> ConstPointer;
 
     itkNewMacro(Self);
-    itkTypeMacro(CombineTwoFilter, NMWholeImageFilter);
+    itkTypeMacro(CombineTwoFilter, ImageToImageFilter);
 
     typedef TInputImage InputImageType;
     typedef TOutputImage OutputImageType;
@@ -97,6 +100,7 @@ protected:
 
     void PrintSelf(std::ostream&, itk::Indent) const override {}
 
+    void GenerateInputRequestedRegion() override;
     void BeforeThreadedGenerateData() override;
     void ThreadedGenerateData(const OutputImageRegionType& region, itk::ThreadIdType threadId) override;
     void AfterThreadedGenerateData() override;
@@ -110,6 +114,8 @@ private:
         ComboIndexType value = 0;
     };
 
+    /** The set-up of a run, at its first piece: strides, table and nodata values. */
+    void StartRun();
     void ComputeStrides();
     void PrepareComboTable();
     void WriteComboTable();
@@ -121,6 +127,8 @@ private:
     bool m_dropTmpDBs;
     /** The current run made the table, rather than found it in the file. */
     bool m_CreatedTable;
+    /** The set-up of the current run is done (its first piece ran). */
+    bool m_StreamingProc;
     std::vector<long long> m_InputNodata;
     std::vector<ComboIndexType> m_vHyperSpaceDomains;
     std::vector<ComboIndexType> m_vHyperStrides;
@@ -130,6 +138,10 @@ private:
     std::vector<ComboTrackerType> m_vThreadComboTracker;
     std::vector<DomainViolation> m_vThreadViolation;
     ComboIndexType m_NumUniqueCombinations;
+    /** The pixels that the run's pieces coded so far, nodata included, and per thread in the
+     *  current piece. */
+    ComboIndexType m_TotalPixCount;
+    std::vector<ComboIndexType> m_vThreadPixCount;
     std::vector<AttributeTable::Pointer> m_vRAT;
     /** The inputs of the current run; input 0 is one of the two. */
     std::vector<const InputImageType*> m_Inputs;

@@ -8,6 +8,7 @@
 #include "itkImageScanlineConstIterator.h"
 #include "itkImageScanlineIterator.h"
 #include "itkProgressReporter.h"
+#include "nmInputRegions.h"
 #include "nmTableHelpers.h"
 #include "nmValueConversion.h"
 #include "otbSQLiteText.h"
@@ -56,7 +57,9 @@ CombineTwoFilter<TInputImage, TOutputImage>::CombineTwoFilter()
     : m_ComboTable(SQLiteTable::New()),
       m_dropTmpDBs(false),
       m_CreatedTable(false),
+      m_StreamingProc(false),
       m_NumUniqueCombinations(0),
+      m_TotalPixCount(0),
       m_CombinedInput(nullptr)
 {
     this->SetNumberOfRequiredInputs(1);
@@ -118,6 +121,8 @@ void CombineTwoFilter<TInputImage, TOutputImage>::ResetPipeline()
 {
     m_ComboMap.clear();
     m_NumUniqueCombinations = 0;
+    m_TotalPixCount = 0;
+    m_StreamingProc = false;
     // the toolkit resets a filter after every failure: a table found in the file is not ours to drop
     if (m_dropTmpDBs && m_CreatedTable && m_ComboTable->GetDbConnection() != nullptr)
     {
@@ -218,6 +223,13 @@ void CombineTwoFilter<TInputImage, TOutputImage>::PrepareComboTable()
 }
 
 template <class TInputImage, class TOutputImage>
+void CombineTwoFilter<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
+{
+    Superclass::GenerateInputRequestedRegion();
+    NMCropInputRequestsToTheirImages<OutputImageType::ImageDimension>(this);
+}
+
+template <class TInputImage, class TOutputImage>
 void CombineTwoFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
 {
     const std::size_t n = this->GetNumberOfIndexedInputs();
@@ -255,22 +267,37 @@ void CombineTwoFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     const unsigned int threads = this->GetNumberOfThreads();
     m_vThreadComboTracker.assign(threads, ComboTrackerType());
     m_vThreadViolation.assign(threads, DomainViolation());
+    m_vThreadPixCount.assign(threads, 0);
+    // the piece at the image's first pixel starts a run, whatever pieces came before (a run
+    // that a failure downstream ended early)
+    if (!m_StreamingProc ||
+        this->GetOutput()->GetRequestedRegion().GetIndex() == this->GetOutput()->GetLargestPossibleRegion().GetIndex())
+    {
+        StartRun();
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void CombineTwoFilter<TInputImage, TOutputImage>::StartRun()
+{
     m_ComboMap.clear();
     m_NumUniqueCombinations = 1;
-
+    m_TotalPixCount = 0;
     ComputeStrides();
     PrepareComboTable();
     // an input without a nodata value gets the table's, which no category takes
-    if (m_InputNodata.size() < n)
+    if (m_InputNodata.size() < m_Inputs.size())
     {
-        m_InputNodata.resize(n, m_ComboTable->GetIntNodata());
+        m_InputNodata.resize(m_Inputs.size(), m_ComboTable->GetIntNodata());
     }
+    m_StreamingProc = true;
 }
 
 template <class TInputImage, class TOutputImage>
 void CombineTwoFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const OutputImageRegionType& region,
                                                                        itk::ThreadIdType threadId)
 {
+    m_vThreadPixCount[threadId] += static_cast<ComboIndexType>(region.GetNumberOfPixels());
     itk::ProgressReporter progress(this, threadId, region.GetNumberOfPixels(), 100);
     const std::size_t n = m_Inputs.size();
     const std::size_t width = region.GetSize(0);
@@ -341,12 +368,14 @@ void CombineTwoFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
 {
     if (this->GetAbortGenerateData())
     {
+        m_StreamingProc = false;
         NMThrowTableRunAborted(m_ComboTable, "The combination coding has been aborted");
     }
     for (const DomainViolation& v : m_vThreadViolation)
     {
         if (v.found)
         {
+            m_StreamingProc = false;
             m_ComboTable->CloseTable(false);
             itkExceptionMacro(<< "Input " << v.input << " holds the value " << v.value << ", but its attribute table "
                               << "has rows for 0 to " << m_vHyperSpaceDomains[v.input] - 1 << " only!");
@@ -362,6 +391,24 @@ void CombineTwoFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
             }
         }
         tracker.clear();
+    }
+    for (const ComboIndexType count : m_vThreadPixCount)
+    {
+        m_TotalPixCount += count;
+    }
+    // the output has input 0's grid
+    const auto pixels = static_cast<ComboIndexType>(this->GetOutput()->GetLargestPossibleRegion().GetNumberOfPixels());
+    // the piece that completes the image ends the run; the next piece starts another
+    if (m_TotalPixCount < pixels)
+    {
+        return;
+    }
+    m_StreamingProc = false;
+    if (m_TotalPixCount > pixels)
+    {
+        m_ComboTable->CloseTable(false);
+        itkExceptionMacro(<< "The pieces requested from the combination coding overlap: it coded " << m_TotalPixCount
+                          << " pixels of an image of " << pixels << "!");
     }
     WriteComboTable();
 }

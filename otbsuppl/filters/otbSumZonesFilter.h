@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nmWholeImageFilter.h"
+#include "itkImageToImageFilter.h"
 #include "otbAttributeTable.h"
 #include "otbSQLiteTable.h"
 
@@ -18,26 +18,29 @@ namespace otb
  *  value pixels, one row per zone in a zone table (an SQLite table in an "ovd" file).
  *
  * TInputImage is the value image (input 1, optional: without it the zone keys themselves are
- * summarised), TOutputImage the zone image (input 0), which the output passes through by
- * grafting. Inputs may also be given by name: a name containing "zone" makes the zone image,
+ * summarised), TOutputImage the zone image (input 0), which the output passes through: it
+ * carries the zone image's information from SetZoneImage on, and its pixels piece by piece. Inputs may also be given by name: a name containing "zone" makes the zone image,
  * otherwise one containing "value" the value image.
  *
- * The table needs every pixel, so the filter asks for the whole of both images, whatever
- * region is requested downstream. Each thread sums into a store of its own, and the stores
- * are merged once after the threads; every update is a new run that replaces the rows of an
- * existing table in one transaction. Failures are exceptions; an aborted run writes nothing.
+ * The filter streams: it sums over the pieces that are requested downstream, each thread into
+ * a store of its own, merges the stores into the run's store after every piece, and writes the
+ * table, in one transaction, after the piece that completes the zone image (it counts the
+ * pixels visited). Memory grows with the number of zones, not with the image. A run whose
+ * pieces never cover the whole zone image writes no rows; the piece at the image's first pixel
+ * starts a new run, and so does the next piece after a written table. Rows of an existing table whose keys the run lacks stay. Failures
+ * are exceptions; an aborted run writes nothing.
  */
 template <class TInputImage, class TOutputImage>
-class ITK_EXPORT SumZonesFilter : public NMWholeImageFilter<TInputImage, TOutputImage>
+class ITK_EXPORT SumZonesFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>
 {
 public:
     typedef SumZonesFilter Self;
-    typedef NMWholeImageFilter<TInputImage, TOutputImage> Superclass;
+    typedef itk::ImageToImageFilter<TInputImage, TOutputImage> Superclass;
     typedef itk::SmartPointer<Self> Pointer;
     typedef itk::SmartPointer<const Self> ConstPointer;
 
     itkNewMacro(Self);
-    itkTypeMacro(SumZonesFilter, NMWholeImageFilter);
+    itkTypeMacro(SumZonesFilter, ImageToImageFilter);
 
     typedef TInputImage InputImageType;
     typedef TOutputImage OutputImageType;
@@ -79,7 +82,8 @@ public:
     itkGetConstMacro(IgnoreNodataValue, bool);
     itkBooleanMacro(IgnoreNodataValue);
     /** Also writes filler rows ("zone_id" -1, zeros) for the keys from 0 up to the largest
-     *  key that have no pixels, so that every such key has a row. */
+     *  key that have no pixels, so that every such key has a row; a run that would need more
+     *  filler rows than the zone image has pixels is refused. */
     itkSetMacro(HaveMaxKeyRows, bool);
     itkGetConstMacro(HaveMaxKeyRows, bool);
     itkBooleanMacro(HaveMaxKeyRows);
@@ -98,7 +102,7 @@ public:
     AttributeTable::Pointer getRAT(unsigned int idx);
 
     /** Drops a generated table that a failed run left open and starts over with a new table
-     *  object; holders of the old one keep it as it is. */
+     *  object and a new run; holders of the old table keep it as it is. */
     void ResetPipeline() override;
 
     SumZonesFilter(const Self&) = delete;
@@ -110,8 +114,11 @@ protected:
 
     void PrintSelf(std::ostream&, itk::Indent) const override {}
 
-    /** The output is the zone image itself, grafted after the run: nothing to allocate. */
-    void AllocateOutputs() override {}
+    void GenerateInputRequestedRegion() override;
+    /** The output's piece gets a buffer of its own, which takes the zone image's pixels: the
+     *  zone image's buffer, which SetZoneImage grafted, may hold more than the piece (an image
+     *  held whole in memory), and would answer later pieces without running the filter. */
+    void AllocateOutputs() override;
     void BeforeThreadedGenerateData() override;
     void ThreadedGenerateData(const OutputImageRegionType& outputRegionForThread, itk::ThreadIdType threadId) override;
     void AfterThreadedGenerateData() override;
@@ -123,8 +130,10 @@ private:
     void BindNamedInputs();
     /** Creates or opens the zone table and adds the columns it lacks. */
     void PrepareZoneTable();
-    /** Replaces the table's rows by those of the merged store, in one transaction. */
-    void WriteZoneTable(const ZoneMapType& store);
+    /** Refuses a run whose filler rows would outnumber the zone image's pixels. */
+    void CheckFillerRows() const;
+    /** Writes the rows of the run's store, in one transaction. */
+    void WriteZoneTable();
     /** Rolls the table back and raises \a msg with the table's last message. */
     [[noreturn]] void FailTableWrite(const std::string& msg);
 
@@ -139,8 +148,15 @@ private:
     bool m_IgnoreNodataValue;
     std::string m_ZoneTableFileName;
     bool m_dropTmpDBs;
+    /** The zone table has been prepared for the current run. */
+    bool mStreamingProc;
     InputPixelType m_NodataValue;
     std::vector<ZoneMapType> mThreadValueStore;
+    ZoneMapType mGlobalValueStore;
+    std::vector<long long> mThreadPixCount;
+    /** The pixels that the run's pieces visited so far, and those of the whole zone image. */
+    long long mTotalPixCount;
+    long long mLPRPixCount;
     std::string m_Workspace;
 };
 

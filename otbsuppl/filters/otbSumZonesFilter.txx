@@ -7,11 +7,12 @@
 #include <cmath>
 
 #include "itkImageScanlineConstIterator.h"
+#include "itkImageScanlineIterator.h"
 #include "itkNMLogEvent.h"
 #include "itkProgressReporter.h"
+#include "nmInputRegions.h"
 #include "nmTableHelpers.h"
 #include "nmValueConversion.h"
-#include "otbSQLiteText.h"
 
 namespace otb
 {
@@ -61,7 +62,10 @@ SumZonesFilter<TInputImage, TOutputImage>::SumZonesFilter()
       m_HaveMaxKeyRows(false),
       m_IgnoreNodataValue(true),
       m_dropTmpDBs(false),
-      m_NodataValue(std::numeric_limits<InputPixelType>::lowest())
+      mStreamingProc(false),
+      m_NodataValue(std::numeric_limits<InputPixelType>::lowest()),
+      mTotalPixCount(0),
+      mLPRPixCount(0)
 {
     this->SetNumberOfRequiredInputs(1);
 }
@@ -126,6 +130,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::ResetPipeline()
     {
         mZoneTable->CloseTable(true);
     }
+    mStreamingProc = false;
     m_NextZoneId = 0;
     mZoneTable = SQLiteTable::New();
     Superclass::ResetPipeline();
@@ -204,6 +209,22 @@ void SumZonesFilter<TInputImage, TOutputImage>::PrepareZoneTable()
 }
 
 template <class TInputImage, class TOutputImage>
+void SumZonesFilter<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
+{
+    Superclass::GenerateInputRequestedRegion();
+    NMCropInputRequestsToTheirImages<OutputImageType::ImageDimension>(this);
+}
+
+template <class TInputImage, class TOutputImage>
+void SumZonesFilter<TInputImage, TOutputImage>::AllocateOutputs()
+{
+    OutputImageType* output = this->GetOutput();
+    output->SetPixelContainer(OutputImageType::PixelContainer::New());
+    output->SetBufferedRegion(output->GetRequestedRegion());
+    output->Allocate();
+}
+
+template <class TInputImage, class TOutputImage>
 void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
 {
     BindNamedInputs();
@@ -211,7 +232,20 @@ void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     {
         itkExceptionMacro(<< "Zone Image has not been specified!");
     }
-    PrepareZoneTable();
+    // the piece at the image's first pixel starts a run, whatever pieces came before (a run
+    // that a failure downstream ended early)
+    if (this->GetOutput()->GetRequestedRegion().GetIndex() == mZoneImage->GetLargestPossibleRegion().GetIndex())
+    {
+        mStreamingProc = false;
+    }
+    if (!mStreamingProc)
+    {
+        PrepareZoneTable();
+        mGlobalValueStore.clear();
+        mTotalPixCount = 0;
+        mLPRPixCount = static_cast<long long>(mZoneImage->GetLargestPossibleRegion().GetNumberOfPixels());
+        mStreamingProc = true;
+    }
 
     if (mValueImage.IsNotNull())
     {
@@ -221,11 +255,13 @@ void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
         {
             if (zoneSize[d] != valueSize[d])
             {
+                mZoneTable->CloseTable(false);
                 itkExceptionMacro(<< "ZoneImage and ValueImage dimensions don't match!");
             }
         }
     }
     mThreadValueStore.assign(this->GetNumberOfThreads(), ZoneMapType());
+    mThreadPixCount.assign(this->GetNumberOfThreads(), 0);
 }
 
 template <class TInputImage, class TOutputImage>
@@ -233,12 +269,14 @@ template <bool VWithValues>
 void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegionType& region,
                                                           itk::ThreadIdType threadId)
 {
+    mThreadPixCount[threadId] += static_cast<long long>(region.GetNumberOfPixels());
     itk::ProgressReporter progress(this, threadId, region.GetNumberOfPixels(), 100);
     ZoneMapType& store = mThreadValueStore[threadId];
     const double nodata = static_cast<double>(m_NodataValue);
     const bool ignoreNodata = VWithValues && m_IgnoreNodataValue;
 
     itk::ImageScanlineConstIterator<OutputImageType> zoneIt(mZoneImage, region);
+    itk::ImageScanlineIterator<OutputImageType> outIt(this->GetOutput(), region);
     itk::ImageScanlineConstIterator<InputImageType> valueIt;
     if (VWithValues)
     {
@@ -252,8 +290,9 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
         const auto start = zoneIt.GetIndex();
         const long long y = OutputImageType::ImageDimension > 1 ? start[1] : 0;
         long long x = start[0];
-        for (; !zoneIt.IsAtEndOfLine(); ++zoneIt, ++x)
+        for (; !zoneIt.IsAtEndOfLine(); ++zoneIt, ++outIt, ++x)
         {
+            outIt.Set(zoneIt.Get());
             ZoneKeyType key;
             double v = 0;
             if (VWithValues)
@@ -283,6 +322,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
             progress.CompletedPixel();
         }
         zoneIt.NextLine();
+        outIt.NextLine();
         if (VWithValues)
         {
             valueIt.NextLine();
@@ -317,29 +357,66 @@ void SumZonesFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
     }
     if (this->GetAbortGenerateData())
     {
+        mStreamingProc = false;
         NMThrowTableRunAborted(mZoneTable, "The zone summary has been aborted");
     }
 
-    ZoneMapType store;
-    for (ZoneMapType& threadStore : mThreadValueStore)
+    for (std::size_t t = 0; t < mThreadValueStore.size(); ++t)
     {
-        for (const auto& zone : threadStore)
+        mTotalPixCount += mThreadPixCount[t];
+        for (const auto& zone : mThreadValueStore[t])
         {
-            auto it = store.find(zone.first);
-            if (it == store.end())
+            auto it = mGlobalValueStore.find(zone.first);
+            if (it == mGlobalValueStore.end())
             {
-                store.emplace(zone.first, zone.second);
+                mGlobalValueStore.emplace(zone.first, zone.second);
             }
             else
             {
                 it->second.Merge(zone.second);
             }
         }
-        threadStore.clear();
+        mThreadValueStore[t].clear();
     }
-    WriteZoneTable(store);
+    // the piece that completes the zone image ends the run; the next piece starts another
+    if (mTotalPixCount >= mLPRPixCount)
+    {
+        mStreamingProc = false;
+        mZoneTable->CloseTable(false);
+        if (mTotalPixCount > mLPRPixCount)
+        {
+            itkExceptionMacro(<< "The pieces requested from the zone summary overlap: it visited " << mTotalPixCount
+                              << " pixels of a zone image of " << mLPRPixCount << "!");
+        }
+        CheckFillerRows();
+        PrepareZoneTable();
+        WriteZoneTable();
+        mGlobalValueStore.clear();
+    }
     mZoneTable->CloseTable(false);
-    this->GraftOutput(const_cast<OutputImageType*>(mZoneImage.GetPointer()));
+}
+
+template <class TInputImage, class TOutputImage>
+void SumZonesFilter<TInputImage, TOutputImage>::CheckFillerRows() const
+{
+    if (!m_HaveMaxKeyRows)
+    {
+        return;
+    }
+    const auto maxKey = mGlobalValueStore.rbegin();
+    if (maxKey == mGlobalValueStore.rend() || maxKey->first < 0)
+    {
+        return;
+    }
+    const auto present = std::distance(mGlobalValueStore.lower_bound(0), mGlobalValueStore.end());
+    const unsigned long long fillers =
+        static_cast<unsigned long long>(maxKey->first) + 1ull - static_cast<unsigned long long>(present);
+    if (fillers > static_cast<unsigned long long>(mLPRPixCount))
+    {
+        itkExceptionMacro(<< "HaveMaxKeyRows: the zone key " << maxKey->first << " would need " << fillers
+                          << " rows for missing zones, more than the zone image's " << mLPRPixCount
+                          << " pixels! Switch HaveMaxKeyRows off for such keys.");
+    }
 }
 
 template <class TInputImage, class TOutputImage>
@@ -351,7 +428,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::FailTableWrite(const std::string
 }
 
 template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::WriteZoneTable(const ZoneMapType& store)
+void SumZonesFilter<TInputImage, TOutputImage>::WriteZoneTable()
 {
     const std::vector<std::string> names = {mZoneTable->GetPrimaryKey(), "zone_id", "count", "min", "max",
                                             "mean", "stddev", "sum", "minX", "minY", "maxX", "maxY"};
@@ -368,31 +445,34 @@ void SumZonesFilter<TInputImage, TOutputImage>::WriteZoneTable(const ZoneMapType
     {
         FailTableWrite("Failed to write the zone table");
     }
-    // the rows of zones that a table written before holds but this image lacks would
-    // describe another image
-    if (!mZoneTable->SqlExec("DELETE FROM main." + sqltext::quoteId(mZoneTable->GetTableName()) + ";") ||
-        !mZoneTable->PrepareBulkSet(names, true))
+    // specified behaviour: rows of a table written before whose keys this run lacks are kept
+    if (!mZoneTable->PrepareBulkSet(names, true))
     {
         FailTableWrite("Failed to write the zone table");
     }
     m_NextZoneId = 0;
-    for (const auto& zone : store)
+    // filler rows are counted from key 0, whatever negative keys came before
+    ZoneKeyType nextFiller = 0;
+    for (const auto& zone : mGlobalValueStore)
     {
         if (this->GetAbortGenerateData())
         {
             NMThrowTableRunAborted(mZoneTable, "The zone summary has been aborted");
         }
         const ZoneKeyType key = zone.first;
-        if (m_HaveMaxKeyRows)
+        if (m_HaveMaxKeyRows && key >= 0)
         {
-            for (; m_NextZoneId < key; ++m_NextZoneId)
+            for (; nextFiller < key; ++nextFiller)
             {
-                filler[0].ival = m_NextZoneId;
+                filler[0].ival = nextFiller;
                 if (!mZoneTable->DoBulkSet(filler, -1))
                 {
                     FailTableWrite("Failed to write the zone table");
                 }
             }
+            nextFiller = key + 1;
+            // a zone with pixels carries its key as "zone_id" unless negative keys pushed it on
+            m_NextZoneId = std::max(m_NextZoneId, key);
         }
         const ZoneStats& s = zone.second;
         const double count = static_cast<double>(s.count);

@@ -110,6 +110,10 @@ private:
     /** Makes the run's private folder and returns it with a trailing "/". */
     std::string MakeRunFolder();
 
+    /** The memory in MB that each pass's writers give a piece: small, so that no pass holds
+     *  a whole image of codes or identifiers, and large enough that pieces cost no speed. */
+    static constexpr int kPassStreamingSize = 16;
+
     std::string m_Workspace;
     std::string m_OutputImageFileName;
     std::vector<AttributeTable::Pointer> m_vInRAT;

@@ -361,6 +361,7 @@ void UniqueCombinationFilter<TInputImage, TOutputImage>::GenerateData()
             typename WriterType::Pointer writer = WriterType::New();
             writer->SetFileName(codeImage);
             writer->SetResamplingType("NONE");
+            writer->SetStreamingSize(kPassStreamingSize);
             writer->SetInput(combo->GetOutput());
             writer->SetReleaseDataFlag(true);
             NMLog("  do combinatorial analysis ...\n", itk::NMLogEvent::NM_LOG_INFO);
@@ -488,6 +489,7 @@ void UniqueCombinationFilter<TInputImage, TOutputImage>::GenerateData()
             writer->SetReleaseDataFlag(true);
             writer->SetFileName(target);
             writer->SetResamplingType(acc <= 4294967295ull ? "NEAREST" : "NONE");
+            writer->SetStreamingSize(kPassStreamingSize);
             writer->SetInput(extractor->GetOutput());
             writer->SetInputRAT(uvTable, 0);
             writer->Update();

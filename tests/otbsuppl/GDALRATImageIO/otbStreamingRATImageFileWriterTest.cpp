@@ -593,8 +593,10 @@ TEST_P(StreamingRATImageFileWriterPieces, PiecesStayWithinTheBudgetAndCoverTheIm
     {
         if (!c.onePiece)
         {
-            // the piece in the pipeline and the copy of the last one, still being written
-            EXPECT_LE(2 * piece.GetNumberOfPixels() * sizeof(float), c.megabytes * 1024ul * 1024ul);
+            // the piece in the pipeline and the copy of the last one, still being written; a
+            // piece is one of the file's 368 x 368 tiles at the least
+            EXPECT_LE(2 * piece.GetNumberOfPixels() * sizeof(float),
+                      std::max(c.megabytes * 1024ul * 1024ul, 2 * 368ul * 368ul * sizeof(float)));
         }
         EXPECT_EQ(piece.GetSize(0) == cols, c.fullWidthPieces) << piece;
         for (long y = piece.GetIndex(1); y < piece.GetIndex(1) + static_cast<long>(piece.GetSize(1)); ++y)
@@ -613,7 +615,7 @@ TEST_P(StreamingRATImageFileWriterPieces, PiecesStayWithinTheBudgetAndCoverTheIm
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, StreamingRATImageFileWriterPieces,
-                         ::testing::Values(StreamingCase{"STRIPPED", 1, true, false},
+                         ::testing::Values(StreamingCase{"STRIPPED", 1, false, false},
                                            StreamingCase{"TILED", 1, false, false},
                                            StreamingCase{"NO_STREAMING", 1, true, true}));
 
@@ -648,6 +650,12 @@ std::vector<NMLevel> levels(const std::string& file)
     return out;
 }
 
+long long fileBytes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    return in ? static_cast<long long>(in.tellg()) : -1;
+}
+
 /** How \a file's band 1 is stored: its blocks and compression. */
 std::string layout(const std::string& file)
 {
@@ -667,7 +675,8 @@ struct SplitCase
 {
     const char* method;
     int megabytes;
-    /** Whether the pieces are expected to follow the file's rows of tiles. */
+    /** Whether the pieces are expected to be whole rows of the file's tiles, else runs of whole
+     *  tiles along a row. */
     bool alongTileRows;
     const char* extension;
     /** The side of the file's blocks. */
@@ -714,10 +723,18 @@ TEST_P(StreamingRATImageFileWriterSplit, SplitWritesGiveTheSamePixelsAndLevelsAs
     bool alongTileRows = true;
     for (const FloatSource::RegionType& piece : split->mPieces)
     {
-        alongTileRows = alongTileRows && piece.GetSize(0) == cols && piece.GetIndex(1) % tileSide == 0 &&
-                        (piece.GetSize(1) % tileSide == 0 || piece.GetIndex(1) + piece.GetSize(1) == rows);
+        // no piece cuts a tile: every tile is written once
+        for (unsigned int d = 0; d < 2; ++d)
+        {
+            const unsigned long extent = d == 0 ? cols : rows;
+            EXPECT_EQ(piece.GetIndex(d) % tileSide, 0u) << piece;
+            EXPECT_TRUE(piece.GetSize(d) % tileSide == 0 || piece.GetIndex(d) + piece.GetSize(d) == extent) << piece;
+        }
+        alongTileRows = alongTileRows && piece.GetSize(0) == cols;
     }
     EXPECT_EQ(alongTileRows, c.alongTileRows);
+    // tiles written again would be appended to the file
+    EXPECT_LE(fileBytes(splitPath), fileBytes(onePath) * 3 / 2);
 
     EXPECT_EQ(layout(splitPath), layout(onePath));
     const std::vector<NMLevel> expected = levels(onePath);

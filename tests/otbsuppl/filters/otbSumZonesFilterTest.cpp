@@ -82,7 +82,7 @@ TEST_F(SumZonesFilterTest, OneRowPerZoneWithItsStatisticsAndIndexBox)
     EXPECT_EQ(table->GetDbFileName(), path("zones.ovd"));
 }
 
-TEST_F(SumZonesFilterTest, FillerRowsForMissingKeysAndNegativeKeysTakeTheCounter)
+TEST_F(SumZonesFilterTest, FillerRowsForMissingKeysFromZeroAndNegativeKeysTakeTheCounter)
 {
     ZoneFilter::Pointer filter = makeFilter(zones, values);
     filter->HaveMaxKeyRowsOn();
@@ -98,19 +98,48 @@ TEST_F(SumZonesFilterTest, FillerRowsForMissingKeysAndNegativeKeysTakeTheCounter
         EXPECT_EQ(t.at(r, "maxX"), present ? 2 : 0);
     }
 
-    ZoneImage::Pointer negative = nmtest::makeImage2D<ZoneImage>(3, 1, {-3, -1, 2});
-    filter = makeFilter(negative, nullptr, "negative.ovd");
-    filter->HaveMaxKeyRowsOn();
-    filter->Update();
-    t = rows(filter);
-    ASSERT_EQ(t.rows.size(), 3u);
-    for (std::size_t r = 0; r < 3; ++r)
+    // negative keys push the counter on, but the filler rows still start at key 0
+    struct NegativeCase
     {
-        EXPECT_EQ(t.at(r, "rowidx"), (std::vector<double>{-3, -1, 2}[r]));
-        EXPECT_EQ(t.at(r, "zone_id"), r);
-        // without a value image the zones' own keys are summarised
-        EXPECT_EQ(t.at(r, "mean"), t.at(r, "rowidx"));
+        std::vector<double> keys;
+        std::vector<double> rowIds;
+        std::vector<double> zoneIds;
+    };
+    const std::vector<NegativeCase> negativeCases = {
+        {{-3, -1, 2}, {-3, -1, 0, 1, 2}, {0, 1, -1, -1, 2}},
+        {{-5, 2, 3, 3}, {-5, 0, 1, 2, 3}, {0, -1, -1, 2, 3}},
+    };
+    for (const NegativeCase& c : negativeCases)
+    {
+        ZoneImage::Pointer negative = nmtest::makeImage2D<ZoneImage>(static_cast<unsigned int>(c.keys.size()), 1, c.keys);
+        filter = makeFilter(negative, nullptr, "negative" + std::to_string(c.keys.size()) + ".ovd");
+        filter->HaveMaxKeyRowsOn();
+        filter->Update();
+        t = rows(filter);
+        ASSERT_EQ(t.rows.size(), c.rowIds.size());
+        for (std::size_t r = 0; r < c.rowIds.size(); ++r)
+        {
+            EXPECT_EQ(t.at(r, "rowidx"), c.rowIds[r]) << "row " << r;
+            EXPECT_EQ(t.at(r, "zone_id"), c.zoneIds[r]) << "row " << r;
+            // without a value image the zones' own keys are summarised
+            EXPECT_EQ(t.at(r, "mean"), c.zoneIds[r] < 0 ? 0 : c.rowIds[r]) << "row " << r;
+        }
     }
+}
+
+// A key far above the pixel count would make rows without end: refused before any row.
+TEST_F(SumZonesFilterTest, FillerRowsBeyondThePixelCountAreRefused)
+{
+    ZoneFilter::Pointer filter =
+        makeFilter(nmtest::makeImage2D<ZoneImage>(3, 2, {2000000000, 2, 5, 5, 5, 2}), values);
+    filter->HaveMaxKeyRowsOn();
+    nmtest::expectFailure([&] { filter->Update(); }, "would need 1999999998 rows for missing zones");
+    EXPECT_TRUE(nmtest::tableRows(path("zones.ovd"), "zones_1").rows.empty());
+
+    // without the switch the same keys give their three rows
+    filter = makeFilter(nmtest::makeImage2D<ZoneImage>(3, 2, {2000000000, 2, 5, 5, 5, 2}), values);
+    filter->Update();
+    EXPECT_EQ(rows(filter).rows.size(), 3u);
 }
 
 struct NodataCase
@@ -284,7 +313,7 @@ TEST_F(SumZonesFilterTest, SameRowsWhateverTheThreadsAndTheRegionsRequestedDowns
     streamer->SetNumberOfStreamDivisions(9);
     streamer->Update();
 
-    // a consumer of a part of the zone image still gets the table of the whole image
+    // a consumer of a part of the zone image never completes the run: no rows
     ZoneFilter::Pointer cropped = makeFilter(zoneImage, valueImage, "cropped.ovd", 2);
     auto roi = itk::RegionOfInterestImageFilter<ZoneImage, ZoneImage>::New();
     ZoneImage::RegionType part({{10, 20}}, {{30, 40}});
@@ -292,8 +321,9 @@ TEST_F(SumZonesFilterTest, SameRowsWhateverTheThreadsAndTheRegionsRequestedDowns
     roi->SetInput(cropped->GetOutput());
     roi->Update();
     EXPECT_EQ(roi->GetOutput()->GetBufferedRegion().GetNumberOfPixels(), 1200u);
+    EXPECT_TRUE(rows(cropped).rows.empty());
 
-    for (ZoneFilter* filter : {threaded.GetPointer(), streamed.GetPointer(), cropped.GetPointer()})
+    for (ZoneFilter* filter : {threaded.GetPointer(), streamed.GetPointer()})
     {
         const nmtest::TableRows t = rows(filter);
         ASSERT_EQ(t.rows.size(), reference.rows.size()) << filter->GetZoneTableFileName();
@@ -308,7 +338,7 @@ TEST_F(SumZonesFilterTest, SameRowsWhateverTheThreadsAndTheRegionsRequestedDowns
     }
 }
 
-TEST_F(SumZonesFilterTest, EveryUpdateReplacesTheRowsOfTheTable)
+TEST_F(SumZonesFilterTest, EveryUpdateReplacesTheRowsOfItsZonesAndKeepsTheOthers)
 {
     ZoneFilter::Pointer filter = makeFilter(zones, values);
     filter->Update();
@@ -322,18 +352,24 @@ TEST_F(SumZonesFilterTest, EveryUpdateReplacesTheRowsOfTheTable)
     EXPECT_EQ(t.at(0, "count"), 2);
     EXPECT_EQ(t.at(0, "sum"), 3);
 
-    // a new filter on the same file keeps none of the zones the other image had
-    ZoneFilter::Pointer other = makeFilter(nmtest::makeImage2D<ZoneImage>(3, 2, {7, 7, 7, 7, 7, 7}), values);
+    // a new filter on the same file replaces the rows of its zones; the others stay
+    ZoneFilter::Pointer other = makeFilter(nmtest::makeImage2D<ZoneImage>(3, 2, {7, 7, 7, 5, 5, 5}), values);
     other->Update();
     t = rows(other);
-    ASSERT_EQ(t.rows.size(), 1u);
-    EXPECT_EQ(t.at(0, "rowidx"), 7);
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(t.at(0, "rowidx"), 2);
+    EXPECT_EQ(t.at(0, "count"), 2);
+    EXPECT_EQ(t.at(1, "rowidx"), 5);
+    EXPECT_EQ(t.at(1, "sum"), 15);
+    EXPECT_EQ(t.at(2, "rowidx"), 7);
+    EXPECT_EQ(t.at(2, "sum"), 6);
     EXPECT_EQ(t.columns, zoneColumns);
 }
 
-// A consumer that streams asks for the zone image piece by piece; the summary needs the whole
-// image and runs once per update, not once per piece, and again once a setting changed.
-TEST_F(SumZonesFilterTest, AStreamedConsumerRunsTheSummaryOncePerUpdate)
+// A consumer that streams asks for the zone image piece by piece; the summary runs on each
+// piece alone and writes the table of the whole image after the last, and a new update is a
+// new run.
+TEST_F(SumZonesFilterTest, AStreamedConsumerSumsEachPieceOnceAndWritesAfterTheLast)
 {
     std::vector<double> z(64 * 40), v(64 * 40);
     for (std::size_t i = 0; i < z.size(); ++i)
@@ -341,25 +377,31 @@ TEST_F(SumZonesFilterTest, AStreamedConsumerRunsTheSummaryOncePerUpdate)
         z[i] = static_cast<double>((i % 64) / 16);
         v[i] = static_cast<double>(i % 7);
     }
-    ZoneFilter::Pointer filter = makeFilter(nmtest::makeImage2D<ZoneImage>(64, 40, z),
-                                            nmtest::makeImage2D<ValueImage>(64, 40, v), "streamed.ovd", 2);
-    int runs = 0;
+    ZoneImage::Pointer zoneImage = nmtest::makeImage2D<ZoneImage>(64, 40, z);
+    ZoneFilter::Pointer filter =
+        makeFilter(zoneImage, nmtest::makeImage2D<ValueImage>(64, 40, v), "streamed.ovd", 2);
+    std::vector<unsigned long> pieces;
     auto count = itk::CStyleCommand::New();
-    count->SetClientData(&runs);
-    count->SetCallback([](itk::Object*, const itk::EventObject&, void* data) { ++*static_cast<int*>(data); });
+    count->SetClientData(&pieces);
+    count->SetCallback([](itk::Object* caller, const itk::EventObject&, void* data) {
+        const auto* f = static_cast<const ZoneFilter*>(caller);
+        static_cast<std::vector<unsigned long>*>(data)->push_back(
+            f->GetOutput()->GetRequestedRegion().GetNumberOfPixels());
+    });
     filter->AddObserver(itk::StartEvent(), count);
 
     auto streamer = itk::StreamingImageFilter<ZoneImage, ZoneImage>::New();
     streamer->SetInput(filter->GetOutput());
     streamer->SetNumberOfStreamDivisions(4);
     streamer->Update();
-    EXPECT_EQ(runs, 1);
+    // four pieces of 10 rows each, none the whole image
+    EXPECT_EQ(pieces, std::vector<unsigned long>(4, 640));
     EXPECT_EQ(nmtest::pixelsOf(streamer->GetOutput()), z);
     EXPECT_EQ(rows(filter).at(0, "count"), 16 * 40);
 
     filter->SetNodataValue(6);
     streamer->Update();
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(pieces.size(), 8u);
     EXPECT_LT(rows(filter).at(0, "count"), 16 * 40);
 }
 
