@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTime>
 
+#include "nmFileSystemName.h"
+
 namespace
 {
 const QString kNull = QStringLiteral("NULL");
@@ -134,7 +136,7 @@ otb::SQLiteTable::Pointer NMAbstractAction::getToolTable(bool bReadOnly)
     }
     otb::SQLiteTable::Pointer tab = otb::SQLiteTable::New();
     tab->SetUseSharedCache(false);
-    if (!tab->SetDbFileName(fileName.toStdString()))
+    if (!tab->SetDbFileName(nmFileSystemName(fileName)))
     {
         return nullptr;
     }

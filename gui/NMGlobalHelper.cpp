@@ -38,6 +38,7 @@
 #include "NMParamHighlighter.h"
 #include "NMQVTKOpenGLWidget.h"
 #include "ORVANEMainWin.h"
+#include "nmFileSystemName.h"
 #include "otbNetCDFIO.h"
 #include "ui_ORVANEMainWin.h"
 
@@ -448,7 +449,7 @@ QString NMGlobalHelper::getNetCDFVarPathInput(const QString& ncFilename, const Q
     QStringList entries;
     try
     {
-        const netCDF::NcFile nc(ncFilename.toStdString(), netCDF::NcFile::read);
+        const netCDF::NcFile nc(nmFileSystemName(ncFilename), netCDF::NcFile::read);
         if (nc.isNull())
         {
             return QStringLiteral("ERROR - Failed reading '%1'!").arg(ncFilename);

@@ -29,6 +29,7 @@
 #include "NMTableView.h"
 #include "NMvtkDelimitedTextWriter.h"
 #include "ORVANEMainWin.h"
+#include "nmFileSystemName.h"
 
 namespace
 {
@@ -202,7 +203,7 @@ void ORVANEMainWin::doDUDI()
         return;
     }
 
-    engine->getLp()->WriteLp(resultFile(RES_LP).toStdString());
+    engine->getLp()->WriteLp(nmFileSystemName(resultFile(RES_LP)));
     engine->solveProblem();
 
     const qint64 msec = timer.elapsed();

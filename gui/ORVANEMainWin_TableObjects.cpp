@@ -20,6 +20,7 @@
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
 #include "ORVANEMainWin.h"
+#include "nmFileSystemName.h"
 #include "otbSQLiteTable.h"
 
 namespace
@@ -75,7 +76,7 @@ QString ORVANEMainWin::selectSqliteTable(const QString& dbFileName)
 {
     otb::SQLiteTable::Pointer sqlTab = otb::SQLiteTable::New();
     sqlTab->SetUseSharedCache(false);
-    sqlTab->SetDbFileName(dbFileName.toStdString());
+    sqlTab->SetDbFileName(nmFileSystemName(dbFileName));
     sqlTab->SetOpenReadOnly(true);
     if (!sqlTab->openConnection())
     {
@@ -104,7 +105,7 @@ QString ORVANEMainWin::selectSqliteTable(const QString& dbFileName)
 NMSqlTableView* ORVANEMainWin::importTable(const QString& fileName, TableViewType tvType, bool bOpen,
                                            const QString& tableName)
 {
-    const std::vector<std::string> info = otb::SQLiteTable::GetFilenameInfo(fileName.toStdString());
+    const std::vector<std::string> info = otb::SQLiteTable::GetFilenameInfo(nmFileSystemName(fileName));
     if (info.size() < 3)
     {
         return nullptr;
@@ -132,12 +133,12 @@ NMSqlTableView* ORVANEMainWin::importTable(const QString& fileName, TableViewTyp
     {
         if (bOpen)
         {
-            if (!sqlTab->CreateFromVirtual(fileName.toStdString(), "UTF-8", -1))
+            if (!sqlTab->CreateFromVirtual(nmFileSystemName(fileName), "UTF-8", -1))
             {
                 return nullptr;
             }
         }
-        else if (sqlTab->CreateTable(fileName.toStdString(), "") != otb::SQLiteTable::ATCREATE_CREATED)
+        else if (sqlTab->CreateTable(nmFileSystemName(fileName), "") != otb::SQLiteTable::ATCREATE_CREATED)
         {
             QMessageBox::critical(this, tr("Create Table"),
                                   tr("Failed creating ORVANE data base table '%1'!").arg(fileName));

@@ -34,6 +34,7 @@
 #include "NMToolBar.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "ORVANEMainWin.h"
+#include "nmFileSystemName.h"
 #include "otbSQLiteTable.h"
 #include "ui_ORVANEMainWin.h"
 
@@ -335,7 +336,7 @@ void ORVANEMainWin::loadUserModelTool(const QString& modelPath, const QString& u
 
     otb::SQLiteTable::Pointer table = otb::SQLiteTable::New();
     table->SetUseSharedCache(false);
-    if (!table->SetDbFileName(toolDb.toStdString()) || !table->openConnection())
+    if (!table->SetDbFileName(nmFileSystemName(toolDb)) || !table->openConnection())
     {
         logMsg(NMLogger::NM_LOG_ERROR, readToolTableError);
         return;

@@ -8,6 +8,7 @@
 
 #include "DUZizizDataSet.h"
 #include "HLpHelper.h"
+#include "nmFileSystemName.h"
 
 int DUZiziz::configureProblem()
 {
@@ -95,7 +96,7 @@ int DUZiziz::configureProblem()
 
     if (!mProblemFilename.isEmpty())
     {
-        const std::string file = mProblemFilename.toStdString();
+        const std::string file = nmFileSystemName(mProblemFilename);
         mProblemType == NM_DUDI_MPS ? mLp->WriteMps(file) : mLp->WriteLp(file);
     }
 

@@ -13,6 +13,7 @@
 #include "DUZizizDataSet.h"
 #include "HLpHelper.h"
 #include "NMOptimisationLog.h"
+#include "nmFileSystemName.h"
 
 namespace
 {
@@ -198,7 +199,7 @@ void DUZiziz::writeProblem(QString filename, NMDudiExportType type)
                            .arg(folder, info.completeBaseName(), type == NM_DUDI_LP ? QStringLiteral("lp") : QStringLiteral("mps"));
     if (mLp->CheckLp())
     {
-        const std::string file = mProblemFilename.toStdString();
+        const std::string file = nmFileSystemName(mProblemFilename);
         type == NM_DUDI_LP ? mLp->WriteLp(file) : mLp->WriteMps(file);
     }
     mProblemType = type;

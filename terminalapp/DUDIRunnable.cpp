@@ -21,6 +21,7 @@
 #include "NMLogger.h"
 #include "NMOptimisationLog.h"
 #include "NMvtkDelimitedTextWriter.h"
+#include "nmFileSystemName.h"
 #include "otbSQLiteTable.h"
 
 namespace
@@ -256,7 +257,7 @@ bool DUDIRunnable::loadDataSet(DUZiziz* engine)
     {
         // runs change their copy, never the file
         otb::SQLiteTable::Pointer table = otb::SQLiteTable::New();
-        if (!table->openAsInMemDb(fileName.toStdString(), ""))
+        if (!table->openAsInMemDb(nmFileSystemName(fileName), ""))
         {
             logError(QStringLiteral("Could not read file '%1': %2")
                          .arg(mDsFileName, QString::fromStdString(table->getLastLogMsg())));

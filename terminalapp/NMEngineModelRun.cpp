@@ -22,6 +22,8 @@
 #include "NMModelSerialiser.h"
 #include "NMProcess.h"
 #include "NMSequentialIterComponent.h"
+#include "NMTerminationWatch.h"
+#include "nmFileSystemName.h"
 #include "nmlog.h"
 
 namespace
@@ -49,7 +51,7 @@ QString engineConfigText(const YAML::Node& config, const char* key)
 void setSqliteTempDirectory(const QString& workspace)
 {
     static std::string folder;
-    folder = QFile::encodeName(workspace).toStdString();
+    folder = nmFileSystemName(workspace);
     sqlite3_temp_directory = const_cast<char*>(folder.c_str());
 }
 
@@ -123,6 +125,13 @@ bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles)
             return false;
         }
     }
+    // opening the log empties the file: only an earlier log may be replaced
+    if (!NMLoggingProvider::mayHoldLog(logFile))
+    {
+        NMErr(ctx, << "The log file '" << logFile.toStdString()
+                   << "' exists and is no log file of the engine; it is not overwritten!");
+        return false;
+    }
     return true;
 }
 
@@ -146,7 +155,7 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     {
         try
         {
-            const YAML::Node runFile = YAML::LoadFile(userFile.toStdString());
+            const YAML::Node runFile = YAML::LoadFile(nmFileSystemName(userFile));
             const YAML::Node engineConfig = runFile["EngineConfig"];
             if (!engineConfig.IsDefined())
             {
@@ -324,7 +333,14 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
         }
     }
 
-    controller->executeModel(QStringLiteral("root"));
+    {
+        const NMTerminationWatch::RunScope scope(controller);
+        // a termination before the scope began would find no run to abort
+        if (!NMTerminationWatch::wasTerminated())
+        {
+            controller->executeModel(QStringLiteral("root"));
+        }
+    }
     // a run that failed has said why already
     if (nStarted == 0 && nLoggedErrors == 0)
     {

@@ -21,7 +21,8 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
 bool configureModel(const YAML::Node& modelConfig, NMModelController* mController, int& nErrors);
 
 /*! False, with an error on the standard error stream, when \a logFile is one of the \a runFiles
- *  (the model file, the run file): opening it as the log would empty it. */
+ *  (the model file, the run file) or another file that is no log: opening it as the log would
+ *  empty it. */
 bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles);
 
 #endif

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include <QDate>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTime>
 
@@ -12,7 +13,9 @@
 namespace
 {
 const char* const ctx = "NMLoggingProvider";
-}
+// specified output: the first words of every log file
+const QLatin1String kStartLinePrefix("orvaneengine - ");
+} // namespace
 
 NMLoggingProvider* NMLoggingProvider::This()
 {
@@ -77,8 +80,20 @@ bool NMLoggingProvider::hasWriteFailed() const
 
 void NMLoggingProvider::writeStartLine()
 {
-    writeLogMsg(QStringLiteral("orvaneengine - %1, %2")
-                    .arg(QDate::currentDate().toString(Qt::TextDate), QTime::currentTime().toString(Qt::TextDate)));
+    writeLogMsg(kStartLinePrefix + QStringLiteral("%1, %2").arg(QDate::currentDate().toString(Qt::TextDate),
+                                                                 QTime::currentTime().toString(Qt::TextDate)));
+}
+
+bool NMLoggingProvider::mayHoldLog(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.size() == 0)
+    {
+        return true;
+    }
+    QFile file(fileName);
+    return info.isFile() && file.open(QIODevice::ReadOnly) &&
+           file.read(kStartLinePrefix.size()) == QByteArray(kStartLinePrefix.data(), kStartLinePrefix.size());
 }
 
 void NMLoggingProvider::connectLogger()

@@ -35,6 +35,9 @@ public:
 
     /*! Writes "orvaneengine - <date>, <time>", without a line break of its own. */
     void writeStartLine();
+    /*! True when \a fileName may be opened as the log: it does not exist, is empty, or begins
+     *  with a log's start line. */
+    static bool mayHoldLog(const QString& fileName);
 
     /*! Connects the logger's lines to writeLogMsg; a repeated call keeps one connection. */
     void connectLogger();

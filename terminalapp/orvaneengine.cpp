@@ -1,4 +1,5 @@
 #include <iostream>
+#include <new>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
 #include "NMModelController.h"
+#include "NMTerminationWatch.h"
 #include "nmVersion.h"
 #include "nmlog.h"
 
@@ -50,9 +52,16 @@ bool isFileAccessible(const QString& fileName)
         showHelp();
         return false;
     }
-    if (!QFileInfo(fileName).isReadable())
+    const QFileInfo info(fileName);
+    if (!info.isReadable())
     {
         NMErr(ctx, << "Specified file '" << fileName.toStdString() << "' could not be read!");
+        return false;
+    }
+    // a device or a pipe would be read without end
+    if (!info.isFile())
+    {
+        NMErr(ctx, << "Specified file '" << fileName.toStdString() << "' is no regular file!");
         return false;
     }
     return true;
@@ -63,6 +72,7 @@ int main(int argc, char* argv[])
 {
     // before the application object takes the arguments: names that are no UTF-8 stay as they are
     NMFileNameCodec::install();
+    NMTerminationWatch::install();
     QCoreApplication app(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
 
@@ -157,23 +167,31 @@ int main(int argc, char* argv[])
     }
 
     int exitCode = kExitOk;
-    switch (mode)
+    try
     {
-    case RunMode::Optimisation:
-        exitCode = doDUDI(dudiFile) ? kExitOk : kExitFailed;
-        break;
-    case RunMode::Model:
-        exitCode = doModel(modelFile, workspace, programFolder, bLogProv) ? kExitOk : kExitFailed;
-        break;
-    case RunMode::None:
-        NMWarn(ctx, << "Please specify either an optimisation "
-                    << " settings file or a model file!");
-        std::cerr << std::endl;
-        exitCode = kExitUsage;
-        break;
+        switch (mode)
+        {
+        case RunMode::Optimisation:
+            exitCode = doDUDI(dudiFile) ? kExitOk : kExitFailed;
+            break;
+        case RunMode::Model:
+            exitCode = doModel(modelFile, workspace, programFolder, bLogProv) ? kExitOk : kExitFailed;
+            break;
+        case RunMode::None:
+            NMWarn(ctx, << "Please specify either an optimisation "
+                        << " settings file or a model file!");
+            std::cerr << std::endl;
+            exitCode = kExitUsage;
+            break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        NMErr(ctx, << "The run needs more memory than the process may have!");
+        exitCode = kExitFailed;
     }
 
-    if (bFailedBeforeRun || provider->hasWriteFailed())
+    if (bFailedBeforeRun || provider->hasWriteFailed() || NMTerminationWatch::wasTerminated())
     {
         exitCode = kExitFailed;
     }

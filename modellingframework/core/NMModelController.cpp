@@ -1,5 +1,6 @@
 #include "NMModelController.h"
 
+#include <new>
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@ const QString kWorkspace = QStringLiteral("Workspace");
 const QString kUserModels = QStringLiteral("UserModels");
 const QString kOrvanePath = QStringLiteral("ORVANEPath");
 const QString kTimeFormat = QStringLiteral("TimeFormat");
+const QString kOutOfMemory = QStringLiteral("Model Controller: The model run needs more memory than the process may have!");
 } // namespace
 
 NMModelController::NMModelController(QObject* parent)
@@ -361,6 +363,10 @@ void NMModelController::executeModel(const QString& compName)
     catch (const mu::ParserError& e)
     {
         log(NMLogger::NM_LOG_ERROR, QStringLiteral("Model Controller: ") + QString::fromStdString(e.GetMsg()));
+    }
+    catch (const std::bad_alloc&)
+    {
+        log(NMLogger::NM_LOG_ERROR, kOutOfMemory);
     }
     catch (const std::exception& e)
     {

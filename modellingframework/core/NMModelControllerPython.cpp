@@ -1,7 +1,42 @@
 // Python's headers come before Qt's: Qt's 'slots' macro breaks Python's object.h.
 #include <pybind11/embed.h>
 
+#include <string>
+
 #include "NMModelController.h"
+#include "nmlog.h"
+
+namespace
+{
+/*! Python's end waits for every thread that is no daemon: a model's thread that never ends would
+ *  keep the program from ending. Such threads are named in a warning and left to end with the
+ *  program, as daemon threads do. */
+void endWithoutWaitingForThreads()
+{
+    pybind11::dict modules = pybind11::module_::import("sys").attr("modules");
+    if (!modules.contains("threading"))
+    {
+        return;
+    }
+    pybind11::module_ threading = modules["threading"].cast<pybind11::module_>();
+    const pybind11::object mainThread = threading.attr("main_thread")();
+    std::string names;
+    for (const pybind11::handle thread : threading.attr("enumerate")())
+    {
+        if (!thread.is(mainThread) && !thread.attr("daemon").cast<bool>())
+        {
+            names += (names.empty() ? "'" : ", '") + thread.attr("name").cast<std::string>() + "'";
+        }
+    }
+    if (names.empty())
+    {
+        return;
+    }
+    NMWarn("NMModelController", << "Python threads still running (" << names
+                                << "): the program ends without waiting for them!");
+    threading.attr("_shutdown") = pybind11::cpp_function([] {});
+}
+} // namespace
 
 void NMModelController::registerPythonRequest(const QString& /*compName*/)
 {
@@ -31,6 +66,7 @@ bool NMModelController::finalisePython()
         return false;
     }
     PyGILState_Ensure();
+    endWithoutWaitingForThreads();
     // Python's exit handlers release what models registered (the BMI bridge's model objects)
     pybind11::finalize_interpreter();
     return true;

@@ -6,10 +6,12 @@
 #include <QDomNode>
 #include <QDomText>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QMetaProperty>
 #include <QSaveFile>
 #include <QStringList>
+#include <QTextCodec>
 #include <QTime>
 #include <QXmlStreamReader>
 
@@ -166,16 +168,39 @@ QString numberText(const QVariant& value)
 // models nest about eight levels deep.
 const int kMaxElementDepth = 1000;
 
+/*! The number of the first line of \a bytes that is no UTF-8 text, 0 when every line is; no
+ *  byte of a UTF-8 sequence is a line break, so each line is checked on its own. */
+int firstNonUtf8Line(const QByteArray& bytes)
+{
+    QTextCodec* utf8 = QTextCodec::codecForMib(106);
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        utf8->toUnicode(lines.at(i).constData(), lines.at(i).size(), &state);
+        if (state.invalidChars > 0 || state.remainingChars > 0)
+        {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
 /*! Reads \a file into \a doc; on failure \a reason says why, for the message after the file's
  *  name. The nesting is measured by a streaming pass before any tree is built. */
 bool readModelDocument(QFile& file, QDomDocument& doc, QString& reason)
 {
     const QByteArray bytes = file.readAll();
     QXmlStreamReader xml(bytes);
+    QString encoding;
     int depth = 0;
     while (!xml.atEnd())
     {
         const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartDocument)
+        {
+            encoding = xml.documentEncoding().toString();
+        }
         if (token == QXmlStreamReader::StartElement && ++depth > kMaxElementDepth)
         {
             reason = QStringLiteral(" Its elements are nested more than %1 levels deep.").arg(kMaxElementDepth);
@@ -185,6 +210,15 @@ bool readModelDocument(QFile& file, QDomDocument& doc, QString& reason)
         {
             --depth;
         }
+    }
+    // the XML parsers would take bytes that are no UTF-8 as U+FFFD and change the names
+    const int nonUtf8Line = encoding.isEmpty() || encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+                                ? firstNonUtf8Line(bytes)
+                                : 0;
+    if (nonUtf8Line > 0)
+    {
+        reason = QStringLiteral(" Its line %1 is no UTF-8 text.").arg(nonUtf8Line);
+        return false;
     }
     QString error;
     int line = 0;
@@ -540,7 +574,12 @@ QMap<QString, QString> NMModelSerialiser::parseComponent(const QString& fileName
     QFile file(fileName);
     QDomDocument doc;
     QString reason;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // a device or a pipe would be read without end
+    if (!QFileInfo(fileName).isFile())
+    {
+        reason = QStringLiteral(" It is no regular file.");
+    }
+    else if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
     {
         reason = QLatin1Char(' ') + file.errorString() + QLatin1Char('.');
     }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include "nmFileSystemName.h"
 #include "otbSQLiteTable.h"
 
 #include "NMItkDataObjectWrapper.h"
@@ -101,7 +102,7 @@ void NMParameterTable::setFileName(const QString& fn)
 
     otb::SQLiteTable::Pointer tab = otb::SQLiteTable::New();
     tab->SetUseSharedCache(false);
-    const std::string fileName = fn.toStdString();
+    const std::string fileName = nmFileSystemName(fn);
     static const QStringList dbSuffixes{QStringLiteral("ovd"), QStringLiteral("db"), QStringLiteral("sqlite"),
                                         QStringLiteral("gpkg")};
     if (dbSuffixes.contains(QFileInfo(fn).suffix(), Qt::CaseSensitive))

@@ -13,6 +13,7 @@
 #include "NMModelController.h"
 #include "NMProcess.txx"
 #include "PythonBMI.h"
+#include "nmFileSystemName.h"
 
 namespace
 {
@@ -146,7 +147,7 @@ bool NMBMIWrapper::parseYamlConfig()
     }
     try
     {
-        const YAML::Node root = YAML::LoadFile(mParsedYamlConfigFileName.toStdString());
+        const YAML::Node root = YAML::LoadFile(nmFileSystemName(mParsedYamlConfigFileName));
         if (!root.IsMap() || !root["OrvaneBMIConfig"])
         {
             logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("OrvaneBMIConfig not found in yaml!"));

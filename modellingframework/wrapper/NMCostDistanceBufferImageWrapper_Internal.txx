@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "NMCostDistanceBufferImageWrapper.h"
+#include "NMStepFiles.h"
 #include "NMTableFilterTyped.txx"
 #include "itkNMCostDistanceBufferImageFilter.txx"
+#include "nmFileSystemName.h"
 #include "otbGDALRATImageIO.h"
 #include "otbNMImageReader.txx"
 #include "otbStreamingRATImageFileWriter.txx"
@@ -100,10 +102,11 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     {
         proc->throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("No output image filename!"));
     }
+    NMRefuseOutputOverInput(proc, outName, {inName, costName});
 
     typename InReader::Pointer reader = InReader::New();
     reader->SetImageIO(otb::GDALRATImageIO::New());
-    reader->SetFileName(inName.toStdString());
+    reader->SetFileName(nmFileSystemName(inName));
     reader->UpdateOutputInformation();
     InImage* input = reader->GetOutput();
     const typename InImage::RegionType lpr = input->GetLargestPossibleRegion();
@@ -112,7 +115,7 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     if (!costName.isEmpty())
     {
         costReader = InReader::New();
-        costReader->SetFileName(costName.toStdString());
+        costReader->SetFileName(nmFileSystemName(costName));
         costReader->UpdateOutputInformation();
         const InImage* cost = costReader->GetOutput();
         // the cost image must lie on the input's grid and cover it
@@ -136,7 +139,7 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     }
 
     typename Writer::Pointer writer = Writer::New();
-    writer->SetFileName(outName.toStdString());
+    writer->SetFileName(nmFileSystemName(outName));
     otb::GDALRATImageIO::Pointer outgio = otb::GDALRATImageIO::New();
     writer->SetImageIO(outgio);
     writer->SetForcedLargestPossibleRegion(nmcostdist::ioRegion(lpr));
@@ -182,7 +185,7 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     auto readBack = [&](const typename InImage::RegionType& region) {
         typename OutReader::Pointer back = OutReader::New();
         back->SetImageIO(otb::GDALRATImageIO::New());
-        back->SetFileName(outName.toStdString());
+        back->SetFileName(nmFileSystemName(outName));
         back->GetOutput()->SetRequestedRegion(region);
         back->GetOutput()->Update();
         typename OutImage::Pointer strip = back->GetOutput();

@@ -3,6 +3,9 @@
 #include <csignal>
 #include <utility>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <QTime>
 
 #include "NMLogger.h"
@@ -12,6 +15,33 @@
 namespace
 {
 const char* const ctx = "NMExternalExecWrapper";
+
+/*! A program run that ends with the process that started it: a run killed from outside (a
+ *  batch system's time limit) must not leave the program running on its own. */
+class NMBoundProcess : public QProcess
+{
+public:
+    explicit NMBoundProcess(QObject* parent) : QProcess(parent), mParent(::getpid()) {}
+
+protected:
+    // runs in the child, between fork and exec
+    void setupChildProcess() override
+    {
+        // the engine leaves SIGTERM to a thread of its own; the program gets every signal
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // the parent may have ended before the request was made
+        if (::getppid() != mParent)
+        {
+            ::_exit(127);
+        }
+    }
+
+private:
+    const pid_t mParent;
+};
 
 QString nowText()
 {
@@ -147,7 +177,7 @@ QString NMExternalExecWrapper::hostName() const
 void NMExternalExecWrapper::instantiateObject()
 {
     reset();
-    mCmdProcess = new QProcess(this);
+    mCmdProcess = new NMBoundProcess(this);
     mCmdProcess->setProcessChannelMode(QProcess::MergedChannels);
     mbIsInitialised = true;
     setObjectName(QLatin1String(ctx));

@@ -9,6 +9,7 @@
 
 #include "itkEventObject.h"
 #include "itkNMLogEvent.h"
+#include "nmFileSystemName.h"
 #include "nmPixelTypes.h"
 #include "otbAttributeTable.h"
 #include "otbGDALRATImageIO.h"
@@ -175,7 +176,7 @@ bool NMImageReader::isNetCDFIO() const
 
 otb::ImageIOBase::Pointer NMImageReader::createImageIO(bool vectorImage) const
 {
-    const std::string fileName = mFileName.toStdString();
+    const std::string fileName = nmFileSystemName(mFileName);
     if (otb::NetCDFIO::IsNetCDFImageSpec(fileName))
     {
         otb::NetCDFIO::Pointer io = otb::NetCDFIO::New();
@@ -203,7 +204,7 @@ bool NMImageReader::initialise()
         return false;
     }
 
-    const std::string fileName = mFileName.toStdString();
+    const std::string fileName = nmFileSystemName(mFileName);
     otb::ImageIOBase::Pointer io = createImageIO(false);
     if (!io->CanReadFile(fileName.c_str()))
     {

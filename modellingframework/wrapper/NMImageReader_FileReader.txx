@@ -5,6 +5,7 @@
 
 #include "itkExtractImageFilter.h"
 #include "itkImageToHistogramFilter.h"
+#include "nmFileSystemName.h"
 #include "nmImageKinds.h"
 #include "otbNMImageReader.txx"
 #include "otbRAMDrivenStrippedStreamingManager.h"
@@ -37,7 +38,7 @@ void NMImageReader::FileReader<TPixel, VDim>::initReader(ProcessPointer& proc, o
     NMDispatchImageKind<TPixel, VDim>(numBands, rgb, [&](auto tag) {
         auto reader = otb::NMImageReader<typename decltype(tag)::Type>::New();
         reader->SetImageIO(io);
-        reader->SetFileName(fileName.toStdString());
+        reader->SetFileName(nmFileSystemName(fileName));
         proc = reader.GetPointer();
     });
 }

@@ -17,6 +17,7 @@ NMSQLiteProcessorWrapper::NMSQLiteProcessorWrapper(QObject* parent) : NMProcess(
     mUserProperties.insert(QStringLiteral("NMInputComponentType"), QStringLiteral("PixelType"));
     mUserProperties.insert(QStringLiteral("InputNumDimensions"), QStringLiteral("NumDimensions"));
     mUserProperties.insert(QStringLiteral("SQLStatement"), QStringLiteral("SQLStatement"));
+    mUserProperties.insert(QStringLiteral("SQLParameters"), QStringLiteral("SQLParameters"));
 }
 
 NMSQLiteProcessorWrapper::~NMSQLiteProcessorWrapper() = default;
@@ -24,6 +25,12 @@ NMSQLiteProcessorWrapper::~NMSQLiteProcessorWrapper() = default;
 void NMSQLiteProcessorWrapper::setSQLStatement(QStringList statements)
 {
     mSQLStatement = std::move(statements);
+    emit nmChanged();
+}
+
+void NMSQLiteProcessorWrapper::setSQLParameters(QList<QStringList> parameters)
+{
+    mSQLParameters = std::move(parameters);
     emit nmChanged();
 }
 
@@ -68,6 +75,41 @@ bool NMSQLiteProcessorWrapper::stepStatement(std::string& sql)
     addRunTimeParaProvN(QStringLiteral("nm:SQLStatement=\"%1\"").arg(value.toString()));
     sql = value.toString().toStdString();
     return true;
+}
+
+std::map<std::string, std::string> NMSQLiteProcessorWrapper::stepParameters()
+{
+    std::map<std::string, std::string> parameters;
+    if (mSQLParameters.isEmpty())
+    {
+        return parameters;
+    }
+    // the name is split off before the value is evaluated, and the value is not split at all:
+    // whatever text it has, it is bound as one value
+    const QStringList& entries = mSQLParameters.at(mapHostIndexToPolicyIndex(
+        static_cast<unsigned short>(mStepIndex), static_cast<unsigned short>(mSQLParameters.size())));
+    QStringList shown;
+    for (const QString& entry : entries)
+    {
+        const int eq = entry.indexOf(QLatin1Char('='));
+        const QString name = eq > 0 ? entry.left(eq).trimmed() : QString();
+        if (name.isEmpty())
+        {
+            throwError(NMMfwException::NMProcess_InvalidParameter,
+                       QStringLiteral("'SQLParameters' takes entries 'name=value', not '%1'!").arg(entry));
+        }
+        bool ok = false;
+        const QString value = evaluateParameter(QStringLiteral("SQLParameters"), entry.mid(eq + 1), ok);
+        // the failed evaluation is kept and fails the step once it is linked
+        if (!ok)
+        {
+            return {};
+        }
+        parameters[name.toStdString()] = value.toStdString();
+        shown << name + QLatin1Char('=') + value;
+    }
+    addRunTimeParaProvN(QStringLiteral("nm:SQLParameters=\"%1\"").arg(shown.join(QLatin1Char(' '))));
+    return parameters;
 }
 
 std::vector<std::string> NMSQLiteProcessorWrapper::stepInputNames(unsigned int step)

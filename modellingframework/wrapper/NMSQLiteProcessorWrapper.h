@@ -1,6 +1,10 @@
 #ifndef NMSQLITEPROCESSORWRAPPER_H
 #define NMSQLITEPROCESSORWRAPPER_H
 
+#include <map>
+#include <string>
+
+#include <QList>
 #include <QStringList>
 
 #include "NMProcess.h"
@@ -22,6 +26,7 @@ class NMSQLiteProcessorWrapper : public NMProcess
 {
     Q_OBJECT
     Q_PROPERTY(QStringList SQLStatement READ getSQLStatement WRITE setSQLStatement)
+    Q_PROPERTY(QList<QStringList> SQLParameters READ getSQLParameters WRITE setSQLParameters)
 
 public:
     explicit NMSQLiteProcessorWrapper(QObject* parent = nullptr);
@@ -29,6 +34,8 @@ public:
 
     QStringList getSQLStatement() const { return mSQLStatement; }
     void setSQLStatement(QStringList statements);
+    QList<QStringList> getSQLParameters() const { return mSQLParameters; }
+    void setSQLParameters(QList<QStringList> parameters);
 
     void setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input, const QString& name) override;
     QSharedPointer<NMItkDataObjectWrapper> getOutput(unsigned int idx) override;
@@ -41,6 +48,7 @@ protected:
     void linkParameters(unsigned int step, const Repository& repo) override;
 
     QStringList mSQLStatement;
+    QList<QStringList> mSQLParameters;
 
 private:
     template <class, unsigned int>
@@ -48,6 +56,10 @@ private:
 
     /*! The step's script, recorded in the provenance; false when its expression failed. */
     bool stepStatement(std::string& sql);
+    /*! The step's script parameters: each entry "name=value" with the value's expressions
+     *  evaluated and the value kept whole; throws when an entry is no such pair, and keeps a
+     *  failed evaluation for the step's linking to report. */
+    std::map<std::string, std::string> stepParameters();
     /*! The schema names of the step's inputs: the upstream UserID, else "L<i>". */
     std::vector<std::string> stepInputNames(unsigned int step);
 

@@ -18,6 +18,7 @@ void NMSQLiteProcessorWrapper_Internal<TPixel, VDim>::internalLinkParameters(
     {
         f->SetSQLStatement(sql);
     }
+    f->SetSQLParameters(proc->stepParameters());
     f->SetImageNames(proc->stepInputNames(step));
 }
 

@@ -11,12 +11,14 @@
 #include <QFileInfo>
 
 #include "itkImageIORegion.h"
+#include "nmFileSystemName.h"
 #include "otbAttributeTable.h"
 #include "otbNetCDFIO.h"
 
 #include "NMEnumeratedValue.h"
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
+#include "NMStepFiles.h"
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "nmPixelTypes.h"
 #include "nmSetIfChanged.h"
@@ -422,6 +424,10 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
         throwParameterError(error);
     }
 
+    for (const QString& name : fileNames)
+    {
+        NMRefuseOutputOverInput(this, name);
+    }
     setInternalFileNames(streamingOnly ? QStringList() : fileNames);
     mRuntimeParaProv << QStringLiteral("nm:FileNames=\"%1\"").arg(fileNames.join(QLatin1Char(' ')));
 
@@ -527,7 +533,7 @@ void NMStreamingImageFileWriterWrapper::setInternalFileNames(QStringList fileNam
     std::vector<std::string> names;
     for (const QString& name : fileNames)
     {
-        names.push_back(name.toUtf8().toStdString());
+        names.push_back(nmFileSystemName(name));
     }
     dispatch([&](auto t) { decltype(t)::Type::setFileNames(mOtbProcess, mOutputNumBands, names, mRGBMode); });
 }

@@ -5,6 +5,7 @@
 #include "otbAttributeTable.h"
 
 #include "NMProcess.txx"
+#include "NMStepFiles.h"
 #include "NMSumZonesFilterWrapper_Internal.h"
 #include "nmSetIfChanged.h"
 
@@ -156,6 +157,7 @@ bool NMSumZonesFilterWrapper::stepTableFileName(QString& name)
         return false;
     }
     name = value.toString();
+    NMRefuseOutputOverInput(this, name);
     addRunTimeParaProvN(QStringLiteral("nm:ZoneTableFileName=\"%1\"").arg(name));
     return true;
 }

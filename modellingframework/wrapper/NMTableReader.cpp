@@ -1,5 +1,6 @@
 #include "NMTableReader.h"
 
+#include "nmFileSystemName.h"
 #include "otbNMTableReader.h"
 
 #include "NMMfwException.h"
@@ -70,7 +71,7 @@ void NMTableReader::linkParameters(unsigned int /*step*/, const Repository& /*re
     {
         return;
     }
-    reader->SetFileName(fileName.toString().toStdString());
+    reader->SetFileName(nmFileSystemName(fileName.toString()));
     addRunTimeParaProvN(QStringLiteral("nm:FileName=\"%1\"").arg(fileName.toString()));
 
     const QVariant tableName = getParameter(QStringLiteral("TableName"));

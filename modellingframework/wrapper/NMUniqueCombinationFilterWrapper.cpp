@@ -5,6 +5,7 @@
 #include "otbAttributeTable.h"
 
 #include "NMProcess.txx"
+#include "NMStepFiles.h"
 #include "NMUniqueCombinationFilterWrapper_Internal.h"
 #include "nmSetIfChanged.h"
 
@@ -79,6 +80,7 @@ bool NMUniqueCombinationFilterWrapper::stepOutputImageFileName(QString& name)
         return false;
     }
     name = value.toString();
+    NMRefuseOutputOverInput(this, name);
     addRunTimeParaProvN(QStringLiteral("nm:OutputImageFileName=\"%1\"").arg(name));
     return true;
 }

@@ -384,6 +384,14 @@ void NetCDFIO::ReadImageInformation()
 
         const std::vector<NcDim> dims = var.getDims();
         const unsigned int n = static_cast<unsigned int>(dims.size());
+        // images have at most three axes: a fourth would be read as its first slice alone
+        if (n > 3)
+        {
+            logMessage("Failed reading image '" + m_FileName + "': the variable '" + m_NcVarName + "' has " +
+                           std::to_string(n) + " dimensions, and images have at most 3!",
+                       itk::NMLogEvent::NM_LOG_ERROR);
+            return;
+        }
         m_UpperLeftCorner.clear();
         m_LPRDimensions.clear();
         m_DimensionNames.clear();
@@ -690,9 +698,11 @@ bool NetCDFIO::CanWriteFile(const char* filename)
         m_bCanWrite = false;
         return false;
     }
+    // each file is closed inside its try: the library's destructor hides a failed close
     try
     {
         NcFile file(m_FileContainerName, NcFile::write);
+        file.close();
         m_bCanWrite = true;
     }
     catch (netCDF::exceptions::NcException&)
@@ -700,6 +710,7 @@ bool NetCDFIO::CanWriteFile(const char* filename)
         try
         {
             NcFile file(m_FileContainerName, NcFile::newFile, NcFile::nc4);
+            file.close();
             m_bCanWrite = true;
         }
         catch (netCDF::exceptions::NcException&)
@@ -745,6 +756,7 @@ void NetCDFIO::InternalWriteImageInformation()
         if (!group.getVar(m_NcVarName).isNull())
         {
             // an existing image only grows along its unlimited dimensions, region by region
+            file.close();
             return;
         }
 
@@ -772,10 +784,13 @@ void NetCDFIO::InternalWriteImageInformation()
             const size_t size = m_UseForcedLPR ? m_ForcedLPR.GetSize(a) : m_Dimensions[a];
             const std::string dimName = dimensionName(bOverview, level, a);
 
+            // an image that starts further along an axis (a slab of a cube) grows that dimension
+            // as its regions are written
+            const long start = m_UseForcedLPR ? m_ForcedLPR.GetIndex(a) : m_IORegion.GetIndex(a);
             NcDim dim = group.getDim(dimName);
             if (dim.isNull())
             {
-                dim = size <= 1 ? group.addDim(dimName) : group.addDim(dimName, size);
+                dim = size <= 1 || start > 0 ? group.addDim(dimName) : group.addDim(dimName, size);
             }
             else if (!dim.isUnlimited() && dim.getSize() != size)
             {
@@ -832,6 +847,7 @@ void NetCDFIO::InternalWriteImageInformation()
         var.setChunking(NcVar::nc_CHUNKED, chunks);
         var.setCompression(true, true, m_CompressionLevel);
         setFillValue(var);
+        file.close();
     }
     catch (netCDF::exceptions::NcException& e)
     {

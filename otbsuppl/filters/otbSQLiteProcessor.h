@@ -1,6 +1,7 @@
 #ifndef otbSQLiteProcessor_h
 #define otbSQLiteProcessor_h
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     std::string GetSQLStatement() const { return m_SQLStatement; }
     /** Entry i (from 1) is the schema name of table i's database; entry 0 is not used. */
     void SetImageNames(std::vector<std::string> names) { m_ImageNames = std::move(names); }
+    /** The values of the script's named parameters (":name", "@name" or "$name" in the script),
+     *  bound as text: a value never becomes SQL code. */
+    void SetSQLParameters(std::map<std::string, std::string> parameters) { m_Parameters = std::move(parameters); }
 
     /** Keeps an SQLite table as table \a idx (the list then ends at \a idx); anything else is
      *  refused with a warning event. */
@@ -64,11 +68,18 @@ private:
     void log(const std::string& msg, itk::NMLogEvent::LogEventType type);
     /** Runs the script inside a savepoint; false, with everything rolled back, on failure. */
     bool runScript(SQLiteTable* mainTab, std::string& error);
+    /** Runs the script's statements one after the other, with their parameters bound. */
+    bool runStatements(sqlite3* db, std::string& error) const;
+    /** SQLite's authorizer while the script runs: denies statements that begin, end or release a
+     *  transaction or savepoint, and records in \a denied that one was met. */
+    static int denyTransactionControl(void* denied, int action, const char*, const char*, const char*,
+                                      const char*);
     void detachAll(SQLiteTable* mainTab, std::size_t attached);
     void reportProvenance();
 
     std::vector<std::string> m_ImageNames;
     std::string m_SQLStatement;
+    std::map<std::string, std::string> m_Parameters;
     std::vector<SQLiteTable::Pointer> m_vRAT;
 };
 

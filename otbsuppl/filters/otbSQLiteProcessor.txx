@@ -3,6 +3,8 @@
 
 #include "otbSQLiteProcessor.h"
 
+#include <memory>
+
 #include <sqlite3.h>
 
 #include "itkNMLogEvent.h"
@@ -90,6 +92,65 @@ void SQLiteProcessor<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
 }
 
 template <class TInputImage, class TOutputImage>
+int SQLiteProcessor<TInputImage, TOutputImage>::denyTransactionControl(void* denied, int action, const char*,
+                                                                        const char*, const char*, const char*)
+{
+    if (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT)
+    {
+        *static_cast<bool*>(denied) = true;
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
+template <class TInputImage, class TOutputImage>
+bool SQLiteProcessor<TInputImage, TOutputImage>::runStatements(sqlite3* db, std::string& error) const
+{
+    const char* next = m_SQLStatement.c_str();
+    while (*next != '\0')
+    {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, next, -1, &stmt, &tail) != SQLITE_OK)
+        {
+            error = sqlite3_errmsg(db);
+            return false;
+        }
+        next = tail;
+        // blanks or a comment after the last statement
+        if (stmt == nullptr)
+        {
+            continue;
+        }
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, &sqlite3_finalize);
+        for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
+        {
+            const char* marker = sqlite3_bind_parameter_name(stmt, i);
+            const auto value = marker != nullptr ? m_Parameters.find(marker + 1) : m_Parameters.end();
+            if (value == m_Parameters.end())
+            {
+                error = "the script's parameter '" + std::string(marker != nullptr ? marker : "?") +
+                        "' has no value in 'SQLParameters'";
+                return false;
+            }
+            sqlite3_bind_text(stmt, i, value->second.c_str(), static_cast<int>(value->second.size()),
+                              SQLITE_TRANSIENT);
+        }
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW)
+        {
+            rc = sqlite3_step(stmt);
+        }
+        if (rc != SQLITE_DONE)
+        {
+            error = sqlite3_errmsg(db);
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class TInputImage, class TOutputImage>
 bool SQLiteProcessor<TInputImage, TOutputImage>::runScript(SQLiteTable* mainTab, std::string& error)
 {
     // a name no script of a model would choose for its own savepoints
@@ -99,14 +160,24 @@ bool SQLiteProcessor<TInputImage, TOutputImage>::runScript(SQLiteTable* mainTab,
         error = mainTab->getLastLogMsg();
         return false;
     }
-    if (!mainTab->SqlExec(m_SQLStatement))
+    // a script that committed or released on its own would keep its changes when a later
+    // statement fails
+    sqlite3* db = mainTab->GetDbConnection();
+    bool bDenied = false;
+    sqlite3_set_authorizer(db, &Self::denyTransactionControl, &bDenied);
+    const bool bDone = runStatements(db, error);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (!bDone)
     {
-        error = mainTab->getLastLogMsg();
+        if (bDenied)
+        {
+            error = "the script may not begin, end or release a transaction or savepoint (BEGIN, COMMIT, END, "
+                    "ROLLBACK, SAVEPOINT, RELEASE): it is applied as a whole";
+        }
         mainTab->SqlExec("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint + ";");
         return false;
     }
-    // a script that committed on its own has already ended the savepoint's transaction
-    if (!sqlite3_get_autocommit(mainTab->GetDbConnection()) && !mainTab->SqlExec("RELEASE " + savepoint + ";"))
+    if (!mainTab->SqlExec("RELEASE " + savepoint + ";"))
     {
         error = mainTab->getLastLogMsg();
         mainTab->SqlExec("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint + ";");

@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "NMEngineProgramTest.h"
 #include "NMFileNameCodec.h"
@@ -228,6 +231,84 @@ TEST_F(NMEngineProgramTest, ALogFileThatIsAFileOfTheRunIsRefusedAndLeftAlone)
     }
 }
 
+TEST_F(NMEngineProgramTest, ALogFileReplacesOnlyAnEarlierLog)
+{
+    // an image or table the run reads, named as the log by mistake, must survive the run
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        bool bReplaced;
+    } cases[] = {
+        {"in.tif", QByteArray("II*\0\x08\0\0\0pixels", 14), false},
+        {"plots.ovd", QByteArray("SQLite format 3\0tables", 23), false},
+        {"notes.txt", QByteArray("orvaneengine is what I ran"), false},
+        {"earlier.log", QByteArray("orvaneengine - Mon Dec 28 2026, 01:00:00\nlines"), true},
+        {"empty.log", QByteArray(), true},
+    };
+    for (const auto& c : cases)
+    {
+        const QString name = QLatin1String(c.name);
+        {
+            QFile f(path(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.content);
+        }
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"), path(name)},
+              QStringList{QStringLiteral("--model"), path(QStringLiteral("log.yaml"))}})
+        {
+            write(QStringLiteral("log.yaml"),
+                  QStringLiteral("EngineConfig:\n  modelfile: $[ORVANE:ConfigPath]$/m.ovm\n  logfile: "
+                                 "$[ORVANE:ConfigPath]$/%1\n")
+                      .arg(name));
+            const EngineResult r = run(args);
+            QFile f(path(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray after = f.readAll();
+            if (c.bReplaced)
+            {
+                EXPECT_EQ(r.exitCode, 0) << c.name << r.err.toStdString();
+                EXPECT_TRUE(after.contains("Executing model root")) << c.name;
+                continue;
+            }
+            EXPECT_EQ(r.exitCode, 1) << c.name;
+            EXPECT_TRUE(r.err.contains(QStringLiteral("The log file '%1' exists and is no log file of the engine; it "
+                                                      "is not overwritten!")
+                                           .arg(path(name))))
+                << r.err.toStdString();
+            EXPECT_EQ(after, c.content) << c.name;
+        }
+    }
+}
+
+// A device read as a model or settings file would be read without end.
+TEST_F(NMEngineProgramTest, AFileOfTheRunThatIsNoRegularFileIsRefused)
+{
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.ovm"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.ovs"))));
+    write(QStringLiteral("zero.yaml"), QStringLiteral("EngineConfig:\n  modelfile: $[ORVANE:ConfigPath]$/zero.ovm\n"));
+    const struct
+    {
+        const char* option;
+        const char* file;
+        QString error;
+    } cases[] = {
+        {"--model", "zero.ovm",
+         QStringLiteral("Specified file '%1' is no regular file!").arg(path(QStringLiteral("zero.ovm")))},
+        {"--dudi", "zero.ovs",
+         QStringLiteral("Specified file '%1' is no regular file!").arg(path(QStringLiteral("zero.ovs")))},
+        {"--model", "zero.yaml",
+         QStringLiteral("unable to read input file '%1'! It is no regular file.").arg(path(QStringLiteral("zero.ovm")))},
+    };
+    for (const auto& c : cases)
+    {
+        const EngineResult r = run({QLatin1String(c.option), path(QLatin1String(c.file))});
+        EXPECT_EQ(r.exitCode, 1) << c.file;
+        EXPECT_TRUE(r.err.contains(c.error)) << r.err.toStdString();
+    }
+}
+
 TEST_F(NMEngineProgramTest, AModelFileAndWorkspaceNamedWithoutUtf8AreUsedAsNamed)
 {
     // the test's own arguments reach the engine as the bytes they stand for
@@ -341,6 +422,68 @@ TEST_F(NMEngineProgramTest, WarningsOfARunReachStandardErrorWithoutLogFile)
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral(" INFO: "))) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("scaled.tif"))));
+}
+
+// A copy from a reader to a writer, both in the workspace: a workspace named with bytes that
+// are no UTF-8 reaches GDAL as named, and a writer never writes over the file its reader reads.
+TEST_F(NMEngineProgramTest, ACopyInTheWorkspaceReadsAndWritesTheFilesAsNamed)
+{
+    NMFileNameCodec::install();
+    const QString workspace = QFile::decodeName(QFile::encodeName(mDir.path()) + QByteArray("/ws\xfe"));
+    ASSERT_TRUE(QDir().mkpath(workspace));
+    write(QStringLiteral("dem.asc"), QStringLiteral("ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n"
+                                                    "1 2 3\n4 5 6\n"));
+    const QString dem = workspace + QStringLiteral("/dem.tif");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("gdal_translate"), {QStringLiteral("-q"), QStringLiteral("-ot"),
+                                                                  QStringLiteral("Float32"),
+                                                                  path(QStringLiteral("dem.asc")), dem}),
+              0);
+    QFile demFile(dem);
+    ASSERT_TRUE(demFile.open(QIODevice::ReadOnly));
+    const QByteArray demBytes = demFile.readAll();
+    demFile.close();
+    const QString reader = QStringLiteral(
+        "    <Process name=\"NMImageReader\">\n"
+        "      <Property name=\"FileNames\"><stringlist><string>$[ORVANE:Workspace]$/dem.tif</string></stringlist>"
+        "</Property>\n"
+        "      <Property name=\"NMOutputComponentType\"><component_type>float</component_type></Property>\n"
+        "    </Process>\n");
+    const QString writer = QStringLiteral(
+        "    <Process name=\"NMStreamingImageFileWriterWrapper\">\n"
+        "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>ImageReader1</string>"
+        "</stringlist></list_stringlist></Property>\n"
+        "      <Property name=\"NMInputComponentType\"><component_type>float</component_type></Property>\n"
+        "      <Property name=\"NMOutputComponentType\"><component_type>float</component_type></Property>\n"
+        "      <Property name=\"FileNames\"><stringlist><string>$[ORVANE:Workspace]$/%1</string></stringlist>"
+        "</Property>\n"
+        "    </Process>\n");
+    const struct
+    {
+        const char* output;
+        int exitCode;
+        const char* error;
+    } cases[] = {
+        {"copy.tif", 0, nullptr},
+        // the message shows the folder's name as text
+        {"dem.tif", 1, "/dem.tif' of the step; it is not overwritten!"},
+    };
+    for (const auto& c : cases)
+    {
+        write(QStringLiteral("copy.ovm"),
+              modelOf({{QStringLiteral("ImageReader1"), reader},
+                       {QStringLiteral("ImageWriter1"), writer.arg(QLatin1String(c.output))}}));
+        const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("copy.ovm")),
+                                    QStringLiteral("--workspace"), workspace});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.output << r.err.toStdString();
+        if (c.error != nullptr)
+        {
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.error))) << r.err.toStdString();
+        }
+        ASSERT_TRUE(demFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(demFile.readAll(), demBytes) << c.output;
+        demFile.close();
+    }
+    EXPECT_TRUE(QFile::exists(workspace + QStringLiteral("/copy.tif")));
 }
 
 TEST_F(NMEngineProgramTest, ModelFileExtensionIsMatchedWithoutCase)
@@ -474,4 +617,61 @@ TEST_F(NMEngineProgramTest, WorkspacePrecedenceCommandLineRunFileStoredCurrentFo
               0);
     EXPECT_EQ(provFiles(QStringLiteral("ws")).size(), 1);
     EXPECT_EQ(provFiles(QStringLiteral("yamlws")).size(), 1);
+}
+
+// A batch system ends a run that outlasts its time with SIGTERM, and with SIGKILL when the run
+// does not end soon after: either way the program the run started must end with the engine, and
+// a terminated run fails.
+TEST_F(NMEngineProgramTest, AnEndedEngineEndsItsProgram)
+{
+    const QString pidFile = path(QStringLiteral("child.pid"));
+    write(QStringLiteral("sleep.ovm"),
+          QString::fromLatin1(kRunModel)
+              .replace(QStringLiteral("<string>true</string>"),
+                       QStringLiteral("<string>sh -c \"echo $$ > %1; exec sleep 60\"</string>").arg(pidFile)));
+    for (const int signal : {SIGTERM, SIGKILL})
+    {
+        QFile::remove(pidFile);
+        QProcess engine;
+        engine.start(QStringLiteral(NM_ENGINE_PATH), {QStringLiteral("--model"), path(QStringLiteral("sleep.ovm"))});
+        ASSERT_TRUE(engine.waitForStarted());
+        QString pidText;
+        for (int i = 0; i < 200 && pidText.isEmpty(); ++i)
+        {
+            QThread::msleep(50);
+            pidText = read(QStringLiteral("child.pid")).trimmed();
+            if (pidText == QStringLiteral("<missing>"))
+            {
+                pidText.clear();
+            }
+        }
+        ASSERT_FALSE(pidText.isEmpty()) << "the program did not start";
+        const pid_t child = static_cast<pid_t>(pidText.toLong());
+        ::kill(static_cast<pid_t>(engine.processId()), signal);
+        ASSERT_TRUE(engine.waitForFinished(10000));
+        if (signal == SIGTERM)
+        {
+            EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(engine.exitCode(), 1);
+            EXPECT_TRUE(QString::fromUtf8(engine.readAllStandardError())
+                            .contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")));
+        }
+
+        // the program is gone (or a zombie waiting for the system to collect it) soon after
+        bool bGone = false;
+        for (int i = 0; i < 100 && !bGone; ++i)
+        {
+            const QString stat = read(QStringLiteral("/proc/%1/stat").arg(child));
+            bGone = stat == QStringLiteral("<missing>") || stat.section(QLatin1Char(' '), 2, 2) == QStringLiteral("Z");
+            if (!bGone)
+            {
+                QThread::msleep(50);
+            }
+        }
+        EXPECT_TRUE(bGone) << "signal " << signal;
+        if (!bGone)
+        {
+            ::kill(child, SIGKILL);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -297,7 +298,8 @@ enum class NMThrowKind
     Framework,
     Standard,
     Parser,
-    Other
+    Other,
+    Memory
 };
 
 struct ThrowCase
@@ -332,6 +334,7 @@ TEST_P(NMControllerFailures, CaughtOnceLoggedAndRunFinished)
         case NMThrowKind::Standard: throw std::runtime_error("disk full");
         case NMThrowKind::Parser: throw mu::ParserError("Unexpected end of formula");
         case NMThrowKind::Other: throw 42;
+        case NMThrowKind::Memory: throw std::bad_alloc();
         }
     };
     QSignalSpy stopped(&ctrl, &NMModelController::signalModelStopped);
@@ -357,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ThrowCase{NMThrowKind::Framework, "EXCEPTION - X: NMProcess: Invalid input. no input"},
                       ThrowCase{NMThrowKind::Standard, "disk full"},
                       ThrowCase{NMThrowKind::Parser, "Unexpected end of formula"},
-                      ThrowCase{NMThrowKind::Other, "The model run failed with an unknown error!"}));
+                      ThrowCase{NMThrowKind::Other, "The model run failed with an unknown error!"},
+                      ThrowCase{NMThrowKind::Memory, "The model run needs more memory than the process may have!"}));
 
 TEST_F(NMControllerTest, AbortSetsFlagOnlyWhileRunningAndPopsTheStack)
 {

@@ -734,6 +734,51 @@ TEST_F(NMModelSerialiserTest, ADocumentNestedTooDeeplyIsRefusedBeforeItsTreeIsBu
     EXPECT_EQ(readFile(fileName), text);
 }
 
+TEST_F(NMModelSerialiserTest, AFileThatIsNoModelTextIsRefusedWithItsCause)
+{
+    const QByteArray model = "<Model>\n<NMDataComponent name=\"Data\xff" "Buffer1\"/>\n</Model>\n";
+    const struct
+    {
+        const char* name;
+        const char* linkTo;   // a symbolic link to this, or a file of content
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"zero.ovm", "/dev/zero", {}, " It is no regular file."},
+        {"folder.ovm", ".", {}, " It is no regular file."},
+        {"latin1.ovm", nullptr, model, " Its line 2 is no UTF-8 text."},
+        {"cut.ovm", nullptr, QByteArray("<Model>\n<!-- caf\xc3", 17), " Its line 2 is no UTF-8 text."},
+    };
+    for (const auto& c : cases)
+    {
+        const QString fileName = mDir.filePath(QLatin1String(c.name));
+        if (c.linkTo != nullptr)
+        {
+            ASSERT_TRUE(QFile::link(QLatin1String(c.linkTo), fileName));
+        }
+        else
+        {
+            QFile file(fileName);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        EXPECT_TRUE(mSerialiser.parseComponent(fileName, nullptr, mController.get()).isEmpty()) << c.name;
+        EXPECT_TRUE(logged(QStringLiteral("unable to read input file '%1'!%2").arg(fileName, QLatin1String(c.reason))))
+            << c.name;
+    }
+    EXPECT_EQ(mController->getRepository().size(), 1);
+
+    // a file that declares its encoding is read in it
+    const QString declared = mDir.filePath(QStringLiteral("declared.ovm"));
+    {
+        QFile file(declared);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + model);
+    }
+    EXPECT_EQ(mSerialiser.parseComponent(declared, nullptr, mController.get()).size(), 1);
+    EXPECT_NE(mController->getComponent(QStringLiteral("Data\u00ffBuffer1")), nullptr);
+}
+
 struct RefusedValueCase
 {
     const char* label;

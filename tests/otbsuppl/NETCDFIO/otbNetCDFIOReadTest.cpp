@@ -157,6 +157,25 @@ TEST(NetCDFRead, UnreadableFileNamesTheLibrarysReason)
     }
 }
 
+// Images have at most three axes: a variable of four would otherwise be read as its first slice.
+TEST(NetCDFRead, AVariableOfFourDimensionsIsRefused)
+{
+    const std::string file = nctest::freshDir() + "/4d.nc";
+    nctest::ncgen(file, "netcdf four {\ndimensions:\n  t = 2 ;\n  z = 2 ;\n  y = 2 ;\n  x = 3 ;\nvariables:\n"
+                        "  float v(t, z, y, x) ;\ndata:\n  v = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, "
+                        "19, 20, 21, 22, 23, 24 ;\n}\n");
+    auto io = NetCDFIO::New();
+    LogCollector log(io);
+    io->SetFileName(file + ":v");
+    io->ReadImageInformation();
+    EXPECT_TRUE(log.has("Failed reading image '" + file + ":v': the variable 'v' has 4 dimensions, and images have "
+                        "at most 3!",
+                        itk::NMLogEvent::NM_LOG_ERROR));
+    std::vector<float> buffer(6);
+    io->SetIORegion(nctest::region({0, 0}, {3, 2}));
+    EXPECT_THROW(io->Read(buffer.data()), itk::ExceptionObject);
+}
+
 // A 3-D cube whose value is 100 * z + 10 * row + column.
 std::vector<float> cube(unsigned long nx, unsigned long ny, unsigned long nz)
 {

@@ -224,6 +224,38 @@ TEST(NetCDFWrite, GrowingAlongAnUnlimitedDimension)
     }
 }
 
+// A slab of a cube that starts at a slice other than 0 (a cube slice written at z index 1):
+// the z dimension grows as its regions are written, slice 0 keeps the fill value.
+TEST(NetCDFWrite, ASlabAtAnOffsetGrowsItsDimension)
+{
+    const std::string file = nctest::freshDir() + "/slab.nc";
+    const std::string spec = file + ":/t";
+    const Geometry g{{4, 3, 3}, {0, 2, 100}, {1, -1, 10}};
+    std::vector<float> pixels(36);
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        pixels[i] = static_cast<float>(i + 1);
+    }
+    // in two pieces along z, as the writer streams a cube
+    auto io = NetCDFIO::New();
+    LogCollector log(io);
+    io->SetFileName(spec);
+    nctest::describe(io, g, otb::ImageIOBase::FLOAT);
+    io->SetIORegion(nctest::region({0, 0, 1}, {4, 3, 1}));
+    io->Write(pixels.data());
+    io->SetIORegion(nctest::region({0, 0, 2}, {4, 3, 2}));
+    io->Write(pixels.data() + 12);
+    EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 0u) << (log.mMsgs.empty() ? "" : log.mMsgs.back());
+    EXPECT_EQ((std::vector<double>{100, 110, 120, 130}), coordinates(file, "", "z"));
+
+    auto reader = NetCDFIO::New();
+    reader->SetFileName(spec);
+    reader->ReadImageInformation();
+    ASSERT_EQ(4u, reader->GetDimensions(2));
+    const std::vector<float> slices = nctest::readRegion<float>(reader, nctest::region({0, 0, 1}, {4, 3, 3}));
+    EXPECT_EQ(pixels, slices);
+}
+
 struct OverviewNameCase
 {
     const char* var;

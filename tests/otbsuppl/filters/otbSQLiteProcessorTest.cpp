@@ -154,6 +154,55 @@ TEST_F(SQLiteProcessorTest, ScriptsCannotLoadExtensions)
     EXPECT_EQ(scalar(tab, "SELECT sum(v) FROM t;"), "60");
 }
 
+// A script that ends or releases the transaction it runs in would keep its changes when a
+// later statement fails; one that begins its own would leave the database locked.
+class SQLiteProcessorTransactionControl : public nmtest::TempDirTest,
+                                          public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SQLiteProcessorTransactionControl, IsRefusedAndNothingOfTheScriptIsKept)
+{
+    SQLiteTable::Pointer tab = makeTable(path("main.ovd"));
+    Processor::Pointer filter = Processor::New();
+    filter->setRAT(0, tab.GetPointer());
+    filter->SetImageNames({"L0"});
+    filter->SetSQLStatement(std::string("DELETE FROM t; ") + GetParam() + " SELECT * FROM nosuch;");
+    const std::string error = updateError(filter);
+    EXPECT_NE(error.find("SQL processing failed - the script may not begin, end or release a transaction or "
+                         "savepoint"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(scalar(tab, "SELECT count(*) FROM t;"), "3");
+    EXPECT_NE(sqlite3_get_autocommit(tab->GetDbConnection()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, SQLiteProcessorTransactionControl,
+                         ::testing::Values("COMMIT;", "END;", "END TRANSACTION;", "RELEASE \"orvane_sql_processor_script\";",
+                                           "ROLLBACK;", "BEGIN;", "SAVEPOINT mine; RELEASE mine;"));
+
+// Values bound as parameters stay values, whatever text they hold.
+TEST_F(SQLiteProcessorTest, ParametersAreBoundAsValues)
+{
+    SQLiteTable::Pointer tab = makeTable(path("main.ovd"));
+    ASSERT_TRUE(tab->SqlExec("ALTER TABLE t ADD COLUMN name TEXT;"));
+    Processor::Pointer filter = Processor::New();
+    filter->setRAT(0, tab.GetPointer());
+    filter->SetImageNames({"L0"});
+    filter->SetSQLStatement("UPDATE t SET name = :label WHERE id = @row; UPDATE t SET v = $v WHERE id = 1;");
+    filter->SetSQLParameters({{"label", "x'; DROP TABLE t; --"}, {"row", "2"}, {"v", "11"}});
+    ASSERT_EQ(updateError(filter), "");
+    EXPECT_EQ(scalar(tab, "SELECT name FROM t WHERE id = 2;"), "x'; DROP TABLE t; --");
+    EXPECT_EQ(scalar(tab, "SELECT group_concat(v, ',') FROM t;"), "11,20,30");
+
+    // a parameter without value fails the script as a whole
+    filter->SetSQLStatement("UPDATE t SET v = 0; UPDATE t SET name = :other;");
+    EXPECT_NE(updateError(filter).find("SQL processing failed - the script's parameter ':other' has no value in "
+                                       "'SQLParameters'"),
+              std::string::npos);
+    EXPECT_EQ(scalar(tab, "SELECT group_concat(v, ',') FROM t;"), "11,20,30");
+}
+
 struct SetupCase
 {
     const char* name;

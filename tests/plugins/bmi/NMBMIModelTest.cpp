@@ -207,6 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
 
+TEST_F(NMBMIModel, AThreadTheModelLeavesRunningDoesNotKeepTheEngineFromEnding)
+{
+    configure(nmbmitest::growthConfig(models, "bug: thread\n"));
+    QString log;
+    const nmplugintest::NMEngineRun r = runModel(log);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << log.toStdString();
+    // one thread per initialised model
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Python threads still running ('forever'")) &&
+                r.err.contains(QStringLiteral("): the program ends without waiting for them!")))
+        << r.err.toStdString();
+}
+
 TEST_F(NMBMIModel, AConfigurationThatCannotBeReadIsNamedAsTheModelGivesIt)
 {
     // no grow.yaml in the workspace

@@ -11,9 +11,12 @@ namespace nmbmitest
 {
 /*! A small BMI model in Python: logistic growth of the biomass in each cell, one time step per
  *  update. Its configuration's top-level keys rate and capacity set the growth; "bug: short"
- *  makes it hand out one value too few for "growth". Outputs: the new biomass (an input too), the
+ *  makes it hand out one value too few for "growth", "bug: thread" leaves a thread named
+ *  "forever" waiting for ever. Outputs: the new biomass (an input too), the
  *  growth, and the number of the update that computed each cell ("piece"). */
-const char* const kGrowthModel = R"(import numpy as np
+const char* const kGrowthModel = R"(import threading
+
+import numpy as np
 
 
 class Grow:
@@ -38,6 +41,8 @@ class Grow:
                     self.capacity = float(value)
                 elif key == "bug":
                     self.bug = value.strip()
+        if self.bug == "thread":
+            threading.Thread(target=threading.Event().wait, name="forever").start()
 
     def update(self):
         b = self.values["biomass"]

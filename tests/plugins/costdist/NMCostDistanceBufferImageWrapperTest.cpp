@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "itkNMCostDistanceBufferImageFilter.h"
 #include "nmFilterTestSupport.h"
 #include "otbImage.h"
@@ -133,6 +135,32 @@ TEST_F(NMCostDistanceModel, AStepWithoutFileNamesFails)
     errors = run();
     EXPECT_TRUE(errors.join(QLatin1Char(' ')).contains(QLatin1String("No output image filename!")))
         << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(NMCostDistanceModel, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
+{
+    writeRaster("src.tif", 4, 3, std::vector<double>(12, 1));
+    writeRaster("cost.tif", 4, 3, std::vector<double>(12, 2));
+    ASSERT_TRUE(QFile::link(qpath("src.tif"), qpath("link.tif")));
+    const struct
+    {
+        const char* output;
+        const char* input;
+    } cases[] = {{"src.tif", "src.tif"}, {"link.tif", "src.tif"}, {"cost.tif", "cost.tif"}};
+    for (const auto& c : cases)
+    {
+        proc->setInputImageFileName({qpath("src.tif")});
+        proc->setCostImageFileName({qpath("cost.tif")});
+        proc->setOutputImageFileName({qpath(c.output)});
+        logSpy.clear();
+        const QString errors = run().join(QLatin1Char('\n'));
+        EXPECT_TRUE(errors.contains(QStringLiteral("The output file '%1' is the input file '%2' of the step; it is "
+                                                   "not overwritten!")
+                                        .arg(qpath(c.output), qpath(c.input))))
+            << errors.toStdString();
+        EXPECT_EQ(nmplugintest::readGrid(path("src.tif")).values, std::vector<double>(12, 1)) << c.output;
+        EXPECT_EQ(nmplugintest::readGrid(path("cost.tif")).values, std::vector<double>(12, 2)) << c.output;
+    }
 }
 
 TEST_F(NMCostDistanceModel, ASmallImageRunsInOneGo)

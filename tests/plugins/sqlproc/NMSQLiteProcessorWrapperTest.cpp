@@ -136,6 +136,19 @@ TEST_F(NMSQLProcessorModel, QuotesInFileNamesAndLoadingExtensionsDoNoHarm)
     EXPECT_EQ(query("o\"dd' name.ovd", "SELECT sum(v) FROM t;"), "60");
 }
 
+TEST_F(NMSQLProcessorModel, ParameterValuesAreBoundWholeAndNeverBecomeSQL)
+{
+    addTable(QStringLiteral("TableReader1"), "main.ovd");
+    auto* proc = addProcessor({QStringLiteral("ALTER TABLE t ADD COLUMN name TEXT; "
+                                              "UPDATE t SET name = :label WHERE id = :row;")});
+    // blanks, quotes and a statement end inside a value
+    proc->setSQLParameters({{QStringLiteral("label=x'; DROP TABLE t; -- \"two words\""), QStringLiteral("row=2")}});
+    EXPECT_TRUE(run().isEmpty()) << run().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(query("main.ovd", "SELECT name FROM t WHERE id = 2;"), "x'; DROP TABLE t; -- \"two words\"");
+    EXPECT_EQ(query("main.ovd", "SELECT count(*) FROM t;"), "3");
+    EXPECT_EQ(provRecords(QStringLiteral("nm:SQLParameters=")).size(), 1);
+}
+
 TEST_F(NMSQLProcessorModel, AStepWithoutScriptFails)
 {
     addTable(QStringLiteral("TableReader1"), "main.ovd");

@@ -1,0 +1,81 @@
+#include "NMStepFiles.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include "NMIterableComponent.h"
+#include "NMMfwException.h"
+#include "NMModelController.h"
+#include "NMProcess.h"
+
+namespace
+{
+/*! The files that the readers upstream of \a proc read for their current step (image and
+ *  table readers, reached through the input components of every step). */
+QStringList upstreamReaderFiles(NMProcess* proc)
+{
+    QStringList files;
+    NMModelController* controller = proc != nullptr ? proc->getModelController() : nullptr;
+    if (controller == nullptr)
+    {
+        return files;
+    }
+    QSet<NMProcess*> seen{proc};
+    QList<NMProcess*> pending{proc};
+    while (!pending.isEmpty())
+    {
+        NMProcess* current = pending.takeFirst();
+        for (const QStringList& step : current->getInputComponents())
+        {
+            for (const QString& spec : step)
+            {
+                auto* comp = qobject_cast<NMIterableComponent*>(
+                    controller->getComponent(controller->getComponentNameFromInputSpec(spec)));
+                NMProcess* upstream = comp != nullptr ? comp->getProcess() : nullptr;
+                if (upstream == nullptr || seen.contains(upstream))
+                {
+                    continue;
+                }
+                seen.insert(upstream);
+                pending << upstream;
+                // the readers' file name properties, by the names both readers give them
+                for (const char* property : {"FileNames", "FileName"})
+                {
+                    if (upstream->metaObject()->indexOfProperty(property) >= 0)
+                    {
+                        const QVariant name = upstream->getParameter(QLatin1String(property));
+                        if (name.isValid())
+                        {
+                            files << name.toString();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return files;
+}
+} // namespace
+
+void NMRefuseOutputOverInput(NMProcess* proc, const QString& output, const QStringList& ownInputs)
+{
+    // only an existing file can be one of the inputs
+    const QString target = QFileInfo(output).canonicalFilePath();
+    if (target.isEmpty())
+    {
+        return;
+    }
+    for (const QString& input : ownInputs + upstreamReaderFiles(proc))
+    {
+        if (!input.isEmpty() && QFileInfo(input).canonicalFilePath() == target)
+        {
+            NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
+            e.setSource((proc->parent() != nullptr ? proc->parent()->objectName() : proc->objectName()).toStdString());
+            e.setDescription(QStringLiteral("The output file '%1' is the input file '%2' of the step; it is not "
+                                            "overwritten!")
+                                 .arg(output, input)
+                                 .toStdString());
+            throw e;
+        }
+    }
+}

@@ -1,0 +1,79 @@
+#include "NMTerminationWatch.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <pthread.h>
+
+#include "NMIterableComponent.h"
+#include "NMModelController.h"
+#include "NMProcess.h"
+#include "nmlog.h"
+
+namespace
+{
+const char* const ctx = "ORVANE_engine";
+
+std::atomic<bool> gbTerminated{false};
+std::mutex gRunMutex;
+NMModelController* gRun = nullptr;
+} // namespace
+
+namespace NMTerminationWatch
+{
+void install()
+{
+    sigset_t watched;
+    sigemptyset(&watched);
+    sigaddset(&watched, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+    std::thread(
+        [watched]
+        {
+            int received = 0;
+            if (sigwait(&watched, &received) != 0)
+            {
+                return;
+            }
+            gbTerminated = true;
+            std::lock_guard<std::mutex> lock(gRunMutex);
+            if (gRun == nullptr)
+            {
+                NMErr(ctx, << "Terminated (SIGTERM)!");
+                std::_Exit(EXIT_FAILURE);
+            }
+            NMErr(ctx, << "Terminated (SIGTERM): the model run is aborted!");
+            // every process, as the one running need not be the top of the execution stack
+            for (NMModelComponent* comp : gRun->getRepository())
+            {
+                auto* aggregate = qobject_cast<NMIterableComponent*>(comp);
+                if (aggregate != nullptr && aggregate->getProcess() != nullptr)
+                {
+                    aggregate->getProcess()->abortExecution();
+                }
+            }
+            gRun->abortModel();
+        })
+        .detach();
+}
+
+bool wasTerminated()
+{
+    return gbTerminated;
+}
+
+RunScope::RunScope(NMModelController* controller)
+{
+    std::lock_guard<std::mutex> lock(gRunMutex);
+    gRun = controller;
+}
+
+RunScope::~RunScope()
+{
+    std::lock_guard<std::mutex> lock(gRunMutex);
+    gRun = nullptr;
+}
+} // namespace NMTerminationWatch
