@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "itkNeighborhood.h"
 #include "itkProcessObject.h"
 #include "nmKernelScript.h"
+#include "nmProcessMemory.h"
 
 namespace otb
 {
@@ -98,6 +100,38 @@ int WindowPositions(const TSize& radius, std::string& error)
         }
     }
     return windowSize == 1 ? 0 : static_cast<int>(windowSize);
+}
+
+/** "<window> needs more memory than the process may have, for <n> threads and <m> image(s)!" */
+template <class TSize>
+std::string WindowMemoryText(const TSize& radius, std::size_t threads, std::size_t images)
+{
+    return WindowText(radius) + " needs more memory than the process may have, for " + std::to_string(threads) +
+           " threads and " + std::to_string(images) + " image(s)!";
+}
+
+/** The memory of a window's iterator per position: its pixel pointer, its offset and its entry
+ *  in the active list. */
+template <class TSize>
+constexpr std::uint64_t IteratorBytesPerPosition()
+{
+    return 2 * sizeof(void*) + TSize::Dimension * sizeof(long);
+}
+
+/** Throws WindowMemoryText's kernel script error before anything is allocated when one window
+ *  of \a positions per thread and image, \a bytesPerPosition each, needs more than the process
+ *  may still take. */
+template <class TSize>
+void CheckWindowMemory(const TSize& radius, int positions, std::size_t threads, std::size_t images,
+                       std::uint64_t bytesPerPosition)
+{
+    const long double need = static_cast<long double>(positions) * static_cast<long double>(threads) *
+                             static_cast<long double>(std::max<std::size_t>(images, 1)) *
+                             static_cast<long double>(bytesPerPosition);
+    if (need > static_cast<long double>(nmprocessmemory::Headroom()))
+    {
+        throw nmkernelscript::MakeError(WindowMemoryText(radius, threads, std::max<std::size_t>(images, 1)));
+    }
 }
 
 /** Grows every image input's requested region by \a radius, cropped to its largest region;

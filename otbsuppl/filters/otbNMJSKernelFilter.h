@@ -3,10 +3,12 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QSharedPointer>
@@ -15,6 +17,7 @@
 #include "itkNMConstShapedNeighborhoodIterator.h"
 #include "itkNMLogEvent.h"
 #include "itkZeroFluxNeumannBoundaryCondition.h"
+#include "nmProcessMemory.h"
 #include "otbAttributeTable.h"
 #include "otbSQLiteTable.h"
 
@@ -140,7 +143,19 @@ private:
      *  engine without thread, for a worker to take. */
     void AdoptEngines(bool adopt);
     void WriteAuxTable();
-    void SetCoordinates(QJSValue& info, const typename OutputImageType::IndexType& index) const;
+    /** Makes engine \a t's pixel setter over its pixel buffer: the images in the order of
+     *  m_mapNameImg. */
+    void MakePixelSetter(QJSEngine& engine, std::size_t t);
+    /** Writes the pixel's coordinates at the start of \a values; returns where the image
+     *  values go. */
+    double* SetCoordinates(double* values, const typename OutputImageType::IndexType& index) const;
+    /** Stops every engine's script at once, from any thread. */
+    void InterruptEngines();
+    /** Watches the process while the engines run: a script that allocates without end is
+     *  stopped before the system ends the process. */
+    void WatchEngines();
+    /** Throws the error of a run whose scripts took the memory the process may have. */
+    void CheckEngineMemory();
     void WriteResult(const QJSValue& result, itk::ThreadIdType threadId, OutputPixelType& pixel);
     [[noreturn]] void Fail(const std::string& msg) const;
     /** Sends \a log as an error and throws the kernel script error \a description. */
@@ -187,6 +202,13 @@ private:
     std::vector<long long> m_NumOverflows;
     std::vector<long long> m_NumUnderflows;
     std::vector<double> m_vNeighbourDistance;
+    /** Per thread: a function made once per run that moves one pixel's values from the
+     *  thread's buffer into the image globals and the info object's coordinates. */
+    std::vector<QJSValue> m_vPixelSetter;
+    /** Per thread: the coordinates and image values of the current pixel, the bytes of the
+     *  engine's Float64Array that the pixel setter reads. */
+    std::vector<QByteArray> m_vPixelBuffer;
+    std::unique_ptr<nmprocessmemory::Watch> m_MemoryWatch;
 
     /** Each worker's first failure (its log text and description), reported after the
      *  threaded pass in the pipeline's thread; a failure stops the other workers. */

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <sstream>
@@ -49,6 +50,41 @@ inline QString Unquoted(const std::string& text)
 inline bool IsValue(const QJSValue& v)
 {
     return !v.isUndefined() && !v.isNull() && !v.isError();
+}
+
+/** Makes a thread's pixel setter: it copies one pixel's values from the Float64Array over
+ *  buffer (the coordinates, then every image's window or value) into the image globals and
+ *  the info object, in the order in which a pixel's evaluation sets them. One call per pixel
+ *  instead of one engine call per value, with the property names looked up by the engine
+ *  itself, leaves nothing on the engine's heap. */
+constexpr const char* kPixelSetter = R"((function (info, windows, names, global, buffer, dims, positions) {
+    var v = new Float64Array(buffer);
+    function coordinates() {
+        info.x_coord = v[0];
+        if (dims > 1) info.y_coord = v[1];
+        if (dims > 2) info.z_coord = v[2];
+    }
+    if (windows.length > 0) {
+        return function () {
+            var p = dims;
+            for (var i = 0; i < windows.length; ++i) {
+                var w = windows[i];
+                for (var k = 0; k < positions; ++k) w[k] = v[p++];
+            }
+            coordinates();
+        };
+    }
+    return function () {
+        coordinates();
+        for (var i = 0; i < names.length; ++i) global[names[i]] = v[dims + i];
+    };
+}))";
+
+/** The description of a run whose scripts took more than \a budget bytes. */
+inline std::string MemoryText(std::uint64_t budget)
+{
+    return "The scripts took more than " + std::to_string(budget >> 20) +
+           " MB, the memory the process may have: they were stopped!";
 }
 } // namespace nmjskernel
 
@@ -240,6 +276,8 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::Reset()
 template <class TInputImage, class TOutputImage>
 void NMJSKernelFilter<TInputImage, TOutputImage>::ResetRunState()
 {
+    // the watch ends before the engines' lock is taken: it may be waiting for that lock
+    m_MemoryWatch.reset();
     // the parameters, the kernel shape among them, stay for the next run
     std::lock_guard<std::mutex> lock(m_EngineMutex);
     AdoptEngines(true);
@@ -257,6 +295,8 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ResetRunState()
     m_mapNameImgKernel.clear();
     m_mapNameImgNeigValues.clear();
     m_mapNameImgValue.clear();
+    m_vPixelSetter.clear();
+    m_vPixelBuffer.clear();
     m_vJSEngine.clear();
     m_vNeighbourDistance.clear();
     m_minVal.clear();
@@ -279,11 +319,39 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::SetAbortGenerateData(const boo
     Superclass::SetAbortGenerateData(abort);
     if (abort)
     {
-        std::lock_guard<std::mutex> lock(m_EngineMutex);
-        for (const QSharedPointer<QJSEngine>& engine : m_vJSEngine)
-        {
-            engine->setInterrupted(true);
-        }
+        InterruptEngines();
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::InterruptEngines()
+{
+    std::lock_guard<std::mutex> lock(m_EngineMutex);
+    for (const QSharedPointer<QJSEngine>& engine : m_vJSEngine)
+    {
+        engine->setInterrupted(true);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::WatchEngines()
+{
+    m_MemoryWatch.reset();
+    // half: an array that a script doubles without end has its next doubling still ahead when
+    // the watch stops it, and the engine does not survive an allocation that fails
+    m_MemoryWatch =
+        std::make_unique<nmprocessmemory::Watch>(nmprocessmemory::Headroom() / 2, [this] { InterruptEngines(); });
+}
+
+template <class TInputImage, class TOutputImage>
+void NMJSKernelFilter<TInputImage, TOutputImage>::CheckEngineMemory()
+{
+    if (m_MemoryWatch != nullptr && m_MemoryWatch->Exceeded())
+    {
+        const std::string description = nmjskernel::MemoryText(m_MemoryWatch->Budget());
+        m_MemoryWatch.reset();
+        SendLog("NMJSKernelFilter: " + description, itk::NMLogEvent::NM_LOG_ERROR);
+        throw nmkernelscript::MakeError(description);
     }
 }
 
@@ -322,6 +390,9 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::SendLog(const std::string& msg
 template <class TInputImage, class TOutputImage>
 void NMJSKernelFilter<TInputImage, TOutputImage>::ScriptError(const std::string& log, const std::string& description)
 {
+    // a script that the watch stopped fails for its memory, whatever error the stop gave
+    CheckEngineMemory();
+    m_MemoryWatch.reset();
     SendLog(log, itk::NMLogEvent::NM_LOG_ERROR);
     throw nmkernelscript::MakeError(description);
 }
@@ -416,6 +487,8 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
     m_vScript.clear();
     m_vKernelStore.clear();
     m_vKernelInfo.clear();
+    m_vPixelSetter.clear();
+    m_vPixelBuffer.clear();
     m_mapNameImgKernel.clear();
     m_mapNameImg.clear();
     m_minVal.clear();
@@ -503,6 +576,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
         m_mapNameImgValue.emplace_back();
         m_mapNameImgNeigValues.emplace_back();
         CacheInputData(engine, static_cast<int>(t));
+        MakePixelSetter(*engine, t);
     }
 
     // the aux table lands in the workspace only, in a file no other run has
@@ -524,9 +598,30 @@ template <class TInputImage, class TOutputImage>
 void NMJSKernelFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
 {
     SetUpKernel();
-    if (m_vJSEngine.empty())
+    WatchEngines();
+    try
     {
-        PrepareRun();
+        if (m_vJSEngine.empty())
+        {
+            if (m_NumNeighbourPixel != 0)
+            {
+                // the iterator, the image global's element and the pixel buffer's value
+                nmkernelwindow::CheckWindowMemory(
+                    m_Radius, m_ActiveNeighborhoodSize, this->GetNumberOfThreads(), m_IMGNames.size(),
+                    nmkernelwindow::IteratorBytesPerPosition<InputSizeType>() + 2 * sizeof(double));
+            }
+            PrepareRun();
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        ScriptError("NMJSKernelFilter: " + nmjskernel::MemoryText(m_MemoryWatch->Budget()),
+                    nmjskernel::MemoryText(m_MemoryWatch->Budget()));
+    }
+    catch (...)
+    {
+        m_MemoryWatch.reset();
+        throw;
     }
     const std::size_t numThreads = this->GetNumberOfThreads();
     m_vthPixelCounter.assign(numThreads, 0);
@@ -739,18 +834,58 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::CacheInputData(QSharedPointer<
 }
 
 template <class TInputImage, class TOutputImage>
-void NMJSKernelFilter<TInputImage, TOutputImage>::SetCoordinates(QJSValue& info,
-                                                                const typename OutputImageType::IndexType& index) const
+void NMJSKernelFilter<TInputImage, TOutputImage>::MakePixelSetter(QJSEngine& engine, std::size_t t)
 {
-    info.setProperty(QStringLiteral("x_coord"), static_cast<double>(index[0]) * m_Spacing[0] + m_Origin[0]);
-    if (OutputImageDimension > 1)
+    const std::size_t positions = m_NumNeighbourPixel != 0 ? static_cast<std::size_t>(m_ActiveNeighborhoodSize) : 1;
+    const std::size_t values = OutputImageDimension + m_mapNameImg.size() * positions;
+    if (values > static_cast<std::size_t>(std::numeric_limits<int>::max()) / sizeof(double))
     {
-        info.setProperty(QStringLiteral("y_coord"), static_cast<double>(index[1]) * m_Spacing[1] + m_Origin[1]);
+        throw nmkernelscript::MakeError(
+            nmkernelwindow::WindowMemoryText(m_Radius, this->GetNumberOfThreads(), m_mapNameImg.size()));
     }
-    if (OutputImageDimension > 2)
+    QJSValue windows = engine.newArray();
+    QJSValue names = engine.newArray();
+    quint32 i = 0;
+    for (const auto& image : m_mapNameImg)
     {
-        info.setProperty(QStringLiteral("z_coord"), static_cast<double>(index[2]) * m_Spacing[2] + m_Origin[2]);
+        if (m_NumNeighbourPixel != 0)
+        {
+            windows.setProperty(i, m_mapNameImgKernel[t].at(image.first));
+        }
+        names.setProperty(i++, QString::fromStdString(image.first));
     }
+    m_vPixelBuffer.emplace_back(static_cast<int>(values * sizeof(double)), '\0');
+    const QJSValue maker = engine.evaluate(QLatin1String(nmjskernel::kPixelSetter));
+    const QJSValue setter = QJSValue(maker).call(
+        {m_vKernelInfo[t], windows, names, engine.globalObject(), engine.toScriptValue(m_vPixelBuffer.back()),
+         static_cast<int>(OutputImageDimension), static_cast<int>(positions)});
+    if (!setter.isCallable())
+    {
+        // only an interrupt or a lack of memory comes here
+        const std::string report = "Reference: Pixel setter\n" + nmjskernel::ErrorLines(setter);
+        ScriptError("NMJSKernelFilter: \n" + report, report);
+    }
+    // the engine must see the buffer's bytes, not a copy of them; every pixel overwrites what
+    // this look leaves behind
+    const double probe = 0.5;
+    std::memcpy(const_cast<char*>(m_vPixelBuffer.back().constData()), &probe, sizeof probe);
+    QJSValue(setter).call();
+    if (m_vKernelInfo[t].property(QStringLiteral("x_coord")).toNumber() != probe)
+    {
+        Fail("the script engine copies the pixel buffer instead of sharing it!");
+    }
+    m_vPixelSetter.push_back(setter);
+}
+
+template <class TInputImage, class TOutputImage>
+double* NMJSKernelFilter<TInputImage, TOutputImage>::SetCoordinates(
+    double* values, const typename OutputImageType::IndexType& index) const
+{
+    for (unsigned int d = 0; d < OutputImageDimension; ++d)
+    {
+        *values++ = static_cast<double>(index[d]) * m_Spacing[d] + m_Origin[d];
+    }
+    return values;
 }
 
 template <class TInputImage, class TOutputImage>
@@ -775,8 +910,12 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
 
     OutputImageType* output = this->GetOutput();
     QJSValue& function = m_vScript[threadId];
-    QJSValue& info = m_vKernelInfo[threadId];
-    QJSValueList args{info};
+    QJSValue& setter = m_vPixelSetter[threadId];
+    // the engine reads these bytes as its own: they are written through constData, which
+    // never detaches them from the engine's array
+    double* const pixel = reinterpret_cast<double*>(const_cast<char*>(m_vPixelBuffer[threadId].constData()));
+    const QJSValueList none;
+    QJSValueList args{m_vKernelInfo[threadId]};
     if (threadId < m_vKernelStore.size())
     {
         args << m_vKernelStore[threadId];
@@ -799,10 +938,10 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
         if (m_NumNeighbourPixel != 0)
         {
             std::map<std::string, InputShapedIterator>& iterators = m_mapNameImgNeigValues[threadId];
-            std::vector<std::pair<InputShapedIterator*, QJSValue*>> images;
+            std::vector<InputShapedIterator*> images;
             for (const auto& image : m_mapNameImg)
             {
-                images.emplace_back(&iterators.at(image.first), &m_mapNameImgKernel[threadId].at(image.first));
+                images.push_back(&iterators.at(image.first));
             }
             typedef itk::NeighborhoodAlgorithm::ImageBoundaryFacesCalculator<InputImageType> FacesCalculator;
             FacesCalculator calculator;
@@ -818,7 +957,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                     {
                         break;
                     }
-                    InputShapedIterator& it = *images[i++].first;
+                    InputShapedIterator& it = *images[i++];
                     it = InputShapedIterator(m_Radius, image.second, face);
                     it.OverrideBoundaryCondition(&boundary);
                     it.SetActiveIndexList(m_ActiveKernelIndices);
@@ -827,17 +966,18 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                 for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, face);
                      !out.IsAtEnd() && !stopRequested(); ++out)
                 {
-                    for (auto& image : images)
+                    double* values = SetCoordinates(pixel, out.GetIndex());
+                    for (InputShapedIterator* image : images)
                     {
-                        quint32 k = 0;
-                        for (auto ci = image.first->Begin(); ci != image.first->End(); ++ci)
+                        for (auto ci = image->Begin(); ci != image->End(); ++ci)
                         {
-                            image.second->setProperty(k++, static_cast<double>(ci.Get()));
+                            *values++ = static_cast<double>(ci.Get());
                         }
-                        ++(*image.first);
+                        ++(*image);
                     }
-                    SetCoordinates(info, out.GetIndex());
-                    const QJSValue result = function.call(args);
+                    // the window elements, then the coordinates
+                    const QJSValue set = setter.call(none);
+                    const QJSValue result = set.isError() ? set : function.call(args);
                     if (result.isError())
                     {
                         const std::string report =
@@ -860,31 +1000,32 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                 fail("NMJSKernelFilter: \n" + report, report);
                 return;
             }
-            QJSValue global = engine->globalObject();
             std::vector<itk::ImageRegionConstIterator<InputImageType>> inputs;
-            std::vector<std::pair<std::string, QString>> names;
+            std::vector<const std::string*> names;
             for (const auto& image : m_mapNameImg)
             {
                 inputs.emplace_back(image.second, outputRegionForThread);
-                names.emplace_back(image.first, QString::fromStdString(image.first));
+                names.push_back(&image.first);
             }
             for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, outputRegionForThread);
                  !out.IsAtEnd() && !stopRequested(); ++out)
             {
-                SetCoordinates(info, out.GetIndex());
+                double* values = SetCoordinates(pixel, out.GetIndex());
                 for (std::size_t i = 0; i < inputs.size(); ++i)
                 {
                     const double v = static_cast<double>(inputs[i].Get());
                     if (std::isinf(v))
                     {
-                        const std::string report = "Data type range error: Image " + names[i].first +
+                        const std::string report = "Data type range error: Image " + *names[i] +
                                                    "'s value is out of the parser's data type range!\n";
                         fail("MapKernelScript2: " + report, report);
                         return;
                     }
-                    global.setProperty(names[i].second, v);
+                    *values++ = v;
                 }
-                const QJSValue result = function.call(args);
+                // the coordinates, then the image globals
+                const QJSValue set = setter.call(none);
+                const QJSValue result = set.isError() ? set : function.call(args);
                 if (result.isError())
                 {
                     const std::string message = result.property(QStringLiteral("message")).toString().toStdString();
@@ -905,6 +1046,11 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
     {
         // answered after the threaded pass
     }
+    catch (const std::bad_alloc&)
+    {
+        const std::string description = nmjskernel::MemoryText(nmprocessmemory::Headroom());
+        fail("NMJSKernelFilter: " + description, description);
+    }
     catch (const std::exception& e)
     {
         fail(std::string("NMJSKernelFilter: ") + e.what(), e.what());
@@ -918,6 +1064,9 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
         std::lock_guard<std::mutex> lock(m_EngineMutex);
         AdoptEngines(true);
     }
+    CheckEngineMemory();
+    // the writer's memory that the next chunk takes is none of the scripts'
+    m_MemoryWatch.reset();
     for (const auto& error : m_vThreadErrors)
     {
         if (!error.second.empty() || !error.first.empty())
@@ -961,8 +1110,8 @@ template <class TInputImage, class TOutputImage>
 void NMJSKernelFilter<TInputImage, TOutputImage>::WriteAuxTable()
 {
     // what each thread's store holds once the image is done, one value per thread and
-    // variable: its mean is the mean of these values
-    std::vector<long long> counts(m_sumVal.size(), 0);
+    // variable; the mean spreads their sum over the image's pixels, whatever the number of
+    // threads that made it
     for (const QJSValue& store : m_vKernelStore)
     {
         for (QJSValueIterator it(store); it.hasNext();)
@@ -978,7 +1127,6 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::WriteAuxTable()
             m_minVal[i] = std::min(m_minVal[i], v);
             m_maxVal[i] = std::max(m_maxVal[i], v);
             m_sumVal[i] += v;
-            ++counts[i];
         }
     }
 
@@ -1019,7 +1167,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::WriteAuxTable()
             values[k].type = AttributeTable::ATTYPE_DOUBLE;
             values[k].dval = r == 0   ? m_minVal[i]
                              : r == 1 ? m_maxVal[i]
-                             : r == 2 ? m_sumVal[i] / static_cast<double>(std::max<long long>(counts[i], 1))
+                             : r == 2 ? m_sumVal[i] / static_cast<double>(m_NumPixels)
                                       : m_sumVal[i];
         }
         ok = table->DoBulkSet(values, -1);

@@ -23,6 +23,7 @@
 #include "nmKernelScript.h"
 #include "nmKernelWindow.h"
 #include "nmNoData.h"
+#include "nmProcessMemory.h"
 #include "otbMultiParser.h"
 #include "otbNMScriptableKernelFilter2.h"
 #include "otbSQLiteTable.h"
@@ -410,6 +411,12 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerat
     {
         if (!m_bRunPrepared)
         {
+            if (m_NumNeighbourPixel != 0)
+            {
+                nmkernelwindow::CheckWindowMemory(m_Radius, m_NumNeighbourPixel, this->GetNumberOfThreads(),
+                                                  m_IMGNames.size(),
+                                                  nmkernelwindow::IteratorBytesPerPosition<InputSizeType>());
+            }
             PrepareRun();
         }
         else
@@ -423,9 +430,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerat
         // too large for the memory fails the step once and leaves no thread half-way
         const std::size_t images = m_mapNameImg.empty() ? 1 : m_mapNameImg.size();
         ResetRunState();
-        ThrowScriptError(nmkernelwindow::WindowText(m_Radius) + " needs more memory than the process may have, for " +
-                         std::to_string(this->GetNumberOfThreads()) + " threads and " + std::to_string(images) +
-                         " image(s)!");
+        ThrowScriptError(nmkernelwindow::WindowMemoryText(m_Radius, this->GetNumberOfThreads(), images));
     }
 
     for (ThreadSlots& slots : m_ThreadSlots)
@@ -648,13 +653,39 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseScript(
         ThrowScriptError(e.what());
     }
 
-    // thread by thread, so that what one thread's parsers write lies apart from the others'
-    for (std::size_t t = 0; t < m_thid.size(); ++t)
+    const std::string tooLarge = std::string(bInit ? "The init script's " : "The kernel script's ") +
+                                 std::to_string(statements.size()) +
+                                 " statements need more memory than the process may have, for " +
+                                 std::to_string(m_thid.size()) + " threads!";
+    // the statements' memory goes back at once: the step ends here
+    const auto refuse = [&] {
+        initParsers.clear();
+        ResetRunState();
+        ThrowScriptError(tooLarge);
+    };
+    const std::uint64_t before = nmprocessmemory::Allocated();
+    try
     {
-        for (std::size_t i = 0; i < statements.size(); ++i)
+        // thread by thread, so that what one thread's parsers write lies apart from the others'
+        for (std::size_t t = 0; t < m_thid.size(); ++t)
         {
-            ParseCommand(bInit, t, i, statements[i], initParsers, initSlots);
+            for (std::size_t i = 0; i < statements.size(); ++i)
+            {
+                ParseCommand(bInit, t, i, statements[i], initParsers, initSlots);
+            }
+            // every thread holds the same statements: once the first thread's are made, the
+            // memory of the others is known before it is taken
+            const std::uint64_t perThread = nmprocessmemory::Allocated() - std::min(before, nmprocessmemory::Allocated());
+            if (t == 0 && static_cast<long double>(perThread) * static_cast<long double>(m_thid.size() - 1) >
+                              static_cast<long double>(nmprocessmemory::Headroom()))
+            {
+                refuse();
+            }
         }
+    }
+    catch (const std::bad_alloc&)
+    {
+        refuse();
     }
 }
 

@@ -510,6 +510,8 @@ void RATBandMathImageFilter<TImage>::ThreadedGenerateData(const RegionType& outp
             outputs.emplace_back(this->GetOutput(static_cast<unsigned int>(r)), outputRegionForThread);
         }
         itk::ProgressReporter progress(this, threadId, outputRegionForThread.GetNumberOfPixels(), 100);
+        // known once the first pixel has been evaluated
+        bool bSingleResult = false;
 
         while (!inputs[0].IsAtEnd() && !m_bStopThreads.load(std::memory_order_relaxed))
         {
@@ -563,8 +565,20 @@ void RATBandMathImageFilter<TImage>::ThreadedGenerateData(const RegionType& outp
                 }
                 vars[n + 2] = m_Origin[0] + x * m_Spacing[0];
 
-                int numResults = 0;
-                const double* results = parser->Eval(numResults);
+                // an expression of one result has muParser's short evaluation, much cheaper for
+                // the few tokens of a map formula than the one over all results
+                double single = 0;
+                int numResults = 1;
+                const double* results = &single;
+                if (bSingleResult)
+                {
+                    single = parser->Eval();
+                }
+                else
+                {
+                    results = parser->Eval(numResults);
+                    bSingleResult = numResults == 1;
+                }
                 m_ThreadNbExpr[threadId] = numResults;
                 if (static_cast<std::size_t>(numResults) < numOutputs)
                 {

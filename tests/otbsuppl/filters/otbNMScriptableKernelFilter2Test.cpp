@@ -2,20 +2,18 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 #include "itkNMLogEvent.h"
 #include "itkObjectFactoryBase.h"
 #include "nmLogCollector.h"
+#include "nmMemoryLimit.h"
 #include "itkStreamingImageFilter.h"
 #include "otbImage.h"
 #include "otbKernelScriptParserError.h"
@@ -448,14 +446,6 @@ TEST_F(NMScriptableKernelFilter2Test, WindowsBeyondTheirLimitFailWithTheirSize)
     EXPECT_TRUE(AuxFiles().empty());
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NM_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NM_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 TEST_F(NMScriptableKernelFilter2Test, WindowTooLargeForTheMemoryFailsOnceWithItsSize)
 {
 #ifdef NM_ADDRESS_SANITIZER
@@ -467,24 +457,37 @@ TEST_F(NMScriptableKernelFilter2Test, WindowTooLargeForTheMemoryFailsOnceWithIts
         FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(20, 20, Pattern)}, "out = kwinVal(a, 0, thid, addr);", 4);
         const int radius[2] = {1500, 1500};
         f->SetRadius(radius);
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        rlim_t used = 0;
-        while (std::getline(status, line))
-        {
-            if (line.rfind("VmSize:", 0) == 0)
-            {
-                used = std::stoull(line.substr(7)) * 1024;
-            }
-        }
-        const rlimit limit{used + (256 << 20), used + (256 << 20)};
-        setrlimit(RLIMIT_AS, &limit);
+        nmtest::limitAddressSpaceGrowth(256 << 20);
         std::cerr << ErrorOf([&] { f->Update(); }) << (AuxFiles().empty() ? " no aux table" : " aux table left");
         std::exit(0);
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
                 "^Kernel window of 3001 x 3001 pixels \\(9006001 positions\\) needs more memory than the process may "
                 "have, for 4 threads and 1 image\\(s\\)! no aux table$");
+#endif
+}
+
+TEST_F(NMScriptableKernelFilter2Test, ScriptTooLargeForTheMemoryFailsWithItsStatements)
+{
+#ifdef NM_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // some kilobytes per statement and thread: more than four threads' 30000 statements may have
+    const auto run = [this] {
+        std::string script;
+        for (int i = 0; i < 30000; ++i)
+        {
+            script += "out = a + 1;";
+        }
+        FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(3, 3, Pattern)}, script, 4);
+        nmtest::limitAddressSpaceGrowth(128 << 20);
+        std::cerr << ErrorOf([&] { f->Update(); }) << (AuxFiles().empty() ? " no aux table" : " aux table left");
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
+                "^The kernel script's 30000 statements need more memory than the process may have, for 4 threads! "
+                "no aux table$");
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "nmFilterTestSupport.h"
 #include "nmGDALTestSupport.h"
 #include "nmLogCollector.h"
+#include "nmMemoryLimit.h"
 #include "otbNMJSKernelFilter.txx"
 #include "otbRAMTable.h"
 
@@ -244,6 +245,47 @@ TEST_F(NMJSKernel, AnAbortInterruptsEveryEngine)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+TEST_F(NMJSKernel, WindowsAndScriptsBeyondTheMemoryFailWithTheirCause)
+{
+#ifdef NM_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        int radius;
+        const char* init;
+        const char* kernel;
+        const char* message;
+    };
+    const Case cases[] = {
+        // two windows of 36 million positions, refused before they are made
+        {3000, "", "(function(info) { return a[0]; })",
+         "^Kernel window of 6001 x 6001 pixels \\(36012001 positions\\) needs more memory than the process may "
+         "have, for 2 threads and 1 image\\(s\\)!$"},
+        {0, "", "(function(info) { var keep = []; while (true) keep.push({ n: keep.length }); })",
+         "^The scripts took more than [0-9]+ MB, the memory the process may have: they were stopped!$"},
+        {1, "", "(function(info) { var keep = []; while (true) keep.push([keep.length]); })",
+         "^The scripts took more than [0-9]+ MB, the memory the process may have: they were stopped!$"},
+        {0, "(function() { var keep = []; while (true) keep.push({}); })", "(function(info) { return 1; })",
+         "^The scripts took more than [0-9]+ MB, the memory the process may have: they were stopped!$"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto run = [&] {
+            FloatFilter::Pointer f = filter(c.kernel, {northUp()}, {"a"}, 2);
+            f->SetInitScript(c.init);
+            const int radius[] = {c.radius, c.radius};
+            f->SetRadius(radius);
+            nmtest::limitAddressSpaceGrowth(std::size_t(1) << 30);
+            std::cerr << failure(f);
+            std::exit(0);
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), c.message) << c.kernel;
+    }
+#endif
+}
+
 TEST_F(NMJSKernel, ThreadsAreCappedByTheFilter)
 {
     FloatFilter::Pointer f = FloatFilter::New();
@@ -294,7 +336,9 @@ TEST_F(NMJSKernel, TablesAreScriptGlobalsFromTheirLowestRowId)
 
 TEST_F(NMJSKernel, TheAuxTableSummarisesTheStoreOfEveryThread)
 {
-    for (const unsigned int threads : {1u, 2u})
+    // the threads share the 4 rows: the most pixels one thread computes
+    const std::pair<unsigned int, double> cases[] = {{1, 20}, {2, 10}, {15, 5}};
+    for (const auto& [threads, most] : cases)
     {
         FloatFilter::Pointer f =
             filter("(function(info, store) { store.n += 1; store.label = 'x'; return store.n; })", {northUp()}, {"a"},
@@ -306,10 +350,11 @@ TEST_F(NMJSKernel, TheAuxTableSummarisesTheStoreOfEveryThread)
         const nmtest::TableRows rows = nmtest::tableRows(aux->GetDbFileName(), aux->GetTableName());
         EXPECT_EQ(rows.columns, (std::vector<std::string>{"rowidx", "n"}));
         ASSERT_EQ(rows.rows.size(), 4u);
-        // one value per thread: the pixels each computed
+        // one value per thread, the pixels each computed: their sum is the image's pixel count
+        // and their mean over the pixels 1 on every machine
         EXPECT_EQ(rows.at(3, "n"), 20) << threads << " threads";
-        EXPECT_EQ(rows.at(2, "n"), 20.0 / threads);
-        EXPECT_EQ(rows.at(0, "n") + (threads == 2 ? rows.at(1, "n") : 0.0), 20);
+        EXPECT_EQ(rows.at(2, "n"), 1) << threads << " threads";
+        EXPECT_EQ(rows.at(1, "n"), most) << threads << " threads";
         EXPECT_NE(aux->GetDbFileName().find("/aux_"), std::string::npos);
     }
 }
