@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "nmFilterTestSupport.h"
+#include "nmTableTestSupport.h"
 
 namespace
 {
