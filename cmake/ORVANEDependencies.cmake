@@ -38,6 +38,8 @@ find_package(SQLite3 REQUIRED)
 pkg_check_modules(SPATIALITE REQUIRED IMPORTED_TARGET spatialite)
 pkg_check_modules(NETCDF REQUIRED IMPORTED_TARGET netcdf)
 find_library(NETCDF_CXX4_LIBRARY netcdf_c++4 REQUIRED)
+# the HDF5 that Debian's netCDF is built on (the NetCDF IO turns its exit handler off)
+pkg_check_modules(HDF5 REQUIRED IMPORTED_TARGET hdf5-serial)
 pkg_check_modules(MUPARSER REQUIRED IMPORTED_TARGET muparser)
 find_package(yaml-cpp REQUIRED)
 

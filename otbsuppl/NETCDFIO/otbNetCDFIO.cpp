@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <hdf5.h>
 #include <netcdf>
 
 #include "nmNoData.h"
@@ -27,6 +28,12 @@ using netCDF::NcVar;
 const std::string kNcExt = ".nc";
 const std::string kOvvTag = "_ovv_";
 const std::string kOvvGroupPrefix = "OVERVIEWS_";
+
+// A file that could not be closed (a full disk, a file size limit) leaves HDF5's own state
+// broken, and HDF5's exit handler would then crash the program after a run that failed as it
+// should. Every file is closed where it is used, so the handler has nothing to do; the request
+// is made before HDF5 starts, which is when HDF5 reads it.
+const bool kWithoutHDF5ExitHandler = H5dont_atexit() >= 0;
 
 bool endsWithNc(const std::string& s)
 {

@@ -1,3 +1,11 @@
+#include <csignal>
+#include <cstdlib>
+#include <random>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <netcdf>
 
 #include "NetCDFTestSupport.h"
@@ -254,6 +262,46 @@ TEST(NetCDFWrite, ASlabAtAnOffsetGrowsItsDimension)
     ASSERT_EQ(4u, reader->GetDimensions(2));
     const std::vector<float> slices = nctest::readRegion<float>(reader, nctest::region({0, 0, 1}, {4, 3, 3}));
     EXPECT_EQ(pixels, slices);
+}
+
+// A file that cannot be completed (a full disk, a file size limit) fails the write, and nothing
+// crashes afterwards, not even when the program ends: a child process with the limit writes.
+TEST(NetCDFWrite, AFileThatCannotBeCompletedFailsTheWrite)
+{
+    const std::string file = nctest::freshDir() + "/full.nc";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // values that deflate cannot make small
+        std::vector<float> pixels(400 * 400);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> values(0.0f, 1.0f);
+        for (float& v : pixels)
+        {
+            v = values(random);
+        }
+        int code = 1;
+        try
+        {
+            nctest::writeImage(file + ":/t", Geometry{{400, 400}, {0, 400}, {1, -1}}, pixels, otb::ImageIOBase::FLOAT);
+        }
+        catch (const itk::ExceptionObject& e)
+        {
+            code = std::string(e.GetDescription()).find("Failed writing image '" + file + ":/t'") != std::string::npos
+                       ? 0
+                       : 2;
+        }
+        // the libraries' exit handlers run as they do at the end of the engine
+        std::exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: the write reported success, 2: another message";
 }
 
 struct OverviewNameCase
