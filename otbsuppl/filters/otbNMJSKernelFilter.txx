@@ -597,19 +597,21 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
 template <class TInputImage, class TOutputImage>
 void NMJSKernelFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
 {
+    if (m_vJSEngine.empty() && m_NumNeighbourPixel != 0)
+    {
+        // the iterator, the image global's element and the pixel buffer's value, before the
+        // window's positions are listed
+        nmkernelwindow::CheckWindowMemory(m_Radius, m_NumNeighbourPixel, this->GetNumberOfThreads(),
+                                          m_IMGNames.size(),
+                                          nmkernelwindow::IteratorBytesPerPosition<InputSizeType>() +
+                                              2 * sizeof(double));
+    }
     SetUpKernel();
     WatchEngines();
     try
     {
         if (m_vJSEngine.empty())
         {
-            if (m_NumNeighbourPixel != 0)
-            {
-                // the iterator, the image global's element and the pixel buffer's value
-                nmkernelwindow::CheckWindowMemory(
-                    m_Radius, m_ActiveNeighborhoodSize, this->GetNumberOfThreads(), m_IMGNames.size(),
-                    nmkernelwindow::IteratorBytesPerPosition<InputSizeType>() + 2 * sizeof(double));
-            }
             PrepareRun();
         }
     }

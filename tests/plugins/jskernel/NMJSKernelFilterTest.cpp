@@ -279,7 +279,9 @@ TEST_F(NMJSKernel, WindowsAndScriptsBeyondTheMemoryFailWithTheirCause)
             f->SetRadius(radius);
             nmtest::limitAddressSpaceGrowth(std::size_t(1) << 30);
             std::cerr << failure(f);
-            std::exit(0);
+            // the limit outlives the test: the script engine's exit handlers need address space
+            // that the limit, with what the engine keeps reserved, no longer leaves
+            std::_Exit(0);
         };
         EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), c.message) << c.kernel;
     }
