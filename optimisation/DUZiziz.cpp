@@ -9,7 +9,7 @@
 #include "otbAttributeTable.h"
 
 DUZiziz::DUZiziz(QObject* parent)
-    : QObject(nullptr), mbCanceled(false), mLp(nullptr), mDataSet(nullptr), mLogger(nullptr),
+    : QObject(nullptr), mbCanceled(false), mErrorCount(0), mLp(nullptr), mDataSet(nullptr), mLogger(nullptr),
       mProcObj(nullptr), mProblemType(NM_DUDI_LP), mlReps(1), meDVType(NM_DUDI_REAL), meScalMeth(NM_DUDI_WSUM),
       mbBreakAtFirst(false), muiTimeOut(60), miNumOptions(0), mlNumDVar(0), mlNumArealDVar(0), mlNumOptFeat(0),
       mlCriCons(0), mlLpCols(0), mdAreaTotal(0), mdAreaSelected(0), mRandomSeed(0)
@@ -43,6 +43,7 @@ void DUZiziz::reset()
     mDataSet->setLogger(mLogger);
 
     mbCanceled = false;
+    mErrorCount = 0;
     mbBreakAtFirst = false;
     muiTimeOut = 60;
     miNumOptions = 0;
@@ -91,7 +92,16 @@ void DUZiziz::reset()
 
 void DUZiziz::logMsg(NMLogger::LogEventType type, const QString& msg) const
 {
+    if (type == NMLogger::NM_LOG_ERROR)
+    {
+        ++mErrorCount;
+    }
     nmOptimisationLog(mProcObj, mLogger, type, msg);
+}
+
+int DUZiziz::errorCount() const
+{
+    return mErrorCount + mDataSet->errorCount();
 }
 
 void DUZiziz::setLogger(NMLogger* logger)

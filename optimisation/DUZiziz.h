@@ -131,6 +131,13 @@ public:
     /*! configureProblem and, when it succeeded, solveProblem; 1 whatever the solver found. */
     int solveLp();
     HLpHelper* getLp() { return mLp; }
+    /*! Whether the last solve found an optimal, sub-optimal or feasible solution. */
+    bool hasSolution() const;
+    /*! The word of the report for the last solve's result ("INFEASIBLE"), else its code. */
+    QString solverOutcome() const;
+    /*! The number of errors the engine and its facade logged since the settings were parsed:
+     *  a run that logged one has failed. */
+    int errorCount() const;
 
     /*! Writes the allocation of an optimal, sub-optimal or feasible solution into the table
      *  ("OPT_STR" and "OPT<k>_VAL"), and for SQLite tables then the performance of that
@@ -280,6 +287,7 @@ private:
     static double sixDigits(double value);
 
     bool mbCanceled;
+    mutable int mErrorCount;
     HLpHelper* mLp;
     DUZizizDataSet* mDataSet;
     NMLogger* mLogger;

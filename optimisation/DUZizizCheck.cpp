@@ -131,6 +131,26 @@ bool DUZiziz::checkSettings()
     {
         fail(bStructure, QStringLiteral("no objective specified!"));
     }
+    for (auto it = mmslObjectives.cbegin(); it != mmslObjectives.cend(); ++it)
+    {
+        if (!mmslCriteria.contains(it.key()))
+        {
+            fail(bStructure, QStringLiteral("objective '%1 %2' names no criterion: the criteria are %3!")
+                                 .arg(it.value().value(0), it.key(), mmslCriteria.keys().join(QStringLiteral(", "))));
+        }
+    }
+    // the baseline and the summaries read the current land use
+    if (!msLandUseField.isEmpty() && !mDataSet->hasColumn(msLandUseField))
+    {
+        fail(bStructure, QStringLiteral("specified land-use field '%1' could not be found!").arg(msLandUseField));
+    }
+
+    // the programme's columns and the mapping take the features by their keys
+    const QString keyProblem = mDataSet->keyProblem();
+    if (!keyProblem.isEmpty())
+    {
+        fail(bStructure, keyProblem);
+    }
 
     // totals, and the areas and counts per option and zone
     const int nrecs = mDataSet->getNumRecs();
@@ -172,6 +192,12 @@ bool DUZiziz::checkSettings()
         }
     }
     mlNumOptFeat = mvOptFeatures.size();
+    if (mvOptFeatures.isEmpty())
+    {
+        fail(bStructure, QStringLiteral("the table holds no features to allocate (%1 records, none of them an "
+                                        "optimisation feature)!")
+                             .arg(nrecs));
+    }
     // the optimisation features are the scenario's selection of features
     mdAreaSelected = mdAreaTotal;
     summary += QStringLiteral("total area from %1(%2 | %3) is %4\n")
@@ -461,6 +487,42 @@ bool DUZiziz::checkSettings()
         }
     }
 
+    // values: a text or an empty cell in a field of numbers would enter the programme as 0
+    bool bValues = true;
+    QStringList numberFields{msAreaField};
+    for (const QMap<QString, QStringList>* lists : {&mmslCriteria, &mmslEvalFields})
+    {
+        for (const QStringList& fields : *lists)
+        {
+            numberFields << fields;
+        }
+    }
+    for (const QStringList& fields : mmslIncentives)
+    {
+        numberFields << fields.value(0);
+    }
+    for (const QStringList& items : mslZoneConstraints)
+    {
+        numberFields << items.value(4);
+    }
+    for (const QStringList& list : mslFeatSetCons)
+    {
+        numberFields << list.value(2);
+    }
+    numberFields.removeDuplicates();
+    for (const QString& field : numberFields)
+    {
+        int row = 0;
+        QString value;
+        // a missing field is reported above
+        if (mDataSet->hasColumn(field) && !mDataSet->holdsNumbers(field, mvOptFeatures, row, value))
+        {
+            fail(bValues, QStringLiteral("field '%1' holds %2 in row %3, no number!")
+                              .arg(field, value.isNull() ? QStringLiteral("no value (NULL)") : QStringLiteral("'%1'").arg(value))
+                              .arg(row));
+        }
+    }
+
     // counts
     const int Q = mmslIncentives.size();
     mlNumArealDVar = static_cast<qint64>(K) * mlNumOptFeat;
@@ -490,7 +552,7 @@ bool DUZiziz::checkSettings()
     msSettingsReport = summary;
     logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("Optimisation Settings Report ...\n") + summary + QLatin1Char('\n'));
 
-    if (bStructure && bAreal && bFeature && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet)
+    if (bStructure && bAreal && bFeature && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet && bValues)
     {
         return true;
     }

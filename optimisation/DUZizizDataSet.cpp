@@ -1,5 +1,6 @@
 #include "DUZizizDataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,6 +18,7 @@
 #include <vtkLongArray.h>
 #include <vtkStringArray.h>
 #include <vtkTable.h>
+#include <vtkVariant.h>
 
 #include "NMOptimisationLog.h"
 #include "otbSQLiteTable.h"
@@ -60,7 +62,7 @@ QString DUZizizDataSet::quoteIdentifier(const QString& name)
 
 DUZizizDataSet::DUZizizDataSet(QObject* parent)
     : QObject(parent), mType(NM_ROVEZ_DS_NONE), mVtkDS(nullptr), mSqlMod(nullptr), mProcObj(nullptr),
-      mLogger(nullptr)
+      mLogger(nullptr), mErrorCount(0)
 {
 }
 
@@ -109,10 +111,15 @@ void DUZizizDataSet::reset()
     mLogger = nullptr;
     mTableName.clear();
     mType = NM_ROVEZ_DS_NONE;
+    mErrorCount = 0;
 }
 
 void DUZizizDataSet::logMsg(NMLogger::LogEventType type, const QString& msg) const
 {
+    if (type == NMLogger::NM_LOG_ERROR)
+    {
+        ++mErrorCount;
+    }
     nmOptimisationLog(mProcObj, mLogger, type, msg);
 }
 
@@ -172,8 +179,13 @@ bool inRange(vtkAbstractArray* a, int row)
 
 double vtkDbl(vtkAbstractArray* a, int row)
 {
+    if (a == nullptr || !inRange(a, row))
+    {
+        return 0.0;
+    }
+    // a text that reads as a number counts as one, as in the table databases
     vtkDataArray* da = vtkDataArray::SafeDownCast(a);
-    return da != nullptr && inRange(da, row) ? da->GetComponent(row, 0) : 0.0;
+    return da != nullptr ? da->GetComponent(row, 0) : a->GetVariantValue(row).ToDouble();
 }
 
 QString vtkStr(vtkAbstractArray* a, int row)
@@ -588,6 +600,160 @@ void DUZizizDataSet::addColumn(const QString& colName, DUZizizDataSetDataType ty
     default:
         break;
     }
+}
+
+bool DUZizizDataSet::holdsNumbers(const QString& column, const QVector<int>& rows, int& row, QString& value)
+{
+    for (const QPair<int, QString>& cell : cellsToCheck(column))
+    {
+        if (!std::binary_search(rows.cbegin(), rows.cend(), cell.first))
+        {
+            continue;
+        }
+        bool number = false;
+        if (!cell.second.isNull())
+        {
+            cell.second.trimmed().toDouble(&number);
+        }
+        if (!number)
+        {
+            row = cell.first;
+            value = cell.second;
+            return false;
+        }
+    }
+    return true;
+}
+
+QVector<QPair<int, QString>> DUZizizDataSet::cellsToCheck(const QString& column)
+{
+    QVector<QPair<int, QString>> cells;
+    if (mType == NM_ROVEZ_DS_VTKDS)
+    {
+        vtkAbstractArray* a = vtkColumn(column);
+        vtkDataArray* numbers = vtkDataArray::SafeDownCast(a);
+        const int n = a != nullptr ? static_cast<int>(a->GetNumberOfTuples()) : 0;
+        for (int r = 0; r < n; ++r)
+        {
+            if (numbers == nullptr)
+            {
+                cells.append({r, QString::fromStdString(a->GetVariantValue(r).ToString())});
+            }
+            else if (std::isnan(numbers->GetComponent(r, 0)))
+            {
+                cells.append({r, QString()});
+            }
+        }
+        return cells;
+    }
+    // SQLite stores any value in any column: texts and empty cells are what a number column
+    // may hold besides numbers
+    const QString col = quoteIdentifier(column);
+    if (otb::SQLiteTable* tab = sqliteTable())
+    {
+        // the table reads an empty cell of a number column as 0: the empty cells are asked for
+        // apart from the texts
+        const std::string pk = tab->GetPrimaryKey();
+        const QString key = quoteIdentifier(QString::fromStdString(pk));
+        for (const bool empty : {true, false})
+        {
+            const QString tail = empty ? QStringLiteral("WHERE %1 IS NULL ORDER BY %2").arg(col, key)
+                                       : QStringLiteral("WHERE typeof(%1) NOT IN ('integer', 'real', 'null') ORDER BY %2")
+                                             .arg(col, key);
+            std::vector<otb::AttributeTable::ColumnValue> id(1);
+            std::vector<int> ids;
+            for (bool more = tab->PrepareBulkGet({pk}, tail.toStdString()) && tab->DoBulkGet(id); more;
+                 more = tab->DoBulkGet(id))
+            {
+                ids.push_back(static_cast<int>(cellInt(id[0])));
+            }
+            for (const int r : ids)
+            {
+                const std::string text = empty ? std::string() : tab->GetStrValue(column.toStdString(), r);
+                cells.append({r, text.empty() ? QString() : QString::fromStdString(text)});
+            }
+        }
+        std::sort(cells.begin(), cells.end(),
+                  [](const QPair<int, QString>& a, const QPair<int, QString>& b) { return a.first < b.first; });
+    }
+    else if (mSqlMod != nullptr)
+    {
+        QSqlQuery q(mSqlMod->database());
+        const QString key = quoteIdentifier(mPrimaryKey);
+        if (q.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IS NULL OR typeof(%2) NOT IN ('integer', 'real') "
+                                  "ORDER BY %1")
+                       .arg(key, col, sqlTable())))
+        {
+            while (q.next())
+            {
+                cells.append({q.value(0).toInt(), q.value(1).isNull() ? QString() : q.value(1).toString()});
+            }
+        }
+        q.finish();
+    }
+    return cells;
+}
+
+QString DUZizizDataSet::keyColumn() const
+{
+    if (otb::SQLiteTable* tab = sqliteTable())
+    {
+        return QString::fromStdString(tab->GetPrimaryKey());
+    }
+    return mSqlMod != nullptr ? mPrimaryKey : QString();
+}
+
+bool DUZizizDataSet::firstKey(const QString& tail, QString& key)
+{
+    const QString pk = quoteIdentifier(keyColumn());
+    if (otb::SQLiteTable* tab = sqliteTable())
+    {
+        std::vector<otb::AttributeTable::ColumnValue> value(1);
+        if (!tab->PrepareBulkGet({keyColumn().toStdString()}, (tail + QStringLiteral(" LIMIT 1")).toStdString()) ||
+            !tab->DoBulkGet(value))
+        {
+            return false;
+        }
+        key = cellText(value[0]);
+        // stepped to its end, the statement holds no read lock on the database
+        std::vector<otb::AttributeTable::ColumnValue> end(1);
+        tab->DoBulkGet(end);
+        return true;
+    }
+    QSqlQuery q(mSqlMod->database());
+    const bool found =
+        q.exec(QStringLiteral("SELECT %1 FROM %2 ").arg(pk, sqlTable()) + tail + QStringLiteral(" LIMIT 1")) && q.next();
+    key = found ? q.value(0).toString() : QString();
+    q.finish();
+    return found;
+}
+
+QString DUZizizDataSet::keyProblem()
+{
+    const QString column = keyColumn();
+    if (column.isEmpty())
+    {
+        return QString();
+    }
+    const QString pk = quoteIdentifier(column);
+    const int n = getNumRecs();
+    QString key;
+    if (firstKey(QStringLiteral("WHERE %1 IS NULL").arg(pk), key))
+    {
+        return QStringLiteral("the key column '%1' holds no value (NULL) in a record!").arg(column);
+    }
+    if (firstKey(QStringLiteral("GROUP BY %1 HAVING count(*) > 1 ORDER BY %1").arg(pk), key))
+    {
+        return QStringLiteral("the key column '%1' holds %2 in more than one record!").arg(column, key);
+    }
+    if (firstKey(QStringLiteral("WHERE %1 < 0 OR %1 >= %2 ORDER BY %1").arg(pk).arg(n), key))
+    {
+        return QStringLiteral("the key column '%1' holds %2: the %3 records need the keys 0 to %4, once each!")
+            .arg(column, key)
+            .arg(n)
+            .arg(n - 1);
+    }
+    return QString();
 }
 
 // ====================================================================== SQL model helpers

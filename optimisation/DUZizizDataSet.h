@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 
 #include <vtkSmartPointer.h>
 
@@ -62,11 +63,13 @@ public:
     ~DUZizizDataSet() override;
 
     // ---------------------------------------------------------------- binding and state
+    /*! The number of errors logged since the last reset. */
+    int errorCount() const { return mErrorCount; }
     void setDataSet(vtkDataSet* vtkds);
     void setDataSet(otb::AttributeTable::Pointer otbtab);
     void setDataSet(QSqlTableModel* sqlmod);
-    /*! Unbinds the table and drops the logger; the process object, the type cache and the
-     *  prepared statements stay. */
+    /*! Unbinds the table, drops the logger and clears the error count; the process object, the
+     *  type cache and the prepared statements stay. */
     void reset();
 
     DUZizizDataSetType getDataSetType() const { return mType; }
@@ -95,6 +98,14 @@ public:
     void setDblValue(const QString& colname, int row, double value);
     void setStrValue(const QString& colname, int row, const QString& value);
     void addColumn(const QString& colName, DUZizizDataSetDataType type);
+    /*! Whether \a column holds a number in each of \a rows (ascending); a text that reads as a
+     *  number counts as one. Else false with the first row that holds none in \a row and its
+     *  value in \a value: a null text for an empty cell (NULL, or NaN in a VTK array). */
+    bool holdsNumbers(const QString& column, const QVector<int>& rows, int& row, QString& value);
+    /*! What keeps the key column of a table database from numbering its records 0 to
+     *  getNumRecs()-1, once each, as the engine takes them (an empty key, a key twice, one out
+     *  of range), naming the column; empty when nothing does, and for a VTK data set. */
+    QString keyProblem();
 
     // ---------------------------------------------------------------- SQL model helpers
     QString getNMPrimaryKey() const;
@@ -127,6 +138,13 @@ public:
 
 private:
     void logMsg(NMLogger::LogEventType type, const QString& msg) const;
+    /*! The rows of \a column that may hold no number, ascending, with their values as texts
+     *  (a null text for none); rows that hold a number of the back end's own may be left out. */
+    QVector<QPair<int, QString>> cellsToCheck(const QString& column);
+    /*! The key column of a table database (attribute table or SQL model); empty for none. */
+    QString keyColumn() const;
+    /*! Whether "SELECT <key> FROM <table> " + \a tail gives a row, with its key in \a key. */
+    bool firstKey(const QString& tail, QString& key);
     vtkFieldData* cellData() const;
     vtkAbstractArray* vtkColumn(const QString& name) const;
     vtkAbstractArray* vtkColumn(int idx) const;
@@ -147,6 +165,7 @@ private:
     NMLogger* mLogger;
     QString mTableName;
     QString mPrimaryKey;
+    mutable int mErrorCount;
     QMap<QString, DUZizizDataSetDataType> mColTypes;
     QStringList mRowGetColumns;
     QStringList mRowUpdateColumns;

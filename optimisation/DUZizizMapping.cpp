@@ -40,12 +40,18 @@ double DUZiziz::solutionValue(const double* vars, int r, int k, bool& found)
     return vars[col - 1];
 }
 
-int DUZiziz::mapLp()
+bool DUZiziz::hasSolution() const
 {
     const int status = mLp->GetLastReturnFromSolve();
+    return status == kOptimal || status == kSubOptimal || status == kFeasFound;
+}
+
+int DUZiziz::mapLp()
+{
     double* vars = nullptr;
-    if ((status != kOptimal && status != kSubOptimal && status != kFeasFound) || !mLp->GetPtrVariables(&vars))
+    if (!hasSolution() || !mLp->GetPtrVariables(&vars))
     {
+        // specified at debug level: the callers that run a scenario report the solver's outcome
         logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("unfortunately no feasible solution!\n"));
         return 0;
     }

@@ -21,7 +21,10 @@ int DUZiziz::configureProblem()
     }
     logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("checking optimisation settings - OK"));
 
-    calcBaseline();
+    if (calcBaseline() == 0)
+    {
+        return 0;
+    }
     logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("calculdated baseline alright!"));
 
     // the rows below are sized by the check's counts: a programme of other columns would
@@ -70,6 +73,12 @@ int DUZiziz::configureProblem()
         logMsg(NMLogger::NM_LOG_INFO, QString::fromLatin1(family.done));
     }
 
+    // a programme built beside an error would allocate from what the error left out
+    if (errorCount() > 0)
+    {
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("The optimisation stops: its settings or its table gave errors!"));
+        return 0;
+    }
     if (!mProgramme.commit(*mLp))
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("lp_solve could not make the programme of %1 rows and %2 columns!")

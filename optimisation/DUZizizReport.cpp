@@ -55,6 +55,13 @@ const char* solverWord(int code)
 
 } // namespace
 
+QString DUZiziz::solverOutcome() const
+{
+    const int code = mLp->GetLastReturnFromSolve();
+    const QString word = QString::fromLatin1(solverWord(code)).trimmed();
+    return word.isEmpty() ? QStringLiteral("RETURN CODE = %1").arg(code) : word;
+}
+
 void DUZiziz::createReport()
 {
     QString text;

@@ -4,6 +4,8 @@
 
 #include <lpsolve/lp_lib.h>
 
+#include "HLpNames.h"
+
 static_assert(HLpHelper::NM_LP_LE == LE && HLpHelper::NM_LP_GE == GE && HLpHelper::NM_LP_EQ == EQ,
               "row types differ from lp_solve's");
 static_assert(HLpHelper::NM_LP_PRESOLVE_REDUCTIONS ==
@@ -148,7 +150,8 @@ std::string HLpHelper::GetLpName()
 
 int HLpHelper::GetNameIndex(std::string sName, bool bIsRow)
 {
-    return m_pLp != nullptr ? get_nameindex(m_pLp, sName.data(), bIsRow) : NM_LP_NOMODEL;
+    std::string name = hlpnames::lpName(sName);
+    return m_pLp != nullptr ? get_nameindex(m_pLp, &name[0], bIsRow) : NM_LP_NOMODEL;
 }
 
 bool HLpHelper::AddColumn(double* column)
@@ -247,12 +250,14 @@ bool HLpHelper::IsFeasible(double* values, double threshold)
 
 bool HLpHelper::SetColName(int column, std::string new_name)
 {
-    return m_pLp != nullptr && set_col_name(m_pLp, column, new_name.data());
+    std::string name = hlpnames::lpName(new_name);
+    return m_pLp != nullptr && set_col_name(m_pLp, column, &name[0]);
 }
 
 bool HLpHelper::SetRowName(int row, std::string new_name)
 {
-    return m_pLp != nullptr && set_row_name(m_pLp, row, new_name.data());
+    std::string name = hlpnames::lpName(new_name);
+    return m_pLp != nullptr && set_row_name(m_pLp, row, &name[0]);
 }
 
 bool HLpHelper::SetLpName(std::string sLpName)
@@ -289,7 +294,7 @@ std::string HLpHelper::GetColName(int column)
         return kError;
     }
     const char* name = column >= 1 && column <= get_Ncolumns(m_pLp) ? get_col_name(m_pLp, column) : nullptr;
-    return name != nullptr ? name : "";
+    return name != nullptr ? hlpnames::plainName(name) : "";
 }
 
 std::string HLpHelper::GetOrigColName(int column)
@@ -299,7 +304,7 @@ std::string HLpHelper::GetOrigColName(int column)
         return kError;
     }
     const char* name = column >= 1 && column <= get_Norig_columns(m_pLp) ? get_origcol_name(m_pLp, column) : nullptr;
-    return name != nullptr ? name : "";
+    return name != nullptr ? hlpnames::plainName(name) : "";
 }
 
 std::string HLpHelper::GetRowName(int row)
@@ -309,7 +314,7 @@ std::string HLpHelper::GetRowName(int row)
         return kError;
     }
     const char* name = row >= 0 && row <= get_Nrows(m_pLp) ? get_row_name(m_pLp, row) : nullptr;
-    return name != nullptr ? name : kError;
+    return name != nullptr ? hlpnames::plainName(name) : kError;
 }
 
 std::string HLpHelper::GetOrigRowName(int row)
@@ -319,7 +324,7 @@ std::string HLpHelper::GetOrigRowName(int row)
         return kError;
     }
     const char* name = row >= 0 && row <= get_Norig_rows(m_pLp) ? get_origrow_name(m_pLp, row) : nullptr;
-    return name != nullptr ? name : kError;
+    return name != nullptr ? hlpnames::plainName(name) : kError;
 }
 
 std::string HLpHelper::GetStatusText()

@@ -13,7 +13,9 @@ typedef struct _lprec lprec;
  *
  *  Besides plain forwarding it remembers the result of the last solve (which outlives the
  *  model), solves with sensitivity analysis as the only presolve step, so that every built
- *  row and column survives the solve, and writes a plain-text solution report.
+ *  row and column survives the solve, and writes a plain-text solution report. Row and column
+ *  names pass through it as the engine gives them; the model and its LP and MPS files hold
+ *  them coded so that lp_solve's LP reader takes them back (HLpNames.h).
  */
 class HLpHelper
 {

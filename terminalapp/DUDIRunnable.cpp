@@ -365,7 +365,8 @@ bool DUDIRunnable::runOnce(DUZiziz& engine, int run, const QString& levels)
         logError(QStringLiteral("No solution to map back: no result tables for '%1'!").arg(names[NM_DUDI_REPORT]));
         return false;
     }
-    return writeTables(engine, names) && ok;
+    // an error on the way (a summary that could not be made) fails the run, too
+    return writeTables(engine, names) && ok && engine.errorCount() == 0;
 }
 
 bool DUDIRunnable::writeTables(DUZiziz& engine, const DUDIOutputNames& names)

@@ -27,11 +27,22 @@ bool isReadableFile(const QString& name)
     return info.isFile() && info.isReadable();
 }
 
-/*! Whether the settings' CRITERION_LAYER names a file in DATAPATH, and not a path that would
- *  read and write elsewhere. */
-bool isPlainLayerName(const DUZiziz& engine)
+/*! What keeps the settings' CRITERION_LAYER from naming a file in DATAPATH: none at all, or a
+ *  path that would read and write elsewhere; empty when nothing does. */
+std::string layerNameProblem(const DUZiziz& engine)
 {
-    return !engine.getLayerName().contains(QLatin1Char('/'));
+    const std::string layer = engine.getLayerName().toStdString();
+    if (layer.empty())
+    {
+        // an empty or binary file gives no settings at all
+        return "The settings '" + engine.getOvsFileName().toStdString() +
+               "' give no CRITERION_LAYER (the feature table's name in DATAPATH)!";
+    }
+    if (engine.getLayerName().contains(QLatin1Char('/')))
+    {
+        return "CRITERION_LAYER '" + layer + "' must name a file in DATAPATH, not a path!";
+    }
+    return std::string();
 }
 
 /*! The seed from which the runs of one scenario seed their generators. */
@@ -108,10 +119,10 @@ bool doMOSOsingle(const QString& ovsFileName, DUDIRunTally* tally)
     {
         return false;
     }
-    if (!isPlainLayerName(engine))
+    const std::string layerProblem = layerNameProblem(engine);
+    if (!layerProblem.empty())
     {
-        NMErr(ctx, << "CRITERION_LAYER '" << engine.getLayerName().toStdString()
-                   << "' must name a file in DATAPATH, not a path!");
+        NMErr(ctx, << layerProblem);
         return false;
     }
 
@@ -149,10 +160,10 @@ bool doMOSObatch(const QString& ovsFileName, DUDIRunTally* tally)
         NMErr(ctx, << "We don't quite have what we need for batch processing!");
         return false;
     }
-    if (!isPlainLayerName(engine))
+    const std::string layerProblem = layerNameProblem(engine);
+    if (!layerProblem.empty())
     {
-        NMErr(ctx, << "CRITERION_LAYER '" << engine.getLayerName().toStdString()
-                   << "' must name a file in DATAPATH, not a path!");
+        NMErr(ctx, << layerProblem);
         return false;
     }
 

@@ -125,7 +125,10 @@ void NMParameterTable::setFileName(const QString& fn)
         }
         if (!tab->SetTableName(mTableName.toStdString()) || !tab->PopulateTableAdmin())
         {
-            const QString msg = QStringLiteral("Failed populating table '%1' of '%2'!").arg(mTableName, fn);
+            // the table's cause (a lock, a table not found) follows the specified text
+            const QString msg = QStringLiteral("Failed populating table '%1' of '%2'! %3")
+                                    .arg(mTableName, fn, QString::fromStdString(tab->getLastLogMsg()))
+                                    .trimmed();
             mTableName.clear();
             logError(msg);
             return;

@@ -150,9 +150,16 @@ void RunDUZizizScenario(itk::ProcessObject* filter, DUZizizDataSet* dataSet, DUZ
     engine.setScenarioName(QString::fromStdString(settings.scenarioName));
     engine.setItkProcessObject(filter);
     engine.parseStringSettings(QString::fromStdString(settings.ovsSettings));
-    engine.setDataSet(dataSet->getDataSetType() == DUZizizDataSet::NM_ROVEZ_DS_OTBTAB
-                          ? dataSet->getOtbAttributeTable()
-                          : itk::SmartPointer<AttributeTable>());
+    const bool hasTable = dataSet->getDataSetType() == DUZizizDataSet::NM_ROVEZ_DS_OTBTAB;
+    if (!hasTable)
+    {
+        // the engine's own report of the null table names no cause
+        logEvent(filter,
+                 "The input image of '" + settings.compName +
+                     "' came without attribute table: its table could not be read or written (see above)!",
+                 itk::NMLogEvent::NM_LOG_ERROR);
+    }
+    engine.setDataSet(hasTable ? dataSet->getOtbAttributeTable() : itk::SmartPointer<AttributeTable>());
     // the step's time-out replaces any TIMEOUT of the settings text
     engine.setTimeOut(settings.timeOut);
 
@@ -181,9 +188,22 @@ void RunDUZizizScenario(itk::ProcessObject* filter, DUZizizDataSet* dataSet, DUZ
     {
         const QString solveStamp = runStamp();
         filter->SetProgress(0.8f);
-        if (engine.mapLp() != 0 && settings.generateReports)
+        if (engine.mapLp() != 0)
         {
-            writeResultTables(filter, engine, workspace, scenarioPart, solveStamp);
+            if (settings.generateReports)
+            {
+                writeResultTables(filter, engine, workspace, scenarioPart, solveStamp);
+            }
+        }
+        else
+        {
+            // a step without allocation has failed, as the command-line run of the scenario does
+            if (!engine.hasSolution())
+            {
+                logEvent(filter, "No solution to map back: lp_solve returned " + engine.solverOutcome().toStdString() + "!",
+                         itk::NMLogEvent::NM_LOG_ERROR);
+            }
+            logEvent(filter, "optimisation failed!", itk::NMLogEvent::NM_LOG_ERROR);
         }
     }
     else

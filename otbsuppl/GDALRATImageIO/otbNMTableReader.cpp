@@ -124,10 +124,10 @@ void NMTableReader::GenerateData()
                 logError("Couldn't establish connection  to '" + m_FileName + "'!");
                 return;
             }
-            tab->SetTableName(m_TableName);
-            if (!tab->PopulateTableAdmin())
+            if (!tab->SetTableName(m_TableName) || !tab->PopulateTableAdmin())
             {
-                logError("Failed reading table data! Double check FileName and TableName!");
+                // specified text, followed by the table's cause (a lock, a table not found)
+                logError("Failed reading table data! Double check FileName and TableName! " + tab->getLastLogMsg());
                 return;
             }
         }

@@ -320,10 +320,16 @@ bool SQLiteTable::FindTable(const std::string& tableName)
 
 bool SQLiteTable::SetTableName(const std::string& tableName)
 {
+    m_lastLogMsg.clear();
     const bool found = FindTable(tableName);
     if (found)
     {
         m_tableName = tableName;
+    }
+    // a database that could not be searched (a lock held by another program) keeps its cause
+    else if (m_lastLogMsg.empty())
+    {
+        m_lastLogMsg = "Couldn't find table '" + tableName + "' in the database!";
     }
     return found;
 }
@@ -347,9 +353,14 @@ std::vector<std::string> SQLiteTable::GetTableList()
 
 bool SQLiteTable::PopulateTableAdmin()
 {
+    m_lastLogMsg.clear();
     if (!FindTable(m_tableName))
     {
-        m_lastLogMsg = "Couldn't find table '" + m_tableName + "' in the database!";
+        // a database that could not be read (a lock held by another program) keeps its cause
+        if (m_lastLogMsg.empty())
+        {
+            m_lastLogMsg = "Couldn't find table '" + m_tableName + "' in the database!";
+        }
         return false;
     }
 

@@ -168,6 +168,24 @@ bool SQLiteTable::isImportOutdated(const std::string& vt, const std::string& ovd
     return stat(ovd.c_str(), &db) == 0 && db.st_mtime < src.st_mtime;
 }
 
+namespace
+{
+/** \a text as an argument of spatialite's virtual table modules, which take the text between
+ *  the outer quotes as it stands (a doubled quote stays doubled): in single quotes, or in
+ *  double quotes when it holds a single quote; false when it holds both. */
+bool moduleArgument(const std::string& text, std::string& argument)
+{
+    const bool single = text.find('\'') != std::string::npos;
+    if (single && text.find('"') != std::string::npos)
+    {
+        return false;
+    }
+    const char quote = single ? '"' : '\'';
+    argument = quote + text + quote;
+    return true;
+}
+} // namespace
+
 bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::string& encoding, const int& srid)
 {
     const std::vector<std::string> info = GetFilenameInfo(fileName);
@@ -188,6 +206,12 @@ bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::stri
         return false;
     }
 
+    std::string argument;
+    if (!moduleArgument(ext == ".shp" || ext == ".shx" ? folder + base : fileName, argument))
+    {
+        m_lastLogMsg = "Cannot import '" + fileName + "': its name holds both ' and \"!";
+        return false;
+    }
     std::string module;
     if (ext == ".csv" || ext == ".txt")
     {
@@ -195,21 +219,21 @@ bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::stri
         {
             return false;
         }
-        module = "VirtualText(" + quoteLiteral(fileName) + ", " + quoteLiteral(encoding) +
+        module = "VirtualText(" + argument + ", " + quoteLiteral(encoding) +
                  ", 1, POINT, DOUBLEQUOTE, ',')";
     }
     else if (ext == ".shp" || ext == ".shx")
     {
-        module = "VirtualShape(" + quoteLiteral(folder + base) + ", " + quoteLiteral(encoding) + ", " +
+        module = "VirtualShape(" + argument + ", " + quoteLiteral(encoding) + ", " +
                  std::to_string(srid) + ")";
     }
     else if (ext == ".dbf")
     {
-        module = "VirtualDbf(" + quoteLiteral(fileName) + ", " + quoteLiteral(encoding) + ")";
+        module = "VirtualDbf(" + argument + ", " + quoteLiteral(encoding) + ")";
     }
     else if (ext == ".xls")
     {
-        module = "VirtualXL(" + quoteLiteral(fileName) + ", 0, 1)";
+        module = "VirtualXL(" + argument + ", 0, 1)";
     }
     else
     {

@@ -132,6 +132,14 @@ void DEMSlopeAspectFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData
     {
         m_eTerrainAttribute = TERRAIN_SEDTRANS;
     }
+    else
+    {
+        // another name would compute whatever the filter computed before, unasked
+        const std::string msg = "Unknown terrain attribute '" + m_TerrainAttribute +
+                                "'! The attributes are Slope, LS, Wetness and SedTransport.";
+        this->InvokeEvent(itk::NMLogEvent(msg, itk::NMLogEvent::NM_LOG_ERROR));
+        itkExceptionMacro(<< msg);
+    }
     if (m_eTerrainAttribute != TERRAIN_SLOPE && GetFlowAccImage() == nullptr)
     {
         this->InvokeEvent(

@@ -41,7 +41,7 @@ public:
     typedef typename OutputImageType::PixelType OutputPixelType;
     itkStaticConstMacro(ImageDimension, unsigned int, TInputImage::ImageDimension);
 
-    /** "Dinf", "MFD" or "MFDw"; any other name routes nothing. */
+    /** "Dinf", "MFD" or "MFDw"; any other name fails the update. */
     itkSetStringMacro(FlowAccAlgorithm);
     itkGetStringMacro(FlowAccAlgorithm);
     /** The elevation that marks cells without data. */

@@ -3,6 +3,7 @@
 
 #include "otbFlowAccumulationFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -60,6 +61,14 @@ void FlowAccumulationFilter<TInputImage, TOutputImage>::GenerateData()
         this->InvokeEvent(itk::NMLogEvent(msg, itk::NMLogEvent::NM_LOG_DEBUG));
     };
     log("Enter FlowAcc::GenerateData\n");
+    // another name would route nothing and leave every cell at its start value, unasked
+    if (m_FlowAccAlgorithm != "Dinf" && m_FlowAccAlgorithm != "MFD" && m_FlowAccAlgorithm != "MFDw")
+    {
+        const std::string msg =
+            "Unknown flow accumulation algorithm '" + m_FlowAccAlgorithm + "'! The algorithms are MFD, Dinf and MFDw.";
+        this->InvokeEvent(itk::NMLogEvent(msg, itk::NMLogEvent::NM_LOG_ERROR));
+        itkExceptionMacro(<< msg);
+    }
 
     // roles by name, else the elevation is input 0 and the weight the first other input
     const unsigned int numInputs = this->GetNumberOfIndexedInputs();
@@ -160,7 +169,7 @@ void FlowAccumulationFilter<TInputImage, TOutputImage>::GenerateData()
     {
         route(list, g, 'Q', counter);
     }
-    else if (m_FlowAccAlgorithm == "MFDw")
+    else
     {
         m_FlowExponent = std::max(1, m_FlowExponent);
         route(list, g, 'H', counter);
@@ -287,6 +296,23 @@ double FlowAccumulationFilter<TInputImage, TOutputImage>::mfdShares(const Grid& 
     const double xs = m_xdist;
     const double yd = m_ydist;
     const double p = static_cast<double>(m_FlowExponent);
+    // the weighted shares are taken relative to the steepest gradient, which keeps them between
+    // 0 and 1 for any exponent: their ratios are those of the gradients' powers, which
+    // overflow or vanish for large exponents
+    const auto distance = [&](int i) { return i == 3 || i == 7 ? xs : (i == 1 || i == 5 ? yd : m_ddist); };
+    double steepest = 0;
+    if (weighted)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            const InputPixelType hp = g.dem[getNeighbourIndex(i, idx)];
+            const double d = z - static_cast<double>(hp);
+            if (hp != m_nodata && d > 0)
+            {
+                steepest = std::max(steepest, d / distance(i));
+            }
+        }
+    }
     double sum = 0;
     for (int i = 0; i < 8; ++i)
     {
@@ -301,8 +327,7 @@ double FlowAccumulationFilter<TInputImage, TOutputImage>::mfdShares(const Grid& 
         const bool vertical = i == 1 || i == 5;
         if (weighted)
         {
-            const double dist = horizontal ? xs : (vertical ? yd : m_ddist);
-            double s = std::pow(d / dist, p);
+            double s = std::pow(d / distance(i) / steepest, p);
             s = std::isfinite(s) ? s : 0.0;
             share[i] = s;
         }

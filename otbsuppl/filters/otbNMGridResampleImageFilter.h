@@ -15,7 +15,7 @@ namespace otb
  *  start index, with the interpolation or neighbourhood function chosen by name.
  *
  * Method names ("NearestNeighbour", "Linear", "BSpline0" to "BSpline5", "Mean", "Median") are
- * matched without regard to case, and any other non-empty name selects nearest neighbour; the
+ * matched without regard to case, and any other non-empty name fails the update; the
  * function is created anew at every update from the name. Mean and Median average or rank a box
  * of radius r around the nearest input pixel, r growing with the ratio of the output to the input
  * spacing along x. The filter streams: it asks only for the input its output region needs,

@@ -164,10 +164,16 @@ void NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::SetInterp
         m_MedianOperator = MedianFunctionType::New();
         m_MedianOperator->SetNeighborhoodRadius(radius);
     }
+    else if (method == "nearestneighbour")
+    {
+        m_Interpolator = itk::NearestNeighborInterpolateImageFunction<InputImageType, TPrecision>::New();
+    }
     else
     {
-        // "nearestneighbour" and every name not known
-        m_Interpolator = itk::NearestNeighborInterpolateImageFunction<InputImageType, TPrecision>::New();
+        // a misspelt method would resample by nearest neighbour, unasked
+        itkExceptionMacro(<< "Unknown interpolation method '" << m_InterpolationMethod
+                          << "'! The methods are NearestNeighbour, Linear, BSpline0 to BSpline5, Mean and Median, "
+                             "in any case.");
     }
 }
 

@@ -240,8 +240,75 @@ INSTANTIATE_TEST_SUITE_P(
         fails("FeatureSetOperator", "<FEATSET_CONSTRAINTS>\nFEATSET_CONS_1=crop:farm cost == maxc\n",
               "The specified comparison operator '==' is invalid!"),
         fails("FeatureSetRightHandSide", "<FEATSET_CONSTRAINTS>\nFEATSET_CONS_1=crop:farm cost <= nomax\n",
-              "The specified column of RHS vlaues 'nomax' could not be found in the specified dataset!")),
+              "The specified column of RHS vlaues 'nomax' could not be found in the specified dataset!"),
+        FailCase{"ObjectiveOfNoCriterion", scenario(kProblem, kCriteria, "<OBJECTIVES>\nOBJ_1=min nosuch\n<OBJECTIVES_END>\n"),
+                 "objective 'min nosuch' names no criterion: the criteria are cost, yield!", false, 1},
+        FailCase{"MissingLandUseField", scenario("AREA_FIELD=area\nLAND_USE_FIELD=landuse\n", kCriteria, kObjective),
+                 "specified land-use field 'landuse' could not be found!", false, 1},
+        FailCase{"NoOptimisationFeature", scenario("AREA_FIELD=area\nOPT_FEATURES=nm_hole\n", kCriteria, kObjective),
+                 "the table holds no features to allocate (5 records, none of them an optimisation feature)!", false,
+                 1}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+/*! A cell of the farms table that holds no number, in the form of one back end. */
+struct ValueCase
+{
+    const char* name;
+    Backend backend;
+    const char* column;
+    char type; // of the column, as the table is written
+    int row;
+    const char* value;
+    const char* error; // nullptr: the check passes
+};
+
+class DUZizizCheckValues : public DUZizizCheck, public ::testing::WithParamInterface<ValueCase>
+{
+};
+
+TEST_P(DUZizizCheckValues, RefuseCellsOfNoNumberOfTheOptimisationFeatures)
+{
+    const ValueCase& c = GetParam();
+    nmopt::Table farms = kFarms;
+    for (nmopt::Column& column : farms)
+    {
+        if (column.name == c.column)
+        {
+            column.type = c.type;
+            column.values[static_cast<std::size_t>(c.row)] = c.value;
+        }
+    }
+    mTable = std::make_unique<BoundTable>(c.backend, mDir, farms, "cells");
+    const bool passed = check(scenario(kProblem, kCriteria, kObjective + "<INCENTIVES>\nINC_1=cost_yield inc\n"));
+    if (c.error == nullptr)
+    {
+        EXPECT_TRUE(passed);
+        EXPECT_EQ(mLog.count("The configuration file contains invalid settings!"), 0);
+        return;
+    }
+    EXPECT_FALSE(passed);
+    EXPECT_TRUE(mLog.has(kError, c.error)) << c.error;
+}
+
+// rows 0, 2 and 4 are the optimisation features; SQLite keeps a text in a column of numbers
+INSTANTIATE_TEST_SUITE_P(
+    Cells, DUZizizCheckValues,
+    ::testing::Values(
+        ValueCase{"TextSqlite", Backend::Sqlite, "c_crop", 'd', 2, "'abc'", "field 'c_crop' holds 'abc' in row 2, no number!"},
+        ValueCase{"TextQtSql", Backend::QtSql, "c_crop", 'd', 2, "'abc'", "field 'c_crop' holds 'abc' in row 2, no number!"},
+        ValueCase{"TextVtk", Backend::Vtk, "c_crop", 's', 2, "abc", "field 'c_crop' holds 'abc' in row 2, no number!"},
+        ValueCase{"NullSqlite", Backend::Sqlite, "area", 'd', 0, "NULL", "field 'area' holds no value (NULL) in row 0, no number!"},
+        ValueCase{"NullQtSql", Backend::QtSql, "area", 'd', 0, "NULL", "field 'area' holds no value (NULL) in row 0, no number!"},
+        ValueCase{"NanVtk", Backend::Vtk, "area", 'd', 0, "nan", "field 'area' holds no value (NULL) in row 0, no number!"},
+        ValueCase{"EmptyTextSqlite", Backend::Sqlite, "y_forest", 'd', 4, "''", "field 'y_forest' holds no value (NULL) in row 4, no number!"},
+        ValueCase{"IncentiveSqlite", Backend::Sqlite, "inc", 'd', 4, "'x'", "field 'inc' holds 'x' in row 4, no number!"},
+        ValueCase{"EvaluationVtk", Backend::Vtk, "c_forest", 's', 0, "five", "field 'c_forest' holds 'five' in row 0, no number!"},
+        // numbers written as text count, and so do the cells of features that take no part
+        ValueCase{"NumberAsTextSqlite", Backend::Sqlite, "c_crop", 's', 2, " 3.5 ", nullptr},
+        ValueCase{"NumberAsTextVtk", Backend::Vtk, "c_crop", 's', 2, "3e1", nullptr},
+        ValueCase{"TextInAHoleSqlite", Backend::Sqlite, "c_crop", 'd', 1, "'abc'", nullptr},
+        ValueCase{"NullUnselectedQtSql", Backend::QtSql, "area", 'd', 3, "NULL", nullptr}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
 TEST(DUZizizCheckTables, RefusesInMemoryAttributeTables)
 {

@@ -122,10 +122,27 @@ bool feasible(const std::vector<Plot>& p, const std::vector<std::array<double, 3
     return ok;
 }
 
+/*! The objective value in glpsol's solution file \a file; NaN without one. */
+double glpsolResult(const std::string& file)
+{
+    std::ifstream result(file);
+    std::string line;
+    while (std::getline(result, line))
+    {
+        const std::size_t at = line.find("Objective:");
+        if (at != std::string::npos)
+        {
+            return std::strtod(line.c_str() + line.find('=') + 1, nullptr);
+        }
+    }
+    return std::nan("");
+}
+
 /*! The objective value that glpsol finds for a free MPS file of lp_solve; lp_solve marks a
  *  maximisation in an OBJSENSE section, which glpsol does not read, so it is given as an
- *  option instead. */
-double glpsolObjective(const std::string& mps, const std::string& dir)
+ *  option instead. With \a cplexLp, glpsol also writes the programme there in its own LP
+ *  format. */
+double glpsolObjective(const std::string& mps, const std::string& dir, const std::string& cplexLp = "")
 {
     std::ifstream in(mps);
     std::ofstream out(dir + "/glpk.mps");
@@ -148,21 +165,39 @@ double glpsolObjective(const std::string& mps, const std::string& dir)
     }
     out.close();
     const std::string cmd = "glpsol --freemps " + std::string(maximise ? "--max " : "--min ") + "'" + dir +
-                            "/glpk.mps' -o '" + dir + "/glpk.txt' > /dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0)
+                            "/glpk.mps' -o '" + dir + "/glpk.txt'" +
+                            (cplexLp.empty() ? std::string() : " --wlp '" + cplexLp + "'") + " > /dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0 ? glpsolResult(dir + "/glpk.txt") : std::nan("");
+}
+
+/*! The objective value that glpsol finds for a programme in its own LP format. */
+double glpsolLpObjective(const std::string& lp, const std::string& dir)
+{
+    const std::string cmd = "glpsol --lp '" + lp + "' -o '" + dir + "/glpk-lp.txt' > /dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0 ? glpsolResult(dir + "/glpk-lp.txt") : std::nan("");
+}
+
+/*! The objective value that cbc finds for a programme file it reads by its extension; NaN
+ *  when it reports none. */
+double cbcObjective(const std::string& file)
+{
+    FILE* p = popen(("cbc '" + file + "' -solve 2>&1").c_str(), "r");
+    double value = std::nan("");
+    char line[512];
+    const std::string mark = "Optimal - objective value ";
+    while (p != nullptr && std::fgets(line, sizeof(line), p) != nullptr)
     {
-        return std::nan("");
-    }
-    std::ifstream result(dir + "/glpk.txt");
-    while (std::getline(result, line))
-    {
-        const std::size_t at = line.find("Objective:");
-        if (at != std::string::npos)
+        const std::string l = line;
+        if (l.rfind(mark, 0) == 0)
         {
-            return std::strtod(line.c_str() + line.find('=') + 1, nullptr);
+            value = std::strtod(l.c_str() + mark.size(), nullptr);
         }
     }
-    return std::nan("");
+    if (p != nullptr)
+    {
+        pclose(p);
+    }
+    return value;
 }
 
 class DUZizizScenario : public nmopt::EngineTest
@@ -180,7 +215,7 @@ TEST_F(DUZizizScenario, SolvesToTheOptimumThatOtherSolversFindInItsProgrammeFile
     ASSERT_EQ(lp->GetLastReturnFromSolve(), 0);
     const double objective = lp->GetObjective();
 
-    // the programme file holds "+" and ":" in row names, which free MPS keeps
+    // the programme file as free MPS
     const std::string mps = path("scenario.mps");
     EXPECT_NEAR(nmopt::lpSolveObjective(mps, "-fmps"), objective, 1e-6 * objective);
     EXPECT_NEAR(glpsolObjective(mps, mDir), objective, 1e-6 * objective);
@@ -243,5 +278,52 @@ TEST_F(DUZizizScenario, SolvesBinaryDecisionsToTheBestOfAllAllocations)
     }
     EXPECT_LT(best, unconstrained);
 }
+
+/*! A scenario whose programme has row names that lp_solve's LP reader does not take as they
+ *  are, and one such name as the engine gives it. */
+struct ProgrammeFile
+{
+    const char* name;
+    const char* constraints;
+    const char* row;
+};
+
+const ProgrammeFile kProgrammeFiles[] = {
+    {"zoned", "", "AREAL_CONS_3_crop+pasture:catchment"},
+    {"grouped", "<FEATSET_CONSTRAINTS>\nFEATSET_CONS_1=crop+forest:zone cost <= zlimit\n<FEATSET_CONSTRAINTS_END>\n",
+     "FEATSET_CONS_1_crop+forest:zone_2_upper"},
+};
+
+class DUZizizProgrammeFile : public nmopt::EngineTest, public ::testing::WithParamInterface<ProgrammeFile>
+{
+};
+
+TEST_P(DUZizizProgrammeFile, ReadsBackIntoTheSameProgrammeInEverySolver)
+{
+    const std::vector<Plot> p = plots(20);
+    mEngine.writeProblem(QString::fromStdString(path("scenario.txt")), DUZiziz::NM_DUDI_LP);
+    ASSERT_EQ(configure(settings("", 400) + GetParam().constraints, table(p)), 1);
+    ASSERT_TRUE(mEngine.solveLp());
+    HLpHelper* lp = mEngine.getLp();
+    ASSERT_EQ(lp->GetLastReturnFromSolve(), 0);
+    const double objective = lp->GetObjective();
+    // the report names the row as the settings make it
+    EXPECT_GT(lp->GetNameIndex(GetParam().row, true), 0);
+    EXPECT_NE(mEngine.getReport().indexOf(QLatin1String(GetParam().row)), -1) << mEngine.getReport().toStdString();
+
+    const std::string file = path("scenario.lp");
+    EXPECT_NEAR(nmopt::lpSolveObjective(file), objective, 1e-6 * objective);
+    // glpsol and cbc read lp_solve's programme as free MPS, which lp_solve makes of the file,
+    // and glpsol writes it in the LP format that glpsol --lp and cbc read
+    const std::string mps = path("fromlp.mps");
+    ASSERT_EQ(std::system(("lp_solve -S1 -parse_only '" + file + "' -wfmps '" + mps + "'").c_str()), 0);
+    const std::string cplex = path("cplex.lp");
+    EXPECT_NEAR(glpsolObjective(mps, mDir, cplex), objective, 1e-6 * objective);
+    EXPECT_NEAR(glpsolLpObjective(cplex, mDir), objective, 1e-6 * objective);
+    EXPECT_NEAR(cbcObjective(cplex), objective, 1e-6 * objective);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, DUZizizProgrammeFile, ::testing::ValuesIn(kProgrammeFiles),
+                         [](const ::testing::TestParamInfo<ProgrammeFile>& info) { return std::string(info.param.name); });
 
 } // namespace

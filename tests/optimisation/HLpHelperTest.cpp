@@ -124,6 +124,55 @@ TEST(HLpHelper, NamesBeyondTheModelAreErrorRowsAndEmptyColumns)
     EXPECT_EQ(lp.GetRowName(-1), "error");
 }
 
+TEST(HLpHelper, NamesOfEveryFormReadBackFromTheLpFile)
+{
+    // names the engine makes of zones, groups of options and settings, and names of the
+    // coded form themselves
+    const char* const names[] = {"AREAL_CONS_1_crop:region", "FEATSET_CONS_2_crop+forest:farm_12_upper",
+                                 "ZONE_CONS_1_-4", "3cost_total_upper", "cost crop", "a~2bb", "N~_x",
+                                 "Feature_0a", "r\xc3\xa9" "colte"};
+    const int n = static_cast<int>(sizeof(names) / sizeof(names[0]));
+    HLpHelper lp;
+    ASSERT_TRUE(lp.MakeLp(0, 2));
+    ASSERT_TRUE(lp.SetColName(1, "x:1"));
+    ASSERT_TRUE(lp.SetColName(2, "y"));
+    double obj[] = {3, 2};
+    int cols[] = {1, 2};
+    ASSERT_TRUE(lp.SetAddRowmode(true));
+    ASSERT_TRUE(lp.SetObjFnEx(2, obj, cols));
+    for (int r = 1; r <= n; ++r)
+    {
+        double coef[] = {1, static_cast<double>(r)};
+        ASSERT_TRUE(lp.AddConstraintEx(2, coef, cols, HLpHelper::NM_LP_LE, 10.0 * r));
+    }
+    ASSERT_TRUE(lp.SetAddRowmode(false));
+    for (int r = 1; r <= n; ++r)
+    {
+        ASSERT_TRUE(lp.SetRowName(r, names[r - 1]));
+    }
+    lp.SetMaxim();
+    ASSERT_EQ(lp.Solve(), 0);
+    const double objective = lp.GetObjective();
+
+    const std::string file = ::testing::TempDir() + "hlp_names.lp";
+    ASSERT_TRUE(lp.WriteLp(file));
+    EXPECT_DOUBLE_EQ(nmopt::lpSolveObjective(file), objective);
+    HLpHelper back;
+    ASSERT_TRUE(back.ReadLP(file, 1, "back"));
+    ASSERT_EQ(back.GetNRows(), n);
+    for (int r = 1; r <= n; ++r)
+    {
+        EXPECT_EQ(lp.GetRowName(r), names[r - 1]);
+        EXPECT_EQ(lp.GetNameIndex(names[r - 1], true), r) << names[r - 1];
+        EXPECT_EQ(back.GetRowName(r), names[r - 1]);
+        EXPECT_EQ(back.GetNameIndex(names[r - 1], true), r) << names[r - 1];
+    }
+    EXPECT_EQ(back.GetColName(1), "x:1");
+    EXPECT_EQ(back.GetNameIndex("x:1", false), 1);
+    EXPECT_EQ(back.Solve(), 0);
+    EXPECT_DOUBLE_EQ(back.GetObjective(), objective);
+}
+
 TEST(HLpHelper, SolveKeepsEveryRowAndColumnAndOffersSensitivity)
 {
     HLpHelper lp;

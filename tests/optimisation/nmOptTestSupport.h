@@ -1,7 +1,6 @@
 #ifndef NMOPTTESTSUPPORT_H
 #define NMOPTTESTSUPPORT_H
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +30,7 @@
 #include "DUZiziz.h"
 #include "DUZizizDataSet.h"
 #include "HLpHelper.h"
+#include "HLpNames.h"
 #include "itkProcessObject.h"
 #include "nmOptTestTables.h"
 #include "nmTableTestSupport.h"
@@ -346,7 +346,7 @@ inline std::map<std::string, double> lpTerms(const std::string& side)
             sign = tok[0] == '-' ? -1 : 1;
             tok = tok.substr(1);
         }
-        terms[tok] += hasPending ? pending : sign;
+        terms[hlpnames::plainName(tok)] += hasPending ? pending : sign;
         hasPending = false;
     }
     return terms;
@@ -369,12 +369,7 @@ inline LpFile readLp(const std::string& file)
     while (std::getline(statements, st, ';'))
     {
         st.erase(0, st.find_first_not_of(" \n\t"));
-        // row names hold ':' as in "cost_crop:zone_upper"; the label ends at a ':' before blank
-        std::size_t colon = st.find(':');
-        while (colon != std::string::npos && colon + 1 < st.size() && !std::isspace(static_cast<unsigned char>(st[colon + 1])))
-        {
-            colon = st.find(':', colon + 1);
-        }
+        const std::size_t colon = st.find(':');
         if (st.rfind("int ", 0) == 0)
         {
             std::stringstream names(st.substr(4));
@@ -383,12 +378,13 @@ inline LpFile readLp(const std::string& file)
             {
                 n.erase(0, n.find_first_not_of(" \n"));
                 n.erase(n.find_last_not_of(" \n") + 1);
-                lp.ints.insert(n);
+                lp.ints.insert(hlpnames::plainName(n));
             }
             continue;
         }
-        // a row without name (lp_solve names only one row of a name) keeps an empty one
-        const std::string name = colon == std::string::npos ? std::string() : st.substr(0, colon);
+        // a row without name (lp_solve names only one row of a name) keeps an empty one; the
+        // file holds the names coded, the programme as the engine gave them
+        const std::string name = colon == std::string::npos ? std::string() : hlpnames::plainName(st.substr(0, colon));
         const std::string body = colon == std::string::npos ? st : st.substr(colon + 1);
         if (name == "min" || name == "max")
         {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <tuple>
@@ -479,6 +480,72 @@ TEST_F(NMEngineOptimisationTest, FailedRunsExitWithOneAndTheirMessagesReachLogAn
     EXPECT_TRUE(QFileInfo::exists(data(QStringLiteral("opt_report/report_a.txt"))));
     EXPECT_FALSE(QFileInfo::exists(data(QStringLiteral("opt_tab/tab_a.csv"))));
 }
+
+/*! A feature table or settings file that the single run refuses, with the message that names
+ *  the cause. */
+struct RefusedRun
+{
+    const char* name;
+    bool keyless;        // the table rebuilt without its primary key: "rowidx" is its key all the same
+    const char* sql;     // run on d/x.ovd after it is written; nullptr for none
+    const char* from;    // replaced in the settings by \a to
+    const char* to;
+    const char* message; // a part of the standard error stream; %1 is the settings file
+};
+
+class NMEngineRefusedRuns : public NMEngineOptimisationTest, public ::testing::WithParamInterface<RefusedRun>
+{
+};
+
+TEST_P(NMEngineRefusedRuns, ExitWithOneAndNameTheCause)
+{
+    const RefusedRun& c = GetParam();
+    writeOvd(plots(4));
+    const std::string keyless = c.keyless ? "ALTER TABLE x RENAME TO t; CREATE TABLE x AS SELECT * FROM t; DROP TABLE t; " : "";
+    if (c.sql != nullptr)
+    {
+        const std::string cmd = "sqlite3 '" + data(QStringLiteral("x.ovd")).toStdString() + "' \"" + keyless + c.sql + "\"";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    QString text = settings(QStringLiteral("x"), data());
+    if (c.from != nullptr)
+    {
+        text = QString(c.from).isEmpty() ? QLatin1String(c.to) : text.replace(QLatin1String(c.from), QLatin1String(c.to));
+    }
+    write(QStringLiteral("a.ovs"), text);
+    const EngineResult r = runDudi(QStringLiteral("a.ovs"));
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    const QString message = QString::fromUtf8(c.message).replace(QLatin1String("%1"), path(QStringLiteral("a.ovs")));
+    EXPECT_TRUE(r.err.contains(message)) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data(QStringLiteral("opt_tab/tab_a.csv"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, NMEngineRefusedRuns,
+    ::testing::Values(
+        RefusedRun{"TextInANumberField", false, "UPDATE x SET profit_crop = 'abc' WHERE rowidx = 2;", nullptr, nullptr,
+                   "field 'profit_crop' holds 'abc' in row 2, no number!"},
+        RefusedRun{"EmptyArea", false, "UPDATE x SET area = NULL WHERE rowidx = 1;", nullptr, nullptr,
+                   "field 'area' holds no value (NULL) in row 1, no number!"},
+        RefusedRun{"NoRows", false, "DELETE FROM x;", nullptr, nullptr,
+                   "the table holds no features to allocate (0 records, none of them an optimisation feature)!"},
+        RefusedRun{"MissingLandUseColumn", false, nullptr, "LAND_USE_FIELD=landuse", "LAND_USE_FIELD=lu",
+                   "specified land-use field 'lu' could not be found!"},
+        RefusedRun{"ObjectiveOfNoCriterion", false, nullptr, "OBJ_1=max profit", "OBJ_1=max nosuch",
+                   "objective 'max nosuch' names no criterion: the criteria are profit!"},
+        RefusedRun{"KeyTwice", true, "UPDATE x SET rowidx = 1 WHERE rowidx = 2;", nullptr, nullptr,
+                   "the key column 'rowidx' holds 1 in more than one record!"},
+        RefusedRun{"EmptyKey", true, "UPDATE x SET rowidx = NULL WHERE rowidx = 2;", nullptr, nullptr,
+                   "the key column 'rowidx' holds no value (NULL) in a record!"},
+        RefusedRun{"KeysFromOne", true, "UPDATE x SET rowidx = rowidx + 1;", nullptr, nullptr,
+                   "the key column 'rowidx' holds 4: the 4 records need the keys 0 to 3, once each!"},
+        RefusedRun{"Infeasible", false, nullptr, "crop <= 50 percent_of_total", "crop >= 150 percent_of_total",
+                   "No solution to map back"},
+        RefusedRun{"EmptySettings", false, nullptr, "", "",
+                   "The settings '%1' give no CRITERION_LAYER (the feature table's name in DATAPATH)!"},
+        RefusedRun{"BinarySettings", false, nullptr, "", "\x7f" "ELF\x02\x01\x01",
+                   "The settings '%1' give no CRITERION_LAYER (the feature table's name in DATAPATH)!"}),
+    [](const ::testing::TestParamInfo<RefusedRun>& info) { return std::string(info.param.name); });
 
 TEST_F(NMEngineOptimisationTest, ResultsFolderThatCannotBeMadeFailsTheRun)
 {

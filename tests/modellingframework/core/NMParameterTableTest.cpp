@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include "otbSQLiteTable.h"
 
 #include "NMMfwException.h"
@@ -128,6 +130,23 @@ TEST_F(NMParameterTableTest, CapitalDatabaseSuffixGoesToTheImport)
               QStringLiteral("%1 failed opening '%2'!").arg(name, path("landuse.DB")).toStdString());
     EXPECT_EQ(table->getFileName(), path("landuse.DB"));
     EXPECT_TRUE(table->getTableName().isEmpty());
+    EXPECT_TRUE(table->getOutput(0u).isNull());
+}
+
+TEST_F(NMParameterTableTest, ADatabaseLockedByAnotherProgramIsNamedAsTheCause)
+{
+    createDatabase(path("landuse.db"), "landuse");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path("landuse.db").toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE landuse SET factor = 0;", nullptr, nullptr, nullptr), SQLITE_OK);
+    table->setTableName(QStringLiteral("landuse"));
+    table->setFileName(path("landuse.db"));
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(count(QStringLiteral("Failed populating table 'landuse' of '%1'! SQLite3 ERROR #5: database is locked")
+                        .arg(path("landuse.db"))),
+              1)
+        << log();
     EXPECT_TRUE(table->getOutput(0u).isNull());
 }
 

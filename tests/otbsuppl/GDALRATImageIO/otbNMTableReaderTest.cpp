@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <sqlite3.h>
+
 #include "nmTableTestSupport.h"
 #include "otbNMTableReader.h"
 
@@ -106,7 +108,24 @@ TEST_F(NMTableReaderTest, MissingTableInAnExistingDatabaseIsReported)
     mReader->SetTableName("Zones");
     mReader->Update();
     ASSERT_EQ(mLog.mMsgs.size(), 1u);
-    EXPECT_EQ(mLog.mMsgs[0], "Failed reading table data! Double check FileName and TableName!");
+    EXPECT_EQ(mLog.mMsgs[0],
+              "Failed reading table data! Double check FileName and TableName! Couldn't find table 'Zones' in the database!");
+}
+
+TEST_F(NMTableReaderTest, ADatabaseLockedByAnotherProgramIsNamedAsTheCause)
+{
+    makeDatabase();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path("db.ovd").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE zones SET code = 1;", nullptr, nullptr, nullptr), SQLITE_OK);
+    mReader->SetFileName(path("db.ovd"));
+    mReader->SetTableName("zones");
+    mReader->Update();
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_FALSE(mLog.mMsgs.empty());
+    EXPECT_EQ(mLog.mTypes.back(), itk::NMLogEvent::NM_LOG_ERROR);
+    EXPECT_NE(mLog.mMsgs.back().find("database is locked"), std::string::npos) << mLog.mMsgs.back();
 }
 
 TEST_F(NMTableReaderTest, RowIdColumnNameIsPersistent)

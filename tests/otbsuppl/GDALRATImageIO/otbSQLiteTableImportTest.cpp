@@ -117,6 +117,36 @@ TEST_F(SQLiteTableImport, DelimitedTextBecomesATableNamedAfterTheFile)
     EXPECT_GE(t->GetRowIdx("name", &its), 0);
 }
 
+TEST_F(SQLiteTableImport, FileNamesWithQuotesImport)
+{
+    struct Case
+    {
+        const char* base;
+        bool dbf;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"it's", false, nullptr},
+        {"say \"hi\"", false, nullptr},
+        {"farmer's", true, nullptr},
+        {"it's \"hi\"", false, "its name holds both ' and \"!"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string file = c.dbf ? writeOgr(c.base, false) : writeCsv(std::string(c.base) + ".csv", "1,a,1.5\n2,b,2.5\n3,c,3.5\n");
+        SQLiteTable::Pointer t = SQLiteTable::New();
+        if (c.refusal != nullptr)
+        {
+            EXPECT_FALSE(t->CreateFromVirtual(file, "UTF-8", -1)) << c.base;
+            EXPECT_NE(t->getLastLogMsg().find(c.refusal), std::string::npos) << t->getLastLogMsg();
+            continue;
+        }
+        ASSERT_TRUE(t->CreateFromVirtual(file, "UTF-8", -1)) << c.base << ": " << t->getLastLogMsg();
+        EXPECT_EQ(t->GetTableName(), c.base);
+        EXPECT_EQ(t->GetNumRows(), 3) << c.base;
+    }
+}
+
 TEST_F(SQLiteTableImport, CurrentImportIsReusedAndANewerSourceReplacesOnlyItsTable)
 {
     const std::string csv = writeCsv("t.csv", "1,a,1.5\n");

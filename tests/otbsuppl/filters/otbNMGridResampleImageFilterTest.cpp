@@ -221,8 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MethodCase{"BSpline0", "BSplineInterpolateImageFunction", 0},
                       MethodCase{"bspline3", "BSplineInterpolateImageFunction", 3},
                       MethodCase{"BSPLINE5", "BSplineInterpolateImageFunction", 5},
-                      MethodCase{"BSpline6", "NearestNeighborInterpolateImageFunction", -1},
-                      MethodCase{"Cubic", "NearestNeighborInterpolateImageFunction", -1},
                       MethodCase{"Mean", nullptr, -1}, MethodCase{"mean", nullptr, -1},
                       MethodCase{"MEDIAN", nullptr, -1}));
 
@@ -333,7 +331,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RequestCase{"Linear", 10, {20, 30}, {10, 5}, {19, 29}, {12, 7}},
                       RequestCase{"NearestNeighbour", 10, {20, 30}, {10, 5}, {19, 29}, {12, 7}},
                       RequestCase{"BSpline3", 10, {20, 30}, {10, 5}, {18, 28}, {14, 9}},
-                      RequestCase{"Cubic", 10, {20, 30}, {10, 5}, {18, 28}, {14, 9}},
                       RequestCase{"Mean", 10, {20, 30}, {10, 5}, {19, 29}, {12, 7}},
                       // the lower-case name is not among the exact names of radius 1
                       RequestCase{"mean", 10, {20, 30}, {10, 5}, {18, 28}, {14, 9}},
@@ -588,6 +585,22 @@ TEST(NMGridResampleImageFilter, ReportsWhatItCannotWorkWith)
     FloatFilter::Pointer noInput = FloatFilter::New();
     noInput->GetOutput()->SetRequestedRegion(FloatImage::RegionType(FloatImage::SizeType{{4, 4}}));
     EXPECT_EQ(ErrorOf([&] { noInput->PropagateRequestedRegion(noInput->GetOutput()); }), "Invalid Input Image!");
+}
+
+TEST(NMGridResampleImageFilter, RefusesNamesOfNoMethodWithTheMethodsThereAre)
+{
+    FloatImage::Pointer input = Input200();
+    for (const char* method : {"Bogus", "BSpline6", "Cubic", "Nearest", "Linear "})
+    {
+        FloatFilter::Pointer filter = MakeFilter<FloatFilter>(input, method, {505, 505}, {30, 30}, {4, 4});
+        EXPECT_NE(ErrorOf([&] { filter->Update(); })
+                      .find("Unknown interpolation method '" + std::string(method) +
+                            "'! The methods are NearestNeighbour, Linear, BSpline0 to BSpline5, Mean and Median, in "
+                            "any case."),
+                  std::string::npos)
+            << method;
+        EXPECT_EQ(filter->GetInterpolator(), nullptr) << method;
+    }
 }
 
 TEST(NMGridResampleImageFilter, AnAbortRequestEndsTheRun)

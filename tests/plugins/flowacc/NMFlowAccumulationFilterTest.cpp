@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "nmFilterTestSupport.h"
+#include "nmLogCollector.h"
 #include "otbFlowAccumulationFilter.h"
 #include "otbImage.h"
 
@@ -164,8 +165,24 @@ TEST(NMFlowAccumulationFilter, GridsOfOnlyBorderCellsKeepTheirStart)
         r.length = true;
         EXPECT_EQ(run(r, 6, 2, z), std::vector<double>(12, 0.0)) << algorithm;
     }
-    // an unknown method, also one differing in case only, routes nothing
-    EXPECT_EQ(run(with("mfd"), 6, 2, z), std::vector<double>(12, 1.0));
+}
+
+TEST(NMFlowAccumulationFilter, RefusesNamesOfNoAlgorithmWithTheAlgorithmsThereAre)
+{
+    const std::vector<double> z = plane(4, 4, -1, -2);
+    DoubleImage::Pointer dem = nmtest::makeImage2D<DoubleImage>(4, 4, z);
+    // the names are taken as written
+    for (const char* algorithm : {"mfd", "dinf", "MFDW", "Bogus", ""})
+    {
+        auto f = otb::FlowAccumulationFilter<DoubleImage, DoubleImage>::New();
+        nmtest::LogCollector log(f);
+        f->SetFlowAccAlgorithm(algorithm);
+        f->SetInput(0, dem);
+        const std::string msg =
+            "Unknown flow accumulation algorithm '" + std::string(algorithm) + "'! The algorithms are MFD, Dinf and MFDw.";
+        nmtest::expectFailure([&] { f->Update(); }, msg);
+        EXPECT_TRUE(log.has(msg, itk::NMLogEvent::NM_LOG_ERROR)) << algorithm;
+    }
 }
 
 TEST(NMFlowAccumulationFilter, MFDwFollowsTheSteeperDropMoreAndRaisesLowExponents)
@@ -186,6 +203,33 @@ TEST(NMFlowAccumulationFilter, MFDwFollowsTheSteeperDropMoreAndRaisesLowExponent
     out = run(r, 3, 3, z, {}, &exponent);
     EXPECT_NEAR(out[5], 1 + 4.0 / (4.0 + std::sqrt(2.0)), 1e-12);
     EXPECT_EQ(exponent, 1);
+}
+
+TEST(NMFlowAccumulationFilter, MFDwRoutesWhateverTheExponentAndTheDrops)
+{
+    struct Case
+    {
+        int exponent;
+        double drop; // the drops' unit: the right neighbour drops 4 units, the lower right 2
+        double right; // what the right neighbour receives of the centre's 1
+    };
+    // shares that a plain power would overflow to infinity or make vanish; the steepest
+    // neighbour takes nearly all, and the shares still sum to the centre's value
+    const Case cases[] = {
+        {2, 1, 16.0 / (16.0 + 2.0)},
+        {1000000000, 1, 1},
+        {400, 0.001, 1},
+        {200, 1e-6, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<double> z = {20, 20, 20, 20, 10, 10 - 4 * c.drop, 20, 20, 10 - 2 * c.drop};
+        Settings r = with("MFDw");
+        r.exponent = c.exponent;
+        const std::vector<double> out = run(r, 3, 3, z);
+        EXPECT_NEAR(out[5], 1 + c.right, 1e-12) << c.exponent << " " << c.drop;
+        EXPECT_NEAR(out[8], 1 + (1 - c.right), 1e-12) << c.exponent << " " << c.drop;
+    }
 }
 
 TEST(NMFlowAccumulationFilter, WeightsScaleWhatACellReceives)

@@ -178,6 +178,32 @@ protected:
     const int rows = 30;
 };
 
+class NMFlowAccNames : public NMFlowAccModel, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NMFlowAccNames, AnAlgorithmOfNoKnownNameFailsTheStepWithTheAlgorithmsThereAre)
+{
+    writeRaster("dem.tif", std::vector<double>(static_cast<std::size_t>(cols * rows), 5.0));
+    addReader(QStringLiteral("MyDEM"), "dem.tif");
+    auto* acc = qobject_cast<NMFlowAccumulationFilterWrapper*>(
+        nmplugintest::processFactory().createProcess(QStringLiteral("NMFlowAccumulationFilterWrapper")));
+    ASSERT_NE(acc, nullptr);
+    acc->setAlgorithmType(QLatin1String(GetParam()));
+    addProcess(QStringLiteral("RAMFlowAcc1"), acc, {"MyDEM"});
+    NMStreamingImageFileWriterWrapper* writer = addWriter(QStringLiteral("ImageWriter1"), {"RAMFlowAcc1"});
+    writer->setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+    writer->setOutputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+    writer->setFileNames({qpath("acc.tif")});
+    const QString errors = run().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errors.contains(QStringLiteral("Unknown flow accumulation algorithm '%1'! The algorithms are MFD, Dinf "
+                                               "and MFDw.")
+                                    .arg(QLatin1String(GetParam()))))
+        << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NMFlowAccNames, ::testing::Values("dinf", "Bogus", "mfdw"));
+
 TEST_F(NMFlowAccModel, NamedInputsTakeTheirRolesAndTheWriterGetsTheAccumulation)
 {
     // a valley along the middle row, falling to the right; weights between 0.5 and 1

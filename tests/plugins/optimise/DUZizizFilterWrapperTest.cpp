@@ -157,6 +157,23 @@ TEST_F(DUZizizFilterWrapperModel, AnInMemoryTableFailsTheCheck)
     EXPECT_TRUE(matching(filesIn(path("ws")), QStringLiteral("lp_.*")).isEmpty());
 }
 
+TEST_F(DUZizizFilterWrapperModel, AScenarioWithoutSolutionFailsTheStepWithTheSolversOutcome)
+{
+    std::string text = nmopttest::settings();
+    const std::string bound = "crop <= 50 percent_of_total";
+    text.replace(text.find(bound), bound.size(), "crop >= 150 percent_of_total");
+    writeSettings(text);
+    const QString errors = run().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errors.contains(QStringLiteral("SpatialOptimisation1: No solution to map back: lp_solve returned INFEASIBLE!")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("SpatialOptimisation1: optimisation failed!"))) << errors.toStdString();
+    // the report tells the outcome, and the table holds no allocation
+    const QStringList reports = matching(filesIn(path("ws")), QStringLiteral("report_SpatialOptimisation1_<S>\\.txt"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_NE(nmplugintest::fileText(qpath("ws/" + reports.front().toStdString())).indexOf(QStringLiteral("Solver returned: INFEASIBLE")), -1);
+    EXPECT_EQ(allocation().find("crop"), std::string::npos) << allocation();
+}
+
 TEST_F(DUZizizFilterWrapperModel, SettingsAndScenarioNameAreExpandedOnce)
 {
     writeSettings(nmopttest::settings("DATAPATH=$[ORVANE:Workspace]$/out\nTIMEOUT=5\n"));

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "otbImage.h"
@@ -74,6 +76,20 @@ TEST_F(NMResampleModel, NearestNeighbourAtTwiceTheCellSizeKeepsEveryOtherPixelNo
                 << x << ", " << y;
         }
     }
+}
+
+TEST_F(NMResampleModel, AMethodOfNoKnownNameFailsTheStepWithTheMethodsThereAre)
+{
+    addInput(12, 8);
+    NMResampleImageFilterWrapper* resample = addResample(QStringLiteral("Bogus"), qpath("out.tif"));
+    resample->setOutputSpacing({{"60", "60"}});
+    resample->setOutputOrigin({{"350015", "5799985"}});
+    resample->setSize({{"6", "4"}});
+    const QString errors = run().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errors.contains(QStringLiteral("Unknown interpolation method 'Bogus'! The methods are NearestNeighbour, "
+                                               "Linear, BSpline0 to BSpline5, Mean and Median, in any case.")))
+        << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(qpath("out.tif")));
 }
 
 struct PolicyCase

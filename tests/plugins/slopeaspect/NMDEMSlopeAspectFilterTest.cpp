@@ -283,6 +283,23 @@ TEST(NMDEMSlopeAspectFilter, TheFlowAttributesNeedAFlowAccumulationInput)
     }
 }
 
+TEST(NMDEMSlopeAspectFilter, RefusesNamesOfNoAttributeWithTheAttributesThereAre)
+{
+    DoubleImage::Pointer dem = nmtest::makeImage2D<DoubleImage>(3, 3, risingRight);
+    // the names are taken as written; the filter once gave whatever it had computed before
+    for (const char* attribute : {"wetness", "slope", "Bogus", ""})
+    {
+        TerrainFilter::Pointer f = TerrainFilter::New();
+        nmtest::LogCollector log(f);
+        f->SetInput(0, dem);
+        f->SetTerrainAttribute(attribute);
+        const std::string msg = "Unknown terrain attribute '" + std::string(attribute) +
+                                "'! The attributes are Slope, LS, Wetness and SedTransport.";
+        nmtest::expectFailure([&] { f->Update(); }, msg);
+        EXPECT_TRUE(log.has(msg, itk::NMLogEvent::NM_LOG_ERROR)) << attribute;
+    }
+}
+
 TEST(NMDEMSlopeAspectFilter, FloatImagesAndOtherDimensionsComputeTheSameSlope)
 {
     // float: numerators in single precision, exact for these small whole numbers

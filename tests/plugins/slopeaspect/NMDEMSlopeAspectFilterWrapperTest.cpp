@@ -238,6 +238,27 @@ protected:
     }
 };
 
+class NMDEMSlopeAspectNames : public NMDEMSlopeAspectModel, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NMDEMSlopeAspectNames, AnAttributeOfNoKnownNameFailsTheStepWithTheAttributesThereAre)
+{
+    addReader(QStringLiteral("ImageReader1"), "dem.tif", QStringLiteral("FlowAcc"));
+    addReader(QStringLiteral("ImageReader2"), "dem.tif", QStringLiteral("dem"));
+    NMDEMSlopeAspectFilterWrapper* terrain =
+        addTerrain(QStringLiteral("TerrainAttributes1"), {"ImageReader1", "ImageReader2"});
+    terrain->setTerrainAttributeType(QLatin1String(GetParam()));
+    addFloatWriter(QStringLiteral("ImageWriter1"), QStringLiteral("TerrainAttributes1"), "ours.tif");
+    const QString errors = run().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errors.contains(QStringLiteral("Unknown terrain attribute '%1'! The attributes are Slope, LS, Wetness "
+                                               "and SedTransport.")
+                                    .arg(QLatin1String(GetParam()))))
+        << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NMDEMSlopeAspectNames, ::testing::Values("wetness", "Bogus", "SLOPE"));
+
 TEST_F(NMDEMSlopeAspectModel, SlopeAndAspectAgreeWithGdaldem)
 {
     // the elevation comes second; its UserID gives it the role
