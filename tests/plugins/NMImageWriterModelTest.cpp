@@ -158,6 +158,13 @@ TEST_P(NMImageWriterPieces, SmallBudgetWritesTheImageInPieces)
         // 1 MB of float pixels, with the rounding of the strip or tile grid
         EXPECT_LE(piece.GetNumberOfPixels(), 2u * 262144u);
         EXPECT_EQ(piece.GetSize(0) == width, c.fullRows);
+        // a row of the file's 368 x 368 tiles takes 1.3 MB: the pieces are runs of whole tiles
+        for (unsigned int d = 0; d < 2; ++d)
+        {
+            const unsigned int extent = d == 0 ? width : height;
+            EXPECT_EQ(piece.GetIndex(d) % 368, 0) << piece;
+            EXPECT_TRUE(piece.GetSize(d) % 368 == 0 || piece.GetIndex(d) + piece.GetSize(d) == extent) << piece;
+        }
         pixels += piece.GetNumberOfPixels();
     }
     EXPECT_EQ(pixels, static_cast<unsigned long long>(width) * height);
@@ -209,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.property); });
 
 INSTANTIATE_TEST_SUITE_P(Methods, NMImageWriterPieces,
-                         ::testing::Values(PieceCase{"STRIPPED", true}, PieceCase{"TILED", false}),
+                         ::testing::Values(PieceCase{"STRIPPED", false}, PieceCase{"TILED", false}),
                          [](const ::testing::TestParamInfo<PieceCase>& info) { return std::string(info.param.method); });
 
 TEST_F(NMImageWriterModel, UpdateRegionChangesOnlyThatRegionOfTheFile)
