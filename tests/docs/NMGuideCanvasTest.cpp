@@ -13,10 +13,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "gdal_alg.h"
 #include "gdal_priv.h"
 
 #include "NMGuideSupport.h"
-#include "NMModelController.h"
 #include "NMModelViewWidget.h"
 #include "NMProcessFactory.h"
 #include "ORVANEMainWin.h"
@@ -88,7 +88,10 @@ protected:
     static void SetUpTestSuite()
     {
         GDALAllRegister();
+        // the plug-ins are loaded once, from the first folder the factory is given: the build's,
+        // not the one of the main window's program (this test)
         NMProcessFactory::instance().setOrvanePath(QStringLiteral(NM_PLUGIN_BIN_DIR));
+        NMProcessFactory::instance().getRegisteredComponents();
     }
 };
 
@@ -110,24 +113,23 @@ TEST_P(NMGuideCanvasTest, SavedFromTheCanvasRunsAsPrinted)
     ASSERT_EQ(printedRun.exitCode, example.exitCode) << printedRun.output.toStdString();
 
     // the same file loaded on the canvas of a main window (which opens parameter tables) and
-    // saved over itself
+    // saved over itself; relative table names are found from the folder the program runs in,
+    // as the engine's are
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(saved));
     {
         ORVANEMainWin win;
         win.updateSettings(QStringLiteral("Workspace"), saved);
         auto* canvas = win.findChild<NMModelViewWidget*>(QStringLiteral("modelViewWidget"));
         ASSERT_NE(canvas, nullptr);
-        // the model reader points the process factory at the controller's program folder
-        NMModelController* ctrl = canvas->getModelController();
-        QMetaObject::invokeMethod(
-            ctrl, [ctrl] { ctrl->updateSettings(QStringLiteral("ORVANEPath"), QStringLiteral(NM_PLUGIN_BIN_DIR)); },
-            Qt::BlockingQueuedConnection);
         canvas->loadBenchItems(QDir(saved).filePath(example.fileName));
         canvas->saveCurrentModel();
     }
+    QDir::setCurrent(cwd);
     const QString layout = QFileInfo(example.fileName).completeBaseName() + QStringLiteral(".ovg");
     ASSERT_TRUE(QFileInfo::exists(QDir(saved).filePath(layout))) << "the canvas saved no layout";
     const NMRunResult savedRun = runEngine(saved, example.fileName);
-    EXPECT_EQ(savedRun.exitCode, printedRun.exitCode) << savedRun.output.toStdString();
+    ASSERT_EQ(savedRun.exitCode, printedRun.exitCode) << savedRun.output.toStdString();
 
     // every file the printed run made, but the logs and provenance (which hold times) and files
     // whose names the run chooses
@@ -142,7 +144,9 @@ TEST_P(NMGuideCanvasTest, SavedFromTheCanvasRunsAsPrinted)
     const QSet<QString> made = filesIn(printed) - before;
     for (const QString& name : made)
     {
-        if (name.endsWith(QLatin1String(".log")) || name.endsWith(QLatin1String(".provn"))
+        // table databases of the run's own naming (aux_<random>.ovd) are not named by the guide
+        const bool unnamedTable = name.endsWith(QLatin1String(".ovd")) && !example.creates.contains(name);
+        if (name.endsWith(QLatin1String(".log")) || name.endsWith(QLatin1String(".provn")) || unnamedTable
             || QDir::match(chosen, name))
         {
             continue;
