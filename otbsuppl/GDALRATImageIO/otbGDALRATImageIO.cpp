@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -164,6 +165,13 @@ void GDALRATImageIO::SetRATType(AttributeTable::TableType type)
 void GDALRATImageIO::NMLog(const std::string& msg, itk::NMLogEvent::LogEventType type)
 {
     this->InvokeEvent(itk::NMLogEvent(msg, type));
+}
+
+void GDALRATImageIO::PrintNote(const std::string& msg)
+{
+    // specified output: kept on standard output
+    std::cout << msg << std::endl;
+    NMLog(msg, itk::NMLogEvent::NM_LOG_DEBUG);
 }
 
 void GDALRATImageIO::ThrowGDALError(const std::string& msg) const
@@ -345,7 +353,7 @@ void GDALRATImageIO::ReadImageInformation()
                               (bandType != nullptr && std::string(bandType) == "SIGNEDBYTE");
         if (isSigned)
         {
-            NMLog("Got a hidden SIGNEDBYTE!", itk::NMLogEvent::NM_LOG_DEBUG);
+            PrintNote("Got a hidden SIGNEDBYTE!");
         }
         m_ComponentType = isSigned ? CHAR : UCHAR;
         break;
@@ -1163,7 +1171,7 @@ void GDALRATImageIO::Write(const void* buffer)
     if (!m_CanStreamWrite)
     {
         DatasetPointer copy = CreateCopy();
-        NMLog("raw DS::copy", itk::NMLogEvent::NM_LOG_DEBUG);
+        PrintNote("raw DS::copy");
         // the view points into the caller's buffer and must not outlive this call
         CloseDataset();
         if (copy == nullptr)
@@ -1171,7 +1179,7 @@ void GDALRATImageIO::Write(const void* buffer)
             ThrowGDALError("GDAL Writing failed : could not copy the image into '" + m_FileName + "':");
         }
         copy.reset();
-        NMLog("raw DS::close", itk::NMLogEvent::NM_LOG_DEBUG);
+        PrintNote("raw DS::close");
         return;
     }
 

@@ -523,7 +523,7 @@ bool GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
     NMDatasetCloser closer(this, EnsureDataset(true));
     if (m_Dataset == nullptr)
     {
-        NMLog("Sorry, couldn't open raster layer for RAT update!", itk::NMLogEvent::NM_LOG_DEBUG);
+        PrintNote("Sorry, couldn't open raster layer for RAT update!");
         NMLog("Failed opening '" + m_FileName + "' for writing the attribute table: " + gdalMessage(),
               itk::NMLogEvent::NM_LOG_WARN);
         return false;
