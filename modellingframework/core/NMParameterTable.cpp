@@ -8,7 +8,6 @@
 
 #include "NMItkDataObjectWrapper.h"
 #include "NMMfwException.h"
-#include "nmSetIfChanged.h"
 
 const std::string NMParameterTable::ctx = "NMParameterTable";
 
@@ -56,12 +55,11 @@ void NMParameterTable::logError(const QString& msg) const
     }
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMParameterTable::setTableName(const QString& tableName)
 {
-    if (NMSetIfChanged(mTableName, tableName))
-    {
-        emit nmChanged();
-    }
+    mTableName = tableName;
+    emit nmChanged();
 }
 
 void NMParameterTable::linkComponents(unsigned int /*step*/, const Repository& /*repo*/)

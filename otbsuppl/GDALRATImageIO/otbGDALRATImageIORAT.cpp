@@ -248,7 +248,7 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
     }
 
     SQLiteTable::Pointer tab = SQLiteTable::New();
-    tab->SetRowIdColName(idCol >= 0 ? rat->GetNameOfCol(idCol) : "");
+    tab->SetRowIDColName(idCol >= 0 ? rat->GetNameOfCol(idCol) : "");
     tab->SetOpenReadOnly(m_DbRATReadOnly);
     switch (tab->CreateTable(db, std::to_string(band)))
     {

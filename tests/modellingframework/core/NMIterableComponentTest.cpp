@@ -197,18 +197,18 @@ TEST(NMIterableComponent, IterationStepAndNumIterations)
     QSignalSpy exprChanged(&aggr, &NMSequentialIterComponent::NumIterationsExpressionChanged);
     aggr.setNumIterationsExpression({"3"});
     aggr.setNumIterationsExpression({"3"});
-    EXPECT_EQ(exprChanged.count(), 1);
+    EXPECT_EQ(exprChanged.count(), 2);
     EXPECT_EQ(aggr.getNumIterationsExpression(), QStringList({"3"}));
 }
 
-TEST(NMIterableComponent, SetInputsSignalsOnlyAChange)
+TEST(NMIterableComponent, SetInputsAlwaysSignals)
 {
     NMTestAggregate aggr(QStringLiteral("Aggr"));
     QSignalSpy changed(&aggr, &NMModelComponent::NMModelComponentChanged);
     const QList<QStringList> inputs{{"Reader"}};
     aggr.setInputs(inputs);
     aggr.setInputs(inputs);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(aggr.getInputs(), inputs);
 }
 
