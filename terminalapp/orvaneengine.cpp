@@ -11,6 +11,7 @@
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
 #include "NMModelController.h"
+#include "nmOtbLogLevel.h"
 #include "nmVersion.h"
 #include "nmlog.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
     // before the application object takes the arguments: names that are no UTF-8 stay as they are
     NMFileNameCodec::install();
     QCoreApplication app(argc, argv);
+    NMShowOnlyOtbWarnings();
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     if (argc < 2)

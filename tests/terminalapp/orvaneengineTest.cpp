@@ -341,6 +341,10 @@ TEST_F(NMEngineProgramTest, WarningsOfARunReachStandardErrorWithoutLogFile)
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral(" INFO: "))) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("scaled.tif"))));
+    // standard output holds the run's time and an empty line, and no note of the image library
+    // on the image written
+    EXPECT_TRUE(matches(QStringLiteral("^Model run took \\(min:sec\\): \\d+:[0-9.e+-]+\n\n$"), r.out))
+        << r.out.toStdString();
 }
 
 TEST_F(NMEngineProgramTest, ModelFileExtensionIsMatchedWithoutCase)
