@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include "NMConditionalIterComponent.h"
 #include "NMModelController.h"
 #include "NMTestComponents.h"
 
@@ -286,4 +287,16 @@ TEST_F(NMAggregateInController, FindUpstreamComponentByUserIdClimbsHosts)
     EXPECT_EQ(deep->findUpstreamComponentByUserId(QStringLiteral("SELF")), deep);
     EXPECT_EQ(deep->findUpstreamComponentByUserId(QStringLiteral("Input")), outerLeaf);
     EXPECT_EQ(deep->findUpstreamComponentByUserId(QStringLiteral("missing")), nullptr);
+}
+
+TEST(NMIterableComponent, ConditionalAggregateIgnoresTheParentAndSequentialTakesIt)
+{
+    QObject owner;
+    auto* conditional = new NMConditionalIterComponent(&owner);
+    EXPECT_EQ(conditional->parent(), nullptr);
+    EXPECT_TRUE(owner.children().isEmpty());
+    delete conditional;
+
+    auto* sequential = new NMSequentialIterComponent(&owner);
+    EXPECT_EQ(sequential->parent(), &owner);
 }
