@@ -9,6 +9,7 @@
 #include "QVTKOpenGLNativeWidget.h"
 
 #include "ORVANEMainWin.h"
+#include "nmOtbLogLevel.h"
 
 namespace
 {
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat(false));
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
+    NMShowOnlyOtbWarnings();
 
     ORVANEMainWin mainWin;
     mainWin.show();

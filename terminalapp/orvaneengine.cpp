@@ -13,6 +13,7 @@
 #include "NMLoggingProvider.h"
 #include "NMModelController.h"
 #include "NMTerminationWatch.h"
+#include "nmOtbLogLevel.h"
 #include "nmVersion.h"
 #include "nmlog.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char* argv[])
     NMFileNameCodec::install();
     NMTerminationWatch::install();
     QCoreApplication app(argc, argv);
+    NMShowOnlyOtbWarnings();
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     if (argc < 2)

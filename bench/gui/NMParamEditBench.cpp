@@ -117,7 +117,7 @@ private:
     void makeTable()
     {
         mTable = otb::SQLiteTable::New();
-        mTable->SetRowIdColName("rid");
+        mTable->SetRowIDColName("rid");
         mbOk = mTable->CreateTable(mDbFile, "") == otb::SQLiteTable::ATCREATE_CREATED &&
                mTable->AddColumn("crop", otb::AttributeTable::ATTYPE_STRING) && mTable->BeginTransaction() &&
                mTable->PrepareBulkSet({"rid", "crop"}, true);

@@ -1,6 +1,6 @@
 #include "NMConditionalIterComponent.h"
 
-NMConditionalIterComponent::NMConditionalIterComponent(QObject* parent) : NMIterableComponent(parent)
+NMConditionalIterComponent::NMConditionalIterComponent(QObject* /*parent*/) : NMIterableComponent(nullptr)
 {
     NMIterableComponent::initAttributes();
 }

@@ -9,6 +9,7 @@ class NMConditionalIterComponent : public NMIterableComponent
     Q_OBJECT
 
 public:
+    /*! \a parent is not used: the component is made without one. */
     explicit NMConditionalIterComponent(QObject* parent = nullptr);
 
     void iterativeComponentUpdate(const Repository& repo, unsigned int minLevel, unsigned int maxLevel) override;

@@ -18,7 +18,6 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMProcess.h"
-#include "nmSetIfChanged.h"
 
 namespace
 {
@@ -60,12 +59,11 @@ void NMDataComponent::initAttributes()
     mInputOutputIdx = 0;
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMDataComponent::setIsStreamable(bool streamable)
 {
-    if (NMSetIfChanged(mIsStreamable, streamable))
-    {
-        emit nmChanged();
-    }
+    mIsStreamable = streamable;
+    emit nmChanged();
 }
 
 void NMDataComponent::releaseData()

@@ -6,7 +6,6 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMParameterTable.h"
-#include "nmSetIfChanged.h"
 
 const std::string NMDataRefComponent::ctx = "NMDataRefComponent";
 
@@ -30,12 +29,11 @@ void NMDataRefComponent::initAttributes()
     mInputOutputIdx = 0;
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMDataRefComponent::setDataComponentName(const QString& name)
 {
-    if (NMSetIfChanged(mDataComponentName, name))
-    {
-        emit nmChanged();
-    }
+    mDataComponentName = name;
+    emit nmChanged();
 }
 
 void NMDataRefComponent::logMsg(NMLogger::LogEventType type, const QString& msg) const

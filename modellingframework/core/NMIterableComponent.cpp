@@ -83,15 +83,15 @@ QVariant NMIterableComponent::getModelParameter(const QString& spec)
 
 void NMIterableComponent::setInputs(const QList<QStringList>& inputs)
 {
-    if (inputs == getInputs())
+    if (&inputs != &mInputs)
     {
-        return;
+        mInputs = inputs;
     }
-    mInputs = inputs;
     if (mProcess != nullptr)
     {
         mProcess->setInputComponents(inputs);
     }
+    // specified: announced also when the lists are unchanged
     emit NMModelComponentChanged();
 }
 

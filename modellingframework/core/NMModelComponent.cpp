@@ -15,7 +15,6 @@
 #include "NMProcess.h"
 #include "NMSequentialIterComponent.h"
 #include "nmLogBridge.h"
-#include "nmSetIfChanged.h"
 
 NMModelComponent::NMModelComponent(QObject* parent) : QObject(parent)
 {
@@ -36,23 +35,24 @@ void NMModelComponent::initAttributes()
 
 void NMModelComponent::setUserID(const QString& userID)
 {
-    const QString oldID = mUserID;
-    if (!NMSetIfChanged(mUserID, userID.simplified()))
+    // specified: the unsimplified text is compared, so that padding alone is still announced
+    if (userID == mUserID)
     {
         return;
     }
+    const QString oldID = mUserID;
+    mUserID = userID.simplified();
     emit NMModelComponentChanged();
     emit nmChanged();
     emit ComponentUserIDChanged(oldID, mUserID);
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMModelComponent::setDescription(QString descr)
 {
-    if (NMSetIfChanged(mDescription, descr))
-    {
-        emit nmChanged();
-        emit ComponentDescriptionChanged(descr);
-    }
+    mDescription = descr;
+    emit nmChanged();
+    emit ComponentDescriptionChanged(descr);
 }
 
 void NMModelComponent::setTimeLevel(short level)
@@ -73,11 +73,9 @@ void NMModelComponent::changeTimeLevel(int diff)
     {
         level = 0;
     }
-    if (NMSetIfChanged(mTimeLevel, level))
-    {
-        emit TimeLevelChanged(mTimeLevel);
-        emit nmChanged();
-    }
+    mTimeLevel = level;
+    emit TimeLevelChanged(mTimeLevel);
+    emit nmChanged();
 }
 
 QVariant NMModelComponent::getModelParameter(const QString& spec)

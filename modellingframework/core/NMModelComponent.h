@@ -37,9 +37,10 @@ class NMModelComponent : public QObject, public NMModelObject
     Q_OBJECT
     Q_PROPERTY(QString UserID READ getUserID WRITE setUserID)
     Q_PROPERTY(QString Description READ getDescription WRITE setDescription)
-    Q_PROPERTY(short TimeLevel READ getTimeLevel WRITE setTimeLevel NOTIFY TimeLevelChanged)
-    // aggregates announce new inputs as a structural change (NMModelComponentChanged)
-    Q_PROPERTY(QList<QStringList> Inputs READ getInputs WRITE setInputs)
+    // specified notify signal: the structural change signal, also for the time level, whose
+    // setter announces through TimeLevelChanged and nmChanged
+    Q_PROPERTY(short TimeLevel READ getTimeLevel WRITE setTimeLevel NOTIFY NMModelComponentChanged)
+    Q_PROPERTY(QList<QStringList> Inputs READ getInputs WRITE setInputs NOTIFY NMModelComponentChanged)
 
 public:
     using Repository = QMap<QString, NMModelComponent*>;

@@ -1,5 +1,6 @@
 #include "NMModelController.h"
 
+#include <iostream>
 #include <new>
 
 #include <QDir>
@@ -381,6 +382,8 @@ void NMModelController::executeModel(const QString& compName)
     mModelStopped = QDateTime::currentDateTime();
 
     const QString duration = formatRunDuration(mModelStarted.msecsTo(mModelStopped));
+    // specified output: kept on standard output
+    std::cout << "Model run took (min:sec): " << duration.toStdString() << std::endl << std::endl;
     log(NMLogger::NM_LOG_INFO, QStringLiteral("Model Controller: Model completed in (min:sec): ") + duration);
 
     mbAbortionRequested = false;

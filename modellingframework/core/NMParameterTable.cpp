@@ -9,7 +9,6 @@
 
 #include "NMItkDataObjectWrapper.h"
 #include "NMMfwException.h"
-#include "nmSetIfChanged.h"
 
 const std::string NMParameterTable::ctx = "NMParameterTable";
 
@@ -57,12 +56,11 @@ void NMParameterTable::logError(const QString& msg) const
     }
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMParameterTable::setTableName(const QString& tableName)
 {
-    if (NMSetIfChanged(mTableName, tableName))
-    {
-        emit nmChanged();
-    }
+    mTableName = tableName;
+    emit nmChanged();
 }
 
 void NMParameterTable::linkComponents(unsigned int /*step*/, const Repository& /*repo*/)

@@ -15,7 +15,6 @@
 #include "NMSequentialIterComponent.h"
 #include "nmCheckedEnum.h"
 #include "nmLogBridge.h"
-#include "nmSetIfChanged.h"
 
 namespace
 {
@@ -131,7 +130,7 @@ QSharedPointer<NMItkDataObjectWrapper> NMProcess::wrapTyped(itk::DataObject* ima
                            : wrapData(image, table, mInputComponentType, mInputNumDimensions, mInputNumBands);
 }
 
-NMProcess::NMProcess(QObject* parent) : QObject(parent)
+NMProcess::NMProcess(QObject* /*parent*/) : QObject(nullptr)
 {
     mMTime = QDateTime::fromMSecsSinceEpoch(0);
 
@@ -189,44 +188,35 @@ void NMProcess::changeComponentType(otb::ImageIOBase::IOComponentType& stored,
     emit nmChanged();
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMProcess::setInputNumDimensions(unsigned int numDims)
 {
-    if (NMSetIfChanged(mInputNumDimensions, numDims))
-    {
-        emit nmChanged();
-    }
+    mInputNumDimensions = numDims;
+    emit nmChanged();
 }
 
 void NMProcess::setOutputNumDimensions(unsigned int numDims)
 {
-    if (NMSetIfChanged(mOutputNumDimensions, numDims))
-    {
-        emit nmChanged();
-    }
+    mOutputNumDimensions = numDims;
+    emit nmChanged();
 }
 
 void NMProcess::setInputNumBands(unsigned int numBands)
 {
-    if (NMSetIfChanged(mInputNumBands, numBands))
-    {
-        emit nmChanged();
-    }
+    mInputNumBands = numBands;
+    emit nmChanged();
 }
 
 void NMProcess::setOutputNumBands(unsigned int numBands)
 {
-    if (NMSetIfChanged(mOutputNumBands, numBands))
-    {
-        emit nmChanged();
-    }
+    mOutputNumBands = numBands;
+    emit nmChanged();
 }
 
 void NMProcess::setParameterHandling(AdvanceParameter policy)
 {
-    if (NMSetIfChanged(mParameterHandling, NMCheckedEnum<AdvanceParameter>(policy, QStringLiteral("ParameterHandling"))))
-    {
-        emit nmChanged();
-    }
+    mParameterHandling = NMCheckedEnum<AdvanceParameter>(policy, QStringLiteral("ParameterHandling"));
+    emit nmChanged();
 }
 
 void NMProcess::setInputImgTypeSpec(QSharedPointer<NMItkDataObjectWrapper> wrapper)
@@ -259,11 +249,9 @@ void NMProcess::setImgTypeSpec(QSharedPointer<NMItkDataObjectWrapper> wrapper)
 
 void NMProcess::setInputComponents(QList<QStringList> inputComponents)
 {
-    if (NMSetIfChanged(mInputComponents, inputComponents))
-    {
-        emit nmChanged();
-        emit signalInputChanged(inputComponents);
-    }
+    mInputComponents = inputComponents;
+    emit nmChanged();
+    emit signalInputChanged(inputComponents);
 }
 
 void NMProcess::removeInputComponent(const QString& input)

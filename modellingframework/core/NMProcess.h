@@ -45,18 +45,20 @@ class NMProcess : public QObject, public NMModelObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<QStringList> InputComponents READ getInputComponents WRITE setInputComponents)
+    // specified notify signal: the type, dimension and band settings name NMProcessChanged, while
+    // their setters announce every write through nmChanged
     Q_PROPERTY(NMProcess::AdvanceParameter ParameterHandling READ getParameterHandling WRITE setParameterHandling
-                   NOTIFY nmChanged)
+                   NOTIFY NMProcessChanged)
     Q_PROPERTY(NMItkDataObjectWrapper::NMComponentType NMInputComponentType READ getInputNMComponentType WRITE
                    setInputNMComponentType NOTIFY NMProcessChanged)
     Q_PROPERTY(NMItkDataObjectWrapper::NMComponentType NMOutputComponentType READ getOutputNMComponentType WRITE
                    setOutputNMComponentType NOTIFY NMProcessChanged)
     Q_PROPERTY(unsigned int InputNumDimensions READ getInputNumDimensions WRITE setInputNumDimensions
-                   NOTIFY nmChanged)
+                   NOTIFY NMProcessChanged)
     Q_PROPERTY(unsigned int OutputNumDimensions READ getOutputNumDimensions WRITE setOutputNumDimensions
-                   NOTIFY nmChanged)
-    Q_PROPERTY(unsigned int InputNumBands READ getInputNumBands WRITE setInputNumBands NOTIFY nmChanged)
-    Q_PROPERTY(unsigned int OutputNumBands READ getOutputNumBands WRITE setOutputNumBands NOTIFY nmChanged)
+                   NOTIFY NMProcessChanged)
+    Q_PROPERTY(unsigned int InputNumBands READ getInputNumBands WRITE setInputNumBands NOTIFY NMProcessChanged)
+    Q_PROPERTY(unsigned int OutputNumBands READ getOutputNumBands WRITE setOutputNumBands NOTIFY NMProcessChanged)
 
 public:
     /*! How a per-step parameter list is advanced when the steps outnumber its entries. */
@@ -72,7 +74,8 @@ public:
 
     using Repository = QMap<QString, NMModelComponent*>;
 
-    /*! The aggregate that takes the process (NMIterableComponent::setProcess) becomes its parent. */
+    /*! \a parent is not used: the aggregate that takes the process (NMIterableComponent::setProcess)
+     *  becomes its parent, and subclasses that take a parent set it themselves. */
     explicit NMProcess(QObject* parent = nullptr);
     ~NMProcess() override;
 

@@ -3,7 +3,6 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMProcess.h"
-#include "nmSetIfChanged.h"
 
 NMSequentialIterComponent::NMSequentialIterComponent(QObject* parent) : NMIterableComponent(parent)
 {
@@ -22,12 +21,11 @@ void NMSequentialIterComponent::setNumIterations(unsigned int numiter)
     emit NumIterationsChanged(numiter);
 }
 
+// specified: stored and announced also when unchanged
 void NMSequentialIterComponent::setNumIterationsExpression(QStringList iterExpr)
 {
-    if (NMSetIfChanged(mNumIterationsExpression, iterExpr))
-    {
-        emit NumIterationsExpressionChanged();
-    }
+    mNumIterationsExpression = iterExpr;
+    emit NumIterationsExpressionChanged();
 }
 
 unsigned int NMSequentialIterComponent::evalNumIterationsExpression(unsigned int step)

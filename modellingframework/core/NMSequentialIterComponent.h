@@ -8,9 +8,11 @@
 class NMSequentialIterComponent : public NMIterableComponent
 {
     Q_OBJECT
-    Q_PROPERTY(unsigned int NumIterations READ getNumIterations WRITE setNumIterations NOTIFY NumIterationsChanged)
+    // specified notify signal: this class's own NMModelComponentChanged, which it never emits; the
+    // setters announce through NumIterationsChanged and NumIterationsExpressionChanged
+    Q_PROPERTY(unsigned int NumIterations READ getNumIterations WRITE setNumIterations NOTIFY NMModelComponentChanged)
     Q_PROPERTY(QStringList NumIterationsExpression READ getNumIterationsExpression WRITE setNumIterationsExpression
-                   NOTIFY NumIterationsExpressionChanged)
+                   NOTIFY NMModelComponentChanged)
 
 public:
     explicit NMSequentialIterComponent(QObject* parent = nullptr);
@@ -35,6 +37,9 @@ public:
     void iterativeComponentUpdate(const Repository& repo, unsigned int minLevel, unsigned int maxLevel) override;
 
 signals:
+    /*! Hides the base's signal of that name: connect to NMModelComponent::NMModelComponentChanged
+     *  for the structural changes that aggregates announce. */
+    void NMModelComponentChanged();
     void NumIterationsChanged(unsigned int numiter);
     void NumIterationsExpressionChanged();
 

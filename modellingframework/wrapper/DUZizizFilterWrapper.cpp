@@ -8,7 +8,6 @@
 #include "NMModelComponent.h"
 #include "NMModelController.h"
 #include "NMProcess.txx"
-#include "nmSetIfChanged.h"
 
 namespace
 {
@@ -18,8 +17,9 @@ QString quoted(const QString& prefix, const QString& value)
 }
 } // namespace
 
-DUZizizFilterWrapper::DUZizizFilterWrapper(QObject* parent) : NMProcess(parent)
+DUZizizFilterWrapper::DUZizizFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("DUZizizFilterWrapper"));
     mParameterHandling = NM_USE_UP;
 
@@ -33,36 +33,29 @@ DUZizizFilterWrapper::DUZizizFilterWrapper(QObject* parent) : NMProcess(parent)
 
 DUZizizFilterWrapper::~DUZizizFilterWrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void DUZizizFilterWrapper::setOvsFileName(QStringList fileNames)
 {
-    if (NMSetIfChanged(mOvsFileName, std::move(fileNames)))
-    {
-        emit nmChanged();
-    }
+    mOvsFileName = std::move(fileNames);
+    emit nmChanged();
 }
 
 void DUZizizFilterWrapper::setTimeOut(QStringList timeOut)
 {
-    if (NMSetIfChanged(mTimeOut, std::move(timeOut)))
-    {
-        emit nmChanged();
-    }
+    mTimeOut = std::move(timeOut);
+    emit nmChanged();
 }
 
 void DUZizizFilterWrapper::setScenarioName(QStringList names)
 {
-    if (NMSetIfChanged(mScenarioName, std::move(names)))
-    {
-        emit nmChanged();
-    }
+    mScenarioName = std::move(names);
+    emit nmChanged();
 }
 
 void DUZizizFilterWrapper::setGenerateReports(bool generate)
 {
-    if (NMSetIfChanged(mGenerateReports, generate))
-    {
-        emit nmChanged();
-    }
+    mGenerateReports = generate;
+    emit nmChanged();
 }
 
 void DUZizizFilterWrapper::instantiateObject()

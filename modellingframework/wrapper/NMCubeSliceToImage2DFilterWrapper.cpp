@@ -4,10 +4,10 @@
 
 #include "NMCubeSliceToImage2DFilterWrapper_Internal.h"
 #include "NMProcess.txx"
-#include "nmSetIfChanged.h"
 
-NMCubeSliceToImage2DFilterWrapper::NMCubeSliceToImage2DFilterWrapper(QObject* parent) : NMProcess(parent)
+NMCubeSliceToImage2DFilterWrapper::NMCubeSliceToImage2DFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMCubeSliceToImage2DFilterWrapper"));
     mParameterHandling = NM_USE_UP;
     mInputNumBands = mOutputNumBands = 1;
@@ -25,36 +25,29 @@ NMCubeSliceToImage2DFilterWrapper::NMCubeSliceToImage2DFilterWrapper(QObject* pa
 
 NMCubeSliceToImage2DFilterWrapper::~NMCubeSliceToImage2DFilterWrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMCubeSliceToImage2DFilterWrapper::setDimMapping(QList<QStringList> mapping)
 {
-    if (NMSetIfChanged(mDimMapping, std::move(mapping)))
-    {
-        emit nmChanged();
-    }
+    mDimMapping = std::move(mapping);
+    emit nmChanged();
 }
 
 void NMCubeSliceToImage2DFilterWrapper::setInputOrigin(QList<QStringList> origin)
 {
-    if (NMSetIfChanged(mInputOrigin, std::move(origin)))
-    {
-        emit nmChanged();
-    }
+    mInputOrigin = std::move(origin);
+    emit nmChanged();
 }
 
 void NMCubeSliceToImage2DFilterWrapper::setInputSize(QList<QStringList> size)
 {
-    if (NMSetIfChanged(mInputSize, std::move(size)))
-    {
-        emit nmChanged();
-    }
+    mInputSize = std::move(size);
+    emit nmChanged();
 }
 
 void NMCubeSliceToImage2DFilterWrapper::setInputIndex(QList<QStringList> index)
 {
-    if (NMSetIfChanged(mInputIndex, std::move(index)))
-    {
-        emit nmChanged();
-    }
+    mInputIndex = std::move(index);
+    emit nmChanged();
 }
 
 void NMCubeSliceToImage2DFilterWrapper::instantiateObject()

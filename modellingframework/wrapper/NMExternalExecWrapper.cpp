@@ -10,7 +10,6 @@
 
 #include "NMLogger.h"
 #include "NMMfwException.h"
-#include "nmSetIfChanged.h"
 
 namespace
 {
@@ -141,8 +140,9 @@ QString shownEntry(const QString& entry)
 }
 } // namespace
 
-NMExternalExecWrapper::NMExternalExecWrapper(QObject* parent) : NMProcess(parent)
+NMExternalExecWrapper::NMExternalExecWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     mUserProperties.clear();
     mUserProperties.insert(QStringLiteral("Command"), QStringLiteral("Command"));
     mUserProperties.insert(QStringLiteral("Environment"), QStringLiteral("Environment"));
@@ -153,20 +153,17 @@ NMExternalExecWrapper::~NMExternalExecWrapper()
     reset();
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMExternalExecWrapper::setCommand(QStringList command)
 {
-    if (NMSetIfChanged(mCommand, std::move(command)))
-    {
-        emit nmChanged();
-    }
+    mCommand = std::move(command);
+    emit nmChanged();
 }
 
 void NMExternalExecWrapper::setEnvironment(QList<QStringList> environment)
 {
-    if (NMSetIfChanged(mEnvironment, std::move(environment)))
-    {
-        emit nmChanged();
-    }
+    mEnvironment = std::move(environment);
+    emit nmChanged();
 }
 
 QString NMExternalExecWrapper::hostName() const

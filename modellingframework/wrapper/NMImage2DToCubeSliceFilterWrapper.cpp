@@ -4,10 +4,10 @@
 
 #include "NMImage2DToCubeSliceFilterWrapper_Internal.h"
 #include "NMProcess.txx"
-#include "nmSetIfChanged.h"
 
-NMImage2DToCubeSliceFilterWrapper::NMImage2DToCubeSliceFilterWrapper(QObject* parent) : NMProcess(parent)
+NMImage2DToCubeSliceFilterWrapper::NMImage2DToCubeSliceFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMImage2DToCubeSliceFilterWrapper"));
     mParameterHandling = NM_USE_UP;
     mInputNumBands = mOutputNumBands = 1;
@@ -25,44 +25,35 @@ NMImage2DToCubeSliceFilterWrapper::NMImage2DToCubeSliceFilterWrapper(QObject* pa
 
 NMImage2DToCubeSliceFilterWrapper::~NMImage2DToCubeSliceFilterWrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMImage2DToCubeSliceFilterWrapper::setDimMapping(QList<QStringList> mapping)
 {
-    if (NMSetIfChanged(mDimMapping, std::move(mapping)))
-    {
-        emit nmChanged();
-    }
+    mDimMapping = std::move(mapping);
+    emit nmChanged();
 }
 
 void NMImage2DToCubeSliceFilterWrapper::setOutputOrigin(QList<QStringList> origin)
 {
-    if (NMSetIfChanged(mOutputOrigin, std::move(origin)))
-    {
-        emit nmChanged();
-    }
+    mOutputOrigin = std::move(origin);
+    emit nmChanged();
 }
 
 void NMImage2DToCubeSliceFilterWrapper::setOutputSpacing(QList<QStringList> spacing)
 {
-    if (NMSetIfChanged(mOutputSpacing, std::move(spacing)))
-    {
-        emit nmChanged();
-    }
+    mOutputSpacing = std::move(spacing);
+    emit nmChanged();
 }
 
 void NMImage2DToCubeSliceFilterWrapper::setOutputSize(QList<QStringList> size)
 {
-    if (NMSetIfChanged(mOutputSize, std::move(size)))
-    {
-        emit nmChanged();
-    }
+    mOutputSize = std::move(size);
+    emit nmChanged();
 }
 
 void NMImage2DToCubeSliceFilterWrapper::setOutputIndex(QList<QStringList> index)
 {
-    if (NMSetIfChanged(mOutputIndex, std::move(index)))
-    {
-        emit nmChanged();
-    }
+    mOutputIndex = std::move(index);
+    emit nmChanged();
 }
 
 void NMImage2DToCubeSliceFilterWrapper::instantiateObject()

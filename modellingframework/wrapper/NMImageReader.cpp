@@ -18,7 +18,6 @@
 #include "NMEnumeratedValue.h"
 #include "NMImageReader_FileReader.h"
 #include "NMMfwException.h"
-#include "nmSetIfChanged.h"
 #include "nmlog.h"
 
 namespace
@@ -76,8 +75,9 @@ otb::AttributeTable::TableType ratTypeOf(const QString& ratType)
 
 const char* const NMImageReader::ctx = "NMImageReader";
 
-NMImageReader::NMImageReader(QObject* parent) : NMProcess(parent)
+NMImageReader::NMImageReader(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(tr("NMImageReader"));
     mRATType = ratTypeRAM;
     mRATEnum << ratTypeRAM << QStringLiteral("ATTABLE_TYPE_SQLITE");
@@ -109,52 +109,41 @@ NMImageReader::~NMImageReader()
     mItkImgIOBase = nullptr;
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMImageReader::setFileNames(const QStringList& fileNames)
 {
-    if (NMSetIfChanged(mFileNames, fileNames))
-    {
-        emit nmChanged();
-    }
+    mFileNames = fileNames;
+    emit nmChanged();
 }
 
 void NMImageReader::setRATType(const QString& ratType)
 {
-    if (NMSetIfChanged(mRATType, ratType))
-    {
-        emit nmChanged();
-    }
+    mRATType = ratType;
+    emit nmChanged();
 }
 
 void NMImageReader::setDbRATReadOnly(bool readOnly)
 {
-    if (NMSetIfChanged(mDbRATReadOnly, readOnly))
-    {
-        emit nmChanged();
-    }
+    mDbRATReadOnly = readOnly;
+    emit nmChanged();
 }
 
 void NMImageReader::setRATEnum(const QStringList& ratEnum)
 {
-    if (NMSetIfChanged(mRATEnum, ratEnum))
-    {
-        emit nmChanged();
-    }
+    mRATEnum = ratEnum;
+    emit nmChanged();
 }
 
 void NMImageReader::setRGBMode(bool rgb)
 {
-    if (NMSetIfChanged(mRGBMode, rgb))
-    {
-        emit nmChanged();
-    }
+    mRGBMode = rgb;
+    emit nmChanged();
 }
 
 void NMImageReader::setBandList(const QList<QStringList>& bandList)
 {
-    if (NMSetIfChanged(mBandList, bandList))
-    {
-        emit nmChanged();
-    }
+    mBandList = bandList;
+    emit nmChanged();
 }
 
 template <class TFunc>

@@ -3,8 +3,9 @@
 #include "NMItkCastImageFilterWrapper_Internal.h"
 #include "NMProcess.txx"
 
-NMItkCastImageFilterWrapper::NMItkCastImageFilterWrapper(QObject* parent) : NMProcess(parent)
+NMItkCastImageFilterWrapper::NMItkCastImageFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMItkCastImageFilterWrapper"));
     mParameterHandling = NM_USE_UP;
     mInputNumBands = mOutputNumBands = 1;

@@ -6,7 +6,6 @@
 #include "itkProcessObject.h"
 #include "nmCheckedEnum.h"
 #include "nmPixelTypes.h"
-#include "nmSetIfChanged.h"
 #include "nmlog.h"
 #include "otbAttributeTable.h"
 
@@ -121,28 +120,23 @@ void NMItkDataObjectWrapper::setOTBTab(itk::SmartPointer<otb::AttributeTable> ta
     mOTBTab = tab;
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMItkDataObjectWrapper::setNMComponentType(NMComponentType type)
 {
-    if (NMSetIfChanged(mNMComponentType, NMCheckedEnum<NMComponentType>(type, QStringLiteral("NMComponentType"))))
-    {
-        emit nmChanged();
-    }
+    mNMComponentType = NMCheckedEnum<NMComponentType>(type, QStringLiteral("NMComponentType"));
+    emit nmChanged();
 }
 
 void NMItkDataObjectWrapper::setNumDimensions(unsigned int numDims)
 {
-    if (NMSetIfChanged(mNumDimensions, numDims))
-    {
-        emit nmChanged();
-    }
+    mNumDimensions = numDims;
+    emit nmChanged();
 }
 
 void NMItkDataObjectWrapper::setNumBands(unsigned int numBands)
 {
-    if (NMSetIfChanged(mNumBands, numBands))
-    {
-        emit nmChanged();
-    }
+    mNumBands = numBands;
+    emit nmChanged();
 }
 
 otb::ImageIOBase::IOComponentType NMItkDataObjectWrapper::getItkComponentType() const

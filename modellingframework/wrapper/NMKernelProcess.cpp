@@ -6,10 +6,10 @@
 
 #include "NMEnumeratedValue.h"
 #include "nmNoData.h"
-#include "nmSetIfChanged.h"
 
-NMKernelProcess::NMKernelProcess(QObject* parent, const QString& name) : NMProcess(parent)
+NMKernelProcess::NMKernelProcess(QObject* parent, const QString& name) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(name);
     mParameterHandling = NM_USE_UP;
     mKernelShapeType = QStringLiteral("RECTANGULAR");
@@ -34,52 +34,41 @@ NMKernelProcess::NMKernelProcess(QObject* parent, const QString& name) : NMProce
     mUserProperties.insert(QStringLiteral("NumThreads"), QStringLiteral("NumThreads"));
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMKernelProcess::setRadius(QList<QStringList> radius)
 {
-    if (NMSetIfChanged(mRadius, std::move(radius)))
-    {
-        emit nmChanged();
-    }
+    mRadius = std::move(radius);
+    emit nmChanged();
 }
 
 void NMKernelProcess::setKernelScript(QStringList script)
 {
-    if (NMSetIfChanged(mKernelScript, std::move(script)))
-    {
-        emit nmChanged();
-    }
+    mKernelScript = std::move(script);
+    emit nmChanged();
 }
 
 void NMKernelProcess::setInitScript(QStringList script)
 {
-    if (NMSetIfChanged(mInitScript, std::move(script)))
-    {
-        emit nmChanged();
-    }
+    mInitScript = std::move(script);
+    emit nmChanged();
 }
 
 void NMKernelProcess::setKernelShapeType(QString shape)
 {
-    if (NMSetIfChanged(mKernelShapeType, std::move(shape)))
-    {
-        emit nmChanged();
-    }
+    mKernelShapeType = std::move(shape);
+    emit nmChanged();
 }
 
 void NMKernelProcess::setNodata(QStringList nodata)
 {
-    if (NMSetIfChanged(mNodata, std::move(nodata)))
-    {
-        emit nmChanged();
-    }
+    mNodata = std::move(nodata);
+    emit nmChanged();
 }
 
 void NMKernelProcess::setNumThreads(unsigned int numThreads)
 {
-    if (NMSetIfChanged(mNumThreads, numThreads))
-    {
-        emit nmChanged();
-    }
+    mNumThreads = numThreads;
+    emit nmChanged();
 }
 
 void NMKernelProcess::checkKernelShape()

@@ -7,10 +7,10 @@
 #include "NMProcess.txx"
 #include "NMRandomImageSourceWrapper_Internal.h"
 #include "nmParameterNumbers.h"
-#include "nmSetIfChanged.h"
 
-NMRandomImageSourceWrapper::NMRandomImageSourceWrapper(QObject* parent) : NMProcess(parent)
+NMRandomImageSourceWrapper::NMRandomImageSourceWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMRandomImageSourceWrapper"));
     mInputComponentType = mOutputComponentType = otb::ImageIOBase::FLOAT;
     mInputNumBands = mOutputNumBands = 1;
@@ -29,44 +29,35 @@ NMRandomImageSourceWrapper::NMRandomImageSourceWrapper(QObject* parent) : NMProc
 
 NMRandomImageSourceWrapper::~NMRandomImageSourceWrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMRandomImageSourceWrapper::setImageSize(QList<QStringList> size)
 {
-    if (NMSetIfChanged(mImageSize, std::move(size)))
-    {
-        emit nmChanged();
-    }
+    mImageSize = std::move(size);
+    emit nmChanged();
 }
 
 void NMRandomImageSourceWrapper::setImageSpacing(QList<QStringList> spacing)
 {
-    if (NMSetIfChanged(mImageSpacing, std::move(spacing)))
-    {
-        emit nmChanged();
-    }
+    mImageSpacing = std::move(spacing);
+    emit nmChanged();
 }
 
 void NMRandomImageSourceWrapper::setImageOrigin(QList<QStringList> origin)
 {
-    if (NMSetIfChanged(mImageOrigin, std::move(origin)))
-    {
-        emit nmChanged();
-    }
+    mImageOrigin = std::move(origin);
+    emit nmChanged();
 }
 
 void NMRandomImageSourceWrapper::setMaxValue(QStringList max)
 {
-    if (NMSetIfChanged(mMaxValue, std::move(max)))
-    {
-        emit nmChanged();
-    }
+    mMaxValue = std::move(max);
+    emit nmChanged();
 }
 
 void NMRandomImageSourceWrapper::setMinValue(QStringList min)
 {
-    if (NMSetIfChanged(mMinValue, std::move(min)))
-    {
-        emit nmChanged();
-    }
+    mMinValue = std::move(min);
+    emit nmChanged();
 }
 
 void NMRandomImageSourceWrapper::instantiateObject()

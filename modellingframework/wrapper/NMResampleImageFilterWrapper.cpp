@@ -5,10 +5,10 @@
 #include "NMProcess.txx"
 #include "NMResampleImageFilterWrapper_Internal.h"
 #include "nmParameterNumbers.h"
-#include "nmSetIfChanged.h"
 
-NMResampleImageFilterWrapper::NMResampleImageFilterWrapper(QObject* parent) : NMProcess(parent)
+NMResampleImageFilterWrapper::NMResampleImageFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMResampleImageFilterWrapper"));
     mInputNumBands = mOutputNumBands = 1;
     mOutputNumDimensions = 2;
@@ -26,44 +26,35 @@ NMResampleImageFilterWrapper::NMResampleImageFilterWrapper(QObject* parent) : NM
 
 NMResampleImageFilterWrapper::~NMResampleImageFilterWrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMResampleImageFilterWrapper::setInterpolationMethod(QStringList method)
 {
-    if (NMSetIfChanged(mInterpolationMethod, std::move(method)))
-    {
-        emit nmChanged();
-    }
+    mInterpolationMethod = std::move(method);
+    emit nmChanged();
 }
 
 void NMResampleImageFilterWrapper::setDefaultPixelValue(QStringList value)
 {
-    if (NMSetIfChanged(mDefaultPixelValue, std::move(value)))
-    {
-        emit nmChanged();
-    }
+    mDefaultPixelValue = std::move(value);
+    emit nmChanged();
 }
 
 void NMResampleImageFilterWrapper::setOutputSpacing(QList<QStringList> spacing)
 {
-    if (NMSetIfChanged(mOutputSpacing, std::move(spacing)))
-    {
-        emit nmChanged();
-    }
+    mOutputSpacing = std::move(spacing);
+    emit nmChanged();
 }
 
 void NMResampleImageFilterWrapper::setOutputOrigin(QList<QStringList> origin)
 {
-    if (NMSetIfChanged(mOutputOrigin, std::move(origin)))
-    {
-        emit nmChanged();
-    }
+    mOutputOrigin = std::move(origin);
+    emit nmChanged();
 }
 
 void NMResampleImageFilterWrapper::setSize(QList<QStringList> size)
 {
-    if (NMSetIfChanged(mSize, std::move(size)))
-    {
-        emit nmChanged();
-    }
+    mSize = std::move(size);
+    emit nmChanged();
 }
 
 void NMResampleImageFilterWrapper::instantiateObject()

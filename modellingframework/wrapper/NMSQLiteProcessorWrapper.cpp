@@ -7,8 +7,9 @@
 #include "NMProcess.txx"
 #include "NMSQLiteProcessorWrapper_Internal.h"
 
-NMSQLiteProcessorWrapper::NMSQLiteProcessorWrapper(QObject* parent) : NMProcess(parent)
+NMSQLiteProcessorWrapper::NMSQLiteProcessorWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMSQLiteProcessorWrapper"));
     mInputComponentType = otb::ImageIOBase::INT;
     mParameterHandling = NM_USE_UP;

@@ -6,7 +6,6 @@
 
 #include "NMProcess.txx"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
-#include "nmSetIfChanged.h"
 
 NMScriptableKernelFilter2Wrapper::NMScriptableKernelFilter2Wrapper(QObject* parent)
     : NMKernelProcess(parent, QStringLiteral("NMScriptableKernelFilter2Wrapper"))
@@ -15,12 +14,11 @@ NMScriptableKernelFilter2Wrapper::NMScriptableKernelFilter2Wrapper(QObject* pare
 
 NMScriptableKernelFilter2Wrapper::~NMScriptableKernelFilter2Wrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMScriptableKernelFilter2Wrapper::setOutputVarName(QStringList name)
 {
-    if (NMSetIfChanged(mOutputVarName, std::move(name)))
-    {
-        emit nmChanged();
-    }
+    mOutputVarName = std::move(name);
+    emit nmChanged();
 }
 
 void NMScriptableKernelFilter2Wrapper::instantiateObject()

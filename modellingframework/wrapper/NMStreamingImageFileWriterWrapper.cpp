@@ -21,7 +21,6 @@
 #include "NMStepFiles.h"
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "nmPixelTypes.h"
-#include "nmSetIfChanged.h"
 
 namespace
 {
@@ -43,16 +42,18 @@ QString boolText(bool value)
 }
 } // namespace
 
-NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent) : NMProcess(parent)
+NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     initialise(otb::ImageIOBase::FLOAT, 2, 1);
 }
 
 NMStreamingImageFileWriterWrapper::NMStreamingImageFileWriterWrapper(QObject* parent,
                                                                      otb::ImageIOBase::IOComponentType componentType,
                                                                      unsigned int numDims, unsigned int numBands)
-    : NMProcess(parent)
+    : NMProcess(nullptr)
 {
+    setParent(parent);
     initialise(componentType, numDims, numBands);
 }
 
@@ -97,76 +98,59 @@ void NMStreamingImageFileWriterWrapper::initialise(otb::ImageIOBase::IOComponent
     mUserProperties.insert(QStringLiteral("PyramidResamplingType"), QStringLiteral("PyramidResampling"));
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMStreamingImageFileWriterWrapper::setFileNames(QStringList fileNames)
 {
-    if (NMSetIfChanged(mFileNames, std::move(fileNames)))
-    {
-        emit nmChanged();
-    }
+    mFileNames = std::move(fileNames);
+    emit nmChanged();
 }
 
 void NMStreamingImageFileWriterWrapper::setInputTables(QStringList tables)
 {
-    if (NMSetIfChanged(mInputTables, std::move(tables)))
-    {
-        emit nmChanged();
-    }
+    mInputTables = std::move(tables);
+    emit nmChanged();
 }
 
 void NMStreamingImageFileWriterWrapper::setWriteImage(bool write)
 {
-    if (NMSetIfChanged(mWriteImage, write))
-    {
-        emit nmChanged();
-    }
+    mWriteImage = write;
+    emit nmChanged();
 }
 
 void NMStreamingImageFileWriterWrapper::setWriteTable(bool write)
 {
-    if (NMSetIfChanged(mWriteTable, write))
-    {
-        emit nmChanged();
-    }
+    mWriteTable = write;
+    emit nmChanged();
 }
 
 void NMStreamingImageFileWriterWrapper::setUpdateMode(bool update)
 {
-    if (NMSetIfChanged(mUpdateMode, update))
-    {
-        emit nmChanged();
-    }
+    mUpdateMode = update;
+    emit nmChanged();
 }
 
 void NMStreamingImageFileWriterWrapper::setStreamingMethodType(QString method)
 {
-    if (NMSetIfChanged(mStreamingMethodType, std::move(method)))
-    {
-        emit nmChanged();
-    }
+    mStreamingMethodType = std::move(method);
+    emit nmChanged();
 }
 
 void NMStreamingImageFileWriterWrapper::setStreamingSize(int sizeMB)
 {
-    if (NMSetIfChanged(mStreamingSize, sizeMB))
-    {
-        emit nmChanged();
-    }
+    mStreamingSize = sizeMB;
+    emit nmChanged();
 }
 
 void NMStreamingImageFileWriterWrapper::setPyramidResamplingType(QString type)
 {
-    if (NMSetIfChanged(mPyramidResamplingType, std::move(type)))
-    {
-        emit nmChanged();
-    }
+    mPyramidResamplingType = std::move(type);
+    emit nmChanged();
 }
 
 void NMStreamingImageFileWriterWrapper::setRGBMode(bool rgb)
 {
-    if (NMSetIfChanged(mRGBMode, rgb))
-    {
-        emit nmChanged();
-    }
+    mRGBMode = rgb;
+    emit nmChanged();
 }
 
 template <class TFunc>

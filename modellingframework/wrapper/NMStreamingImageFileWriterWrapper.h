@@ -83,6 +83,10 @@ public:
     void setForcedLargestPossibleRegion(std::array<int, 6> region);
     void setUpdateRegion(std::array<int, 6> region);
 
+signals:
+    // specified signal: declared for listeners of the file names; the writer itself never emits it
+    void FileNamesChanged(QStringList);
+
 protected:
     void linkParameters(unsigned int step, const Repository& repository) override;
 

@@ -5,10 +5,10 @@
 #include "NMProcess.txx"
 #include "NMStreamingROIImageFilterWrapper_Internal.h"
 #include "nmParameterNumbers.h"
-#include "nmSetIfChanged.h"
 
-NMStreamingROIImageFilterWrapper::NMStreamingROIImageFilterWrapper(QObject* parent) : NMProcess(parent)
+NMStreamingROIImageFilterWrapper::NMStreamingROIImageFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMStreamingROIImageFilterWrapper"));
     mParameterHandling = NM_USE_UP;
     mInputNumBands = mOutputNumBands = 1;
@@ -24,36 +24,29 @@ NMStreamingROIImageFilterWrapper::NMStreamingROIImageFilterWrapper(QObject* pare
 
 NMStreamingROIImageFilterWrapper::~NMStreamingROIImageFilterWrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMStreamingROIImageFilterWrapper::setROIIndex(QList<QStringList> index)
 {
-    if (NMSetIfChanged(mROIIndex, std::move(index)))
-    {
-        emit nmChanged();
-    }
+    mROIIndex = std::move(index);
+    emit nmChanged();
 }
 
 void NMStreamingROIImageFilterWrapper::setROISize(QList<QStringList> size)
 {
-    if (NMSetIfChanged(mROISize, std::move(size)))
-    {
-        emit nmChanged();
-    }
+    mROISize = std::move(size);
+    emit nmChanged();
 }
 
 void NMStreamingROIImageFilterWrapper::setROIOrigin(QList<QStringList> origin)
 {
-    if (NMSetIfChanged(mROIOrigin, std::move(origin)))
-    {
-        emit nmChanged();
-    }
+    mROIOrigin = std::move(origin);
+    emit nmChanged();
 }
 
 void NMStreamingROIImageFilterWrapper::setROILength(QList<QStringList> length)
 {
-    if (NMSetIfChanged(mROILength, std::move(length)))
-    {
-        emit nmChanged();
-    }
+    mROILength = std::move(length);
+    emit nmChanged();
 }
 
 void NMStreamingROIImageFilterWrapper::instantiateObject()

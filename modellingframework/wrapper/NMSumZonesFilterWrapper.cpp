@@ -7,10 +7,10 @@
 #include "NMProcess.txx"
 #include "NMStepFiles.h"
 #include "NMSumZonesFilterWrapper_Internal.h"
-#include "nmSetIfChanged.h"
 
-NMSumZonesFilterWrapper::NMSumZonesFilterWrapper(QObject* parent) : NMProcess(parent)
+NMSumZonesFilterWrapper::NMSumZonesFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMSumZonesFilterWrapper"));
     mParameterHandling = NM_USE_UP;
     mInputComponentType = otb::ImageIOBase::FLOAT;
@@ -30,36 +30,29 @@ NMSumZonesFilterWrapper::NMSumZonesFilterWrapper(QObject* parent) : NMProcess(pa
 
 NMSumZonesFilterWrapper::~NMSumZonesFilterWrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMSumZonesFilterWrapper::setIgnoreNodataValue(QStringList values)
 {
-    if (NMSetIfChanged(mIgnoreNodataValue, std::move(values)))
-    {
-        emit nmChanged();
-    }
+    mIgnoreNodataValue = std::move(values);
+    emit nmChanged();
 }
 
 void NMSumZonesFilterWrapper::setNodataValue(QStringList values)
 {
-    if (NMSetIfChanged(mNodataValue, std::move(values)))
-    {
-        emit nmChanged();
-    }
+    mNodataValue = std::move(values);
+    emit nmChanged();
 }
 
 void NMSumZonesFilterWrapper::setHaveMaxKeyRows(QStringList values)
 {
-    if (NMSetIfChanged(mHaveMaxKeyRows, std::move(values)))
-    {
-        emit nmChanged();
-    }
+    mHaveMaxKeyRows = std::move(values);
+    emit nmChanged();
 }
 
 void NMSumZonesFilterWrapper::setZoneTableFileName(QStringList names)
 {
-    if (NMSetIfChanged(mZoneTableFileName, std::move(names)))
-    {
-        emit nmChanged();
-    }
+    mZoneTableFileName = std::move(names);
+    emit nmChanged();
 }
 
 void NMSumZonesFilterWrapper::instantiateObject()

@@ -5,10 +5,10 @@
 
 #include "NMMfwException.h"
 #include "NMModelController.h"
-#include "nmSetIfChanged.h"
 
-NMTableReader::NMTableReader(QObject* parent) : NMProcess(parent)
+NMTableReader::NMTableReader(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMTableReader"));
     mParameterHandling = NM_USE_UP;
     mInputComponentType = otb::ImageIOBase::INT;
@@ -23,28 +23,23 @@ NMTableReader::NMTableReader(QObject* parent) : NMProcess(parent)
     mUserProperties.insert(QStringLiteral("CreateTable"), QStringLiteral("CreateTable"));
 }
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMTableReader::setCreateTable(bool create)
 {
-    if (NMSetIfChanged(mCreateTable, create))
-    {
-        emit nmChanged();
-    }
+    mCreateTable = create;
+    emit nmChanged();
 }
 
 void NMTableReader::setFileName(const QStringList& fileName)
 {
-    if (NMSetIfChanged(mFileName, fileName))
-    {
-        emit nmChanged();
-    }
+    mFileName = fileName;
+    emit nmChanged();
 }
 
 void NMTableReader::setTableName(const QStringList& tableName)
 {
-    if (NMSetIfChanged(mTableName, tableName))
-    {
-        emit nmChanged();
-    }
+    mTableName = tableName;
+    emit nmChanged();
 }
 
 void NMTableReader::setNthInput(unsigned int /*idx*/, QSharedPointer<NMItkDataObjectWrapper> /*input*/,

@@ -7,10 +7,10 @@
 #include "NMProcess.txx"
 #include "NMStepFiles.h"
 #include "NMUniqueCombinationFilterWrapper_Internal.h"
-#include "nmSetIfChanged.h"
 
-NMUniqueCombinationFilterWrapper::NMUniqueCombinationFilterWrapper(QObject* parent) : NMProcess(parent)
+NMUniqueCombinationFilterWrapper::NMUniqueCombinationFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMUniqueCombinationFilterWrapper"));
     mParameterHandling = NM_USE_UP;
     mInputNumBands = mOutputNumBands = 1;
@@ -25,20 +25,17 @@ NMUniqueCombinationFilterWrapper::NMUniqueCombinationFilterWrapper(QObject* pare
 
 NMUniqueCombinationFilterWrapper::~NMUniqueCombinationFilterWrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMUniqueCombinationFilterWrapper::setOutputImageFileName(QStringList names)
 {
-    if (NMSetIfChanged(mOutputImageFileName, std::move(names)))
-    {
-        emit nmChanged();
-    }
+    mOutputImageFileName = std::move(names);
+    emit nmChanged();
 }
 
 void NMUniqueCombinationFilterWrapper::setInputNodata(QList<QStringList> nodata)
 {
-    if (NMSetIfChanged(mInputNodata, std::move(nodata)))
-    {
-        emit nmChanged();
-    }
+    mInputNodata = std::move(nodata);
+    emit nmChanged();
 }
 
 void NMUniqueCombinationFilterWrapper::instantiateObject()

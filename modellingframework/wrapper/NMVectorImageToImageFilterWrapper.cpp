@@ -4,10 +4,10 @@
 
 #include "NMProcess.txx"
 #include "NMVectorImageToImageFilterWrapper_Internal.h"
-#include "nmSetIfChanged.h"
 
-NMVectorImageToImageFilterWrapper::NMVectorImageToImageFilterWrapper(QObject* parent) : NMProcess(parent)
+NMVectorImageToImageFilterWrapper::NMVectorImageToImageFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
+    setParent(parent);
     setObjectName(QStringLiteral("NMVectorImageToImageFilterWrapper"));
     mParameterHandling = NM_USE_UP;
     mInputComponentType = mOutputComponentType = otb::ImageIOBase::USHORT;
@@ -22,12 +22,11 @@ NMVectorImageToImageFilterWrapper::NMVectorImageToImageFilterWrapper(QObject* pa
 
 NMVectorImageToImageFilterWrapper::~NMVectorImageToImageFilterWrapper() = default;
 
+// specified: each setter stores the value and announces it, also when it is unchanged
 void NMVectorImageToImageFilterWrapper::setBand(QStringList band)
 {
-    if (NMSetIfChanged(mBand, std::move(band)))
-    {
-        emit nmChanged();
-    }
+    mBand = std::move(band);
+    emit nmChanged();
 }
 
 void NMVectorImageToImageFilterWrapper::instantiateObject()

@@ -9,7 +9,7 @@
 namespace otb
 {
 
-AttributeTable::ColumnValue::ColumnValue(const ColumnValue& other)
+AttributeTable::_ColumnValue::_ColumnValue(const ColumnValue& other)
     : type(other.type), ival(other.ival), slen(0)
 {
     if (other.slen > 0)
@@ -18,14 +18,14 @@ AttributeTable::ColumnValue::ColumnValue(const ColumnValue& other)
     }
 }
 
-AttributeTable::ColumnValue::ColumnValue(ColumnValue&& other) noexcept
+AttributeTable::_ColumnValue::_ColumnValue(ColumnValue&& other) noexcept
     : type(other.type), ival(other.ival), slen(other.slen)
 {
     other.slen = 0;
     other.ival = 0;
 }
 
-AttributeTable::ColumnValue& AttributeTable::ColumnValue::operator=(const ColumnValue& other)
+AttributeTable::_ColumnValue& AttributeTable::_ColumnValue::operator=(const ColumnValue& other)
 {
     if (this != &other)
     {
@@ -43,7 +43,7 @@ AttributeTable::ColumnValue& AttributeTable::ColumnValue::operator=(const Column
     return *this;
 }
 
-AttributeTable::ColumnValue& AttributeTable::ColumnValue::operator=(ColumnValue&& other) noexcept
+AttributeTable::_ColumnValue& AttributeTable::_ColumnValue::operator=(ColumnValue&& other) noexcept
 {
     if (this != &other)
     {
@@ -57,12 +57,12 @@ AttributeTable::ColumnValue& AttributeTable::ColumnValue::operator=(ColumnValue&
     return *this;
 }
 
-AttributeTable::ColumnValue::~ColumnValue()
+AttributeTable::_ColumnValue::~_ColumnValue()
 {
     releaseText();
 }
 
-void AttributeTable::ColumnValue::setText(const char* text, std::size_t len, std::size_t size)
+void AttributeTable::_ColumnValue::setText(const char* text, std::size_t len, std::size_t size)
 {
     // copy first: text may point into the buffer being replaced
     char* buf = new char[size];
@@ -73,7 +73,7 @@ void AttributeTable::ColumnValue::setText(const char* text, std::size_t len, std
     slen = size;
 }
 
-void AttributeTable::ColumnValue::releaseText()
+void AttributeTable::_ColumnValue::releaseText()
 {
     if (slen > 0)
     {

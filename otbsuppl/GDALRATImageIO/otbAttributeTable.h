@@ -44,15 +44,16 @@ public:
         ATTYPE_UNKNOWN
     } TableColumnType;
 
-    /** One typed cell value; it owns its text buffer (slen > 0), and copies never share one. */
-    struct ColumnValue
+    /** One typed cell value; it owns its text buffer (slen > 0), and copies never share one.
+     *  Specified name: the struct is _ColumnValue, also named ColumnValue. */
+    typedef struct _ColumnValue
     {
-        ColumnValue() : type(ATTYPE_UNKNOWN), ival(0), slen(0) {}
-        ColumnValue(const ColumnValue& other);
-        ColumnValue(ColumnValue&& other) noexcept;
-        ColumnValue& operator=(const ColumnValue& other);
-        ColumnValue& operator=(ColumnValue&& other) noexcept;
-        ~ColumnValue();
+        _ColumnValue() : type(ATTYPE_UNKNOWN), ival(0), slen(0) {}
+        _ColumnValue(const _ColumnValue& other);
+        _ColumnValue(_ColumnValue&& other) noexcept;
+        _ColumnValue& operator=(const _ColumnValue& other);
+        _ColumnValue& operator=(_ColumnValue&& other) noexcept;
+        ~_ColumnValue();
 
         /** Replaces the value by a copy of \a len bytes of \a text in a buffer of \a size
          *  (at least len + 1) bytes. */
@@ -68,7 +69,7 @@ public:
             char* tval;
         };
         std::size_t slen;
-    };
+    } ColumnValue;
 
     TableType GetTableType() const { return m_ATType; }
     int GetNumCols() const;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -165,6 +166,13 @@ void GDALRATImageIO::SetRATType(AttributeTable::TableType type)
 void GDALRATImageIO::NMLog(const std::string& msg, itk::NMLogEvent::LogEventType type)
 {
     this->InvokeEvent(itk::NMLogEvent(msg, type));
+}
+
+void GDALRATImageIO::PrintNote(const std::string& msg)
+{
+    // specified output: kept on standard output
+    std::cout << msg << std::endl;
+    NMLog(msg, itk::NMLogEvent::NM_LOG_DEBUG);
 }
 
 void GDALRATImageIO::ThrowGDALError(const std::string& msg) const
@@ -346,7 +354,7 @@ void GDALRATImageIO::ReadImageInformation()
                               (bandType != nullptr && std::string(bandType) == "SIGNEDBYTE");
         if (isSigned)
         {
-            NMLog("Got a hidden SIGNEDBYTE!", itk::NMLogEvent::NM_LOG_DEBUG);
+            PrintNote("Got a hidden SIGNEDBYTE!");
         }
         m_ComponentType = isSigned ? CHAR : UCHAR;
         break;
@@ -1164,7 +1172,7 @@ void GDALRATImageIO::Write(const void* buffer)
     if (!m_CanStreamWrite)
     {
         DatasetPointer copy = CreateCopy();
-        NMLog("raw DS::copy", itk::NMLogEvent::NM_LOG_DEBUG);
+        PrintNote("raw DS::copy");
         // the view points into the caller's buffer and must not outlive this call
         CloseDataset();
         if (copy == nullptr)
@@ -1172,7 +1180,7 @@ void GDALRATImageIO::Write(const void* buffer)
             ThrowGDALError("GDAL Writing failed : could not copy the image into '" + m_FileName + "':");
         }
         copy.reset();
-        NMLog("raw DS::close", itk::NMLogEvent::NM_LOG_DEBUG);
+        PrintNote("raw DS::close");
         return;
     }
 

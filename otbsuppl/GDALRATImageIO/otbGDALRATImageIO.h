@@ -167,6 +167,8 @@ private:
     /** Sets the description of \a e to \a msg followed by GDAL's last error message. */
     [[noreturn]] void ThrowGDALError(const std::string& msg) const;
     void NMLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
+    /** Writes \a msg and a line end to standard output, and raises it as a debug log event. */
+    void PrintNote(const std::string& msg);
 
     /** The GDAL driver of each file name extension (lower case, without the dot). */
     static const std::map<std::string, std::string>& DriversByExtension();

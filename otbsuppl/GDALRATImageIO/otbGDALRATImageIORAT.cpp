@@ -248,7 +248,7 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
     }
 
     SQLiteTable::Pointer tab = SQLiteTable::New();
-    tab->SetRowIdColName(idCol >= 0 ? rat->GetNameOfCol(idCol) : "");
+    tab->SetRowIDColName(idCol >= 0 ? rat->GetNameOfCol(idCol) : "");
     tab->SetOpenReadOnly(m_DbRATReadOnly);
     switch (tab->CreateTable(db, std::to_string(band)))
     {
@@ -523,7 +523,7 @@ bool GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
     NMDatasetCloser closer(this, EnsureDataset(true));
     if (m_Dataset == nullptr)
     {
-        NMLog("Sorry, couldn't open raster layer for RAT update!", itk::NMLogEvent::NM_LOG_DEBUG);
+        PrintNote("Sorry, couldn't open raster layer for RAT update!");
         NMLog("Failed opening '" + m_FileName + "' for writing the attribute table: " + gdalMessage(),
               itk::NMLogEvent::NM_LOG_WARN);
         return false;

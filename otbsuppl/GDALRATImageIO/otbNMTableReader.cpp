@@ -114,7 +114,7 @@ void NMTableReader::GenerateData()
         tab->SetRowIdColNameIsPersistent(!m_RowIdColname.empty());
         if (!m_RowIdColname.empty())
         {
-            tab->SetRowIdColName(m_RowIdColname);
+            tab->SetRowIDColName(m_RowIdColname);
         }
         if (!m_TableName.empty())
         {

@@ -70,7 +70,7 @@ bool SQLiteTable::SetDbFileName(const std::string& dbFileName)
     return true;
 }
 
-bool SQLiteTable::SetRowIdColName(const std::string& name)
+bool SQLiteTable::SetRowIDColName(const std::string& name)
 {
     if (m_db != nullptr)
     {

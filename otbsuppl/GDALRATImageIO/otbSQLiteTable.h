@@ -50,8 +50,9 @@ public:
     void SetOpenReadOnly(bool readOnly) { m_bOpenReadOnly = readOnly; }
     bool GetOpenReadOnlyFlag() const { return m_bOpenReadOnly; }
     void SetRowIdColNameIsPersistent(bool persistent) { m_bPersistentRowIdColName = persistent; }
-    /** Stores the row-id column's name; false, and nothing changes, while a connection is open. */
-    bool SetRowIdColName(const std::string& name) override;
+    /** Stores the row-id column's name; false, and nothing changes, while a connection is open.
+     *  Specified interface: beside the base's virtual SetRowIdColName, which stores at any time. */
+    bool SetRowIDColName(const std::string& name);
     sqlite3* GetDbConnection() const { return m_db; }
     std::string getLastLogMsg() const { return m_lastLogMsg; }
 

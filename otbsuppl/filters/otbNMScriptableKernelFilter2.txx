@@ -88,12 +88,12 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetRadius(InputSizeTy
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetRadius(const int* radius)
 {
-    InputSizeType size;
     for (unsigned int d = 0; d < ImageDimension; ++d)
     {
-        size[d] = static_cast<typename InputSizeType::SizeValueType>(radius[d]);
+        m_Radius[d] = static_cast<typename InputSizeType::SizeValueType>(radius[d]);
     }
-    SetRadius(size);
+    // specified: marked modified on every call, unlike the setter taking a size
+    this->Modified();
 }
 
 template <class TInputImage, class TOutputImage>
@@ -170,12 +170,9 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetWorkspacePath(cons
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetNodata(const double& nodata)
 {
-    const OutputPixelType value = static_cast<OutputPixelType>(nodata);
-    if (value != m_Nodata)
-    {
-        m_Nodata = value;
-        this->Modified();
-    }
+    m_Nodata = static_cast<OutputPixelType>(nodata);
+    // specified: marked modified on every call
+    this->Modified();
 }
 
 template <class TInputImage, class TOutputImage>

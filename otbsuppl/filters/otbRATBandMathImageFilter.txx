@@ -117,7 +117,7 @@ AttributeTable::Pointer RATBandMathImageFilter<TImage>::ThreadTable(const Attrib
     copy->SetUseSharedCache(false);
     copy->SetOpenReadOnly(true);
     copy->SetDbFileName(sqlite->GetDbFileName());
-    copy->SetRowIdColName(sqlite->GetPrimaryKey());
+    copy->SetRowIDColName(sqlite->GetPrimaryKey());
     copy->SetRowIdColNameIsPersistent(true);
     if (!copy->openConnection() || !copy->SetTableName(sqlite->GetTableName()) || !copy->PopulateTableAdmin())
     {

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "NMGuideSupport.h"
+#include "NMProcessFactory.h"
 
 namespace
 {
@@ -50,9 +51,12 @@ TEST_P(NMGuideExampleTest, RunsAsPrinted)
         ASSERT_TRUE(writeFile(QDir(ws).filePath(file.first), file.second));
     }
 
-    const NMRunResult run =
-        runIn(ws, QStringLiteral(NM_ENGINE_PATH),
-              {QStringLiteral("--model"), QDir(ws).filePath(example.fileName), QStringLiteral("--workspace"), ws});
+    // a settings file is an optimisation, run in the folder of the sample data
+    const QString file = QDir(ws).filePath(example.fileName);
+    const QStringList args = example.fileName.endsWith(QLatin1String(".ovs"))
+                                 ? QStringList{QStringLiteral("--dudi"), file}
+                                 : QStringList{QStringLiteral("--model"), file, QStringLiteral("--workspace"), ws};
+    const NMRunResult run = runIn(ws, QStringLiteral(NM_ENGINE_PATH), args);
 
     // what the run printed and every log file it wrote
     QString shown = run.output;
@@ -68,12 +72,15 @@ TEST_P(NMGuideExampleTest, RunsAsPrinted)
                                 + shown.toStdString();
 
     EXPECT_EQ(run.exitCode, example.exitCode) << context;
-    // a name with "*" stands for files whose names the run chooses, as the provenance file's
+    // a name with "*" stands for files whose names the run chooses, as the provenance file's;
+    // a name may lead through folders of the workspace
     for (const QString& pattern : example.creates)
     {
-        const QStringList found = QDir(ws).entryList({pattern}, QDir::Files);
+        const QFileInfo wanted(QDir(ws).filePath(pattern));
+        const QDir folder = wanted.dir();
+        const QStringList found = folder.entryList({wanted.fileName()}, QDir::Files);
         const bool made = std::any_of(found.cbegin(), found.cend(),
-                                      [&ws](const QString& f) { return QFileInfo(QDir(ws).filePath(f)).size() > 0; });
+                                      [&folder](const QString& f) { return QFileInfo(folder.filePath(f)).size() > 0; });
         EXPECT_TRUE(made) << pattern.toStdString() << " is missing; " << context;
     }
     for (const QString& line : example.outputLines)
@@ -96,4 +103,59 @@ std::string exampleName(const ::testing::TestParamInfo<NMGuideExample>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, NMGuideExampleTest, ::testing::ValuesIn(guide().examples), exampleName);
+/*! The process classes that "The model file" lists, each with the alias of the section it links
+ *  to, and the faults of the list. */
+std::map<QString, QString> listedProcessClasses(QStringList& faults)
+{
+    std::map<QString, QString> listed;
+    QFile f(QStringLiteral(NM_SOURCE_DIR "/docs/guide.md"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        faults << QStringLiteral("docs/guide.md cannot be read");
+        return listed;
+    }
+    const QString text = QString::fromUtf8(f.readAll());
+    // the bullet runs up to the next bullet
+    const QRegularExpression bullet(QStringLiteral("\\n- A process component is (.*?)\\n- "),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch item = bullet.match(text);
+    if (!item.hasMatch())
+    {
+        faults << QStringLiteral("the bullet on process components is missing");
+        return listed;
+    }
+    const QRegularExpression entry(QStringLiteral("`(\\w+)`\\s+\\(\\[(\\w+)\\]\\(#([\\w-]+)\\)\\)"));
+    for (auto it = entry.globalMatch(item.captured(1)); it.hasNext();)
+    {
+        const QRegularExpressionMatch m = it.next();
+        const QString alias = m.captured(2);
+        if (m.captured(3) != alias.toLower())
+        {
+            faults << QStringLiteral("%1 links to #%2").arg(alias, m.captured(3));
+        }
+        if (!text.contains(QStringLiteral("\n### %1\n").arg(alias)))
+        {
+            faults << QStringLiteral("no section ### %1").arg(alias);
+        }
+        listed[m.captured(1)] = alias;
+    }
+    return listed;
+}
+
+TEST(NMGuideTest, TheModelFileListsEveryProcessOfTheEngine)
+{
+    QStringList faults;
+    const std::map<QString, QString> listed = listedProcessClasses(faults);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    // the engine's processes: the built-in readers and the plug-ins beside the program
+    NMProcessFactory factory;
+    factory.setOrvanePath(QStringLiteral(NM_PROGRAM_DIR));
+    std::map<QString, QString> offered;
+    for (const QString& alias : factory.getRegisteredComponents())
+    {
+        offered[factory.procNameFromAlias(alias)] = alias;
+    }
+    EXPECT_EQ(listed, offered);
+}
 } // namespace

@@ -132,9 +132,12 @@ inline NMGuide readGuide()
             const QString where = QStringLiteral("%1:%2").arg(block.file).arg(block.line);
             const QString lang = block.info.value(0);
             const QString target = block.info.value(1);
-            if (lang == QLatin1String("xml") || lang == QLatin1String("yaml"))
+            if (lang == QLatin1String("xml") || lang == QLatin1String("yaml") || lang == QLatin1String("ovs"))
             {
-                const QString suffix = lang == QLatin1String("xml") ? QStringLiteral(".ovm") : QStringLiteral(".yaml");
+                static const std::map<QString, QString> suffixes = {{QStringLiteral("xml"), QStringLiteral(".ovm")},
+                                                                    {QStringLiteral("yaml"), QStringLiteral(".yaml")},
+                                                                    {QStringLiteral("ovs"), QStringLiteral(".ovs")}};
+                const QString suffix = suffixes.at(lang);
                 if (!target.endsWith(suffix) || target.contains(QLatin1Char('/')))
                 {
                     guide.faults << QStringLiteral("%1: an example block (%2) needs a file name ending in %3")

@@ -89,7 +89,7 @@ struct TableMaker<otb::SQLiteTable>
         // every table in a database file of its own
         static int made = 0;
         otb::SQLiteTable::Pointer t = otb::SQLiteTable::New();
-        t->SetRowIdColName("id");
+        t->SetRowIDColName("id");
         EXPECT_EQ(t->CreateTable(dir + "/parcels" + std::to_string(++made) + ".ovd", ""),
                   otb::SQLiteTable::ATCREATE_CREATED);
         EXPECT_TRUE(t->AddColumn("count", AttributeTable::ATTYPE_INT));

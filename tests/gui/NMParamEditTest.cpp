@@ -51,7 +51,7 @@ otb::AttributeTable::Pointer landuseTable()
 otb::AttributeTable::Pointer cropTable(const QString& fileName)
 {
     auto tab = otb::SQLiteTable::New();
-    tab->SetRowIdColName("rid");
+    tab->SetRowIDColName("rid");
     EXPECT_EQ(tab->CreateTable(fileName.toStdString(), ""), otb::SQLiteTable::ATCREATE_CREATED);
     EXPECT_TRUE(tab->AddColumn("crop", otb::AttributeTable::ATTYPE_STRING));
     EXPECT_TRUE(tab->BeginTransaction());

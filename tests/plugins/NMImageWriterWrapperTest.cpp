@@ -104,6 +104,23 @@ TEST(NMImageWriterWrapper, FreshComponentHasTheDefaults)
     }
 }
 
+TEST(NMImageWriterWrapper, DeclaresTheFileNamesSignalThatNoPropertyNames)
+{
+    NMStreamingImageFileWriterWrapper w;
+    const QMetaObject* meta = w.metaObject();
+    const int signal = meta->indexOfSignal("FileNamesChanged(QStringList)");
+    ASSERT_GE(signal, meta->methodOffset());
+    // its own properties announce through the base's nmChanged and name no notify signal
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+    {
+        EXPECT_FALSE(meta->property(i).hasNotifySignal()) << meta->property(i).name();
+    }
+    // the writer never emits it itself
+    QSignalSpy fileNames(&w, SIGNAL(FileNamesChanged(QStringList)));
+    w.setFileNames({QStringLiteral("a.tif")});
+    EXPECT_EQ(fileNames.count(), 0);
+}
+
 struct InstantiateCase
 {
     int code;

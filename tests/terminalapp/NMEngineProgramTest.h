@@ -82,6 +82,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
+        // the image library's notes are shown only when the machine asks for them
+        env.remove(QStringLiteral("OTB_LOGGER_LEVEL"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(path(QStringLiteral("cwd")));
         p.start(QStringLiteral(NM_ENGINE_PATH), args);

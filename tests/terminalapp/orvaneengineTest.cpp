@@ -422,6 +422,10 @@ TEST_F(NMEngineProgramTest, WarningsOfARunReachStandardErrorWithoutLogFile)
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral(" INFO: "))) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("scaled.tif"))));
+    // standard output holds the run's time and an empty line, and no note of the image library
+    // on the image written
+    EXPECT_TRUE(matches(QStringLiteral("^Model run took \\(min:sec\\): \\d+:[0-9.e+-]+\n\n$"), r.out))
+        << r.out.toStdString();
 }
 
 // A copy from a reader to a writer, both in the workspace: a workspace named with bytes that

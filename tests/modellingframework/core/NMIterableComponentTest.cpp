@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include "NMConditionalIterComponent.h"
 #include "NMModelController.h"
 #include "NMTestComponents.h"
 
@@ -197,18 +198,18 @@ TEST(NMIterableComponent, IterationStepAndNumIterations)
     QSignalSpy exprChanged(&aggr, &NMSequentialIterComponent::NumIterationsExpressionChanged);
     aggr.setNumIterationsExpression({"3"});
     aggr.setNumIterationsExpression({"3"});
-    EXPECT_EQ(exprChanged.count(), 1);
+    EXPECT_EQ(exprChanged.count(), 2);
     EXPECT_EQ(aggr.getNumIterationsExpression(), QStringList({"3"}));
 }
 
-TEST(NMIterableComponent, SetInputsSignalsOnlyAChange)
+TEST(NMIterableComponent, SetInputsAlwaysSignals)
 {
     NMTestAggregate aggr(QStringLiteral("Aggr"));
     QSignalSpy changed(&aggr, &NMModelComponent::NMModelComponentChanged);
     const QList<QStringList> inputs{{"Reader"}};
     aggr.setInputs(inputs);
     aggr.setInputs(inputs);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(aggr.getInputs(), inputs);
 }
 
@@ -286,4 +287,16 @@ TEST_F(NMAggregateInController, FindUpstreamComponentByUserIdClimbsHosts)
     EXPECT_EQ(deep->findUpstreamComponentByUserId(QStringLiteral("SELF")), deep);
     EXPECT_EQ(deep->findUpstreamComponentByUserId(QStringLiteral("Input")), outerLeaf);
     EXPECT_EQ(deep->findUpstreamComponentByUserId(QStringLiteral("missing")), nullptr);
+}
+
+TEST(NMIterableComponent, ConditionalAggregateIgnoresTheParentAndSequentialTakesIt)
+{
+    QObject owner;
+    auto* conditional = new NMConditionalIterComponent(&owner);
+    EXPECT_EQ(conditional->parent(), nullptr);
+    EXPECT_TRUE(owner.children().isEmpty());
+    delete conditional;
+
+    auto* sequential = new NMSequentialIterComponent(&owner);
+    EXPECT_EQ(sequential->parent(), &owner);
 }

@@ -231,8 +231,11 @@ TEST_F(NMControllerTest, RunResetsUpdatesSignalsAndReportsDuration)
     EXPECT_TRUE(runningInside);
     EXPECT_FALSE(ctrl.isModelRunning());
     EXPECT_EQ(order, QStringList({"started", "update", "stopped", "idle"}));
-    // the library prints nothing; the run's duration goes to the log
-    EXPECT_EQ(out, "");
+    // the run's duration goes to standard output, followed by an empty line, and to the log
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Model run took \\(min:sec\\): 0:[0-9.e-]+\n\n$"))
+                    .match(QString::fromStdString(out))
+                    .hasMatch())
+        << out;
     const QStringList l = lines();
     ASSERT_EQ(l.size(), 3);
     EXPECT_TRUE(l[0].endsWith(" INFO: ModelController: Resetting component 'Work' \n"));
@@ -345,7 +348,7 @@ TEST_P(NMControllerFailures, CaughtOnceLoggedAndRunFinished)
     EXPECT_EQ(countLines(QStringLiteral(" ERROR: Model Controller: %1 \n").arg(GetParam().logged)), 1);
     EXPECT_EQ(stopped.count(), 1);
     EXPECT_EQ(idle.count(), 1);
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out.rfind("Model run took (min:sec): ", 0), 0u) << out;
     EXPECT_EQ(countLines(QStringLiteral(" INFO: Model Controller: Model completed in (min:sec): ")), 1);
     EXPECT_FALSE(ctrl.isModelRunning());
 

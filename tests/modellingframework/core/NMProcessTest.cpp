@@ -215,15 +215,16 @@ TEST(NMProcessSettings, RemoveInputComponentTakesTheFirstExactEntryOfTheFirstMat
               (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("Reader")}, {QStringLiteral("Reader")}}));
 }
 
-TEST(NMProcessSettings, ConstructorTakesTheParentAndAnAggregateTakesTheProcess)
+TEST(NMProcessSettings, TheBaseIgnoresTheParentAndAnAggregateTakesTheProcess)
 {
+    // the test process hands its parent to the base and sets none itself
     NMTestAggregate owner(QStringLiteral("Owner"));
     auto* proc = new NMTestShiftProcess(&owner);
-    EXPECT_EQ(proc->parent(), &owner);
+    EXPECT_EQ(proc->parent(), nullptr);
+    EXPECT_TRUE(owner.children().isEmpty());
     NMTestAggregate host(QStringLiteral("Host"));
     host.setProcess(proc);
     EXPECT_EQ(proc->parent(), &host);
-    EXPECT_TRUE(owner.children().isEmpty());
 }
 
 TEST(NMProcessSettings, MapDisplayToPropertyNameNeedsAnExactShownName)

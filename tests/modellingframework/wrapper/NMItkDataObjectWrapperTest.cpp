@@ -288,11 +288,17 @@ TEST(NMItkDataObjectWrapper, PropertySettersEmitChanged)
     EXPECT_EQ(w.getNumDimensions(), 3u);
     EXPECT_EQ(w.getNumBands(), 4u);
 
+    // the same values again are announced again
+    ASSERT_TRUE(w.setProperty("NMComponentType", QVariant::fromValue(W::NM_FLOAT)));
+    ASSERT_TRUE(w.setProperty("NumDimensions", 3u));
+    ASSERT_TRUE(w.setProperty("NumBands", 4u));
+    EXPECT_EQ(changed.count(), 6);
+
     // Only the three property setters announce a change.
     w.setIsRGBImage(true);
     w.setStringObject("x");
     w.setItkComponentType(IO::UCHAR);
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.count(), 6);
 }
 
 TEST(NMItkDataObjectWrapper, MetaTypesAreRegisteredByName)

@@ -37,7 +37,7 @@ struct TableMaker<otb::SQLiteTable>
     static AttributeTable::Pointer make(const std::string& dir, int rows)
     {
         otb::SQLiteTable::Pointer t = otb::SQLiteTable::New();
-        t->SetRowIdColName("id");
+        t->SetRowIDColName("id");
         EXPECT_EQ(t->CreateTable(dir + "/shared.ovd", ""), otb::SQLiteTable::ATCREATE_CREATED);
         EXPECT_TRUE(t->PrepareBulkSet({"id"}, true));
         std::vector<AttributeTable::ColumnValue> v(1);

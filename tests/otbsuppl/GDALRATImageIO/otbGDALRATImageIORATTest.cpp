@@ -272,6 +272,25 @@ TEST_F(GDALRATImageIORAT, DatabaseTableIsWrittenBackIntoAnImage)
     EXPECT_STREQ(rat->GetValueAsString(1, 3), "changed");
 }
 
+TEST_F(GDALRATImageIORAT, BothWritersSayOnStandardOutputWhenTheImageDoesNotOpen)
+{
+    GDALRATImageIO::Pointer reader = ioFor(landuse(), AttributeTable::ATTABLE_TYPE_SQLITE);
+    const std::vector<AttributeTable::Pointer> tables = {AttributeTable::Pointer(ramTable(2).GetPointer()),
+                                                         reader->ReadRAT(1)};
+    for (const AttributeTable::Pointer& t : tables)
+    {
+        ASSERT_TRUE(t.IsNotNull());
+        GDALRATImageIO::Pointer io = ioFor(path("missing.img"), t->GetTableType());
+        nmtest::LogCollector log;
+        log.observe(io);
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(io->WriteRAT(t, 1));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Sorry, couldn't open raster layer for RAT update!\n")
+            << t->GetNameOfClass();
+        EXPECT_TRUE(log.has("for writing the attribute table", itk::NMLogEvent::NM_LOG_WARN)) << t->GetNameOfClass();
+    }
+}
+
 TEST_F(GDALRATImageIORAT, GeoTIFFWithoutAuxiliaryFilesCannotKeepATable)
 {
     const std::string f = path("plain.tif");

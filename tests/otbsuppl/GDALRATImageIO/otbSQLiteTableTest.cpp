@@ -155,9 +155,7 @@ TEST_F(SQLiteTableTest, NamesAreCheckedExactlyAndListed)
 {
     SQLiteTable::Pointer t = openWith("CREATE TABLE t (id INTEGER PRIMARY KEY); CREATE TABLE \"we\"\"ird\" (x);");
     EXPECT_FALSE(t->SetDbFileName(path("other.ovd")));
-    EXPECT_FALSE(t->SetRowIdColName("x"));
-    // the guard holds also for a call through the table type of the whole system
-    EXPECT_FALSE(static_cast<AttributeTable*>(t.GetPointer())->SetRowIdColName("x"));
+    EXPECT_FALSE(t->SetRowIDColName("x"));
     EXPECT_EQ(t->GetPrimaryKey(), "id");
     EXPECT_TRUE(t->FindTable("we\"ird"));
     EXPECT_FALSE(t->SetTableName("T"));
@@ -223,7 +221,7 @@ TEST_F(SQLiteTableTest, PersistentRowIdNameWinsOverTheTablesOwnChoice)
 {
     ASSERT_TRUE(openWith("CREATE TABLE t (a INTEGER PRIMARY KEY, code INTEGER);"));
     SQLiteTable::Pointer t = SQLiteTable::New();
-    ASSERT_TRUE(t->SetRowIdColName("code"));
+    ASSERT_TRUE(t->SetRowIDColName("code"));
     t->SetRowIdColNameIsPersistent(true);
     ASSERT_TRUE(t->SetDbFileName(path("db.ovd")));
     ASSERT_TRUE(t->openConnection());

@@ -162,6 +162,29 @@ std::string ErrorOf(const std::function<void()>& run)
     return "no error";
 }
 
+TEST(NMScriptableKernelFilter2Settings, RadiusListAndNodataMarkTheFilterModifiedAtEveryCall)
+{
+    FloatFilter::Pointer f = FloatFilter::New();
+    const int radius[2] = {1, 2};
+    f->SetRadius(radius);
+    f->SetNodata(-1);
+    const itk::ModifiedTimeType before = f->GetMTime();
+    f->SetRadius(radius);
+    const itk::ModifiedTimeType afterRadius = f->GetMTime();
+    EXPECT_GT(afterRadius, before);
+    f->SetNodata(-1);
+    EXPECT_GT(f->GetMTime(), afterRadius);
+    EXPECT_EQ(f->GetRadius()[0], 1u);
+    EXPECT_EQ(f->GetRadius()[1], 2u);
+
+    // the size and the texts mark it only when they change
+    f->SetKernelScript("out = 1;");
+    const itk::ModifiedTimeType settled = f->GetMTime();
+    f->SetRadius(f->GetRadius());
+    f->SetKernelScript("out = 1;");
+    EXPECT_EQ(f->GetMTime(), settled);
+}
+
 TEST_F(NMScriptableKernelFilter2Test, PixelFormulaOverTwoInputsWithCoordinates)
 {
     FloatImage::Pointer a = MakeFloat(5, 4, Pattern);

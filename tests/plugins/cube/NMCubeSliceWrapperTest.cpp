@@ -71,7 +71,7 @@ TEST(NMCubeSliceWrappers, FreshProcessesHaveTheirDefaults)
                    {"DimMapping", "InputOrigin", "InputSize", "InputIndex"});
 }
 
-TEST(NMCubeSliceWrappers, SettersStoreAndSignalEveryChange)
+TEST(NMCubeSliceWrappers, SettersStoreAndSignalEveryTime)
 {
     NMCubeSliceToImage2DFilterWrapper w;
     QSignalSpy changed(&w, &NMProcess::nmChanged);
@@ -80,7 +80,7 @@ TEST(NMCubeSliceWrappers, SettersStoreAndSignalEveryChange)
     w.setInputOrigin({{"0", "0", "0"}});
     w.setInputSize({{"4", "4", "1"}});
     w.setInputIndex({{"0", "0", "2"}});
-    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(changed.count(), 5);
     EXPECT_EQ(w.property("InputIndex").value<QList<QStringList>>(), (QList<QStringList>{{"0", "0", "2"}}));
 }
 

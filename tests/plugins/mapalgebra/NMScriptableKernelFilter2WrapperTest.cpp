@@ -84,7 +84,7 @@ TEST(NMScriptableKernelFilter2Wrapper, FreshProcessHasTheDefaults)
     EXPECT_TRUE(w.getUserProperty(QStringLiteral("InputNumBands")).isEmpty());
 }
 
-TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryChange)
+TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryTime)
 {
     NMScriptableKernelFilter2Wrapper w;
     QSignalSpy changed(&w, &NMProcess::nmChanged);
@@ -96,7 +96,7 @@ TEST(NMScriptableKernelFilter2Wrapper, SettersStoreAndSignalEveryChange)
     w.setNodata({"-1"});
     w.setNumThreads(3);
     w.setNumThreads(3);
-    EXPECT_EQ(changed.count(), 7);
+    EXPECT_EQ(changed.count(), 8);
     EXPECT_EQ(w.property("Radius").value<QList<QStringList>>(), (QList<QStringList>{{"1", "2"}}));
     EXPECT_EQ(w.property("KernelShapeType").toString(), QStringLiteral("CIRCULAR"));
     EXPECT_EQ(w.property("OutputVarName").toStringList(), QStringList{"x"});

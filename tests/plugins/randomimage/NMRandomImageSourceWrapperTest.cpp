@@ -72,7 +72,7 @@ TEST(NMRandomImageSourceWrapper, FreshProcessMakesTwoDimensionalFloatImages)
     EXPECT_EQ(w.mapDisplayToPropertyName(QStringLiteral("Size")), QStringLiteral("ImageSize"));
 }
 
-TEST(NMRandomImageSourceWrapper, SettersStoreAndSignalEveryChange)
+TEST(NMRandomImageSourceWrapper, SettersStoreAndSignalEveryTime)
 {
     NMRandomImageSourceWrapper w;
     QSignalSpy changed(&w, &NMProcess::nmChanged);
@@ -83,7 +83,7 @@ TEST(NMRandomImageSourceWrapper, SettersStoreAndSignalEveryChange)
     w.setMaxValue({"9"});
     w.setMinValue({"1"});
     w.setMinValue({"1"});
-    EXPECT_EQ(changed.count(), 5);
+    EXPECT_EQ(changed.count(), 7);
     EXPECT_EQ(w.property("ImageSize").value<QList<QStringList>>(), (QList<QStringList>{{"4", "5"}}));
     EXPECT_EQ(w.property("MinValue").toStringList(), QStringList{"1"});
 }

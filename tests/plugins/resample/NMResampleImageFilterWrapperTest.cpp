@@ -68,7 +68,7 @@ TEST(NMResampleImageFilterWrapper, FreshProcessWaitsForItsPixelTypes)
     EXPECT_EQ(w->mapDisplayToPropertyName(QStringLiteral("OutputSize")), QStringLiteral("Size"));
 }
 
-TEST(NMResampleImageFilterWrapper, SettersStoreAndSignalEveryChange)
+TEST(NMResampleImageFilterWrapper, SettersStoreAndSignalEveryTime)
 {
     NMResampleImageFilterWrapper w;
     QSignalSpy changed(&w, &NMProcess::nmChanged);
@@ -78,7 +78,7 @@ TEST(NMResampleImageFilterWrapper, SettersStoreAndSignalEveryChange)
     w.setOutputOrigin({{"350015", "5799985"}});
     w.setSize({{"10", "8"}});
     w.setSize({{"10", "8"}});
-    EXPECT_EQ(changed.count(), 5);
+    EXPECT_EQ(changed.count(), 6);
     EXPECT_EQ(w.property("InterpolationMethod").toStringList(), QStringList{"Linear"});
     EXPECT_EQ(w.property("DefaultPixelValue").toStringList(), QStringList{"-1"});
     EXPECT_EQ(w.property("OutputSpacing").value<QList<QStringList>>(), (QList<QStringList>{{"30", "30"}}));

@@ -57,7 +57,7 @@ TEST(NMStreamingROIImageFilterWrapper, FreshProcessHasTheDefaults)
     EXPECT_EQ(w.mapDisplayToPropertyName(QStringLiteral("PixelType")), QStringLiteral("NMInputComponentType"));
 }
 
-TEST(NMStreamingROIImageFilterWrapper, SettersStoreAndSignalEveryChange)
+TEST(NMStreamingROIImageFilterWrapper, SettersStoreAndSignalEveryTime)
 {
     NMStreamingROIImageFilterWrapper w;
     QSignalSpy changed(&w, &NMProcess::nmChanged);
@@ -66,7 +66,7 @@ TEST(NMStreamingROIImageFilterWrapper, SettersStoreAndSignalEveryChange)
     w.setROISize({{"3", "4"}});
     w.setROIOrigin({{"0.5", "0.5"}});
     w.setROILength({{"10", "20"}});
-    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(changed.count(), 5);
     EXPECT_EQ(w.property("ROIIndex").value<QList<QStringList>>(), (QList<QStringList>{{"1", "2"}}));
     EXPECT_EQ(w.property("ROILength").value<QList<QStringList>>(), (QList<QStringList>{{"10", "20"}}));
 }

@@ -56,7 +56,7 @@ TEST(NMSumZonesFilterWrapper, FreshProcessHasTheDefaults)
     EXPECT_EQ(w.mapDisplayToPropertyName(QStringLiteral("ZoneImagePixelType")), QStringLiteral("NMOutputComponentType"));
 }
 
-TEST(NMSumZonesFilterWrapper, SettersStoreAndSignalEveryChange)
+TEST(NMSumZonesFilterWrapper, SettersStoreAndSignalEveryTime)
 {
     NMSumZonesFilterWrapper w;
     QSignalSpy changed(&w, &NMProcess::nmChanged);
@@ -65,7 +65,7 @@ TEST(NMSumZonesFilterWrapper, SettersStoreAndSignalEveryChange)
     w.setHaveMaxKeyRows({"0"});
     w.setZoneTableFileName({"zones.ovd"});
     w.setZoneTableFileName({"zones.ovd"});
-    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(changed.count(), 5);
     EXPECT_EQ(w.property("NodataValue").toStringList(), QStringList{"-9999"});
     EXPECT_EQ(w.property("ZoneTableFileName").toStringList(), QStringList{"zones.ovd"});
 }
