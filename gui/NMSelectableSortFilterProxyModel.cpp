@@ -187,12 +187,18 @@ QVariant NMSelectableSortFilterProxyModel::data(const QModelIndex& index, int ro
 
 bool NMSelectableSortFilterProxyModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (mSourceModel.isNull() || !mSourceModel->setData(mapToRaw(index), value, role))
+    if (mSourceModel.isNull())
     {
         return false;
     }
-    emit dataChanged(index, index);
-    return true;
+    mbWritingSource = true;
+    const bool written = mSourceModel->setData(mapToRaw(index), value, role);
+    mbWritingSource = false;
+    if (written)
+    {
+        emit dataChanged(index, index);
+    }
+    return written;
 }
 
 QVariant NMSelectableSortFilterProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -307,7 +313,7 @@ void NMSelectableSortFilterProxyModel::setSourceModel(QAbstractItemModel* source
     // several rows as their columns over all rows, since the view may have spread them anywhere
     connect(sourceModel, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles) {
-                if (topLeft.parent().isValid() || rowCount() == 0)
+                if (mbWritingSource || topLeft.parent().isValid() || rowCount() == 0)
                 {
                     return;
                 }

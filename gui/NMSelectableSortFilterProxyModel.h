@@ -95,6 +95,8 @@ private:
     QList<int> mSource2Proxy;
     QList<int> mFilter2Proxy;
     bool mbFilterOn;
+    // true while setData writes through the source: its own announcement is the one passed on
+    bool mbWritingSource = false;
     Qt::SortOrder mSortOrder;
     int mSortColumn;
 

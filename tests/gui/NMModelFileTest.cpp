@@ -1334,6 +1334,8 @@ TEST_F(NMModelFileTest, TheBundledExamplesOpenWithAnItemForEveryComponentAndALin
 
 TEST_F(NMModelFileTest, AModelWithoutItsLayoutFileIsLaidOutAndSavedWhole)
 {
+    // the plug-ins load once, from the build's folder, before the model reader asks for them
+    NMProcessFactory::instance().getRegisteredComponents();
     for (const char* example : {"flood/flood", "terrain/terrain", "landuse/landuse_step"})
     {
         SCOPED_TRACE(example);
