@@ -176,7 +176,7 @@ void BM_B_NumPyWindowMean(benchmark::State& state)
        << "    out.WriteArray((s / 9).astype(np.float32), 0, y0)\n"
        << "dst = None\n";
     py.close();
-    runTool(state, "python3 '" + script + "' '" + files().in() + "' '" + files().file("numpy.tif") + "'");
+    runTool(state, std::string(NM_PYTHON) + " '" + script + "' '" + files().in() + "' '" + files().file("numpy.tif") + "'");
 }
 
 void BM_B_OtbBandMathX(benchmark::State& state)
