@@ -1,12 +1,25 @@
 # Warnings for the system's own code; third-party headers come in as SYSTEM includes.
+# orvane_target_defaults(<target> [BIND_DATA])
+# A shared library binds calls into its own code when it is linked, so that the loader is spared
+# most of its symbol lookups when the engine starts and loads the plug-ins (they were half of a
+# small model's run), and stores its relative relocations packed, so that it reads fewer pages
+# of them. BIND_DATA binds references to its own data (vtables, type information, class data) as
+# well; only for libraries whose every user is compiled with -fPIC (every Qt user is: Qt
+# requires it), since a program compiled for a fixed position holds copies of the data it uses.
+# Template statics and function-local statics stay unique across the libraries either way: the
+# loader binds them at run time.
 function(orvane_target_defaults target)
+  cmake_parse_arguments(D "BIND_DATA" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_include_directories(${target} SYSTEM PRIVATE ${ORVANE_ITK_INCLUDES})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")
-    # calls into a library's own code bind when it is linked: the loader is spared most of its
-    # symbol lookups when the engine starts and loads the plug-ins
-    target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
+    if(D_BIND_DATA)
+      target_link_options(${target} PRIVATE "LINKER:-Bsymbolic")
+    else()
+      target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
+    endif()
+    target_link_options(${target} PRIVATE "LINKER:-O1" "LINKER:-z,pack-relative-relocs")
   endif()
 endfunction()
 

@@ -1,10 +1,13 @@
 #ifndef NMPLUGINBENCHSUPPORT_H
 #define NMPLUGINBENCHSUPPORT_H
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +39,27 @@ inline void reportMegapixels(benchmark::State& state, double megapixels)
 {
     state.counters["Mpixel/s"] =
         benchmark::Counter(megapixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+/** The mean wall seconds of a run of each tool named to runTool so far, by name: the model runs
+ *  after the tools and report their time against them. */
+inline std::map<std::string, double>& toolSeconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+/** The counters "time/<tool>", \a seconds against the mean time of each of \a tools. */
+inline void reportRatios(benchmark::State& state, double seconds, const std::vector<std::string>& tools)
+{
+    for (const std::string& tool : tools)
+    {
+        const auto found = toolSeconds().find(tool);
+        if (found != toolSeconds().end() && found->second > 0)
+        {
+            state.counters["time/" + tool] = seconds / found->second;
+        }
+    }
 }
 
 /** A process of the plug-in that provides \a className, from the build's plug-in folder. */
@@ -74,9 +98,10 @@ inline NMSequentialIterComponent* addComponent(NMModelController& ctrl, NMSequen
 
 /** Runs the model "ImageReader1" (\a files' input, user id "a") -> \a proc (component
  *  \a procName) -> "ImageWriter1" (\a out, no overviews) once per iteration, as the engine
- *  does; a logged error ends the benchmark. */
+ *  does, and reports its time against the tools named in \a against; a logged error ends the
+ *  benchmark. */
 inline void runModel(benchmark::State& state, const NMBenchFiles& files, NMProcess* proc, const QString& procName,
-                     const std::string& out, double megapixels)
+                     const std::string& out, double megapixels, const std::vector<std::string>& against = {})
 {
     if (!files.ok())
     {
@@ -112,17 +137,21 @@ inline void runModel(benchmark::State& state, const NMBenchFiles& files, NMProce
     });
     std::ostringstream runLines;
     std::streambuf* saved = std::cout.rdbuf(runLines.rdbuf());
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         ctrl.executeModel(QStringLiteral("root"));
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::cout.rdbuf(saved);
     reportMegapixels(state, megapixels);
+    reportRatios(state, elapsed.count() / static_cast<double>(state.iterations()), against);
 }
 
-/** Runs the command line \a cmd once per iteration, after \a setUp once. */
+/** Runs the command line \a cmd once per iteration, after \a setUp once; the mean time of a run
+ *  is kept under \a name when one is given, for the model runs' ratios. */
 inline void runTool(benchmark::State& state, const NMBenchFiles& files, const std::string& cmd, double megapixels,
-                    const std::string& setUp = "")
+                    const std::string& setUp = "", const std::string& name = "")
 {
     if (!files.ok())
     {
@@ -134,15 +163,21 @@ inline void runTool(benchmark::State& state, const NMBenchFiles& files, const st
         state.SkipWithError(setUp.c_str());
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         if (std::system(cmd.c_str()) != 0)
         {
             state.SkipWithError(cmd.c_str());
-            break;
+            return;
         }
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     reportMegapixels(state, megapixels);
+    if (!name.empty())
+    {
+        toolSeconds()[name] = elapsed.count() / static_cast<double>(state.iterations());
+    }
 }
 
 } // namespace nmbench

@@ -1,7 +1,8 @@
 // The resample process ResampleImage in model runs (image reader -> ResampleImage -> image
 // writer): a 10000 x 10000 float32 GeoTIFF of 1 m cells to 5000 x 5000 cells of 2 m, nearest
 // neighbour and linear, beside gdalwarp on all cores and gdal_translate -outsize making the same
-// grid. Rates are output megapixels per second.
+// grid. Rates are output megapixels per second; the model runs give their time against the tools'
+// ("time/<tool>").
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,8 @@ constexpr double megapixels = outSize * 1e-6 * outSize;
 
 const NMBenchFiles& files() { return nmbench::files<size>(); }
 
-void runModel(benchmark::State& state, const char* method)
+/** The model's run with \a method, reported against the tools' runs with \a toolMethod. */
+void runModel(benchmark::State& state, const char* method, const std::string& toolMethod)
 {
     auto* resample = nmbench::pluginProcess<NMResampleImageFilterWrapper>("NMResampleImageFilterWrapper");
     if (resample != nullptr)
@@ -32,12 +34,12 @@ void runModel(benchmark::State& state, const char* method)
         resample->setSize({{QString::number(outSize), QString::number(outSize)}});
     }
     nmbench::runModel(state, files(), resample, QStringLiteral("ResampleImage"), files().file("model.tif"),
-                      megapixels);
+                      megapixels, {"gdalwarp " + toolMethod, "gdal_translate " + toolMethod});
 }
 
-void runTool(benchmark::State& state, const std::string& cmd)
+void runTool(benchmark::State& state, const std::string& cmd, const std::string& name)
 {
-    nmbench::runTool(state, files(), cmd + " > /dev/null", megapixels);
+    nmbench::runTool(state, files(), cmd + " > /dev/null", megapixels, "", name);
 }
 
 std::string gdalwarp(const char* method)
@@ -53,19 +55,26 @@ std::string gdalTranslate(const char* method)
            std::to_string(outSize) + " '" + files().in() + "' '" + files().file("translate.tif") + "'";
 }
 
-void BM_Near_Model(benchmark::State& state) { runModel(state, "NearestNeighbour"); }
-void BM_Near_Gdalwarp(benchmark::State& state) { runTool(state, gdalwarp("near")); }
-void BM_Near_GdalTranslate(benchmark::State& state) { runTool(state, gdalTranslate("nearest")); }
-void BM_Linear_Model(benchmark::State& state) { runModel(state, "Linear"); }
-void BM_Linear_Gdalwarp(benchmark::State& state) { runTool(state, gdalwarp("bilinear")); }
-void BM_Linear_GdalTranslate(benchmark::State& state) { runTool(state, gdalTranslate("bilinear")); }
+// the tools run first, so that each model run reports its time against theirs
+void BM_Near_Gdalwarp(benchmark::State& state) { runTool(state, gdalwarp("near"), "gdalwarp near"); }
+void BM_Near_GdalTranslate(benchmark::State& state)
+{
+    runTool(state, gdalTranslate("nearest"), "gdal_translate near");
+}
+void BM_Near_Model(benchmark::State& state) { runModel(state, "NearestNeighbour", "near"); }
+void BM_Linear_Gdalwarp(benchmark::State& state) { runTool(state, gdalwarp("bilinear"), "gdalwarp linear"); }
+void BM_Linear_GdalTranslate(benchmark::State& state)
+{
+    runTool(state, gdalTranslate("bilinear"), "gdal_translate linear");
+}
+void BM_Linear_Model(benchmark::State& state) { runModel(state, "Linear", "linear"); }
 
-BENCHMARK(BM_Near_Model)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Near_Gdalwarp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Near_GdalTranslate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Linear_Model)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Near_Model)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Linear_Gdalwarp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Linear_GdalTranslate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Linear_Model)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace
 
 NM_PLUGIN_BENCHMARK_MAIN()

@@ -1,9 +1,13 @@
 // Whole processes computing "a * 2 + 1" file to file on a 10000 x 10000 float32 GeoTIFF: the
 // engine running a model file (image reader -> kernel script with 8 threads -> image writer)
 // beside otbcli_BandMath with 8 threads and gdal_calc.py, and the engine's start-up on the same
-// model over a 16 x 16 image. Then a 1000 x 1000 cut out of the middle of the same GeoTIFF: the
-// engine running image reader -> ExtractImageRegion -> image writer beside gdal_translate -srcwin
-// and otbcli_ExtractROI; and a 10000 x 10000 float32 GeoTIFF of uniform random values in [0, 1):
+// model over a 1 x 1 image beside otbcli_BandMath and gdal_translate on that image. Then a
+// 1000 x 1000 cut out of the middle of the same GeoTIFF: the engine running image reader ->
+// ExtractImageRegion -> image writer beside gdal_translate -srcwin
+// and otbcli_ExtractROI; the cast of the 10000 x 10000 input to int32 beside gdal_translate -ot
+// writing the same tiles; every pixel of a 1000 x 1000 float32 GeoTIFF as a row of an SQLite table
+// (the image passing on to the writer) beside Python's sqlite3 executemany with GDAL copying the
+// image; and a 10000 x 10000 float32 GeoTIFF of uniform random values in [0, 1):
 // the engine running RandomImage -> image writer beside gdal_calc.py drawing numpy's uniform
 // values. Then the optimisation of 10,000 plots: one run, and a batch of 16 perturbed runs on the
 // thread pool, against 16 times the single run. Then the main road at the sizes of --sizes (6000
@@ -42,7 +46,7 @@ extern char** environ;
 namespace
 {
 constexpr int kSize = 10000;
-constexpr int kStartUpSize = 16;
+constexpr int kStartUpSize = 1;
 constexpr int kCutSize = 1000;
 constexpr double kStartUpGoalSeconds = 0.2;
 
@@ -85,15 +89,16 @@ const std::string kReader = component("ImageReader1", "a", R"(<Process name="NMI
             <Property name="OutputNumBands"><uint>1</uint></Property>
         </Process>)");
 
-/** The float image writer of \a input's output into \a out in the workspace, with the pyramid
- *  \a pyramid; the writer's own tiling and compression. */
-std::string writer(const std::string& input, const std::string& out, const std::string& pyramid = "NONE")
+/** The image writer of \a input's output (pixel type \a type) into \a out in the workspace, with
+ *  the pyramid \a pyramid; the writer's own tiling and compression. */
+std::string writer(const std::string& input, const std::string& out, const std::string& pyramid = "NONE",
+                   const std::string& type = "float")
 {
     return component("ImageWriter1", "", R"(<Process name="NMStreamingImageFileWriterWrapper">
             <Property name="InputComponents"><list_stringlist><stringlist><string>)" +
                                              input + R"(</string></stringlist></list_stringlist></Property>
-            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
-            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="NMInputComponentType"><component_type>)" + type + R"(</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>)" + type + R"(</component_type></Property>
             <Property name="InputNumDimensions"><uint>2</uint></Property>
             <Property name="OutputNumDimensions"><uint>2</uint></Property>
             <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/)" +
@@ -160,6 +165,50 @@ const std::string kRandomModel = modelText("noise", "RandomImage1 ImageWriter1",
             <Property name="MinValue"><stringlist><string>0</string></stringlist></Property>
         </Process>)") + writer("RandomImage1", "engine_noise.tif"));
 
+// the float input cast to int32
+const std::string kCastModel = modelText("cast", "ImageReader1 CastImage1 ImageWriter1",
+                                         kReader + component("CastImage1", "", R"(<Process name="NMItkCastImageFilterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>int</component_type></Property>
+            <Property name="OutputNumDimensions"><uint>2</uint></Property>
+        </Process>)") + writer("CastImage1", "engine_cast.tif", "NONE", "int"));
+
+constexpr int kTableSize = 1000;
+
+// every pixel of the input as a row (x_id, y_id, val) of the table "pixels", the image passing on
+// to the writer
+const std::string kTableModel = modelText("table", "ImageReader1 Image2Table1 ImageWriter1",
+                                          kReader + component("Image2Table1", "", R"(<Process name="NMImage2TableFilterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
+            <Property name="InputNumDimensions"><uint>2</uint></Property>
+            <Property name="TableFileName"><stringlist><string>$[ORVANE:Workspace]$/engine_rows.ovd</string></stringlist></Property>
+            <Property name="TableName"><stringlist><string>pixels</string></stringlist></Property>
+            <Property name="ImageVarName"><stringlist><string>val</string></stringlist></Property>
+            <Property name="DimVarNames"><list_stringlist><stringlist><string>x</string><string>y</string></stringlist></list_stringlist></Property>
+        </Process>)") + writer("Image2Table1", "engine_table.tif"));
+
+/** The field's way of the same: GDAL reads the image, sqlite3's executemany inserts its rows in
+ *  one transaction, and GDAL copies the image into the writer's LZW tiles. */
+constexpr const char* kPythonTable = R"(import sqlite3
+import sys
+import numpy as np
+from osgeo import gdal
+src = gdal.Open(sys.argv[1])
+a = src.GetRasterBand(1).ReadAsArray()
+h, w = a.shape
+ys, xs = np.indices((h, w))
+db = sqlite3.connect(sys.argv[2])
+db.execute('CREATE TABLE pixels (rowidx INTEGER PRIMARY KEY, x_id INTEGER, y_id INTEGER, val REAL)')
+db.executemany('INSERT INTO pixels VALUES (?, ?, ?, ?)',
+               zip(range(w * h), xs.ravel().tolist(), ys.ravel().tolist(), a.ravel().tolist()))
+db.commit()
+db.close()
+gdal.GetDriverByName('GTiff').CreateCopy(sys.argv[3], src, options=['TILED=YES', 'COMPRESS=LZW', 'BLOCKXSIZE=368',
+                                                                     'BLOCKYSIZE=368', 'NUM_THREADS=ALL_CPUS'])
+)";
+
 const NMBenchFiles& bigFiles()
 {
     static const NMBenchFiles f(kSize);
@@ -178,7 +227,7 @@ struct NMToolFigures
     double peakMiB = 0;
 };
 
-// the tools' figures by task ("formula", "cut", "noise"), for the engine's ratios (the engine runs after them)
+// the tools' figures by task ("formula", "start-up", "cut", "cast", "table", "noise"), for the engine's ratios (the engine runs after them)
 std::map<std::string, std::map<std::string, NMToolFigures>> toolFigures;
 
 /** Runs \a args as a child process per iteration, with \a env added to the environment and its
@@ -272,20 +321,32 @@ void measureTool(benchmark::State& state, const NMBenchFiles& files, const std::
     }
 }
 
+/** A shell command line run as one child, so that its time and peak cover all its tools. */
+std::vector<std::string> shell(const std::string& cmd)
+{
+    return {"sh", "-c", cmd};
+}
+
+/** The engine running \a model in \a files' folder, after the shell command \a before in the same
+ *  child when one is given (the shell then gives its place to the engine). */
 NMToolFigures measureEngine(benchmark::State& state, const NMBenchFiles& files, const std::string& model,
-                            const char* out)
+                            const char* out, const std::string& before = "")
 {
     const std::string modelFile = files.file("model.ovm");
     std::ofstream(modelFile) << model;
-    return measure(state, files.ok(), {NM_BENCH_BIN_DIR "/orvaneengine", "--model", modelFile, "--workspace", files.dir()}, {},
-                   files.file(out));
+    std::vector<std::string> engine{NM_BENCH_BIN_DIR "/orvaneengine", "--model", modelFile, "--workspace", files.dir()};
+    if (!before.empty())
+    {
+        engine = shell(before + " && exec '" + engine[0] + "' --model '" + modelFile + "' --workspace '" + files.dir() + "'");
+    }
+    return measure(state, files.ok(), engine, {}, files.file(out));
 }
 
 /** The engine's run of \a task beside the tools' runs of it. */
 NMToolFigures measureEngineTask(benchmark::State& state, const NMBenchFiles& files, const std::string& task,
-                                const std::string& model, const char* out)
+                                const std::string& model, const char* out, const std::string& before = "")
 {
-    const NMToolFigures engine = measureEngine(state, files, model, out);
+    const NMToolFigures engine = measureEngine(state, files, model, out, before);
     reportRate(state, taskPixels(files, task), engine);
     if (engine.seconds <= 0)
     {
@@ -320,9 +381,24 @@ void BM_Engine(benchmark::State& state)
     measureEngineTask(state, bigFiles(), "formula", kModel, "engine.tif");
 }
 
+void BM_OtbBandMathStartUp(benchmark::State& state)
+{
+    measureTool(state, startUpFiles(), "start-up", "BandMath",
+                {"otbcli_BandMath", "-il", startUpFiles().in(), "-out", startUpFiles().file("bandmath.tif"), "float",
+                 "-exp", "im1b1 * 2 + 1"},
+                {"ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8"}, startUpFiles().file("bandmath.tif"));
+}
+
+void BM_GdalTranslateStartUp(benchmark::State& state)
+{
+    measureTool(state, startUpFiles(), "start-up", "gdal_translate",
+                {"gdal_translate", "-q", startUpFiles().in(), startUpFiles().file("translate.tif")}, {},
+                startUpFiles().file("translate.tif"));
+}
+
 void BM_EngineStartUp(benchmark::State& state)
 {
-    const NMToolFigures engine = measureEngine(state, startUpFiles(), kModel, "engine.tif");
+    const NMToolFigures engine = measureEngineTask(state, startUpFiles(), "start-up", kModel, "engine.tif");
     if (engine.seconds > 0)
     {
         state.SetLabel(engine.seconds <= kStartUpGoalSeconds ? "within the 0.2 s goal" : "over the 0.2 s goal");
@@ -332,6 +408,8 @@ void BM_EngineStartUp(benchmark::State& state)
 BENCHMARK(BM_OtbBandMath)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_GdalCalc)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Engine)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_OtbBandMathStartUp)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_GdalTranslateStartUp)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_EngineStartUp)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(10);
 
 void BM_GdalTranslateCut(benchmark::State& state)
@@ -358,6 +436,51 @@ void BM_EngineCut(benchmark::State& state)
 BENCHMARK(BM_GdalTranslateCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_OtbExtractROI)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_EngineCut)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+const NMBenchFiles& tableFiles()
+{
+    static const NMBenchFiles f(kTableSize);
+    return f;
+}
+
+void BM_GdalTranslateCast(benchmark::State& state)
+{
+    measureTool(state, bigFiles(), "cast", "gdal_translate",
+                {"gdal_translate", "-q", "-ot", "Int32", "-co", "TILED=YES", "-co", "BLOCKXSIZE=368", "-co",
+                 "BLOCKYSIZE=368", "-co", "COMPRESS=LZW", "-co", "NUM_THREADS=ALL_CPUS", bigFiles().in(),
+                 bigFiles().file("translate_cast.tif")},
+                {}, bigFiles().file("translate_cast.tif"));
+}
+
+void BM_EngineCast(benchmark::State& state)
+{
+    measureEngineTask(state, bigFiles(), "cast", kCastModel, "engine_cast.tif");
+}
+
+BENCHMARK(BM_GdalTranslateCast)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_EngineCast)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+
+void BM_PythonSqliteTable(benchmark::State& state)
+{
+    const std::string script = tableFiles().file("table.py");
+    std::ofstream(script) << kPythonTable;
+    const std::string db = tableFiles().file("python_rows.ovd");
+    // Debian's interpreter, which has Debian's numpy and GDAL bindings
+    measureTool(state, tableFiles(), "table", "python+sqlite3",
+                shell("rm -f '" + db + "' && /usr/bin/python3 '" + script + "' '" + tableFiles().in() + "' '" + db +
+                      "' '" + tableFiles().file("python_table.tif") + "'"),
+                {}, tableFiles().file("python_table.tif"));
+}
+
+void BM_EngineTable(benchmark::State& state)
+{
+    // a new database per run, as the tool's
+    measureEngineTask(state, tableFiles(), "table", kTableModel, "engine_table.tif",
+                      "rm -f '" + tableFiles().file("engine_rows.ovd") + "'");
+}
+
+BENCHMARK(BM_PythonSqliteTable)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_EngineTable)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 
 void BM_GdalCalcNoise(benchmark::State& state)
 {
@@ -420,12 +543,6 @@ std::string roadTask(char part, int size)
 unsigned int allThreads()
 {
     return static_cast<unsigned int>(std::max(1, QThread::idealThreadCount()));
-}
-
-/** A shell command line run as one child, so that its time and peak cover all its tools. */
-std::vector<std::string> shell(const std::string& cmd)
-{
-    return {"sh", "-c", cmd};
 }
 
 void roadBandMath(benchmark::State& state, int size, bool pyramid)
