@@ -113,6 +113,9 @@ private:
     /** The memory in MB that each pass's writers give a piece: small, so that no pass holds
      *  a whole image of codes or identifiers, and large enough that pieces cost no speed. */
     static constexpr int kPassStreamingSize = 16;
+    /** The bytes of GDAL's block cache during a run: the blocks of a few pieces of the inputs
+     *  and of the pass files, not whole images of them. */
+    static constexpr long long kPassBlockCacheBytes = 16ll << 20;
 
     std::string m_Workspace;
     std::string m_OutputImageFileName;

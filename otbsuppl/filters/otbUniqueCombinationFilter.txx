@@ -15,6 +15,7 @@
 #include "nmTableHelpers.h"
 #include "nmValueConversion.h"
 #include "otbCombineTwoFilter.txx"
+#include "otbGDALBlockCacheLimit.h"
 #include "otbNMImageReader.h"
 #include "otbRATValExtractor.h"
 #include "otbSQLiteText.h"
@@ -289,6 +290,7 @@ void UniqueCombinationFilter<TInputImage, TOutputImage>::GenerateData()
     CheckInputs();
     const unsigned int n = static_cast<unsigned int>(m_vInRAT.size());
     determineProcOrder();
+    const NMGDALBlockCacheLimit cacheLimit(kPassBlockCacheBytes);
     CheckColumnNames();
 
     typename CombineFilterType::Pointer combo = CombineFilterType::New();
