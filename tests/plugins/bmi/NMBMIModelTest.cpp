@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,19 +110,42 @@ TEST_F(NMBMIModel, EachStepRunsTheModelOverTheStripsAndWritesWhatItComputesAlone
         EXPECT_EQ(b.values, biomass) << "step " << step;
         EXPECT_EQ(g.values, growth) << "step " << step;
 
-        // each strip was one exchange: rows of one update, in order, more than one of them
+        // each piece the writer asked for was one exchange: a rectangle of one update, the updates
+        // numbered in the order their first pixels come, more than one of them
         const nmplugintest::Grid pieces = nmplugintest::readGrid(file("piece", step));
         ASSERT_EQ(pieces.values.size(), input.size());
-        double last = 1;
+        struct Box
+        {
+            int row0, col0, row1, col1;
+            std::size_t count;
+        };
+        std::map<double, Box> boxes;
+        double last = 0;
         for (int row = 0; row < 520; ++row)
         {
-            const double first = pieces.values[static_cast<std::size_t>(row) * 600];
-            for (int col = 1; col < 600; ++col)
+            for (int col = 0; col < 600; ++col)
             {
-                ASSERT_EQ(pieces.values[static_cast<std::size_t>(row) * 600 + col], first) << row << ", " << col;
+                const double v = pieces.values[static_cast<std::size_t>(row) * 600 + col];
+                auto it = boxes.find(v);
+                if (it == boxes.end())
+                {
+                    ASSERT_EQ(v, last + 1) << row << ", " << col << ": the updates came out of order";
+                    last = v;
+                    boxes[v] = Box{row, col, row, col, 1};
+                    continue;
+                }
+                Box& b = it->second;
+                b.row1 = std::max(b.row1, row);
+                b.col0 = std::min(b.col0, col);
+                b.col1 = std::max(b.col1, col);
+                ++b.count;
             }
-            ASSERT_TRUE(first == last || first == last + 1) << "row " << row << ": " << first;
-            last = first;
+        }
+        for (const auto& entry : boxes)
+        {
+            const Box& b = entry.second;
+            EXPECT_EQ(b.count, static_cast<std::size_t>(b.row1 - b.row0 + 1) * (b.col1 - b.col0 + 1))
+                << "update " << entry.first << " is no rectangle";
         }
         EXPECT_GT(last, 1) << "step " << step << " ran the model once over the whole image";
     }

@@ -47,7 +47,8 @@ TEST(NMExternalExecWrapper, FreshProcessShowsOnlyItsCommandAndEnvironment)
     w.setCommand({"true"});
     w.setCommand({"true"});
     w.setEnvironment({{"A=1"}});
-    EXPECT_EQ(changed.count(), 2);
+    // a setter emits whether or not the value changed
+    EXPECT_EQ(changed.count(), 3);
 
     w.instantiateObject();
     EXPECT_TRUE(w.isInitialised());

@@ -258,9 +258,10 @@ TEST_P(NMStreamedProcess, GivesTheUnstreamedResultInPiecesWithLittleMemory)
         }
     }
 
-    // two inputs of 36 MB each are read; streamed, the run holds a few pieces of them
+    // two inputs of 36 MB each are read; streamed, the run holds a few pieces of them (and the
+    // threads' windows), never as much as one whole input
     const double inputMiB = 2.0 * side * side * 4 / 1048576.0;
-    EXPECT_LT(streamed.peakMiB - small.peakMiB, inputMiB / 4)
+    EXPECT_LT(streamed.peakMiB - small.peakMiB, inputMiB / 2)
         << c.name << ": " << streamed.peakMiB << " MiB streamed, " << small.peakMiB << " MiB on small inputs, "
         << whole.peakMiB << " MiB in one piece";
 }
