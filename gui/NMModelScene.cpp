@@ -15,6 +15,7 @@
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTime>
@@ -318,7 +319,9 @@ void NMModelScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         {
             const QRectF frame = table->mapRectToScene(table->windowFrameRect());
             const QRectF contents = table->mapRectToScene(table->contentsRect());
-            if (frame.intersected(contents).contains(mMousePos))
+            // a table that could not be opened has no column menu: its frame's menu serves
+            const bool view = qobject_cast<NMSqlTableView*>(table->widget()) != nullptr;
+            if (view && frame.intersected(contents).contains(mMousePos))
             {
                 // the table view opens its own column menu
                 QMetaObject::invokeMethod(table->widget(), "processParaTableRightClick", Qt::DirectConnection,
@@ -1068,14 +1071,32 @@ bool NMModelScene::dropTableFile(const QString& fileName, QGraphicsItem* atPos)
 
 // ------------------------------------------------------------------ parameter tables
 
+namespace
+{
+QGraphicsProxyWidget* embedFramed(NMModelScene* scene, QWidget* widget, const QString& name)
+{
+    QGraphicsProxyWidget* proxy = scene->addWidget(widget, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    proxy->setObjectName(name);
+    scene->updateComponentItemFlags(proxy);
+    return proxy;
+}
+} // namespace
+
 QGraphicsProxyWidget* NMModelScene::embedTableView(NMSqlTableView* tv, const QString& name)
 {
-    QGraphicsProxyWidget* proxy = addWidget(tv, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    proxy->setObjectName(name);
-    updateComponentItemFlags(proxy);
+    QGraphicsProxyWidget* proxy = embedFramed(this, tv, name);
     connect(this, &NMModelScene::itemDblClicked, tv, &NMSqlTableView::processParaTableDblClick,
             Qt::UniqueConnection);
     return proxy;
+}
+
+QGraphicsProxyWidget* NMModelScene::embedMissingTable(const QString& name, const QString& note)
+{
+    auto* label = new QLabel(note);
+    label->setWindowTitle(name);
+    label->setWordWrap(true);
+    label->setMargin(8);
+    return embedFramed(this, label, name);
 }
 
 void NMModelScene::addParameterTable(NMSqlTableView* tv, NMAggregateComponentItem* ai, NMModelComponent* host)

@@ -68,6 +68,9 @@ public:
     /*! Embeds \a tv in a window frame with a title bar, named \a name, with the item flags of the
      *  mode; double-clicks on tables reach it. */
     QGraphicsProxyWidget* embedTableView(NMSqlTableView* tv, const QString& name);
+    /*! Embeds, in the frame of a table view, a note that the table of parameter table \a name
+     *  cannot be opened: the component keeps an item, so that it is saved with the model. */
+    QGraphicsProxyWidget* embedMissingTable(const QString& name, const QString& note);
 
     /*! Every item that is not selected becomes (un)selectable; selected ones stay as they are. */
     void setProcCompSelectability(bool selectable);

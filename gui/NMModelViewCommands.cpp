@@ -629,13 +629,16 @@ void NMModelViewWidget::deleteProxyWidget(QGraphicsProxyWidget* pw)
         mLastItem = nullptr;
     }
     const QString tableName = pw->windowTitle();
+    // a table that could not be opened has no table object
+    const bool hasTableObject = qobject_cast<NMSqlTableView*>(pw->widget()) != nullptr;
     if (!mModelController->removeComponent(pw->objectName()))
     {
         logError(QStringLiteral("%1: Failed to delete '%2'!").arg(ctx, tableName));
     }
     releaseTableView(pw);
     discardItem(pw);
-    if (ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow())
+    ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
+    if (hasTableObject && mainWin != nullptr)
     {
         mainWin->deleteTableObject(tableName);
     }

@@ -1620,18 +1620,28 @@ void NMModelViewWidget::exportComponent(QGraphicsItem* item, QDataStream& ovg, Q
 QGraphicsProxyWidget* NMModelViewWidget::importTableView(const QString& name, const QPointF& pos)
 {
     auto* table = qobject_cast<NMParameterTable*>(mModelController->getComponent(name));
+    if (table == nullptr)
+    {
+        return nullptr;
+    }
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
-    if (table == nullptr || mainWin == nullptr)
-    {
-        return nullptr;
-    }
     NMSqlTableView* view =
-        mainWin->importTable(table->getFileName(), ORVANEMainWin::NM_TABVIEW_SCENE, true, table->getTableName());
-    if (view == nullptr)
+        mainWin != nullptr
+            ? mainWin->importTable(table->getFileName(), ORVANEMainWin::NM_TABVIEW_SCENE, true, table->getTableName())
+            : nullptr;
+    // a table whose file is not found (moved, or named relative to another folder) stays in the
+    // model with its properties, so that the next save writes it back; one that is there but
+    // does not open (open in this session already) goes
+    if (view == nullptr && QFileInfo::exists(table->getFileName()))
     {
         return nullptr;
     }
-    QGraphicsProxyWidget* proxy = mModelScene->embedTableView(view, name);
+    QGraphicsProxyWidget* proxy =
+        view != nullptr ? mModelScene->embedTableView(view, name)
+                        : mModelScene->embedMissingTable(
+                              name, tr("The table '%1' of '%2' cannot be opened.\nIt stays in the model and is saved "
+                                       "with it; correct its FileName to see it.")
+                                        .arg(table->getTableName(), table->getFileName()));
     proxy->setPos(pos);
     return proxy;
 }
@@ -1739,6 +1749,13 @@ void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nam
             {
                 created << proxy;
                 made.insert(newName, proxy);
+                if (qobject_cast<NMSqlTableView*>(proxy->widget()) == nullptr)
+                {
+                    const auto* table = qobject_cast<NMParameterTable*>(mModelController->getComponent(newName));
+                    logError(QStringLiteral("%1: Failed importing ParameterTable '%2/%3'! The table '%4' of '%5' "
+                                            "cannot be opened; the component stays in the model and is saved with it.")
+                                 .arg(ctx, name, newName, table->getTableName(), table->getFileName()));
+                }
                 break;
             }
             // a component without its table is taken out again

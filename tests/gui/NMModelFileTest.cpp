@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsTextItem>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -801,37 +802,79 @@ TEST_F(NMModelFileTest, MembersAndGroupsWithoutRegisteredNamesAreLeftOut)
     EXPECT_EQ(e2->getNumIterations(), 4U);
 }
 
-TEST_F(NMModelFileTest, AParameterTableIsWrittenButFindsNoTableViewWhenRead)
+TEST_F(NMModelFileTest, AParameterTableWhoseTableCannotBeOpenedStaysInTheModelAndIsSavedBack)
 {
-    auto* table = new NMParameterTable();
-    table->setObjectName(QStringLiteral("ParameterTable"));
-    ctrl->addComponent(table, ctrl->getComponent(QStringLiteral("root")));
-    auto* proxy = scene->addWidget(new QWidget());
-    proxy->setObjectName(QStringLiteral("ParameterTable"));
-    proxy->setPos(120, 80);
-    create(QStringLiteral("DataBuffer"), {0, 0});
-    ASSERT_TRUE(widget->exportItems(scene->items(), path("tables.ovm"), false));
-    EXPECT_EQ(modelElements(path("tables.ovm")).keys(), (QStringList{"DataBuffer", "ParameterTable"}));
-    QString id;
-    double version = 0;
-    QList<Record> records;
-    ASSERT_TRUE(readRecords(fileBytes(path("tables.ovg")), id, version, records));
-    bool tableRecord = false;
-    for (const Record& rec : qAsConst(records))
+    // a table named relative to a folder that the reading program does not run in, as the
+    // guide's models name theirs
+    const QString model = path(QStringLiteral("rain.ovm"));
     {
-        tableRecord = tableRecord || (rec.code == QGraphicsProxyWidget::Type && rec.name == "ParameterTable"
-                                      && rec.pos == QPointF(120, 80));
+        QFile file(model);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<Model description="the one and only model element">
+    <NMSequentialIterComponent name="root">
+        <Property name="objectName"><string>root</string></Property>
+        <Subcomponents>ParameterTable1 DataBuffer</Subcomponents>
+    </NMSequentialIterComponent>
+    <NMParameterTable name="ParameterTable1">
+        <Property name="objectName"><string>ParameterTable1</string></Property>
+        <Property name="UserID"><string>rain</string></Property>
+        <Property name="Description"><string>rain per month</string></Property>
+        <Property name="FileName"><string>tables/rain.csv</string></Property>
+    </NMParameterTable>
+    <NMDataComponent name="DataBuffer">
+        <Property name="objectName"><string>DataBuffer</string></Property>
+    </NMDataComponent>
+</Model>
+)");
     }
-    EXPECT_TRUE(tableRecord);
+    const auto tableRecords = [](const QString& layout) {
+        QString id;
+        double version = 0;
+        QList<Record> records;
+        EXPECT_TRUE(readRecords(fileBytes(layout), id, version, records));
+        return std::count_if(records.cbegin(), records.cend(), [](const Record& rec) {
+            return rec.code == QGraphicsProxyWidget::Type && rec.name == QLatin1String("ParameterTable1");
+        });
+    };
+    const QString message = QStringLiteral(
+        "NMModelViewWidget: Failed importing ParameterTable 'ParameterTable1/ParameterTable1'! The table '' of "
+        "'tables/rain.csv' cannot be opened; the component stays in the model and is saved with it.");
 
-    auto other = secondCanvas();
-    other->loadBenchItems(path("tables.ovm"));
-    NMModelController* otherCtrl = other->getModelController();
-    EXPECT_FALSE(otherCtrl->contains(QStringLiteral("ParameterTable")));
-    EXPECT_TRUE(otherCtrl->contains(QStringLiteral("DataBuffer")));
-    EXPECT_TRUE(std::any_of(logLines.cbegin(), logLines.cend(), [](const QString& l) {
-        return l.contains(QStringLiteral("NMModelViewWidget: Failed importing ParameterTable 'ParameterTable/ParameterTable'!"));
-    }));
+    // read without its layout, then with the layout its save wrote
+    for (const bool withLayout : {false, true})
+    {
+        SCOPED_TRACE(withLayout ? "with its layout" : "without a layout");
+        logLines.clear();
+        auto canvas = secondCanvas();
+        canvas->loadBenchItems(model);
+        NMModelController* otherCtrl = canvas->getModelController();
+        ASSERT_TRUE(otherCtrl->contains(QStringLiteral("ParameterTable1")));
+        EXPECT_TRUE(otherCtrl->contains(QStringLiteral("DataBuffer")));
+        EXPECT_TRUE(std::any_of(logLines.cbegin(), logLines.cend(),
+                                [&message](const QString& l) { return l.contains(message); }))
+            << logLines.join(QLatin1Char('\n')).toStdString();
+        QGraphicsItem* item = canvas->getScene()->getComponentItem(QStringLiteral("ParameterTable1"));
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->type(), QGraphicsProxyWidget::Type);
+        auto* note = qobject_cast<QLabel*>(static_cast<QGraphicsProxyWidget*>(item)->widget());
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->text().contains(QStringLiteral("'tables/rain.csv' cannot be opened"))) << note->text().toStdString();
+
+        // saved, the table goes with the model, with its properties and its item
+        canvas->saveCurrentModel();
+        const QString element = modelElements(model).value(QStringLiteral("ParameterTable1"));
+        EXPECT_TRUE(element.contains(QLatin1String("<string>tables/rain.csv</string>"))) << element.toStdString();
+        EXPECT_TRUE(element.contains(QLatin1String("<string>rain per month</string>"))) << element.toStdString();
+        EXPECT_EQ(tableRecords(path(QStringLiteral("rain.ovg"))), 1);
+
+        // and it can be deleted like any table
+        if (withLayout)
+        {
+            canvas->deleteProxyWidget(static_cast<QGraphicsProxyWidget*>(item));
+            EXPECT_FALSE(otherCtrl->contains(QStringLiteral("ParameterTable1")));
+            EXPECT_EQ(canvas->getScene()->getComponentItem(QStringLiteral("ParameterTable1")), nullptr);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
