@@ -1,7 +1,6 @@
 #include "NMModelViewWidget.h"
 
 #include <functional>
-#include <iostream>
 
 #include <QAction>
 #include <QBuffer>
@@ -23,8 +22,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -54,6 +51,7 @@
 #include "NMModelAction.h"
 #include "NMModelController.h"
 #include "NMModelLayeredLayout.h"
+#include "NMModelLayoutFile.h"
 #include "NMModelScene.h"
 #include "NMProcessComponentItem.h"
 #include "NMProcessFactory.h"
@@ -314,21 +312,7 @@ void NMModelViewWidget::addItem(QGraphicsItem* item)
 
 QString NMModelViewWidget::getComponentItemTitle(QGraphicsItem* item) const
 {
-    if (item == nullptr)
-    {
-        return QString();
-    }
-    switch (item->type())
-    {
-    case NMProcessComponentItem::Type:
-        return static_cast<NMProcessComponentItem*>(item)->getTitle();
-    case NMAggregateComponentItem::Type:
-        return static_cast<NMAggregateComponentItem*>(item)->getTitle();
-    case QGraphicsProxyWidget::Type:
-        return static_cast<QGraphicsProxyWidget*>(item)->objectName();
-    default:
-        return QString();
-    }
+    return NMModelLayoutFile::itemName(item);
 }
 
 NMModelComponent* NMModelViewWidget::componentFromItem(QGraphicsItem* item) const
@@ -1347,274 +1331,34 @@ void NMModelViewWidget::closeRemovedComponentEditors()
 
 // ------------------------------------------------------------------ layout stream, saving, loading
 
-namespace
+NMModelLayoutFile NMModelViewWidget::layoutFile()
 {
-const QString kLayoutIdentifier = QStringLiteral("ORVANE Model Visualisation File");
-const QString kTextLabelEntry = QStringLiteral("TextLabel");
-
-/*! Reads the header of a layout stream in the record forms of Qt 5.0 and returns its file
- *  version; a stream without identifier starts over at its first byte as version 0.91. */
-double readLayoutHeader(QDataStream& ovg)
-{
-    ovg.setVersion(13);
-    QString identifier;
-    ovg >> identifier;
-    if (ovg.status() == QDataStream::Ok && identifier == kLayoutIdentifier)
-    {
-        double version = 0;
-        ovg >> version;
-        return version;
-    }
-    ovg.device()->seek(0);
-    ovg.resetStatus();
-    return 0.91;
-}
-
-void skipLabel(QDataStream& ovg)
-{
-    QString text;
-    QFont font;
-    QColor colour;
-    QPointF pos;
-    ovg >> text >> font >> colour >> pos;
-}
-
-/*! Reads past the member entries of a group record; stops at the first read error, so a
- *  damaged count never drives the loop. */
-void skipMembers(QDataStream& ovg, qint32 count)
-{
-    for (qint32 i = 0; i < count && ovg.status() == QDataStream::Ok; ++i)
-    {
-        QString name;
-        ovg >> name;
-        if (name == kTextLabelEntry)
-        {
-            skipLabel(ovg);
-        }
-    }
-}
-
-struct GroupRecord
-{
-    QString title;
-    QPointF pos;
-    QColor colour;
-    bool collapsed = false;
-    qint32 count = 0;
-};
-
-/*! The fields of a group record before its members; groups of files before 0.95 are never
- *  collapsed. */
-GroupRecord readGroupRecord(QDataStream& ovg, double version)
-{
-    GroupRecord rec;
-    ovg >> rec.title >> rec.pos >> rec.colour;
-    if (version >= 0.95)
-    {
-        ovg >> rec.collapsed;
-    }
-    ovg >> rec.count;
-    return rec;
-}
-
-/*! Writes both files of a pair through temporary files beside them: a file replaces its old one
- *  only when both were written whole. Empty on success, else the failure as it is logged. Runs
- *  in any thread: it touches nothing but its arguments. */
-QString writeModelFilePair(const QString& base, const QByteArray& model, const QByteArray& layout)
-{
-    const QString ovg = base + QStringLiteral(".ovg");
-    const QString ovm = base + QStringLiteral(".ovm");
-    // a rename would replace a file that its owner made read-only
-    const auto locked = [](const QString& name) {
-        const QFileInfo info(name);
-        return info.exists() && !info.isWritable();
+    NMModelLayoutFile::Canvas canvas;
+    canvas.scene = mModelScene;
+    canvas.controller = mModelController;
+    canvas.root = mRootComponent;
+    canvas.logger = mLogger;
+    canvas.logError = [this](const QString& msg) { logError(msg); };
+    canvas.dialogParent = this;
+    canvas.connectProcess = [this](NMProcess* proc, NMProcessComponentItem* item) { connectProcessItem(proc, item); };
+    canvas.connectGroup = [this](NMIterableComponent* comp, NMAggregateComponentItem* group) {
+        connectAggregateItem(comp, group);
     };
-    QSaveFile layoutFile(ovg);
-    if (locked(ovg) || !layoutFile.open(QIODevice::WriteOnly))
-    {
-        return QStringLiteral(": unable to open/create file '%1'!").arg(ovg);
-    }
-    QSaveFile modelFile(ovm);
-    if (locked(ovm) || !modelFile.open(QIODevice::WriteOnly | QIODevice::Text))
-    {
-        return QStringLiteral(": unable to create file '%1'!").arg(ovm);
-    }
-    if (layoutFile.write(layout) != layout.size() || !layoutFile.flush())
-    {
-        return QStringLiteral(": unable to write file '%1'!").arg(ovg);
-    }
-    if (modelFile.write(model) != model.size() || !modelFile.flush())
-    {
-        return QStringLiteral(": unable to write file '%1'!").arg(ovm);
-    }
-    if (!modelFile.commit())
-    {
-        return QStringLiteral(": unable to write file '%1'!").arg(ovm);
-    }
-    // the renames cannot be made one: a layout that fails here leaves the new model beside the
-    // old layout, whose items the reader takes only as far as their names are known
-    if (!layoutFile.commit())
-    {
-        return QStringLiteral(": unable to write file '%1'!").arg(ovg);
-    }
-    return QString();
+    canvas.embedTable = [this](const QString& name, const QPointF& pos) { return importTableView(name, pos); };
+    canvas.dropTable = [this](QGraphicsProxyWidget* proxy) { deleteProxyWidget(proxy); };
+    canvas.dropLink = [this](NMComponentLinkItem* link) { dropLink(link); };
+    return NMModelLayoutFile(canvas, QString::fromLatin1(ctx));
 }
-} // namespace
 
 void NMModelViewWidget::exportModel(QList<QGraphicsItem*> items, QIODevice& device, QDomDocument& doc, bool bSaveRoot)
 {
-    QStringList savecomps;
-    QSet<QString> listed;
-    const auto list = [&savecomps, &listed](const QString& name) {
-        if (!listed.contains(name))
-        {
-            listed.insert(name);
-            savecomps << name;
-        }
-    };
-    // an aggregate goes with all its members, depth first
-    const std::function<void(NMIterableComponent*)> listMembers = [&](NMIterableComponent* aggr) {
-        for (NMModelComponentIterator it = aggr->getComponentIterator(); !it.isAtEnd(); ++it)
-        {
-            list((*it)->objectName());
-            auto* sub = qobject_cast<NMIterableComponent*>(*it);
-            if (sub != nullptr && sub->getProcess() == nullptr)
-            {
-                listMembers(sub);
-            }
-        }
-    };
-    if (bSaveRoot)
-    {
-        list(QStringLiteral("root"));
-    }
-    for (QGraphicsItem* item : qAsConst(items))
-    {
-        NMModelComponent* comp = componentFromItem(item);
-        if (comp == nullptr)
-        {
-            continue;
-        }
-        list(comp->objectName());
-        auto* aggr = qobject_cast<NMIterableComponent*>(comp);
-        if (aggr != nullptr && aggr->getProcess() == nullptr)
-        {
-            listMembers(aggr);
-        }
-    }
-
-    // labels inside a saved group are written with the group
-    const QSet<QGraphicsItem*> saved(items.cbegin(), items.cend());
-    QList<QGraphicsTextItem*> freeLabels;
-    for (QGraphicsItem* item : qAsConst(items))
-    {
-        if (item->type() == QGraphicsTextItem::Type
-            && (item->parentItem() == nullptr || !saved.contains(item->parentItem())))
-        {
-            freeLabels << static_cast<QGraphicsTextItem*>(item);
-        }
-    }
-
-    QDataStream ovg(&device);
-    ovg << kLayoutIdentifier << NMGlobalHelper::getORVANEVersion();
-    ovg.setVersion(13);
-    for (QGraphicsTextItem* label : qAsConst(freeLabels))
-    {
-        ovg << qint32(QGraphicsTextItem::Type) << *label;
-    }
-
-    QDomElement modelElem = doc.createElement(QStringLiteral("Model"));
-    modelElem.setAttribute(QStringLiteral("description"), QStringLiteral("the one and only model element"));
-    doc.appendChild(modelElem);
-
-    // the topmost scene item of each name, found in one sweep instead of one per name
-    QHash<QString, QGraphicsItem*> sceneItems;
-    for (QGraphicsItem* item : mModelScene->items(Qt::DescendingOrder))
-    {
-        const QString title = getComponentItemTitle(item);
-        if (!title.isEmpty() && !sceneItems.contains(title))
-        {
-            sceneItems.insert(title, item);
-        }
-    }
-
-    NMModelSerialiser serialiser;
-    serialiser.setModelController(mModelController);
-    serialiser.setLogger(mLogger);
-    QList<NMComponentLinkItem*> writtenLinks;
-    const QStringList names = savecomps;
-    for (const QString& name : names)
-    {
-        if (name == QLatin1String("root"))
-        {
-            serialiser.serialiseComponent(mRootComponent, doc);
-            continue;
-        }
-        QGraphicsItem* item = sceneItems.value(name);
-        if (item == nullptr)
-        {
-            continue;
-        }
-        exportComponent(item, ovg, doc, writtenLinks, savecomps);
-        if (item->type() == NMAggregateComponentItem::Type && static_cast<NMAggregateComponentItem*>(item)->isCollapsed())
-        {
-            // the members of a collapsed group are off the scene and follow it
-            QList<QGraphicsItem*> offspring;
-            static_cast<NMAggregateComponentItem*>(item)->getAllModelOffSprings(offspring);
-            for (QGraphicsItem* member : qAsConst(offspring))
-            {
-                exportComponent(member, ovg, doc, writtenLinks, savecomps);
-            }
-        }
-    }
+    layoutFile().write(items, device, doc, bSaveRoot);
 }
 
 void NMModelViewWidget::exportComponent(QGraphicsItem* item, QDataStream& ovg, QDomDocument& doc,
                                         QList<NMComponentLinkItem*>& writtenLinks, QStringList& savecomps)
 {
-    const int type = item->type();
-    if (type != NMProcessComponentItem::Type && type != NMAggregateComponentItem::Type
-        && type != QGraphicsProxyWidget::Type)
-    {
-        return;
-    }
-    const QString name = getComponentItemTitle(item);
-    NMModelComponent* comp = mModelController->getComponent(name);
-    if (comp == nullptr)
-    {
-        logError(QStringLiteral("%1: couldn't write '%2' - skip it!").arg(ctx, name));
-        return;
-    }
-    NMModelSerialiser serialiser;
-    serialiser.setModelController(mModelController);
-    serialiser.setLogger(mLogger);
-    serialiser.serialiseComponent(comp, doc);
-
-    if (type == NMAggregateComponentItem::Type)
-    {
-        ovg << qint32(type) << *static_cast<NMAggregateComponentItem*>(item);
-        return;
-    }
-    if (type == QGraphicsProxyWidget::Type)
-    {
-        const QPointF pos = item->parentItem() != nullptr ? item->pos() : item->scenePos();
-        ovg << qint32(type) << name << pos;
-        return;
-    }
-    auto* procItem = static_cast<NMProcessComponentItem*>(item);
-    ovg << qint32(type) << *procItem;
-    for (NMComponentLinkItem* link : procItem->getInputLinks() + procItem->getOutputLinks())
-    {
-        if (writtenLinks.contains(link))
-        {
-            continue;
-        }
-        writtenLinks << link;
-        if (savecomps.contains(link->sourceItem()->getTitle()) && savecomps.contains(link->targetItem()->getTitle()))
-        {
-            ovg << qint32(NMComponentLinkItem::Type) << *link;
-        }
-    }
+    layoutFile().writeItem(item, ovg, doc, writtenLinks, savecomps);
 }
 
 QGraphicsProxyWidget* NMModelViewWidget::importTableView(const QString& name, const QPointF& pos)
@@ -1648,460 +1392,10 @@ QGraphicsProxyWidget* NMModelViewWidget::importTableView(const QString& name, co
 
 void NMModelViewWidget::importModel(QDataStream& ovg, QMap<QString, QString> nameRegister, bool move)
 {
-    if (ovg.version() < 12)
+    if (layoutFile().read(ovg, nameRegister, move ? &mLastScenePos : nullptr))
     {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Unsupported File Version"),
-                        QStringLiteral("This *.ovg file version is not supported by ORVANE version > 0.9.3!"),
-                        QMessageBox::Ok, this);
-        NMGlobalHelper::execDialog(&box);
-        return;
+        emit signalModelChanged(QString());
     }
-    QIODevice* device = ovg.device();
-    const double version = readLayoutHeader(ovg);
-
-    QStringList importedNames;
-    QList<QGraphicsTextItem*> freeLabels;
-    QList<QGraphicsItem*> created;
-    // the names are new to the scene: its items of those names are the ones made here
-    QHash<QString, QGraphicsItem*> made;
-    QList<QPair<NMAggregateComponentItem*, QPointF>> collapsed;
-    const auto lastName = [&importedNames] { return importedNames.isEmpty() ? QString() : importedNames.last(); };
-
-    // a read error leaves the canvas and the model as they were before the import
-    const auto refuse = [&] {
-        logError(QStringLiteral("%1: The layout stream is damaged after '%2' - the model is not imported!")
-                     .arg(ctx, lastName()));
-        for (QGraphicsItem* item : qAsConst(created))
-        {
-            if (item->type() == NMComponentLinkItem::Type)
-            {
-                dropLink(static_cast<NMComponentLinkItem*>(item));
-            }
-            else if (item->type() == NMAggregateComponentItem::Type)
-            {
-                auto* group = static_cast<NMAggregateComponentItem*>(item);
-                for (QGraphicsItem* child : group->childItems())
-                {
-                    group->removeFromGroup(child);
-                }
-            }
-        }
-        for (QGraphicsItem* item : qAsConst(created))
-        {
-            if (item->type() == QGraphicsProxyWidget::Type)
-            {
-                // the table objects opened for the import go with it
-                deleteProxyWidget(static_cast<QGraphicsProxyWidget*>(item));
-            }
-            else if (item->type() != NMComponentLinkItem::Type)
-            {
-                delete item;
-            }
-        }
-        for (const QString& name : nameRegister)
-        {
-            if (name != QLatin1String("root") && mModelController->contains(name))
-            {
-                mModelController->removeComponent(name);
-            }
-        }
-        device->close();
-    };
-
-    // first pass: the items
-    while (!ovg.atEnd())
-    {
-        qint32 code = 0;
-        ovg >> code;
-        switch (code)
-        {
-        case QGraphicsTextItem::Type:
-        {
-            auto* label = new QGraphicsTextItem();
-            ovg >> *label;
-            if (ovg.status() != QDataStream::Ok)
-            {
-                delete label;
-                break;
-            }
-            label->installEventFilter(mModelScene);
-            label->setTextInteractionFlags(Qt::NoTextInteraction);
-            label->setFlag(QGraphicsItem::ItemIsMovable, true);
-            label->setOpenExternalLinks(true);
-            mModelScene->updateComponentItemFlags(label);
-            mModelScene->addItem(label);
-            freeLabels << label;
-            created << label;
-            break;
-        }
-        case QGraphicsProxyWidget::Type:
-        {
-            QString name;
-            QPointF pos;
-            ovg >> name >> pos;
-            if (ovg.status() != QDataStream::Ok)
-            {
-                break;
-            }
-            const QString newName = nameRegister.value(name);
-            importedNames << newName;
-            if (QGraphicsProxyWidget* proxy = importTableView(newName, pos))
-            {
-                created << proxy;
-                made.insert(newName, proxy);
-                if (qobject_cast<NMSqlTableView*>(proxy->widget()) == nullptr)
-                {
-                    const auto* table = qobject_cast<NMParameterTable*>(mModelController->getComponent(newName));
-                    logError(QStringLiteral("%1: Failed importing ParameterTable '%2/%3'! The table '%4' of '%5' "
-                                            "cannot be opened; the component stays in the model and is saved with it.")
-                                 .arg(ctx, name, newName, table->getTableName(), table->getFileName()));
-                }
-                break;
-            }
-            // a component without its table is taken out again
-            if (mModelController->contains(newName))
-            {
-                mModelController->removeComponent(newName);
-            }
-            nameRegister.remove(name);
-            logError(QStringLiteral("%1: Failed importing ParameterTable '%2/%3'!\n").arg(ctx, name, newName));
-            break;
-        }
-        case NMProcessComponentItem::Type:
-        {
-            auto* item = new NMProcessComponentItem(nullptr, mModelScene);
-            ovg >> *item;
-            const QString newName = nameRegister.value(item->getTitle());
-            if (ovg.status() != QDataStream::Ok || newName.isEmpty())
-            {
-                delete item;
-                break;
-            }
-            item->setTitle(newName);
-            importedNames << newName;
-            static const QRegularExpression trailingDigits(QStringLiteral("(\\d+$)"));
-            const QRegularExpressionMatch digits = trailingDigits.match(newName);
-            if (digits.hasMatch())
-            {
-                item->setTypeID(digits.captured(1).toInt());
-            }
-            NMModelComponent* comp = mModelController->getComponent(newName);
-            if (item->getIsDataBufferItem())
-            {
-                if (comp == nullptr)
-                {
-                    logError(QStringLiteral("%1: Ivalid data buffer component detected '%2'!").arg(ctx, newName));
-                    delete item;
-                    break;
-                }
-                connect(comp, &NMModelComponent::ComponentDescriptionChanged, item,
-                        &NMProcessComponentItem::setDescription);
-                connect(comp, &NMModelComponent::TimeLevelChanged, item, &NMProcessComponentItem::updateTimeLevel);
-            }
-            else
-            {
-                auto* host = qobject_cast<NMIterableComponent*>(comp);
-                if (host == nullptr || host->getProcess() == nullptr)
-                {
-                    logError(QStringLiteral("%1: Ivalid process component detected '%2'!").arg(ctx, newName));
-                    delete item;
-                    break;
-                }
-                connectProcessItem(host->getProcess(), item);
-            }
-            item->setDescription(comp->getDescription());
-            item->setTimeLevel(comp->getTimeLevel());
-            item->update();
-            mModelScene->update(item->sceneBoundingRect());
-            mModelScene->updateComponentItemFlags(item);
-            mModelScene->addItem(item);
-            created << item;
-            made.insert(newName, item);
-            break;
-        }
-        case NMAggregateComponentItem::Type:
-        {
-            const GroupRecord rec = readGroupRecord(ovg, version);
-            skipMembers(ovg, rec.count);
-            if (ovg.status() != QDataStream::Ok)
-            {
-                break;
-            }
-            const QString newName = nameRegister.value(rec.title);
-            if (newName.isEmpty())
-            {
-                logError(QStringLiteral("%1: Ivalid process component detected '%2'!").arg(ctx, rec.title));
-                break;
-            }
-            auto* group = new NMAggregateComponentItem();
-            group->setTitle(newName);
-            group->setPos(rec.pos);
-            group->relocate(rec.pos);
-            group->setColor(rec.colour);
-            importedNames << newName;
-            if (rec.collapsed)
-            {
-                collapsed << qMakePair(group, rec.pos);
-            }
-            group->setHandlesChildEvents(false);
-            mModelScene->updateComponentItemFlags(group);
-            mModelScene->addItem(group);
-            created << group;
-            made.insert(newName, group);
-            break;
-        }
-        case NMComponentLinkItem::Type:
-        {
-            qint32 index = 0;
-            QString name;
-            ovg >> index >> name >> index >> name;
-            if (version > 0.91)
-            {
-                bool dynamic = false;
-                ovg >> dynamic;
-            }
-            break;
-        }
-        default:
-        {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Unknown Graphics Item!"),
-                            QStringLiteral("ORVANE detected an unknown graphics item in the ORVANE visualsation file "
-                                           "(*.ovg)!\nLast successfully imported item '%1'. Check the imported model "
-                                           "for errors!")
-                                .arg(lastName()),
-                            QMessageBox::Ok, this);
-            NMGlobalHelper::execDialog(&box);
-            device->close();
-            return;
-        }
-        }
-        if (ovg.status() != QDataStream::Ok)
-        {
-            refuse();
-            return;
-        }
-    }
-
-    // second pass: group members and links, between the items of the first
-    device->seek(0);
-    ovg.resetStatus();
-    readLayoutHeader(ovg);
-    while (!ovg.atEnd())
-    {
-        qint32 code = 0;
-        ovg >> code;
-        switch (code)
-        {
-        case QGraphicsTextItem::Type:
-            skipLabel(ovg);
-            break;
-        case QGraphicsProxyWidget::Type:
-        {
-            QString name;
-            QPointF pos;
-            ovg >> name >> pos;
-            break;
-        }
-        case NMProcessComponentItem::Type:
-        {
-            QString title;
-            QPointF pos;
-            bool isDataBuffer = false;
-            ovg >> title >> pos >> isDataBuffer;
-            break;
-        }
-        case NMAggregateComponentItem::Type:
-        {
-            const GroupRecord rec = readGroupRecord(ovg, version);
-            const QString newName = nameRegister.value(rec.title);
-            QGraphicsItem* found = made.value(newName);
-            auto* group = found != nullptr && found->type() == NMAggregateComponentItem::Type
-                              ? static_cast<NMAggregateComponentItem*>(found)
-                              : nullptr;
-            auto* comp = qobject_cast<NMIterableComponent*>(mModelController->getComponent(newName));
-            if (group == nullptr || comp == nullptr)
-            {
-                // an unregistered group was reported by the first pass
-                if (!newName.isEmpty())
-                {
-                    logError(QStringLiteral("AggregateComponent '%1' is not a registered model component! This "
-                                            "shouldn't have happened! Make sure you don't mix ovm with other ovg files!")
-                                 .arg(newName));
-                }
-                skipMembers(ovg, rec.count);
-                break;
-            }
-            auto* seq = qobject_cast<NMSequentialIterComponent*>(comp);
-            group->updateDescription(comp->getDescription());
-            group->updateTimeLevel(comp->getTimeLevel());
-            group->updateNumIterations(seq != nullptr ? seq->getNumIterations() : 0);
-            group->slotProgress(comp->getIterationStep());
-            for (qint32 i = 0; i < rec.count && ovg.status() == QDataStream::Ok; ++i)
-            {
-                QString name;
-                ovg >> name;
-                if (name == kTextLabelEntry)
-                {
-                    auto* label = new QGraphicsTextItem();
-                    ovg >> *label;
-                    label->installEventFilter(mModelScene);
-                    label->setTextInteractionFlags(Qt::TextEditorInteraction);
-                    label->setFlag(QGraphicsItem::ItemIsMovable, true);
-                    label->setOpenExternalLinks(true);
-                    group->addToGroup(label);
-                    created << label;
-                    continue;
-                }
-                const QString memberName = nameRegister.value(name);
-                if (memberName.isEmpty())
-                {
-                    std::cerr << "WARNING - NMModelViewWidget::importModel, l. " << __LINE__ << ": "
-                              << name.toStdString() << " is not a registered model component - we skip it!"
-                              << std::endl;
-                    continue;
-                }
-                QGraphicsItem* member = made.value(memberName);
-                if (member != nullptr && member != group)
-                {
-                    // a table's position is stored relative to its group, the others' in the scene
-                    const QPointF stored = member->pos();
-                    group->addToGroup(member);
-                    if (member->type() == QGraphicsProxyWidget::Type)
-                    {
-                        member->setPos(stored);
-                    }
-                }
-            }
-            // also a group without members shows what its component does
-            connectAggregateItem(comp, group);
-            break;
-        }
-        case NMComponentLinkItem::Type:
-        {
-            qint32 outIndex = -1;
-            qint32 inIndex = -1;
-            QString source;
-            QString target;
-            bool dynamic = false;
-            ovg >> outIndex >> source >> inIndex >> target;
-            if (version > 0.91)
-            {
-                ovg >> dynamic;
-            }
-            if (ovg.status() != QDataStream::Ok)
-            {
-                break;
-            }
-            const QString newSource = nameRegister.value(source);
-            const QString newTarget = nameRegister.value(target);
-            QGraphicsItem* sourceItem = made.value(newSource);
-            QGraphicsItem* targetItem = made.value(newTarget);
-            if (sourceItem == nullptr || targetItem == nullptr || sourceItem->type() != NMProcessComponentItem::Type
-                || targetItem->type() != NMProcessComponentItem::Type)
-            {
-                logError(QStringLiteral("%1: failed linking '%2' with '%3'!").arg(ctx, newSource, newTarget));
-                break;
-            }
-            auto* from = static_cast<NMProcessComponentItem*>(sourceItem);
-            auto* to = static_cast<NMProcessComponentItem*>(targetItem);
-            auto* link = new NMComponentLinkItem(from, to, nullptr);
-            link->setZValue(mModelScene->getLinkZLevel());
-            link->setIsDynamic(dynamic);
-            from->addOutputLink(outIndex, link);
-            to->addInputLink(inIndex, link);
-            mModelScene->addItem(link);
-            created << link;
-            break;
-        }
-        default:
-            break;
-        }
-        if (ovg.status() != QDataStream::Ok)
-        {
-            refuse();
-            return;
-        }
-    }
-
-    // inner groups collapse before the groups around them
-    QList<QPair<NMAggregateComponentItem*, QPointF>> ordered;
-    for (const auto& entry : qAsConst(collapsed))
-    {
-        int inside = 0;
-        for (const auto& done : qAsConst(ordered))
-        {
-            QList<NMAggregateComponentItem*> ancestors;
-            done.first->getAncestors(ancestors);
-            inside += ancestors.contains(entry.first) ? 1 : 0;
-        }
-        ordered.insert(inside, entry);
-    }
-    for (const auto& entry : qAsConst(ordered))
-    {
-        NMAggregateComponentItem* group = entry.first;
-        group->collapse(true);
-        group->setPos(group->parentItem() != nullptr ? group->parentItem()->mapFromScene(entry.second) : entry.second);
-    }
-
-    mModelScene->invalidate();
-
-    if (move)
-    {
-        QList<QGraphicsItem*> moved;
-        QSet<QGraphicsItem*> movedSet;
-        // the members of collapsed groups are off the scene and stay with their groups
-        for (const QString& name : qAsConst(importedNames))
-        {
-            QGraphicsItem* item = made.value(name);
-            if (item != nullptr && item->scene() == mModelScene && !movedSet.contains(item))
-            {
-                moved << item;
-                movedSet.insert(item);
-            }
-        }
-        for (QGraphicsTextItem* label : qAsConst(freeLabels))
-        {
-            moved << label;
-        }
-        QRectF area;
-        for (QGraphicsItem* item : qAsConst(moved))
-        {
-            area = area.united(item->sceneBoundingRect());
-        }
-        const QPointF delta = mLastScenePos - area.center();
-        // the imported components went into the host the serialiser was given: their items join
-        // that host's group, the free labels with them
-        NMAggregateComponentItem* hostGroup = nullptr;
-        for (QGraphicsItem* item : qAsConst(moved))
-        {
-            NMModelComponent* comp = item->parentItem() == nullptr ? componentFromItem(item) : nullptr;
-            NMIterableComponent* host = comp != nullptr ? comp->getHostComponent() : nullptr;
-            if (host != nullptr && host != mRootComponent)
-            {
-                QGraphicsItem* hostItem = mModelScene->getComponentItem(host->objectName());
-                if (hostItem != nullptr && hostItem->type() == NMAggregateComponentItem::Type)
-                {
-                    hostGroup = static_cast<NMAggregateComponentItem*>(hostItem);
-                }
-                break;
-            }
-        }
-        for (QGraphicsItem* item : qAsConst(moved))
-        {
-            if (item->parentItem() != nullptr)
-            {
-                continue;
-            }
-            item->moveBy(delta.x(), delta.y());
-            if (hostGroup != nullptr)
-            {
-                hostGroup->addToGroup(item);
-            }
-        }
-        mModelScene->invalidate();
-    }
-
-    emit signalModelChanged(QString());
 }
 
 bool NMModelViewWidget::exportItems(QList<QGraphicsItem*> items, QString filename, bool bSaveRoot)
@@ -2112,7 +1406,7 @@ bool NMModelViewWidget::exportItems(QList<QGraphicsItem*> items, QString filenam
     exportModel(items, layout, doc, bSaveRoot);
     layout.close();
     const QString failure =
-        writeModelFilePair(NMGlobalHelper::getModelFilePairBase(filename), doc.toByteArray(4), layout.data());
+        NMModelLayoutFile::writeModelFilePair(NMGlobalHelper::getModelFilePairBase(filename), doc.toByteArray(4), layout.data());
     if (!failure.isEmpty())
     {
         logError(ctx + failure);
@@ -2334,8 +1628,7 @@ void NMModelViewWidget::layOutComponentsWithoutItems(const QMap<QString, QString
     QBuffer layout;
     layout.open(QIODevice::WriteOnly);
     QDataStream ovg(&layout);
-    ovg << kLayoutIdentifier << NMGlobalHelper::getORVANEVersion();
-    ovg.setVersion(13);
+    NMModelLayoutFile::writeHeader(ovg);
     const QColor groupColour = NMAggregateComponentItem().getColor();
     for (const NMLayoutNode& node : qAsConst(nodes))
     {
@@ -2351,23 +1644,17 @@ void NMModelViewWidget::layOutComponentsWithoutItems(const QMap<QString, QString
                     members << other.name;
                 }
             }
-            ovg << qint32(NMAggregateComponentItem::Type) << node.name << pos << groupColour << false
-                << qint32(members.size());
-            for (const QString& member : qAsConst(members))
-            {
-                ovg << member;
-            }
+            NMModelLayoutFile::writeGroupRecord(ovg, node.name, pos, groupColour, members);
         }
         else if (qobject_cast<NMParameterTable*>(comp) != nullptr)
         {
             // a table in a group is placed from the group's corner
             const QPointF corner = groups.contains(node.host) ? positions.value(node.host) : QPointF(0, 0);
-            ovg << qint32(QGraphicsProxyWidget::Type) << node.name << pos - corner;
+            NMModelLayoutFile::writeTableRecord(ovg, node.name, pos - corner);
         }
         else
         {
-            ovg << qint32(NMProcessComponentItem::Type) << node.name << pos
-                << (qobject_cast<NMDataComponent*>(comp) != nullptr);
+            NMModelLayoutFile::writeProcessRecord(ovg, node.name, pos, qobject_cast<NMDataComponent*>(comp) != nullptr);
         }
     }
     layout.close();
@@ -2471,5 +1758,7 @@ void NMModelViewWidget::autoSaveCurrentModel()
         }
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([base, model, layoutBytes] { return writeModelFilePair(base, model, layoutBytes); }));
+    watcher->setFuture(QtConcurrent::run([base, model, layoutBytes] {
+        return NMModelLayoutFile::writeModelFilePair(base, model, layoutBytes);
+    }));
 }

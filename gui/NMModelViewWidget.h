@@ -33,6 +33,7 @@ class NMIterableComponent;
 class NMLogger;
 class NMModelComponent;
 class NMModelController;
+class NMModelLayoutFile;
 class NMModelScene;
 class NMAggregateComponentItem;
 class NMComponentLinkItem;
@@ -302,8 +303,11 @@ private:
      *  owns the view, and a view that no table object holds is deleted here. */
     static void releaseTableView(QGraphicsProxyWidget* pw);
     /*! Opens the table of the parameter table \a name through the main window and embeds its
-     *  view at \a pos; null when there is no such table or no view. */
+     *  view at \a pos, or a note of what cannot be opened when its file is not found; null
+     *  when there is no such table, or its file is there but gives no view. */
     QGraphicsProxyWidget* importTableView(const QString& name, const QPointF& pos);
+    /*! The layout file reader and writer on this canvas. */
+    NMModelLayoutFile layoutFile();
     /*! True, with an error logged, while a model runs: the run thread reads the settings and
      *  properties that a model configuration writes. */
     bool refuseConfigWhileRunning() const;
