@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QTime>
 
+#include "cpl_conv.h"
+
 #include "vtkAxis.h"
 #include "vtkBoundingBox.h"
 #include "vtkColorTransferFunction.h"
@@ -241,6 +243,10 @@ bool NMImageLayer::setFileName(const QString& filename)
         }
     }
 
+    // the program keeps GDAL's auxiliary files off, but a GeoTIFF keeps its attribute table in
+    // one (as the program's own image save writes it): this thread reads them while the layer
+    // loads; reading creates none
+    CPLConfigOptionSetter auxiliaryFiles("GDAL_PAM_ENABLED", "YES", false);
     emit layerProcessingStart();
     mReader->setFileName(filename);
     mReader->instantiateObject();

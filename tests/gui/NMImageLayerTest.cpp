@@ -839,6 +839,37 @@ TEST_F(NMImageLayerSave, AWholeLayerCopyKeepsPixelsOverviewsAndTable)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(source() + ".aux.xml")));
 }
 
+TEST_F(NMImageLayerSave, AGeoTiffSavedWithItsTableOpensAgainWithIt)
+{
+    makeSource();
+    NMImageLayer* layer = load(source());
+    ASSERT_NE(layer, nullptr);
+    dialogs->fileAnswer = QString::fromStdString(path("copy.tif"));
+    save(false);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(path("copy.tif.aux.xml"))));
+
+    // the table GeoTIFF keeps beside the image is the layer's table again, as the user sees it
+    NMImageLayer* copy = load(path("copy.tif"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->getTable(), nullptr);
+    EXPECT_EQ(copy->getNumTableRecords(), 3);
+    QAbstractItemModel* table = copy->getTable();
+    QStringList columns;
+    for (int c = 0; c < table->columnCount(); ++c)
+    {
+        columns << table->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_TRUE(columns.contains(QStringLiteral("Value"))) << columns.join(' ').toStdString();
+    EXPECT_TRUE(columns.contains(QStringLiteral("Name"))) << columns.join(' ').toStdString();
+    EXPECT_EQ(table->rowCount(), 3);
+
+    // reading a GeoTIFF without a table leaves no auxiliary file beside it
+    makeRaster(path("plain.tif"), 600, 400, 1, GDT_Byte, [](int, int c, int) { return c % 3; });
+    ASSERT_NE(load(path("plain.tif")), nullptr);
+    render();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("plain.tif.aux.xml"))));
+}
+
 TEST_F(NMImageLayerSave, AFolderNamedLikeNetCDFIsReadAgainAtFullResolution)
 {
     // ".nc" inside a folder name marks no NetCDF variable: the file itself is copied, not the
