@@ -2,7 +2,7 @@
 // example under examples/ (with its layout file, and without it) is loaded on the model builder
 // canvas and saved from there; the saved file then runs in orvaneengine as the original does: the
 // same exit code and the same files, rasters cell for cell with the same attribute tables, table
-// databases with the same rows.
+// databases with the same rows; and the saved pair, loaded again, shows what the canvas showed.
 
 #include <functional>
 #include <string>
@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsTextItem>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -21,11 +22,13 @@
 #include "gdal_priv.h"
 #include "gdal_rat.h"
 
+#include "NMComponentLinkItem.h"
 #include "NMGuideSupport.h"
 #include "NMModelComponent.h"
 #include "NMModelController.h"
 #include "NMModelScene.h"
 #include "NMModelViewWidget.h"
+#include "NMProcessComponentItem.h"
 #include "NMProcessFactory.h"
 #include "ORVANEMainWin.h"
 
@@ -184,6 +187,34 @@ QStringList componentsWithoutItems(NMModelViewWidget* canvas)
     return missing;
 }
 
+/*! What the canvas shows: each item with its place and group, each link, sorted. */
+QStringList shownItems(NMModelViewWidget* canvas)
+{
+    QStringList shown;
+    for (QGraphicsItem* item : canvas->getScene()->items())
+    {
+        const QString place = QStringLiteral("@%1,%2 in %3")
+                                  .arg(item->scenePos().x())
+                                  .arg(item->scenePos().y())
+                                  .arg(canvas->getComponentItemTitle(item->parentItem()));
+        if (item->type() == NMComponentLinkItem::Type)
+        {
+            const auto* link = static_cast<NMComponentLinkItem*>(item);
+            shown << QStringLiteral("link %1>%2").arg(link->sourceItem()->getTitle(), link->targetItem()->getTitle());
+        }
+        else if (item->type() == QGraphicsTextItem::Type)
+        {
+            shown << QStringLiteral("label %1 %2").arg(static_cast<QGraphicsTextItem*>(item)->toPlainText(), place);
+        }
+        else if (!canvas->getComponentItemTitle(item).isEmpty())
+        {
+            shown << QStringLiteral("%1 %2 %3").arg(item->type()).arg(canvas->getComponentItemTitle(item), place);
+        }
+    }
+    shown.sort();
+    return shown;
+}
+
 class NMGuideCanvasTest : public ::testing::TestWithParam<NMCanvasCase>
 {
 protected:
@@ -221,16 +252,24 @@ TEST_P(NMGuideCanvasTest, SavedFromTheCanvasRunsAsPrinted)
 
     // the same model loaded on the canvas of a main window (which opens parameter tables) and
     // saved over itself; relative table names are found from the folder the program runs in,
-    // as the engine's are
+    // as the engine's are; loaded again, the saved pair shows what the canvas showed
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(saved));
+    QStringList shown;
+    for (const bool again : {false, true})
     {
         ORVANEMainWin win;
         win.updateSettings(QStringLiteral("Workspace"), saved);
         auto* canvas = win.findChild<NMModelViewWidget*>(QStringLiteral("modelViewWidget"));
         ASSERT_NE(canvas, nullptr);
         canvas->loadBenchItems(QDir(saved).filePath(example.model));
+        if (again)
+        {
+            EXPECT_EQ(shownItems(canvas), shown);
+            continue;
+        }
         EXPECT_EQ(componentsWithoutItems(canvas), QStringList());
+        shown = shownItems(canvas);
         canvas->saveCurrentModel();
     }
     QDir::setCurrent(cwd);
