@@ -3,17 +3,13 @@
 
 #include "DUZizizDataSet.h"
 #include "HLpHelper.h"
+#include "nmFeatureColumns.h"
 #include "otbAttributeTable.h"
-
-namespace
-{
-const char* const kHoleColumn = "nm_hole";
-}
 
 QVector<int> DUZiziz::findOptFeatures()
 {
     const int n = mDataSet->getNumRecs();
-    const int holeCol = mDataSet->getColumnIndex(QLatin1String(kHoleColumn));
+    const int holeCol = mDataSet->getColumnIndex(QLatin1String(nmHoleColumn));
     const int optCol = msOptFeatures.isEmpty() ? -1 : mDataSet->getColumnIndex(msOptFeatures);
     QVector<int> features;
     features.reserve(n);
