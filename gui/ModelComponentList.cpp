@@ -39,6 +39,7 @@
 #include "NMVectorLayer.h"
 #include "ORVANEMainWin.h"
 #include "QVTKOpenGLNativeWidget.h"
+#include "nmTableFileSuffixes.h"
 #include "otbSQLiteTable.h"
 #include "vtkActor.h"
 #include "vtkAbstractMapper.h"
@@ -685,8 +686,8 @@ void ModelComponentList::openDroppedFile(const QString& path)
         return;
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
-    static const QStringList dbSuffixes = {"db", "sqlite", "ovd", "gpkg"};
-    static const QStringList tableSuffixes = {"dbf", "csv", "txt", "xls", "shp", "shx"};
+    const QStringList& dbSuffixes = nmDatabaseSuffixes();
+    static const QStringList tableSuffixes = nmOtherTableSuffixes() + QStringList{"shp", "shx"};
     static const QStringList imageSuffixes = {"kea", "img", "tiff", "jpg", "jpeg", "tif",
                                               "png", "gif", "adf", "hdr", "sdat", "vrt"};
     if (dbSuffixes.contains(suffix))

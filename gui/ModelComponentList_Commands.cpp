@@ -28,6 +28,7 @@
 #include "vtkAbstractMapper.h"
 #include "vtkActor.h"
 #include "vtkCellData.h"
+#include "nmFeatureColumns.h"
 #include "vtkDataArray.h"
 #include "vtkDataSet.h"
 #include "vtkProperty.h"
@@ -125,7 +126,7 @@ void ModelComponentList::mapUniqueValues()
             vtkAbstractArray* array = cd->GetAbstractArray(i);
             const QString name = QString::fromUtf8(array->GetName() != nullptr ? array->GetName() : "");
             const int type = array->GetDataType();
-            if (name == QLatin1String("nm_hole") || name == QLatin1String("nm_sel") || type == VTK_DOUBLE ||
+            if (name == QLatin1String(nmHoleColumn) || name == QLatin1String(nmSelColumn) || type == VTK_DOUBLE ||
                 type == VTK_FLOAT)
             {
                 continue;

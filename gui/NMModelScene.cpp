@@ -35,6 +35,7 @@
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
 #include "ORVANEMainWin.h"
+#include "nmTableFileSuffixes.h"
 
 namespace
 {
@@ -1037,8 +1038,8 @@ void NMModelScene::dropUserModel(const QString& name)
 
 bool NMModelScene::dropTableFile(const QString& fileName, QGraphicsItem* atPos)
 {
-    static const QStringList tableSuffixes{"dbf", "db", "sqlite", "ovd", "gpkg", "csv", "txt", "xls"};
-    static const QStringList dbSuffixes{"db", "sqlite", "ovd", "gpkg"};
+    const QStringList& dbSuffixes = nmDatabaseSuffixes();
+    static const QStringList tableSuffixes = dbSuffixes + nmOtherTableSuffixes();
     const QString suffix = QFileInfo(fileName).suffix();
     if (!tableSuffixes.contains(suffix, Qt::CaseInsensitive))
     {

@@ -14,8 +14,10 @@
 #include <sqlite3.h>
 
 #include "NMGlobalHelper.h"
+#include "NMQSQLiteDriver.h"
 #include "NMQSQLiteResult.h"
 #include "NMSqlTableModel.h"
+#include "otbSQLiteRebuild.h"
 
 namespace
 {
@@ -32,6 +34,13 @@ bool isReadOnly(const QSqlDatabase& db)
 bool isOpenIn(const QSqlDatabase& db, bool readOnly)
 {
     return db.isValid() && db.isOpen() && isReadOnly(db) == readOnly;
+}
+
+/*! The SQLite connection behind \a db; null for another driver. */
+sqlite3* connectionHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? qvariant_cast<sqlite3*>(handle) : nullptr;
 }
 
 QString sqlType(QVariant::Type type)
@@ -869,131 +878,35 @@ bool NMSelSortSqlTableProxyModel::insertColumn(const QString& name, const QVaria
 
 bool NMSelSortSqlTableProxyModel::rebuildWithoutColumn(const QString& name, QString& failedStep, QString& error)
 {
-    QString dropError;
-    if (runTransaction({QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(escapedTable(), escapeField(name))}, dropError))
-    {
-        return true;
-    }
-
-    // SQLite keeps key, unique and indexed columns: the table is made anew from its own column
-    // definitions, with its primary key and its other indexes, in one transaction
-    Rebuild rebuild;
-    rebuild.removed = name;
-    rebuild.from = escapedTable() + QStringLiteral(" AS t");
-    return runTransaction([&](QSqlQuery& query, QString& err) { return rebuildTable(query, rebuild, failedStep, err); },
-                          error);
+    return runTransaction(
+        [&](QSqlQuery&, QString& err) {
+            sqlite3* db = connectionHandle(mSourceModel->database());
+            std::string step;
+            std::string reason;
+            const bool ok = db != nullptr && otb::RemoveSQLiteColumn(db, plainTableName().toStdString(),
+                                                                     name.toStdString(), step, reason);
+            failedStep = QString::fromStdString(step);
+            err = db != nullptr ? QString::fromStdString(reason) : QStringLiteral("the table is no SQLite table");
+            return ok;
+        },
+        error);
 }
 
-bool NMSelSortSqlTableProxyModel::rebuildTable(QSqlQuery& query, const Rebuild& rebuild, QString& failedStep,
+bool NMSelSortSqlTableProxyModel::rebuildTable(const otb::SQLiteRebuild& rebuild, QString& failedStep,
                                                QString& err) const
 {
-    QList<ColumnDefinition> columns;
-    if (!columnDefinitions(columns, err))
+    sqlite3* db = connectionHandle(mSourceModel->database());
+    if (db == nullptr)
     {
-        failedStep = QStringLiteral("read column definitions: ");
+        err = QStringLiteral("the table is no SQLite table");
         return false;
     }
-    QStringList definitions;
-    QStringList kept;
-    bool keyKept = true;
-    bool hasRowidColumn = false;
-    QMap<int, QString> keyColumns; // in key order
-
-    for (const ColumnDefinition& column : qAsConst(columns))
-    {
-        const bool removed = column.name.compare(rebuild.removed, Qt::CaseInsensitive) == 0;
-        hasRowidColumn = hasRowidColumn || column.name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
-        if (column.keyPosition > 0)
-        {
-            keyColumns.insert(column.keyPosition, escapeField(column.name));
-            keyKept = keyKept && !removed;
-        }
-        if (removed)
-        {
-            continue;
-        }
-        QString definition = escapeField(column.name) + QLatin1Char(' ') + column.type;
-        if (column.notNull)
-        {
-            definition += QStringLiteral(" NOT NULL");
-        }
-        if (!column.defaultValue.isEmpty())
-        {
-            definition += QStringLiteral(" DEFAULT (%1)").arg(column.defaultValue);
-        }
-        definitions << definition.trimmed();
-        kept << escapeField(column.name);
-    }
-    QStringList insertedNames = kept;
-    QStringList copiedValues;
-    for (const QString& column : qAsConst(kept))
-    {
-        copiedValues << QStringLiteral("t.") + column;
-    }
-    // the row ids go along, so that a table keyed by them keeps its keys; rows that a join
-    // repeats in a table without a key get new ones
-    if (!hasRowidColumn && !(rebuild.repeatsRows && keyColumns.isEmpty()))
-    {
-        insertedNames.prepend(QStringLiteral("rowid"));
-        copiedValues.prepend(QStringLiteral("t.rowid"));
-    }
-    for (const QPair<QString, QString>& added : rebuild.added)
-    {
-        definitions << (escapeField(added.first) + QLatin1Char(' ') + added.second).trimmed();
-        insertedNames << escapeField(added.first);
-    }
-    copiedValues << rebuild.addedValues;
-    if (keyKept && !keyColumns.isEmpty())
-    {
-        definitions << QStringLiteral("PRIMARY KEY (%1)").arg(keyColumns.values().join(QStringLiteral(", ")));
-    }
-
-    QStringList indexes;
-    query.prepare(QStringLiteral("SELECT m.sql FROM sqlite_master m WHERE m.type = 'index' AND m.sql IS NOT NULL "
-                                 "AND m.tbl_name = ? COLLATE NOCASE AND NOT EXISTS (SELECT 1 FROM "
-                                 "pragma_index_info(m.name) i WHERE i.name = ? COLLATE NOCASE)"));
-    query.addBindValue(plainTableName());
-    query.addBindValue(rebuild.removed);
-    if (!query.exec())
-    {
-        failedStep = QStringLiteral("read indexes: ");
-        err = query.lastError().text();
-        return false;
-    }
-    while (query.next())
-    {
-        indexes << query.value(0).toString();
-    }
-
-    const QString table = escapedTable();
-    const QString rebuilt = escapeTable(getRandomString(15));
-    const QList<QPair<QString, QString>> steps{
-        {QStringLiteral("create new table: "),
-         QStringLiteral("CREATE TABLE %1 (%2)").arg(rebuilt, definitions.join(QStringLiteral(", ")))},
-        {QStringLiteral("copy rows: "), QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                                            .arg(rebuilt, insertedNames.join(QStringLiteral(", ")),
-                                                 copiedValues.join(QStringLiteral(", ")), rebuild.from)},
-        {QStringLiteral("drop original table: "), QStringLiteral("DROP TABLE %1").arg(table)},
-        {QStringLiteral("rename new table: "), QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(rebuilt, table)}};
-    for (const auto& step : steps)
-    {
-        if (!query.exec(step.second))
-        {
-            failedStep = step.first;
-            err = query.lastError().text();
-            return false;
-        }
-    }
-    for (const QString& sql : qAsConst(indexes))
-    {
-        if (!query.exec(sql))
-        {
-            failedStep = QStringLiteral("re-create index: ");
-            err = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    std::string step;
+    std::string reason;
+    const bool ok = otb::RebuildSQLiteTable(db, plainTableName().toStdString(), rebuild, step, reason);
+    failedStep = QString::fromStdString(step);
+    err = QString::fromStdString(reason);
+    return ok;
 }
 
 bool NMSelSortSqlTableProxyModel::joinColumns(const QString& targetField, const QString& schema,
@@ -1033,13 +946,13 @@ bool NMSelSortSqlTableProxyModel::joinColumns(const QString& targetField, const 
                 types.insert(query.value(0).toString(), query.value(1).toString());
             }
 
-            Rebuild rebuild;
+            otb::SQLiteRebuild rebuild;
             rebuild.repeatsRows = true;
             QStringList selected;
             for (const QString& column : columns)
             {
-                rebuild.added << qMakePair(column, types.value(column));
-                rebuild.addedValues << QStringLiteral("s.") + escapeField(column);
+                rebuild.added.emplace_back(column.toStdString(), types.value(column).toStdString());
+                rebuild.addedValues.push_back((QStringLiteral("s.") + escapeField(column)).toStdString());
                 selected << escapeField(column);
             }
             if (!columns.contains(sourceField))
@@ -1047,9 +960,11 @@ bool NMSelSortSqlTableProxyModel::joinColumns(const QString& targetField, const 
                 selected << key;
             }
             rebuild.from = QStringLiteral("%1 AS t LEFT OUTER JOIN (SELECT %2 FROM %3) AS s ON t.%4 = s.%5")
-                               .arg(escapedTable(), selected.join(QStringLiteral(", ")), source, target, key);
+                               .arg(escapedTable(), selected.join(QStringLiteral(", ")), source, target, key)
+                               .toStdString();
 
-            if (rebuildTable(query, rebuild, failedStep, err))
+            query.finish();
+            if (rebuildTable(rebuild, failedStep, err))
             {
                 return true;
             }

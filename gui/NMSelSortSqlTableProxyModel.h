@@ -12,6 +12,10 @@
 #include "NMLogger.h"
 
 class QSqlQuery;
+namespace otb
+{
+struct SQLiteRebuild;
+}
 
 /*! \brief Sorts, selects and changes the SQL table behind an SQL table model with SQL on the
  *  model's own connection; keeps a mapping table of the records in sort order in the table's
@@ -137,19 +141,9 @@ private:
     void forgetSelection();
 
     bool columnDefinitions(QList<ColumnDefinition>& columns, QString& error) const;
-    /*! How rebuildTable makes the table anew: without the column \a removed, with the columns
-     *  \a added (name, declared type) appended, their values \a addedValues read from \a from,
-     *  the FROM clause of the copy in which the table is "t". */
-    struct Rebuild
-    {
-        QString removed;
-        QList<QPair<QString, QString>> added;
-        QStringList addedValues;
-        QString from;
-        bool repeatsRows = false;
-    };
-    /*! Makes the table anew from its own column definitions, with its key and indexes. */
-    bool rebuildTable(QSqlQuery& query, const Rebuild& rebuild, QString& failedStep, QString& err) const;
+    /*! Makes the table anew as \a rebuild says, with its key and indexes, on the model's
+     *  connection. */
+    bool rebuildTable(const otb::SQLiteRebuild& rebuild, QString& failedStep, QString& err) const;
     bool rebuildWithoutColumn(const QString& name, QString& failedStep, QString& error);
     bool keyToRow(qint64 key, int& row) const;
 

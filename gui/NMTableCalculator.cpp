@@ -16,6 +16,7 @@
 
 #include "NMGlobalHelper.h"
 #include "NMLogger.h"
+#include "nmRunDuration.h"
 
 namespace
 {
@@ -695,10 +696,7 @@ void NMTableCalculator::doNumericCalcSelection()
     closeRange();
 
     const qint64 ms = timer.elapsed();
-    std::cout << "Table calculation took (min:sec): "
-              << QStringLiteral("%1:%2").arg(ms / 60000).arg((ms % 60000) / 1000.0, 0, 'g', 3).toStdString()
-              << std::endl
-              << std::endl;
+    std::cout << "Table calculation took (min:sec): " << nmRunDuration(ms).toStdString() << std::endl << std::endl;
 }
 
 bool NMTableCalculator::processNumericCalcSelection(int row, NMNumericRun& run)

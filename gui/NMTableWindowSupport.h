@@ -16,6 +16,7 @@
 #include "NMAddColumnDialog.h"
 #include "NMGlobalHelper.h"
 #include "NMTableCalculator.h"
+#include "nmFeatureColumns.h"
 
 /*! \brief What the table windows share: reading presses on their column header, naming new
  *  columns, hiding columns and the form of their delimited text export. */
@@ -81,12 +82,6 @@ inline Qt::SortOrder nextSortOrder(QMap<int, bool>& ascending, int column)
     return asc ? Qt::AscendingOrder : Qt::DescendingOrder;
 }
 
-/*! The columns a layer hides for itself; the user never gets them offered for unhiding. */
-inline bool isInternalColumn(const QString& name)
-{
-    return name == QLatin1String("nm_id") || name == QLatin1String("nm_hole") || name == QLatin1String("nm_sel");
-}
-
 /*! Hides the column of \a model headed \a name (ignoring case) in \a view; \a hidden lists it
  *  for unhiding unless it is internal or listed. */
 inline void hideColumn(QTableView* view, QStringList& hidden, const QAbstractItemModel* model, const QString& name)
@@ -96,7 +91,7 @@ inline void hideColumn(QTableView* view, QStringList& hidden, const QAbstractIte
     {
         return;
     }
-    if (!isInternalColumn(name) && !hidden.contains(name, Qt::CaseInsensitive))
+    if (!nmIsFeatureColumn(name) && !hidden.contains(name, Qt::CaseInsensitive))
     {
         hidden.append(name);
     }

@@ -25,6 +25,7 @@
 #include "NMLogger.h"
 #include "NMTableView.h"
 #include "NMVtkOpenGLPolyDataMapper2.h"
+#include "nmFeatureColumns.h"
 #include "vtkQtEditableTableModelAdapter.h"
 
 namespace
@@ -252,7 +253,7 @@ int NMVectorLayer::updateAttributeTable()
     mAttributeTable = vtkSmartPointer<vtkTable>::New();
     mAttributeTable->SetRowData(cd);
     auto* model = new vtkQtEditableTableModelAdapter(mAttributeTable, nullptr);
-    model->SetKeyColumnName("nm_id");
+    model->SetKeyColumnName(nmIdColumn);
     if (mSelectionModel == nullptr)
     {
         mSelectionModel = new NMFastTrackSelectionModel(model, this);
@@ -274,7 +275,7 @@ void NMVectorLayer::createTableView()
 
     if (mFeatureType == NM_POLYGON_FEAT)
     {
-        auto* holes = vtkUnsignedCharArray::SafeDownCast(mAttributeTable->GetColumnByName("nm_hole"));
+        auto* holes = vtkUnsignedCharArray::SafeDownCast(mAttributeTable->GetColumnByName(nmHoleColumn));
         if (holes != nullptr)
         {
             QList<int> hidden;
@@ -286,10 +287,10 @@ void NMVectorLayer::createTableView()
                 }
             }
             mTableView->hideSource(hidden);
-            mTableView->hideAttribute(QStringLiteral("nm_hole"));
+            mTableView->hideAttribute(QLatin1String(nmHoleColumn));
         }
     }
-    mTableView->hideAttribute(QStringLiteral("nm_sel"));
+    mTableView->hideAttribute(QLatin1String(nmSelColumn));
     mTableView->setWindowTitle(tr("Attributes of ") + objectName());
 
     connect(this, &NMLayer::selectabilityChanged, mTableView, &NMTableView::setSelectable);

@@ -21,16 +21,17 @@
 #include "NMStreamingImageFileWriterWrapper.h"
 #include "NMStreamingROIImageFilterWrapper.h"
 #include "ORVANEMainWin.h"
+#include "otbNetCDFIO.h"
 #include "otbSQLiteTable.h"
 
 namespace
 {
-/*! The file behind a layer's name: a NetCDF name carries its variable path after a ":" that
- *  follows ".nc"; ".nc" elsewhere in a name (a folder "x.ncache") is no NetCDF mark. */
+/*! The file behind a layer's name: the container of a NetCDF name ("f.nc:/g/var"), as the
+ *  readers tell it, else the name itself. */
 QString imageFilePath(const QString& fileName)
 {
-    const int nc = fileName.indexOf(QStringLiteral(".nc:"), 0, Qt::CaseInsensitive);
-    return nc >= 0 ? fileName.left(nc + 3) : fileName;
+    const std::string container = otb::NetCDFIO::GetContainerName(fileName.toStdString());
+    return container.empty() ? fileName : QString::fromStdString(container);
 }
 
 bool isReadableFile(const QString& path)

@@ -9,83 +9,22 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QSqlTableModel>
-#include <QVector>
 
 #include <vtkCellData.h>
 #include <vtkDataSet.h>
-#include <vtkNew.h>
 #include <vtkQtTableModelAdapter.h>
-#include <vtkSmartPointer.h>
 #include <vtkTable.h>
-#include <vtkUnsignedCharArray.h>
 
 #include "DUZiziz.h"
-#include "HLpHelper.h"
+#include "DUZizizRun.h"
 #include "ModelComponentList.h"
 #include "NMFastTrackSelectionModel.h"
 #include "NMGlobalHelper.h"
 #include "NMLayer.h"
 #include "NMLayerModel.h"
 #include "NMTableView.h"
-#include "NMvtkDelimitedTextWriter.h"
 #include "ORVANEMainWin.h"
-#include "nmFileSystemName.h"
-
-namespace
-{
-enum ResultFolder
-{
-    RES_REPORT = 0,
-    RES_LUCMATRIX,
-    RES_RESULT,
-    RES_RELATIVE,
-    RES_TOTAL,
-    RES_LP,
-    RES_TAB,
-    RES_COUNT
-};
-
-/*! The feature table as the user gets it: without the rows of polygon holes and without the
- *  vector layers' internal columns. */
-vtkSmartPointer<vtkTable> userTable(vtkTable* table)
-{
-    auto result = vtkSmartPointer<vtkTable>::New();
-    auto* holes = vtkUnsignedCharArray::SafeDownCast(table->GetColumnByName("nm_hole"));
-    if (holes == nullptr)
-    {
-        result->DeepCopy(table);
-    }
-    else
-    {
-        QVector<vtkIdType> kept;
-        for (vtkIdType row = 0; row < table->GetNumberOfRows(); ++row)
-        {
-            if (holes->GetValue(row) == 0)
-            {
-                kept << row;
-            }
-        }
-        for (vtkIdType col = 0; col < table->GetNumberOfColumns(); ++col)
-        {
-            vtkAbstractArray* source = table->GetColumn(col);
-            vtkSmartPointer<vtkAbstractArray> column = vtk::TakeSmartPointer(source->NewInstance());
-            column->SetName(source->GetName());
-            column->SetNumberOfComponents(source->GetNumberOfComponents());
-            column->SetNumberOfTuples(kept.size());
-            for (int i = 0; i < kept.size(); ++i)
-            {
-                column->SetTuple(i, kept.at(i), source);
-            }
-            result->AddColumn(column);
-        }
-    }
-    for (const char* internal : {"nm_id", "nm_hole", "nm_sel"})
-    {
-        result->RemoveColumnByName(internal);
-    }
-    return result;
-}
-} // namespace
+#include "nmRunDuration.h"
 
 void ORVANEMainWin::doDUDI()
 {
@@ -115,25 +54,13 @@ void ORVANEMainWin::doDUDI()
         resultRoot = settingsDir;
     }
     const QString parentPath = QFileInfo(QDir::cleanPath(resultRoot)).absolutePath();
-    QStringList folders = {QStringLiteral("opt_report"), QStringLiteral("opt_lucmatrix"),
-                           QStringLiteral("opt_result"), QStringLiteral("opt_relative"),
-                           QStringLiteral("opt_total"),  QStringLiteral("opt_lp"),
-                           QStringLiteral("opt_tab")};
-    const QDir parentDir(parentPath);
-    for (QString& folder : folders)
-    {
-        if (!parentDir.mkpath(folder))
-        {
-            // the fallback folder is made as well, or its files could not be written either
-            folder = QDir(settingsDir).dirName();
-            parentDir.mkpath(folder);
-        }
-    }
-    const QString patterns[RES_COUNT] = {tr("%1/%2/report_%3.txt"), QStringLiteral("%1/%2/chg_%3.csv"),
-                                         QStringLiteral("%1/%2/res_%3.csv"), QStringLiteral("%1/%2/rel_%3.csv"),
-                                         QStringLiteral("%1/%2/tot_%3.csv"), tr("%1/%2/lp_%3.lp"),
-                                         QStringLiteral("%1/%2/tab_%3.csv")};
-    auto resultFile = [&](ResultFolder idx) { return patterns[idx].arg(parentPath, folders.at(idx), baseName); };
+    DUZizizRun::ResultFolders folders = DUZizizRun::resultFolders();
+    DUZizizRun::makeResultFolders(parentPath, folders, QDir(settingsDir).dirName());
+    DUZizizRun::OutputNames names = DUZizizRun::folderNames(parentPath, folders, baseName);
+    // specified translatable texts: the report's and the programme's file names
+    names[DUZizizRun::NM_DUDI_REPORT] =
+        tr("%1/%2/report_%3.txt").arg(parentPath, folders[DUZizizRun::NM_DUDI_REPORT], baseName);
+    names[DUZizizRun::NM_DUDI_LP] = tr("%1/%2/lp_%3.lp").arg(parentPath, folders[DUZizizRun::NM_DUDI_LP], baseName);
 
     auto* engine = new DUZiziz(this);
     engine->setLogger(mLogger);
@@ -169,7 +96,7 @@ void ORVANEMainWin::doDUDI()
     QElapsedTimer timer;
     timer.start();
 
-    const QString reportName = resultFile(RES_REPORT);
+    DUZizizRun run(*engine, names, nullptr, mLogger);
     if (sqlModel != nullptr && !switchModelConnection(sqlModel, true))
     {
         logMsg(NMLogger::NM_LOG_ERROR,
@@ -186,7 +113,7 @@ void ORVANEMainWin::doDUDI()
         vtkDataSet* ds = layer->getDataSet();
         return ds != nullptr && ds->GetCellData()->GetAbstractArray(name.toUtf8().constData()) != nullptr;
     };
-    bool configured = engine->configureProblem() != 0;
+    bool configured = run.configure();
     // the engine goes on without the baseline when it could not compute it
     for (const QString& criterion : engine->getCriteriaNames())
     {
@@ -203,19 +130,17 @@ void ORVANEMainWin::doDUDI()
         return;
     }
 
-    engine->getLp()->WriteLp(nmFileSystemName(resultFile(RES_LP)));
-    engine->solveProblem();
+    run.solve();
 
-    const qint64 msec = timer.elapsed();
-    const QString took =
-        QStringLiteral("%1:%2").arg(msec / 60000).arg(static_cast<double>(msec % 60000) / 1000.0, 0, 'g', 3);
+    const QString took = nmRunDuration(timer.elapsed());
+    // specified output: kept on standard output
     std::cout << "Optimisation took (min:sec): " << took.toStdString() << std::endl << std::endl;
     logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Optimisation took (min:sec): %1").arg(took));
 
-    engine->writeReport(reportName);
+    run.writeReport();
 
     openTablesReadWrite();
-    const bool mapped = engine->mapLp() != 0;
+    const bool mapped = run.map();
     openTablesReadOnly();
     if (sqlModel != nullptr && !switchModelConnection(sqlModel, false))
     {
@@ -229,22 +154,8 @@ void ORVANEMainWin::doDUDI()
         return;
     }
 
-    vtkSmartPointer<vtkTable> changeMatrix;
-    vtkSmartPointer<vtkTable> summary = engine->sumResults(changeMatrix);
-
-    vtkNew<NMvtkDelimitedTextWriter> writer;
-    writer->SetFieldDelimiter(",");
-    auto write = [&](vtkTable* table, ResultFolder idx) {
-        const QByteArray file = resultFile(idx).toUtf8();
-        writer->SetInputData(table);
-        writer->SetFileName(file.constData());
-        writer->Update();
-        if (writer->GetErrorCode() != 0)
-        {
-            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed writing file '%1'!").arg(resultFile(idx)));
-        }
-    };
-    auto show = [&](vtkTable* table, const QString& title) {
+    run.writeResultTables();
+    const auto show = [](vtkTable* table, const QString& title) {
         // the window owns its adapter and selection model and goes when it is closed
         auto* adapter = new vtkQtTableModelAdapter(table);
         auto* view = new NMTableView(adapter, nullptr);
@@ -254,41 +165,13 @@ void ORVANEMainWin::doDUDI()
         view->setWindowTitle(title);
         view->show();
     };
-
-    vtkSmartPointer<vtkTable> table = engine->getDataSetAsTable();
-    if (table != nullptr)
+    if (run.relativeTable() != nullptr)
     {
-        write(userTable(table), RES_TAB);
+        show(run.relativeTable(), tr("Performance Change!"));
     }
-
-    if (summary != nullptr)
+    if (run.changeMatrix() != nullptr)
     {
-        write(summary, RES_RESULT);
-        const vtkIdType ncols = summary->GetNumberOfColumns();
-        const vtkIdType groups = (ncols - 1) / 4;
-        vtkNew<vtkTable> total;
-        total->AddColumn(summary->GetColumn(0));
-        for (vtkIdType k = 0; ncols > 4 && k < groups; ++k)
-        {
-            total->AddColumn(summary->GetColumn(4 * k + 2));
-        }
-        write(total, RES_TOTAL);
-
-        // the relative change of every group stays
-        for (vtkIdType k = 0; ncols > 4 && k < groups; ++k)
-        {
-            for (int i = 0; i < 3; ++i)
-            {
-                summary->RemoveColumn(k + 1);
-            }
-        }
-        write(summary, RES_RELATIVE);
-        show(summary, tr("Performance Change!"));
-    }
-    if (changeMatrix != nullptr)
-    {
-        show(changeMatrix, tr("Change Matrix!"));
-        write(changeMatrix, RES_LUCMATRIX);
+        show(run.changeMatrix(), tr("Change Matrix!"));
     }
     delete engine;
 

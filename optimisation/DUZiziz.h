@@ -223,6 +223,29 @@ private:
     void rejectLine(int line, const QString& why, QStringList& report);
 
     bool checkSettings();
+    // the sections of checkSettings, in the order it runs them: each logs what it finds and
+    // answers (or clears the flag it is given) false when its part of the settings is unusable
+    void checkFailed(bool& flag, const QString& msg) const;
+    void checkUnknownOption(bool& flag, const QString& key, const QString& option) const;
+    /*! The area and OPT_FEATURES fields, without which nothing else is checked. */
+    bool checkFeatureFields();
+    /*! Options, field lists, objectives, the land-use field and the table's keys. */
+    bool checkStructure();
+    /*! The optimisation features, the total area and the areas and counts per option and
+     *  zone, into \a summary; false when a zone field is missing. */
+    bool countFeatures(bool& bStructure, QString& summary);
+    void checkArealCons(bool& bAreal);
+    bool checkFeatureCons();
+    /*! Every field of \a lists is a column, else \a error; \a ok when all are. */
+    bool checkFieldsExist(const QMap<QString, QStringList>& lists, const QString& error, const QString& ok) const;
+    bool checkCriteriaCons();
+    bool checkZoneCons();
+    bool checkIncentives();
+    bool checkFeatureSetCons();
+    /*! No text or NULL in a field the programme reads numbers from. */
+    bool checkNumberFields();
+    /*! The decision variables and programme columns, into \a summary. */
+    void countVariables(bool bIncentives, QString& summary);
     double convertAreaUnits(double dUserVal, const QString& otype, const QStringList& zoneSpec);
     double convertAreaUnits(double dUserVal, AreaUnitType otype);
     /*! The records that take part, ascending: no "nm_hole" mark of 1 and, where the

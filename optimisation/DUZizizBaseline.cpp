@@ -10,6 +10,7 @@
 #include <QSqlTableModel>
 
 #include "DUZizizDataSet.h"
+#include "nmFeatureColumns.h"
 #include "otbSQLiteTable.h"
 
 namespace
@@ -58,7 +59,7 @@ int DUZiziz::calcBaselineTab()
 {
     const int luCol = mDataSet->getColumnIndex(msLandUseField);
     const int areaCol = mDataSet->getColumnIndex(msAreaField);
-    const int holeCol = mDataSet->getColumnIndex(QStringLiteral("nm_hole"));
+    const int holeCol = mDataSet->getColumnIndex(QLatin1String(nmHoleColumn));
     const int optCol = msOptFeatures.isEmpty() ? -1 : mDataSet->getColumnIndex(msOptFeatures);
     const int n = mDataSet->getNumRecs();
     const QStringList labels = mmslCriteria.keys();

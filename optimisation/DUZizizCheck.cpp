@@ -3,17 +3,13 @@
 
 #include "DUZizizDataSet.h"
 #include "HLpHelper.h"
+#include "nmFeatureColumns.h"
 #include "otbAttributeTable.h"
-
-namespace
-{
-const char* const kHoleColumn = "nm_hole";
-}
 
 QVector<int> DUZiziz::findOptFeatures()
 {
     const int n = mDataSet->getNumRecs();
-    const int holeCol = mDataSet->getColumnIndex(QLatin1String(kHoleColumn));
+    const int holeCol = mDataSet->getColumnIndex(QLatin1String(nmHoleColumn));
     const int optCol = msOptFeatures.isEmpty() ? -1 : mDataSet->getColumnIndex(msOptFeatures);
     QVector<int> features;
     features.reserve(n);
@@ -68,7 +64,52 @@ bool DUZiziz::checkSettings()
 {
     QString summary = QStringLiteral("type of DV (0=REAL | 1=INT | 2=BINARY): %1\n").arg(meDVType);
     logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Optimisation - Checking settings ..."));
+    if (!checkFeatureFields())
+    {
+        return false;
+    }
 
+    bool bStructure = checkStructure();
+    bool bAreal = countFeatures(bStructure, summary);
+    checkArealCons(bAreal);
+    const bool bFeature = checkFeatureCons();
+    const bool bCriteria = checkFieldsExist(mmslCriteria, QStringLiteral("couldn't find performance indicator '%1'!"),
+                                            QStringLiteral("optimisation criteria: performance indicator fields OK"));
+    const bool bEval =
+        checkFieldsExist(mmslEvalFields, QStringLiteral("couldn't find performance evaluation indicator '%1'!"),
+                         QStringLiteral("optimisation criteria: performance evaluation fields OK"));
+    const bool bCriCons = checkCriteriaCons();
+    const bool bZone = checkZoneCons();
+    const bool bIncentives = checkIncentives();
+    const bool bFeatSet = checkFeatureSetCons();
+    const bool bValues = checkNumberFields();
+    countVariables(bIncentives, summary);
+
+    msSettingsReport = summary;
+    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("Optimisation Settings Report ...\n") + summary + QLatin1Char('\n'));
+
+    if (bStructure && bAreal && bFeature && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet && bValues)
+    {
+        return true;
+    }
+    logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("The configuration file contains invalid settings!"));
+    return false;
+}
+
+void DUZiziz::checkFailed(bool& flag, const QString& msg) const
+{
+    logMsg(NMLogger::NM_LOG_ERROR, msg);
+    flag = false;
+}
+
+void DUZiziz::checkUnknownOption(bool& flag, const QString& key, const QString& option) const
+{
+    // a row of a constraint that names no option would address another option's columns
+    checkFailed(flag, QStringLiteral("%1: '%2' is none of the options!").arg(key, option));
+}
+
+bool DUZiziz::checkFeatureFields()
+{
     if (msAreaField.isEmpty())
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("no area field specified!"));
@@ -90,27 +131,21 @@ bool DUZiziz::checkSettings()
         return false;
     }
     logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("area field OK\n"));
+    return true;
+}
 
-    const int K = miNumOptions;
-    auto fail = [this](bool& flag, const QString& msg) {
-        logMsg(NMLogger::NM_LOG_ERROR, msg);
-        flag = false;
-    };
-
-    // a row of a constraint that names no option would address another option's columns
-    const auto unknownOption = [&](bool& flag, const QString& key, const QString& option) {
-        fail(flag, QStringLiteral("%1: '%2' is none of the options!").arg(key, option));
-    };
-
+bool DUZiziz::checkStructure()
+{
     // settings the programme cannot be built from
+    const int K = miNumOptions;
     bool bStructure = true;
     if (K < 1)
     {
-        fail(bStructure, QStringLiteral("the number of options (NUM_OPTIONS) must be at least 1!"));
+        checkFailed(bStructure, QStringLiteral("the number of options (NUM_OPTIONS) must be at least 1!"));
     }
     else if (mslOptions.size() != K)
     {
-        fail(bStructure,
+        checkFailed(bStructure,
              QStringLiteral("OPTIONS lists %1 options, but NUM_OPTIONS is %2!").arg(mslOptions.size()).arg(K));
     }
     // a list of another length would address the fields of other options
@@ -123,35 +158,39 @@ bool DUZiziz::checkSettings()
         {
             if (it.value().size() != K)
             {
-                fail(bStructure, lists.second.arg(it.key()).arg(it.value().size()).arg(K));
+                checkFailed(bStructure, lists.second.arg(it.key()).arg(it.value().size()).arg(K));
             }
         }
     }
     if (mmslObjectives.isEmpty())
     {
-        fail(bStructure, QStringLiteral("no objective specified!"));
+        checkFailed(bStructure, QStringLiteral("no objective specified!"));
     }
     for (auto it = mmslObjectives.cbegin(); it != mmslObjectives.cend(); ++it)
     {
         if (!mmslCriteria.contains(it.key()))
         {
-            fail(bStructure, QStringLiteral("objective '%1 %2' names no criterion: the criteria are %3!")
+            checkFailed(bStructure, QStringLiteral("objective '%1 %2' names no criterion: the criteria are %3!")
                                  .arg(it.value().value(0), it.key(), mmslCriteria.keys().join(QStringLiteral(", "))));
         }
     }
     // the baseline and the summaries read the current land use
     if (!msLandUseField.isEmpty() && !mDataSet->hasColumn(msLandUseField))
     {
-        fail(bStructure, QStringLiteral("specified land-use field '%1' could not be found!").arg(msLandUseField));
+        checkFailed(bStructure, QStringLiteral("specified land-use field '%1' could not be found!").arg(msLandUseField));
     }
 
     // the programme's columns and the mapping take the features by their keys
     const QString keyProblem = mDataSet->keyProblem();
     if (!keyProblem.isEmpty())
     {
-        fail(bStructure, keyProblem);
+        checkFailed(bStructure, keyProblem);
     }
+    return bStructure;
+}
 
+bool DUZiziz::countFeatures(bool& bStructure, QString& summary)
+{
     // totals, and the areas and counts per option and zone
     const int nrecs = mDataSet->getNumRecs();
     const int areaCol = mDataSet->getColumnIndex(msAreaField);
@@ -166,7 +205,7 @@ bool DUZiziz::checkSettings()
             mmslZoneLength[z.key()][o.key()] = 0;
         }
     }
-    bool bAreal = true;
+    bool bZones = true;
     mdAreaTotal = 0;
     mvOptFeatures = findOptFeatures();
     for (const int r : mvOptFeatures)
@@ -177,7 +216,7 @@ bool DUZiziz::checkSettings()
         {
             if (!zoneExists.value(z.key()))
             {
-                fail(bAreal, QStringLiteral("specified zone field '%1' does not exist in the data base!").arg(z.key()));
+                checkFailed(bZones, QStringLiteral("specified zone field '%1' does not exist in the data base!").arg(z.key()));
                 continue;
             }
             const QString zoneText = mDataSet->getStrValue(z.key(), r);
@@ -194,7 +233,7 @@ bool DUZiziz::checkSettings()
     mlNumOptFeat = mvOptFeatures.size();
     if (mvOptFeatures.isEmpty())
     {
-        fail(bStructure, QStringLiteral("the table holds no features to allocate (%1 records, none of them an "
+        checkFailed(bStructure, QStringLiteral("the table holds no features to allocate (%1 records, none of them an "
                                         "optimisation feature)!")
                              .arg(nrecs));
     }
@@ -221,14 +260,18 @@ bool DUZiziz::checkSettings()
                            .arg(mmslZoneLength.value(z.key()).value(o.key()));
         }
     }
+    return bZones;
+}
 
+void DUZiziz::checkArealCons(bool& bAreal)
+{
     // areal constraints
     for (auto it = mmslAreaCons.cbegin(); it != mmslAreaCons.cend(); ++it)
     {
         const QStringList& items = it.value();
         if (items.size() < 4)
         {
-            fail(bAreal, QStringLiteral("areal constraint '%1: %2' is invalid! Check number of parameters!")
+            checkFailed(bAreal, QStringLiteral("areal constraint '%1: %2' is invalid! Check number of parameters!")
                              .arg(it.key(), items.join(QLatin1Char(' '))));
             continue;
         }
@@ -239,7 +282,7 @@ bool DUZiziz::checkSettings()
             {
                 if (optionIndex(option, Qt::CaseInsensitive) < 0)
                 {
-                    unknownOption(bAreal, it.key(), option);
+                    checkUnknownOption(bAreal, it.key(), option);
                 }
             }
             continue;
@@ -250,8 +293,8 @@ bool DUZiziz::checkSettings()
         {
             if (!mslOptions.contains(option))
             {
-                fail(bAreal, QStringLiteral("specified option '%1' is not a valid resource option!").arg(option));
-                unknownOption(bAreal, it.key(), option);
+                checkFailed(bAreal, QStringLiteral("specified option '%1' is not a valid resource option!").arg(option));
+                checkUnknownOption(bAreal, it.key(), option);
                 continue;
             }
             // a lower bound or an equality beyond the option's area in the zone cannot be met
@@ -270,7 +313,10 @@ bool DUZiziz::checkSettings()
     {
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("areal constraints OK!"));
     }
+}
 
+bool DUZiziz::checkFeatureCons()
+{
     // feature constraints
     bool bFeature = true;
     for (auto it = mmslFeatCons.cbegin(); it != mmslFeatCons.cend(); ++it)
@@ -278,7 +324,7 @@ bool DUZiziz::checkSettings()
         const QStringList& items = it.value();
         if (items.size() < 3)
         {
-            fail(bFeature, QStringLiteral("feature constraint '%1: %2' is invalid! Check number of parameters!")
+            checkFailed(bFeature, QStringLiteral("feature constraint '%1: %2' is invalid! Check number of parameters!")
                                .arg(it.key(), items.join(QLatin1Char(' '))));
             continue;
         }
@@ -286,39 +332,40 @@ bool DUZiziz::checkSettings()
         {
             if (optionIndex(option, Qt::CaseInsensitive) < 0)
             {
-                unknownOption(bFeature, it.key(), option);
+                checkUnknownOption(bFeature, it.key(), option);
             }
         }
     }
+    return bFeature;
+}
 
-    // performance and evaluation fields
-    const auto fieldsExist = [&](const QMap<QString, QStringList>& lists, const QString& error, const QString& ok) {
-        bool flag = true;
-        for (const QStringList& fields : lists)
+bool DUZiziz::checkFieldsExist(const QMap<QString, QStringList>& lists, const QString& error, const QString& ok) const
+{
+    bool flag = true;
+    for (const QStringList& fields : lists)
+    {
+        for (const QString& field : fields)
         {
-            for (const QString& field : fields)
+            if (!mDataSet->hasColumn(field))
             {
-                if (!mDataSet->hasColumn(field))
-                {
-                    fail(flag, error.arg(field));
-                }
+                checkFailed(flag, error.arg(field));
             }
         }
-        if (flag)
-        {
-            logMsg(NMLogger::NM_LOG_INFO, ok);
-        }
-        return flag;
-    };
-    const bool bCriteria = fieldsExist(mmslCriteria, QStringLiteral("couldn't find performance indicator '%1'!"),
-                                       QStringLiteral("optimisation criteria: performance indicator fields OK"));
-    const bool bEval = fieldsExist(mmslEvalFields, QStringLiteral("couldn't find performance evaluation indicator '%1'!"),
-                                   QStringLiteral("optimisation criteria: performance evaluation fields OK"));
+    }
+    if (flag)
+    {
+        logMsg(NMLogger::NM_LOG_INFO, ok);
+    }
+    return flag;
+}
 
+bool DUZiziz::checkCriteriaCons()
+{
+    const int K = miNumOptions;
     // criteria constraints
     bool bCriCons = true;
     const auto missingIndicator = [&](const QString& field) {
-        fail(bCriCons, QStringLiteral("CRITERIA_CONSTRAINTS: couldn't find performance indicator '%1'!").arg(field));
+        checkFailed(bCriCons, QStringLiteral("CRITERIA_CONSTRAINTS: couldn't find performance indicator '%1'!").arg(field));
     };
     for (auto it = mmslCriCons.cbegin(); it != mmslCriCons.cend(); ++it)
     {
@@ -331,7 +378,7 @@ bool DUZiziz::checkSettings()
                 word = parts.value(0);
                 if (!mDataSet->hasColumn(parts.value(1)))
                 {
-                    fail(bCriCons,
+                    checkFailed(bCriCons,
                          QStringLiteral("CRITERIA_CONSTRAINTS: couldn't find zone field '%1'!").arg(parts.value(1)));
                 }
             }
@@ -340,7 +387,7 @@ bool DUZiziz::checkSettings()
             {
                 if (!mslOptions.contains(word))
                 {
-                    fail(bCriCons, QStringLiteral("CRITERIA_CONSTRAINTS: specified resource '%1' does not match any "
+                    checkFailed(bCriCons, QStringLiteral("CRITERIA_CONSTRAINTS: specified resource '%1' does not match any "
                                                   "of the previously specified resources!")
                                        .arg(word));
                 }
@@ -364,7 +411,11 @@ bool DUZiziz::checkSettings()
     {
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("performance constraints OK"));
     }
+    return bCriCons;
+}
 
+bool DUZiziz::checkZoneCons()
+{
     // zone constraints
     bool bZone = true;
     for (auto it = mslZoneConstraints.cbegin(); it != mslZoneConstraints.cend(); ++it)
@@ -374,7 +425,7 @@ bool DUZiziz::checkSettings()
         const auto needColumn = [&](const QString& col) {
             if (!mDataSet->hasColumn(col))
             {
-                fail(bZone, prefix + QStringLiteral("couldn't find '%1' column in the dataset!").arg(col));
+                checkFailed(bZone, prefix + QStringLiteral("couldn't find '%1' column in the dataset!").arg(col));
             }
         };
         needColumn(items.value(0));
@@ -385,20 +436,24 @@ bool DUZiziz::checkSettings()
         needColumn(items.value(4));
         if (!mmslCriteria.contains(items.value(2)))
         {
-            fail(bZone, prefix + QStringLiteral("criterion '%1' doesn't seem to be defined in the optimisation settings!")
+            checkFailed(bZone, prefix + QStringLiteral("criterion '%1' doesn't seem to be defined in the optimisation settings!")
                                      .arg(items.value(2)));
         }
         const QString op = items.value(3);
         if (op != QLatin1String("<=") && op != QLatin1String(">=") && op != QLatin1String("="))
         {
-            fail(bZone, prefix + QStringLiteral("invalid operator '%1'!").arg(op));
+            checkFailed(bZone, prefix + QStringLiteral("invalid operator '%1'!").arg(op));
         }
     }
     if (bZone)
     {
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("zone constraints OK"));
     }
+    return bZone;
+}
 
+bool DUZiziz::checkIncentives()
+{
     // incentives
     bool bIncentives = true;
     for (const QStringList& pair : mIncNamePair)
@@ -407,7 +462,7 @@ bool DUZiziz::checkSettings()
         {
             if (!mmslCriteria.contains(name))
             {
-                fail(bIncentives, QStringLiteral("Incentive criterion '%1' is not a valid criterion of the configured "
+                checkFailed(bIncentives, QStringLiteral("Incentive criterion '%1' is not a valid criterion of the configured "
                                                  "spatial optimisation problem!")
                                       .arg(name));
             }
@@ -417,7 +472,7 @@ bool DUZiziz::checkSettings()
     {
         if (!mDataSet->hasColumn(fields.value(0)))
         {
-            fail(bIncentives,
+            checkFailed(bIncentives,
                  QStringLiteral("The specified incentive score '%1' could not be found in the dataset!").arg(fields.value(0)));
         }
     }
@@ -425,13 +480,17 @@ bool DUZiziz::checkSettings()
     {
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("incentives spec OK"));
     }
+    return bIncentives;
+}
 
+bool DUZiziz::checkFeatureSetCons()
+{
     // feature-set constraints
     bool bFeatSet = true;
     if (mDataSet->getDataSetType() == DUZizizDataSet::NM_ROVEZ_DS_OTBTAB &&
         mDataSet->getOtbAttributeTable()->GetTableType() != otb::AttributeTable::ATTABLE_TYPE_SQLITE)
     {
-        fail(bFeatSet, QStringLiteral("Feature-set constraints are currently only supported by the orvaneengine in "
+        checkFailed(bFeatSet, QStringLiteral("Feature-set constraints are currently only supported by the orvaneengine in "
                                       "conjunction with SQLite-based attribute tables (*.ovd)!"));
     }
     for (auto it = mslFeatSetCons.cbegin(); it != mslFeatSetCons.cend(); ++it)
@@ -443,7 +502,7 @@ bool DUZiziz::checkSettings()
             const QStringList options = parts.at(0).split(QLatin1Char('+'), Qt::SkipEmptyParts);
             if (options.size() > mslOptions.size())
             {
-                fail(bFeatSet, QStringLiteral("The nubmer of specified options (%1) exceeds the number (%2) defined "
+                checkFailed(bFeatSet, QStringLiteral("The nubmer of specified options (%1) exceeds the number (%2) defined "
                                               "options!")
                                    .arg(options.size())
                                    .arg(mslOptions.size()));
@@ -452,14 +511,14 @@ bool DUZiziz::checkSettings()
             {
                 if (!mslOptions.contains(option))
                 {
-                    fail(bFeatSet,
+                    checkFailed(bFeatSet,
                          QStringLiteral("The specified option '%1' is invalid! Please correct your settings!").arg(option));
-                    unknownOption(bFeatSet, msFeatureSetConsLabel.value(it.key()), option);
+                    checkUnknownOption(bFeatSet, msFeatureSetConsLabel.value(it.key()), option);
                 }
             }
             if (!mDataSet->hasColumn(parts.at(1)))
             {
-                fail(bFeatSet, QStringLiteral("The specified column of feature-set identifiers '%1' could not be "
+                checkFailed(bFeatSet, QStringLiteral("The specified column of feature-set identifiers '%1' could not be "
                                               "found in the specified dataset!")
                                    .arg(parts.at(1)));
             }
@@ -467,26 +526,30 @@ bool DUZiziz::checkSettings()
         const QStringList& list = it.value();
         if (list.size() < 3)
         {
-            fail(bFeatSet, QStringLiteral("The specified criterion and value specification '%1' is incomplete!")
+            checkFailed(bFeatSet, QStringLiteral("The specified criterion and value specification '%1' is incomplete!")
                                .arg(list.join(QLatin1Char(' '))));
             continue;
         }
         if (!mmslCriteria.contains(list.at(0)))
         {
-            fail(bFeatSet, QStringLiteral("The specified criterion '%1' is invalid!").arg(list.at(0)));
+            checkFailed(bFeatSet, QStringLiteral("The specified criterion '%1' is invalid!").arg(list.at(0)));
         }
         if (list.at(1) != QLatin1String("<=") && list.at(1) != QLatin1String("=") && list.at(1) != QLatin1String(">="))
         {
-            fail(bFeatSet, QStringLiteral("The specified comparison operator '%1' is invalid!").arg(list.at(1)));
+            checkFailed(bFeatSet, QStringLiteral("The specified comparison operator '%1' is invalid!").arg(list.at(1)));
         }
         if (!mDataSet->hasColumn(list.at(2)))
         {
-            fail(bFeatSet, QStringLiteral("The specified column of RHS vlaues '%1' could not be found in the "
+            checkFailed(bFeatSet, QStringLiteral("The specified column of RHS vlaues '%1' could not be found in the "
                                           "specified dataset!")
                                .arg(list.at(2)));
         }
     }
+    return bFeatSet;
+}
 
+bool DUZiziz::checkNumberFields()
+{
     // values: a text or an empty cell in a field of numbers would enter the programme as 0
     bool bValues = true;
     QStringList numberFields{msAreaField};
@@ -517,12 +580,17 @@ bool DUZiziz::checkSettings()
         // a missing field is reported above
         if (mDataSet->hasColumn(field) && !mDataSet->holdsNumbers(field, mvOptFeatures, row, value))
         {
-            fail(bValues, QStringLiteral("field '%1' holds %2 in row %3, no number!")
+            checkFailed(bValues, QStringLiteral("field '%1' holds %2 in row %3, no number!")
                               .arg(field, value.isNull() ? QStringLiteral("no value (NULL)") : QStringLiteral("'%1'").arg(value))
                               .arg(row));
         }
     }
+    return bValues;
+}
 
+void DUZiziz::countVariables(bool bIncentives, QString& summary)
+{
+    const int K = miNumOptions;
     // counts
     const int Q = mmslIncentives.size();
     mlNumArealDVar = static_cast<qint64>(K) * mlNumOptFeat;
@@ -548,14 +616,4 @@ bool DUZiziz::checkSettings()
     summary += QStringLiteral("mlLpCols = mlNumDvar + 1  = %1\n").arg(mlLpCols);
     summary += QStringLiteral("Scalarisation Method: %1\n\n")
                    .arg(meScalMeth == NM_DUDI_WSUM ? QStringLiteral("Weighted Sum") : QStringLiteral("Interactive"));
-
-    msSettingsReport = summary;
-    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("Optimisation Settings Report ...\n") + summary + QLatin1Char('\n'));
-
-    if (bStructure && bAreal && bFeature && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet && bValues)
-    {
-        return true;
-    }
-    logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("The configuration file contains invalid settings!"));
-    return false;
 }

@@ -20,6 +20,7 @@
 #include <vtkTable.h>
 #include <vtkVariant.h>
 
+#include "DUZizizDataSources.h"
 #include "NMOptimisationLog.h"
 #include "otbSQLiteTable.h"
 
@@ -29,25 +30,6 @@ namespace
 bool isIntVariant(const QVariant& v)
 {
     return v.type() == QVariant::Int || v.type() == QVariant::LongLong;
-}
-
-/*! The column name of one definition of a creation statement, without the quotes a quoted
- *  name carries there. */
-QString definedName(const QString& def)
-{
-    QString name = def.section(QLatin1Char(' '), 0, 0);
-    if (name.size() >= 2 && ((name.startsWith('"') && name.endsWith('"')) ||
-                             (name.startsWith('`') && name.endsWith('`')) ||
-                             (name.startsWith('[') && name.endsWith(']'))))
-    {
-        const QChar quote = name.at(0);
-        name = name.mid(1, name.size() - 2);
-        if (quote != '[')
-        {
-            name.replace(QString(2, quote), QString(quote));
-        }
-    }
-    return name;
 }
 
 } // namespace
@@ -76,6 +58,7 @@ void DUZizizDataSet::setDataSet(vtkDataSet* vtkds)
     mSqlMod = nullptr;
     mVtkDS = vtkds;
     mType = vtkds != nullptr ? NM_ROVEZ_DS_VTKDS : NM_ROVEZ_DS_NONE;
+    mSource.reset(vtkds != nullptr ? new DUZizizVtkSource(*this) : nullptr);
 }
 
 void DUZizizDataSet::setDataSet(otb::AttributeTable::Pointer otbtab)
@@ -84,6 +67,7 @@ void DUZizizDataSet::setDataSet(otb::AttributeTable::Pointer otbtab)
     mSqlMod = nullptr;
     mOtbTab = otbtab;
     mType = otbtab.IsNotNull() ? NM_ROVEZ_DS_OTBTAB : NM_ROVEZ_DS_NONE;
+    mSource.reset(otbtab.IsNotNull() ? new DUZizizOtbSource(*this) : nullptr);
 }
 
 void DUZizizDataSet::setDataSet(QSqlTableModel* sqlmod)
@@ -96,11 +80,13 @@ void DUZizizDataSet::setDataSet(QSqlTableModel* sqlmod)
     if (sqlmod == nullptr)
     {
         mType = NM_ROVEZ_DS_NONE;
+        mSource.reset();
         return;
     }
     mTableName = sqlmod->tableName();
     mPrimaryKey = getNMPrimaryKey();
     mType = NM_ROVEZ_DS_QTSQL;
+    mSource.reset(new DUZizizSqlSource(*this));
 }
 
 void DUZizizDataSet::reset()
@@ -111,6 +97,7 @@ void DUZizizDataSet::reset()
     mLogger = nullptr;
     mTableName.clear();
     mType = NM_ROVEZ_DS_NONE;
+    mSource.reset();
     mErrorCount = 0;
 }
 
@@ -169,64 +156,12 @@ bool DUZizizDataSet::execSql(const QString& sql, const QVariantList& params)
     return ok;
 }
 
-namespace
-{
-
-bool inRange(vtkAbstractArray* a, int row)
-{
-    return row >= 0 && row < a->GetNumberOfTuples();
-}
-
-double vtkDbl(vtkAbstractArray* a, int row)
-{
-    if (a == nullptr || !inRange(a, row))
-    {
-        return 0.0;
-    }
-    // a text that reads as a number counts as one, as in the table databases
-    vtkDataArray* da = vtkDataArray::SafeDownCast(a);
-    return da != nullptr ? da->GetComponent(row, 0) : a->GetVariantValue(row).ToDouble();
-}
-
-QString vtkStr(vtkAbstractArray* a, int row)
-{
-    vtkStringArray* sa = vtkStringArray::SafeDownCast(a);
-    return sa != nullptr && inRange(sa, row) ? QString::fromStdString(sa->GetValue(row)) : QString();
-}
-
-} // namespace
 
 // ====================================================================== values and columns
 
 int DUZizizDataSet::getNumRecs()
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-    {
-        vtkAbstractArray* first = vtkColumn(0);
-        return first != nullptr ? static_cast<int>(first->GetNumberOfTuples()) : 0;
-    }
-    case NM_ROVEZ_DS_OTBTAB:
-        return static_cast<int>(mOtbTab->GetNumRows());
-    case NM_ROVEZ_DS_QTSQL:
-    {
-        QSqlQuery q(mSqlMod->database());
-        int n = 0;
-        if (q.exec(QStringLiteral("SELECT count(*) from %1").arg(sqlTable())))
-        {
-            n = q.next() ? q.value(0).toInt() : 0;
-        }
-        else
-        {
-            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed retrieving the number of records in '%1'!").arg(mTableName));
-        }
-        q.finish();
-        return n;
-    }
-    default:
-        return 0;
-    }
+    return mSource != nullptr ? mSource->numRecs() : 0;
 }
 
 bool DUZizizDataSet::hasColumn(const QString& columnName)
@@ -236,369 +171,78 @@ bool DUZizizDataSet::hasColumn(const QString& columnName)
 
 int DUZizizDataSet::getColumnIndex(const QString& colName)
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-    {
-        int idx = -1;
-        return cellData()->GetAbstractArray(colName.toUtf8().constData(), idx) != nullptr ? idx : -1;
-    }
-    case NM_ROVEZ_DS_OTBTAB:
-        return mOtbTab->ColumnExists(colName.toStdString());
-    case NM_ROVEZ_DS_QTSQL:
-        for (int c = 0; c < mSqlMod->columnCount(); ++c)
-        {
-            if (mSqlMod->headerData(c, Qt::Horizontal).toString().compare(colName, Qt::CaseInsensitive) == 0)
-            {
-                return c;
-            }
-        }
-        return -1;
-    default:
-        return -1;
-    }
+    return mSource != nullptr ? mSource->columnIndex(colName) : -1;
 }
 
 QString DUZizizDataSet::getColumnName(const int& idx)
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-    {
-        vtkAbstractArray* a = vtkColumn(idx);
-        return a != nullptr && a->GetName() != nullptr ? QString::fromUtf8(a->GetName()) : QString();
-    }
-    case NM_ROVEZ_DS_OTBTAB:
-        return QString::fromStdString(mOtbTab->GetColumnName(idx));
-    case NM_ROVEZ_DS_QTSQL:
-        return idx >= 0 && idx < mSqlMod->columnCount() ? mSqlMod->headerData(idx, Qt::Horizontal).toString()
-                                                        : QString();
-    default:
-        return QString();
-    }
+    return mSource != nullptr ? mSource->columnName(idx) : QString();
 }
 
 DUZizizDataSet::DUZizizDataSetDataType DUZizizDataSet::getColumnType(const QString& colname)
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-    {
-        vtkAbstractArray* a = vtkColumn(getColumnIndex(colname));
-        const int t = a != nullptr ? a->GetDataType() : -1;
-        return t == VTK_INT ? NM_ROVEZ_DATATYPE_INT : t == VTK_DOUBLE ? NM_ROVEZ_DATATYPE_DOUBLE : NM_ROVEZ_DATATYPE_STRING;
-    }
-    case NM_ROVEZ_DS_OTBTAB:
-    {
-        const otb::AttributeTable::TableColumnType t = mOtbTab->GetColumnType(getColumnIndex(colname));
-        return t == otb::AttributeTable::ATTYPE_INT      ? NM_ROVEZ_DATATYPE_INT
-               : t == otb::AttributeTable::ATTYPE_DOUBLE ? NM_ROVEZ_DATATYPE_DOUBLE
-                                                         : NM_ROVEZ_DATATYPE_STRING;
-    }
-    case NM_ROVEZ_DS_QTSQL:
-        if (mColTypes.isEmpty())
-        {
-            QSqlQuery q(mSqlMod->database());
-            bool ok = q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ?"));
-            if (ok)
-            {
-                q.bindValue(0, mTableName);
-                ok = q.exec();
-            }
-            if (!ok)
-            {
-                logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed retreiving data type of column '%1'!").arg(colname));
-                q.finish();
-                return NM_ROVEZ_DATATYPE_STRING;
-            }
-            const QString create = q.next() ? q.value(0).toString() : QString();
-            q.finish();
-            const int open = create.indexOf('(');
-            const int close = open >= 0 ? create.indexOf(')', open) : -1;
-            const QStringList defs = close > open ? create.mid(open + 1, close - open - 1).split(',') : QStringList();
-            for (const QString& rawDef : defs)
-            {
-                const QString def = rawDef.simplified();
-                const int blank = def.indexOf(' ');
-                if (blank < 0)
-                {
-                    continue;
-                }
-                QString type = def.mid(blank + 1);
-                const int pk = type.indexOf(QLatin1String("primary key"), 0, Qt::CaseInsensitive);
-                type = (pk >= 0 ? type.left(pk) : type).trimmed();
-                DUZizizDataSetDataType dt = NM_ROVEZ_DATATYPE_STRING;
-                if (type.compare("INT", Qt::CaseInsensitive) == 0 || type.compare("INTEGER", Qt::CaseInsensitive) == 0)
-                {
-                    dt = NM_ROVEZ_DATATYPE_INT;
-                }
-                else if (type.compare("REAL", Qt::CaseInsensitive) == 0)
-                {
-                    dt = NM_ROVEZ_DATATYPE_DOUBLE;
-                }
-                mColTypes.insert(definedName(def), dt);
-            }
-        }
-        if (!mColTypes.contains(colname))
-        {
-            mColTypes.insert(colname, NM_ROVEZ_DATATYPE_INT);
-        }
-        return mColTypes.value(colname);
-    default:
-        return NM_ROVEZ_DATATYPE_STRING;
-    }
+    return mSource != nullptr ? mSource->columnType(colname) : NM_ROVEZ_DATATYPE_STRING;
 }
 
 double DUZizizDataSet::getDblValue(const QString& columnName, int row)
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-        return vtkDbl(vtkColumn(columnName), row);
-    case NM_ROVEZ_DS_OTBTAB:
-        return mOtbTab->GetDblValue(columnName.toStdString(), row);
-    case NM_ROVEZ_DS_QTSQL:
-    {
-        const QVariant v = getQSqlTableValue(columnName, row);
-        return v.isValid() ? v.toDouble() : 0.0;
-    }
-    default:
-        return 0.0;
-    }
+    return mSource != nullptr ? mSource->dblValue(columnName, row) : 0.0;
 }
 
 int DUZizizDataSet::getIntValue(const QString& columnName, int row)
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-        return static_cast<int>(vtkDbl(vtkColumn(columnName), row));
-    case NM_ROVEZ_DS_OTBTAB:
-        return static_cast<int>(mOtbTab->GetIntValue(columnName.toStdString(), row));
-    case NM_ROVEZ_DS_QTSQL:
-    {
-        // truncated toward zero, as on the other back ends (QVariant would round)
-        const QVariant v = getQSqlTableValue(columnName, row);
-        return v.isValid() ? static_cast<int>(v.toDouble()) : 0;
-    }
-    default:
-        return 0;
-    }
+    return mSource != nullptr ? mSource->intValue(columnName, row) : 0;
 }
 
 QString DUZizizDataSet::getStrValue(const QString& columnName, int row)
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-        return vtkStr(vtkColumn(columnName), row);
-    case NM_ROVEZ_DS_OTBTAB:
-        return QString::fromStdString(mOtbTab->GetStrValue(columnName.toStdString(), row));
-    case NM_ROVEZ_DS_QTSQL:
-        return getQSqlTableValue(columnName, row).toString();
-    default:
-        return QString();
-    }
+    return mSource != nullptr ? mSource->strValue(columnName, row) : QString();
 }
 
 double DUZizizDataSet::getDblValue(int col, int row)
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-        return vtkDbl(vtkColumn(col), row);
-    case NM_ROVEZ_DS_OTBTAB:
-        return mOtbTab->GetDblValue(col, row);
-    case NM_ROVEZ_DS_QTSQL:
-        return getDblValue(getColumnName(col), row);
-    default:
-        return 0.0;
-    }
+    return mSource != nullptr ? mSource->dblValue(col, row) : 0.0;
 }
 
 int DUZizizDataSet::getIntValue(int col, int row)
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-        return static_cast<int>(vtkDbl(vtkColumn(col), row));
-    case NM_ROVEZ_DS_OTBTAB:
-        return static_cast<int>(mOtbTab->GetIntValue(col, row));
-    case NM_ROVEZ_DS_QTSQL:
-        return getIntValue(getColumnName(col), row);
-    default:
-        return 0;
-    }
+    return mSource != nullptr ? mSource->intValue(col, row) : 0;
 }
 
 QString DUZizizDataSet::getStrValue(int col, int row)
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_VTKDS:
-        return vtkStr(vtkColumn(col), row);
-    case NM_ROVEZ_DS_OTBTAB:
-        return QString::fromStdString(mOtbTab->GetStrValue(col, row));
-    case NM_ROVEZ_DS_QTSQL:
-        return getStrValue(getColumnName(col), row);
-    default:
-        return QString();
-    }
+    return mSource != nullptr ? mSource->strValue(col, row) : QString();
 }
 
 void DUZizizDataSet::setIntValue(const QString& colname, int row, int value)
 {
-    switch (mType)
+    if (mSource != nullptr)
     {
-    case NM_ROVEZ_DS_VTKDS:
-    {
-        vtkIntArray* a = vtkIntArray::SafeDownCast(vtkColumn(colname));
-        if (a != nullptr && inRange(a, row))
-        {
-            a->SetValue(row, value);
-        }
-        break;
-    }
-    case NM_ROVEZ_DS_OTBTAB:
-        mOtbTab->SetValue(colname.toStdString(), row, static_cast<long long>(value));
-        break;
-    case NM_ROVEZ_DS_QTSQL:
-        updateSqlCell(colname, row, value, QString::number(value));
-        break;
-    default:
-        break;
+        mSource->setIntValue(colname, row, value);
     }
 }
 
 void DUZizizDataSet::setDblValue(const QString& colname, int row, double value)
 {
-    switch (mType)
+    if (mSource != nullptr)
     {
-    case NM_ROVEZ_DS_VTKDS:
-    {
-        vtkDoubleArray* a = vtkDoubleArray::SafeDownCast(vtkColumn(colname));
-        if (a != nullptr && inRange(a, row))
-        {
-            a->SetValue(row, value);
-        }
-        break;
-    }
-    case NM_ROVEZ_DS_OTBTAB:
-        mOtbTab->SetValue(colname.toStdString(), row, value);
-        break;
-    case NM_ROVEZ_DS_QTSQL:
-    {
-        // the SQL model keeps six significant digits
-        const QString text = QString::number(value, 'g', 6);
-        updateSqlCell(colname, row, text.toDouble(), text);
-        break;
-    }
-    default:
-        break;
+        mSource->setDblValue(colname, row, value);
     }
 }
 
 void DUZizizDataSet::setStrValue(const QString& colname, int row, const QString& value)
 {
-    switch (mType)
+    if (mSource != nullptr)
     {
-    case NM_ROVEZ_DS_VTKDS:
-    {
-        vtkStringArray* a = vtkStringArray::SafeDownCast(vtkColumn(colname));
-        if (a != nullptr && inRange(a, row))
-        {
-            a->SetValue(row, value.toStdString());
-            a->Modified();
-        }
-        break;
-    }
-    case NM_ROVEZ_DS_OTBTAB:
-        mOtbTab->SetValue(colname.toStdString(), row, value.toStdString());
-        break;
-    case NM_ROVEZ_DS_QTSQL:
-        updateSqlCell(colname, row, value, value);
-        break;
-    default:
-        break;
-    }
-}
-
-void DUZizizDataSet::updateSqlCell(const QString& colname, int row, const QVariant& value, const QString& valueText)
-{
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = %4")
-                            .arg(sqlTable(), quoteIdentifier(colname), quoteIdentifier(mPrimaryKey))
-                            .arg(row);
-    if (!execSql(sql, {value}))
-    {
-        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed to set value='%1' for column '%2' in row=%3!")
-                                        .arg(valueText, colname)
-                                        .arg(row));
+        mSource->setStrValue(colname, row, value);
     }
 }
 
 void DUZizizDataSet::addColumn(const QString& colName, DUZizizDataSetDataType type)
 {
-    switch (mType)
+    if (mSource != nullptr)
     {
-    case NM_ROVEZ_DS_VTKDS:
-    {
-        vtkDataArray* first = vtkDataArray::SafeDownCast(vtkColumn(0));
-        vtkSmartPointer<vtkAbstractArray> a;
-        switch (type)
-        {
-        case NM_ROVEZ_DATATYPE_INT:
-            a = vtkSmartPointer<vtkIntArray>::New();
-            break;
-        case NM_ROVEZ_DATATYPE_DOUBLE:
-            a = vtkSmartPointer<vtkDoubleArray>::New();
-            break;
-        case NM_ROVEZ_DATATYPE_STRING:
-            a = vtkSmartPointer<vtkStringArray>::New();
-            break;
-        }
-        if (first == nullptr || a == nullptr)
-        {
-            return;
-        }
-        a->SetName(colName.toUtf8().constData());
-        a->SetNumberOfComponents(1);
-        a->SetNumberOfTuples(first->GetNumberOfTuples());
-        if (vtkDataArray* da = vtkDataArray::SafeDownCast(a))
-        {
-            da->Fill(0);
-        }
-        cellData()->AddArray(a);
-        break;
-    }
-    case NM_ROVEZ_DS_OTBTAB:
-    {
-        const otb::AttributeTable::TableColumnType t = type == NM_ROVEZ_DATATYPE_INT      ? otb::AttributeTable::ATTYPE_INT
-                                                       : type == NM_ROVEZ_DATATYPE_DOUBLE ? otb::AttributeTable::ATTYPE_DOUBLE
-                                                                                          : otb::AttributeTable::ATTYPE_STRING;
-        mOtbTab->AddColumn(colName.toStdString(), t);
-        break;
-    }
-    case NM_ROVEZ_DS_QTSQL:
-    {
-        const QString declared = type == NM_ROVEZ_DATATYPE_INT      ? QStringLiteral("INTEGER")
-                                 : type == NM_ROVEZ_DATATYPE_DOUBLE ? QStringLiteral("REAL")
-                                                                    : QStringLiteral("TEXT");
-        if (!execSql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(sqlTable(), quoteIdentifier(colName), declared)))
-        {
-            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed adding column '%1'!").arg(colName));
-        }
-        if (!mColTypes.isEmpty())
-        {
-            mColTypes.insert(colName, type);
-        }
-        else
-        {
-            getColumnType(colName);
-        }
-        break;
-    }
-    default:
-        break;
+        mSource->addColumn(colName, type);
     }
 }
 
@@ -866,7 +510,7 @@ bool DUZizizDataSet::getRowValues(QVariantList& values, const int& row)
             vtkDataArray* da = vtkDataArray::SafeDownCast(a);
             // numbers come in whatever numeric array the layer made: areas and zone fields of
             // integers, flags such as "nm_hole" of unsigned chars
-            const bool fits = a != nullptr && inRange(a, row) &&
+            const bool fits = a != nullptr && duzizizvtk::inRange(a, row) &&
                               (v.type() == QVariant::Double   ? da != nullptr
                                : v.type() == QVariant::String ? vtkStringArray::SafeDownCast(a) != nullptr
                                                               : true);
@@ -877,11 +521,11 @@ bool DUZizizDataSet::getRowValues(QVariantList& values, const int& row)
             }
             if (v.type() == QVariant::Double)
             {
-                v = vtkDbl(a, row);
+                v = duzizizvtk::cellDouble(a, row);
             }
             else if (v.type() == QVariant::String)
             {
-                v = vtkStr(a, row);
+                v = duzizizvtk::cellText(a, row);
             }
             else if (da != nullptr)
             {
@@ -1008,7 +652,7 @@ bool DUZizizDataSet::updateRow(const QVariantList& values, const int& row)
         {
             vtkAbstractArray* a = vtkColumn(mRowUpdateColumns.value(i));
             const QVariant& v = values.at(i);
-            if (a == nullptr || !inRange(a, row))
+            if (a == nullptr || !duzizizvtk::inRange(a, row))
             {
                 ok = false;
             }
@@ -1087,52 +731,19 @@ bool DUZizizDataSet::updateRow(const QVariantList& values, const int& row)
 
 bool DUZizizDataSet::beginTransaction()
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_OTBTAB:
-    {
-        otb::SQLiteTable* tab = sqliteTable();
-        return tab != nullptr && tab->BeginTransaction();
-    }
-    case NM_ROVEZ_DS_QTSQL:
-    {
-        // the model's own query would hold the database while the transaction writes
-        QSqlDatabase db = mSqlMod->database();
-        mSqlMod->clear();
-        return db.transaction();
-    }
-    default:
-        return false;
-    }
+    return mSource != nullptr && mSource->beginTransaction();
 }
 
 bool DUZizizDataSet::endTransaction()
 {
-    switch (mType)
-    {
-    case NM_ROVEZ_DS_OTBTAB:
-    {
-        otb::SQLiteTable* tab = sqliteTable();
-        return tab != nullptr && tab->EndTransaction();
-    }
-    case NM_ROVEZ_DS_QTSQL:
-    {
-        const bool ok = mSqlMod->database().commit();
-        // the model escapes the table name itself when it selects
-        mSqlMod->setTable(mTableName);
-        mSqlMod->select();
-        return ok;
-    }
-    default:
-        return false;
-    }
+    return mSource != nullptr && mSource->endTransaction();
 }
 
 void DUZizizDataSet::rollBack()
 {
-    if (mType == NM_ROVEZ_DS_QTSQL)
+    if (mSource != nullptr)
     {
-        mSqlMod->database().rollback();
+        mSource->rollBack();
     }
 }
 

@@ -1,6 +1,8 @@
 #ifndef DUZIZIZDATASET_H
 #define DUZIZIZDATASET_H
 
+#include <memory>
+
 #include <QMap>
 #include <QObject>
 #include <QSqlQuery>
@@ -15,6 +17,7 @@
 #include "NMLogger.h"
 #include "otbAttributeTable.h"
 
+class DUZizizDataSource;
 class QSqlTableModel;
 class vtkAbstractArray;
 class vtkDataSet;
@@ -137,6 +140,11 @@ public:
     static QString cellText(const otb::AttributeTable::ColumnValue& cell);
 
 private:
+    // the back ends: each reads and writes the fields of the bound table below
+    friend class DUZizizVtkSource;
+    friend class DUZizizOtbSource;
+    friend class DUZizizSqlSource;
+
     void logMsg(NMLogger::LogEventType type, const QString& msg) const;
     /*! The rows of \a column that may hold no number, ascending, with their values as texts
      *  (a null text for none); rows that hold a number of the back end's own may be left out. */
@@ -152,8 +160,6 @@ private:
     otb::SQLiteTable* sqliteTable() const;
     QString sqlTable() const;
     bool execSql(const QString& sql, const QVariantList& params = QVariantList());
-    /*! One cell of the SQL model, the new value bound; \a valueText names it in the message. */
-    void updateSqlCell(const QString& colname, int row, const QVariant& value, const QString& valueText);
     vtkSmartPointer<vtkTable> sqlModelAsVtkTable();
     vtkSmartPointer<vtkTable> attributeTableAsVtkTable();
 
@@ -174,6 +180,8 @@ private:
     // types of the prepared update's columns on an attribute table, which binds each cell as
     // its column's type
     std::vector<otb::AttributeTable::TableColumnType> mRowUpdateTypes;
+    // the values, columns and transactions of the bound back end; null without one
+    std::unique_ptr<DUZizizDataSource> mSource;
 
     Q_DISABLE_COPY(DUZizizDataSet)
 };

@@ -42,40 +42,29 @@ void addTo(vtkDoubleArray* a, vtkIdType row, double v)
     a->SetValue(row, a->GetValue(row) + v);
 }
 
-} // namespace
-
-vtkSmartPointer<vtkTable> DUZiziz::sumResults(vtkSmartPointer<vtkTable>& changeMatrix)
+/*! The values read per record, and the position of each kind among them. */
+struct RecordLayout
 {
-    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("getting input arrays (attributes) ...\n"));
-    const int K = miNumOptions;
-    const int Z = mslPerfSumZones.size();
-    const QStringList criteria = mmslCriteria.keys();
-    const QStringList evaluations = mmslEvalFields.keys();
-    // the p-th evaluation fills the p-th criterion's group
-    const int groups = std::min(criteria.size(), evaluations.size());
-
-    // the values read per record, addressed by position
     QStringList read;
     QVariantList values;
-    const auto column = [&](const QString& name, const QVariant& type) {
+    int curLU = 0;
+    int optLU = 0;
+    int cellArea = 0;
+    int optArea = 0;
+    int sumZones = 0;
+    QVector<int> ev; // per evaluation label its first field
+    QVector<int> ps; // per criterion its first performance field
+    QVector<int> inc; // per incentive its field
+    QVector<int> bl; // per criterion its baseline, with incentives only
+
+    int column(const QString& name, const QVariant& type)
+    {
         read << name;
         values << type;
         return read.size() - 1;
-    };
-    const int curLU = column(msLandUseField, QVariant(QString()));
-    const int optLU = column(QStringLiteral("OPT_STR"), QVariant(QString()));
-    const int cellArea = column(msAreaField, QVariant(0.0));
-    const int optArea = read.size();
-    for (int k = 1; k <= K; ++k)
-    {
-        column(QStringLiteral("OPT%1_VAL").arg(k), QVariant(0.0));
     }
-    const int sumZones = read.size();
-    for (const QString& zone : mslPerfSumZones)
+    QVector<int> fieldsOf(const QMap<QString, QStringList>& lists, const QStringList& labels)
     {
-        column(zone, QVariant(0.0));
-    }
-    const auto fieldsOf = [&](const QMap<QString, QStringList>& lists, const QStringList& labels) {
         QVector<int> first;
         for (const QString& label : labels)
         {
@@ -86,219 +75,334 @@ vtkSmartPointer<vtkTable> DUZiziz::sumResults(vtkSmartPointer<vtkTable>& changeM
             }
         }
         return first;
-    };
-    const QVector<int> ev = fieldsOf(mmslEvalFields, evaluations);
-    const QVector<int> ps = fieldsOf(mmslCriteria, criteria);
-    QVector<int> inc;
-    QVector<int> bl;
-    for (const QStringList& fields : mmslIncentives)
-    {
-        inc << column(fields.value(0), QVariant(0.0));
     }
-    for (int c = 0; !mmslIncentives.isEmpty() && c < criteria.size(); ++c)
-    {
-        bl << column(criteria.at(c) + QStringLiteral("_CUR"), QVariant(0.0));
-    }
+};
 
-    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("creating the results table...\n"));
-    const int rows = (Z + 1) * (K + 1);
-    QStringList resources;
-    for (int b = 0; b <= Z; ++b)
-    {
-        const QString zone = b > 0 ? mslPerfSumZones.at(b - 1) + QLatin1Char(':') : QString();
-        for (const QString& option : mslOptions)
-        {
-            resources << zone + option;
-        }
-        resources << zone + QStringLiteral("Total");
-    }
-    vtkSmartPointer<vtkTable> results = vtkSmartPointer<vtkTable>::New();
-    results->AddColumn(textColumn(QStringLiteral("Resource"), resources));
-    // per group CUR, OPT, DIFF and REL: the area first, then each criterion
+/*! The results table's columns: per group (the area, then each criterion) CUR, OPT, DIFF, REL. */
+struct ResultColumns
+{
     std::vector<vtkDoubleArray*> cur;
     std::vector<vtkDoubleArray*> opt;
     std::vector<vtkDoubleArray*> diff;
     std::vector<vtkDoubleArray*> rel;
-    for (const QString& group : QStringList(msAreaField) + criteria)
+};
+
+/*! The sums of the results table and the change matrix, record by record. */
+class ResultSums
+{
+public:
+    ResultSums(const QStringList& options, int numOptions, const QStringList& zones, const QStringList& criteria,
+               const QStringList& evaluations, const QMap<QString, QStringList>& incentivePairs,
+               const RecordLayout& layout)
+        : mOptions(options), mZones(zones), mCriteria(criteria), mEvaluations(evaluations),
+          mIncentivePairs(incentivePairs), mAt(layout), K(numOptions),
+          // the p-th evaluation fills the p-th criterion's group
+          mGroups(std::min(criteria.size(), evaluations.size()))
     {
-        for (std::vector<vtkDoubleArray*>* part : {&cur, &opt, &diff, &rel})
+    }
+
+    /*! The results table: a block of the options and "Total" for the whole area, then one per
+     *  performance-sum zone; the groups of the area field and of each criterion, all 0. */
+    vtkSmartPointer<vtkTable> makeResults(const QString& areaField)
+    {
+        QStringList resources;
+        for (int b = 0; b <= mZones.size(); ++b)
         {
-            const char* suffix = part == &cur ? "CUR" : part == &opt ? "OPT" : part == &diff ? "DIFF" : "REL";
-            vtkSmartPointer<vtkDoubleArray> a = zeroColumn(QStringLiteral("%1_%2").arg(group, suffix), rows);
-            results->AddColumn(a);
-            part->push_back(a);
+            const QString zone = b > 0 ? mZones.at(b - 1) + QLatin1Char(':') : QString();
+            for (const QString& option : mOptions)
+            {
+                resources << zone + option;
+            }
+            resources << zone + QStringLiteral("Total");
+        }
+        vtkSmartPointer<vtkTable> results = vtkSmartPointer<vtkTable>::New();
+        results->AddColumn(textColumn(QStringLiteral("Resource"), resources));
+        for (const QString& group : QStringList(areaField) + mCriteria)
+        {
+            for (std::vector<vtkDoubleArray*>* part : {&mCols.cur, &mCols.opt, &mCols.diff, &mCols.rel})
+            {
+                const char* suffix = part == &mCols.cur   ? "CUR"
+                                     : part == &mCols.opt ? "OPT"
+                                     : part == &mCols.diff ? "DIFF"
+                                                           : "REL";
+                vtkSmartPointer<vtkDoubleArray> a =
+                    zeroColumn(QStringLiteral("%1_%2").arg(group, suffix), (mZones.size() + 1) * (K + 1));
+                results->AddColumn(a);
+                part->push_back(a);
+            }
+        }
+        return results;
+    }
+
+    /*! The change matrix: the options, "other" and "SUM" from and to, all 0. */
+    vtkSmartPointer<vtkTable> makeChangeMatrix()
+    {
+        const QStringList names = mOptions + QStringList{QStringLiteral("other"), QStringLiteral("SUM")};
+        vtkSmartPointer<vtkTable> matrix = vtkSmartPointer<vtkTable>::New();
+        matrix->AddColumn(textColumn(QStringLiteral("from/to"), names));
+        for (const QString& name : names)
+        {
+            vtkSmartPointer<vtkDoubleArray> a = zeroColumn(name, K + 2);
+            matrix->AddColumn(a);
+            mTo.push_back(a);
+        }
+        return matrix;
+    }
+
+    /*! Adds the record of \a values to the change matrix and to every block it lies in. */
+    void addRecord(const QVariantList& values)
+    {
+        mValues = &values;
+        mCurrent = values.at(mAt.curLU).toString().simplified();
+        mAllocated = values.at(mAt.optLU).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        mArea = values.at(mAt.cellArea).toDouble();
+        addChange();
+        findIncentiveTargets();
+        for (int b = 0; b <= mZones.size(); ++b)
+        {
+            if (b > 0 && value(mAt.sumZones + b - 1) == 0)
+            {
+                continue;
+            }
+            addToBlock(b * (K + 1));
+            if (!mAt.inc.isEmpty() && mArea > 0)
+            {
+                addIncentiveShares(b * (K + 1));
+            }
         }
     }
 
-    const QStringList matrixNames = mslOptions + QStringList{QStringLiteral("other"), QStringLiteral("SUM")};
-    changeMatrix = vtkSmartPointer<vtkTable>::New();
-    changeMatrix->AddColumn(textColumn(QStringLiteral("from/to"), matrixNames));
-    std::vector<vtkDoubleArray*> to;
-    for (const QString& name : matrixNames)
+    /*! Each block's totals, the differences and relative changes, and the matrix's sums. */
+    void finish()
     {
-        vtkSmartPointer<vtkDoubleArray> a = zeroColumn(name, K + 2);
-        changeMatrix->AddColumn(a);
-        to.push_back(a);
+        const int rows = (mZones.size() + 1) * (K + 1);
+        for (std::size_t g = 0; g < mCols.cur.size(); ++g)
+        {
+            for (int b = 0; b <= mZones.size(); ++b)
+            {
+                const int total = b * (K + 1) + K;
+                for (vtkDoubleArray* a : {mCols.cur[g], mCols.opt[g]})
+                {
+                    double sum = 0;
+                    for (int k = 0; k < K; ++k)
+                    {
+                        sum += a->GetValue(total - K + k);
+                    }
+                    a->SetValue(total, sum);
+                }
+            }
+            for (int row = 0; row < rows; ++row)
+            {
+                const double c = mCols.cur[g]->GetValue(row);
+                const double d = mCols.opt[g]->GetValue(row) - c;
+                mCols.diff[g]->SetValue(row, d);
+                mCols.rel[g]->SetValue(row, c != 0 ? d / c * 100.0 : d != 0 ? 100.0 : 0.0);
+            }
+        }
+
+        for (int row = 0; row <= K; ++row)
+        {
+            double sum = 0;
+            for (int k = 0; k <= K; ++k)
+            {
+                sum += mTo[k]->GetValue(row);
+            }
+            mTo[K + 1]->SetValue(row, sum);
+        }
+        for (vtkDoubleArray* a : mTo)
+        {
+            double sum = 0;
+            for (int row = 0; row <= K; ++row)
+            {
+                sum += a->GetValue(row);
+            }
+            a->SetValue(K + 1, sum);
+        }
     }
 
-    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("summarising results ...\n"));
-    mDataSet->beginTransaction();
-    const bool prepared = mDataSet->prepareRowGet(read);
-    for (int n = 0; prepared && n < mvOptFeatures.size(); ++n)
-    {
-        // a record that cannot be read (the facade says why) counts nowhere
-        if (!mDataSet->getRowValues(values, mvOptFeatures.at(n)))
-        {
-            continue;
-        }
-        const QString current = values.at(curLU).toString().simplified();
-        const QStringList allocated = values.at(optLU).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const double area = values.at(cellArea).toDouble();
-        const auto allocatedArea = [&](int k) { return values.at(optArea + k).toDouble(); };
+private:
+    double value(int position) const { return mValues->at(position).toDouble(); }
+    double allocatedArea(int k) const { return value(mAt.optArea + k); }
 
+    /*! From the current land use to each option the record is allocated to, else to "other". */
+    void addChange()
+    {
         int from = K;
         for (int k = 0; k < K; ++k)
         {
-            from = mslOptions.at(k).compare(current, Qt::CaseInsensitive) == 0 ? k : from;
+            from = mOptions.at(k).compare(mCurrent, Qt::CaseInsensitive) == 0 ? k : from;
         }
         bool any = false;
         for (int k = 0; k < K; ++k)
         {
-            if (allocated.contains(mslOptions.at(k)))
+            if (mAllocated.contains(mOptions.at(k)))
             {
-                addTo(to[k], from, allocatedArea(k));
+                addTo(mTo[k], from, allocatedArea(k));
                 any = true;
             }
         }
         if (!any)
         {
-            addTo(to[K], from, area);
+            addTo(mTo[K], from, mArea);
         }
+    }
 
-        // the incentives' share goes to the options the record is allocated to, in proportion
-        // to their area, or to its current land use when it is allocated none
-        const int curOpt = mslOptions.indexOf(current);
-        QVector<QPair<int, double>> targets;
-        double allocatedTotal = 0;
-        if (allocated.isEmpty() && curOpt >= 0)
+    /*! The area and evaluated performance of the current land use and of the allocation. */
+    void addToBlock(int base)
+    {
+        for (int k = 0; k < K; ++k)
         {
-            targets << qMakePair(curOpt, area);
+            if (mCurrent.compare(mOptions.at(k), Qt::CaseInsensitive) == 0)
+            {
+                addTo(mCols.cur[0], base + k, mArea);
+                for (int p = 0; p < mGroups; ++p)
+                {
+                    addTo(mCols.cur[p + 1], base + k, value(mAt.ev.at(p) + k) * mArea);
+                }
+            }
+            if (mAllocated.contains(mOptions.at(k), Qt::CaseInsensitive))
+            {
+                const double a = allocatedArea(k);
+                addTo(mCols.opt[0], base + k, a);
+                for (int p = 0; p < mGroups; ++p)
+                {
+                    addTo(mCols.opt[p + 1], base + k, value(mAt.ev.at(p) + k) * a);
+                }
+            }
         }
-        for (const QString& name : allocated)
+    }
+
+    /*! The incentives' share goes to the options the record is allocated to, in proportion to
+     *  their area, or to its current land use when it is allocated none. */
+    void findIncentiveTargets()
+    {
+        mCurOpt = mOptions.indexOf(mCurrent);
+        mTargets.clear();
+        mAllocatedTotal = 0;
+        if (mAllocated.isEmpty() && mCurOpt >= 0)
         {
-            const int t = mslOptions.indexOf(name);
+            mTargets << qMakePair(mCurOpt, mArea);
+        }
+        for (const QString& name : mAllocated)
+        {
+            const int t = mOptions.indexOf(name);
             if (t >= 0)
             {
-                targets << qMakePair(t, allocatedArea(t));
-                allocatedTotal += allocatedArea(t);
+                mTargets << qMakePair(t, allocatedArea(t));
+                mAllocatedTotal += allocatedArea(t);
             }
         }
-        const auto score = [&](const QString& criterion, int k) {
-            const int c = criteria.indexOf(criterion);
-            return c >= 0 && k >= 0 ? values.at(ps.at(c) + k).toDouble() : 0.0;
-        };
+    }
 
-        for (int b = 0; b <= Z; ++b)
+    double score(const QString& criterion, int k) const
+    {
+        const int c = mCriteria.indexOf(criterion);
+        return c >= 0 && k >= 0 ? value(mAt.ps.at(c) + k) : 0.0;
+    }
+
+    void addIncentiveShares(int base)
+    {
+        for (int p = 0; p < mGroups; ++p)
         {
-            if (b > 0 && values.at(sumZones + b - 1).toDouble() == 0)
+            for (const QPair<int, double>& target : qAsConst(mTargets))
             {
-                continue;
-            }
-            const int base = b * (K + 1);
-            for (int k = 0; k < K; ++k)
-            {
-                if (current.compare(mslOptions.at(k), Qt::CaseInsensitive) == 0)
+                double share = 0;
+                int q = 0;
+                for (auto pair = mIncentivePairs.cbegin(); pair != mIncentivePairs.cend(); ++pair, ++q)
                 {
-                    addTo(cur[0], base + k, area);
-                    for (int p = 0; p < groups; ++p)
+                    if (pair.value().value(0).compare(mEvaluations.at(p), Qt::CaseInsensitive) != 0)
                     {
-                        addTo(cur[p + 1], base + k, values.at(ev.at(p) + k).toDouble() * area);
+                        continue;
                     }
+                    const QString reduced = pair.value().value(1);
+                    const double baseline =
+                        mCriteria.contains(reduced) ? value(mAt.bl.at(mCriteria.indexOf(reduced))) : 0.0;
+                    const double s =
+                        mAllocatedTotal > 0
+                            ? std::max(0.0, score(reduced, mCurOpt) - score(reduced, target.first)) * target.second
+                            : baseline;
+                    share += value(mAt.inc.at(q)) * s;
                 }
-                if (allocated.contains(mslOptions.at(k), Qt::CaseInsensitive))
+                if (share > 0)
                 {
-                    const double a = allocatedArea(k);
-                    addTo(opt[0], base + k, a);
-                    for (int p = 0; p < groups; ++p)
-                    {
-                        addTo(opt[p + 1], base + k, values.at(ev.at(p) + k).toDouble() * a);
-                    }
-                }
-            }
-            if (mmslIncentives.isEmpty() || area <= 0)
-            {
-                continue;
-            }
-            for (int p = 0; p < groups; ++p)
-            {
-                for (const QPair<int, double>& target : targets)
-                {
-                    double share = 0;
-                    int q = 0;
-                    for (auto pair = mIncNamePair.cbegin(); pair != mIncNamePair.cend(); ++pair, ++q)
-                    {
-                        if (pair.value().value(0).compare(evaluations.at(p), Qt::CaseInsensitive) != 0)
-                        {
-                            continue;
-                        }
-                        const QString reduced = pair.value().value(1);
-                        const double baseline = criteria.contains(reduced) ? values.at(bl.at(criteria.indexOf(reduced))).toDouble() : 0.0;
-                        const double s = allocatedTotal > 0
-                                             ? std::max(0.0, score(reduced, curOpt) - score(reduced, target.first)) * target.second
-                                             : baseline;
-                        share += values.at(inc.at(q)).toDouble() * s;
-                    }
-                    if (share > 0)
-                    {
-                        addTo(opt[p + 1], base + target.first, share);
-                    }
+                    addTo(mCols.opt[p + 1], base + target.first, share);
                 }
             }
+        }
+    }
+
+    const QStringList& mOptions;
+    const QStringList& mZones;
+    const QStringList& mCriteria;
+    const QStringList& mEvaluations;
+    const QMap<QString, QStringList>& mIncentivePairs;
+    const RecordLayout& mAt;
+    const int K;
+    const int mGroups;
+    ResultColumns mCols;
+    std::vector<vtkDoubleArray*> mTo;
+
+    // the record being added
+    const QVariantList* mValues = nullptr;
+    QString mCurrent;
+    QStringList mAllocated;
+    double mArea = 0;
+    int mCurOpt = -1;
+    QVector<QPair<int, double>> mTargets;
+    double mAllocatedTotal = 0;
+};
+
+} // namespace
+
+vtkSmartPointer<vtkTable> DUZiziz::sumResults(vtkSmartPointer<vtkTable>& changeMatrix)
+{
+    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("getting input arrays (attributes) ...\n"));
+    const QStringList criteria = mmslCriteria.keys();
+    const QStringList evaluations = mmslEvalFields.keys();
+
+    // the values read per record, addressed by position
+    RecordLayout layout;
+    layout.curLU = layout.column(msLandUseField, QVariant(QString()));
+    layout.optLU = layout.column(QStringLiteral("OPT_STR"), QVariant(QString()));
+    layout.cellArea = layout.column(msAreaField, QVariant(0.0));
+    layout.optArea = layout.read.size();
+    for (int k = 1; k <= miNumOptions; ++k)
+    {
+        layout.column(QStringLiteral("OPT%1_VAL").arg(k), QVariant(0.0));
+    }
+    layout.sumZones = layout.read.size();
+    for (const QString& zone : mslPerfSumZones)
+    {
+        layout.column(zone, QVariant(0.0));
+    }
+    layout.ev = layout.fieldsOf(mmslEvalFields, evaluations);
+    layout.ps = layout.fieldsOf(mmslCriteria, criteria);
+    for (const QStringList& fields : mmslIncentives)
+    {
+        layout.inc << layout.column(fields.value(0), QVariant(0.0));
+    }
+    for (int c = 0; !mmslIncentives.isEmpty() && c < criteria.size(); ++c)
+    {
+        layout.bl << layout.column(criteria.at(c) + QStringLiteral("_CUR"), QVariant(0.0));
+    }
+
+    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("creating the results table...\n"));
+    ResultSums sums(mslOptions, miNumOptions, mslPerfSumZones, criteria, evaluations, mIncNamePair, layout);
+    vtkSmartPointer<vtkTable> results = sums.makeResults(msAreaField);
+    changeMatrix = sums.makeChangeMatrix();
+
+    logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("summarising results ...\n"));
+    mDataSet->beginTransaction();
+    const bool prepared = mDataSet->prepareRowGet(layout.read);
+    for (int n = 0; prepared && n < mvOptFeatures.size(); ++n)
+    {
+        // a record that cannot be read (the facade says why) counts nowhere
+        if (mDataSet->getRowValues(layout.values, mvOptFeatures.at(n)))
+        {
+            sums.addRecord(layout.values);
         }
     }
     mDataSet->endTransaction();
-
-    for (std::size_t g = 0; g < cur.size(); ++g)
-    {
-        for (int b = 0; b <= Z; ++b)
-        {
-            const int total = b * (K + 1) + K;
-            for (vtkDoubleArray* a : {cur[g], opt[g]})
-            {
-                double sum = 0;
-                for (int k = 0; k < K; ++k)
-                {
-                    sum += a->GetValue(total - K + k);
-                }
-                a->SetValue(total, sum);
-            }
-        }
-        for (int row = 0; row < rows; ++row)
-        {
-            const double c = cur[g]->GetValue(row);
-            const double d = opt[g]->GetValue(row) - c;
-            diff[g]->SetValue(row, d);
-            rel[g]->SetValue(row, c != 0 ? d / c * 100.0 : d != 0 ? 100.0 : 0.0);
-        }
-    }
-
-    for (int row = 0; row <= K; ++row)
-    {
-        double sum = 0;
-        for (int k = 0; k <= K; ++k)
-        {
-            sum += to[k]->GetValue(row);
-        }
-        to[K + 1]->SetValue(row, sum);
-    }
-    for (vtkDoubleArray* a : to)
-    {
-        double sum = 0;
-        for (int row = 0; row <= K; ++row)
-        {
-            sum += a->GetValue(row);
-        }
-        a->SetValue(K + 1, sum);
-    }
+    sums.finish();
     return results;
 }

@@ -1,16 +1,15 @@
 #ifndef DUDIRUNNABLE_H
 #define DUDIRUNNABLE_H
 
-#include <array>
 #include <atomic>
-#include <vector>
 
 #include <QList>
 #include <QRunnable>
 #include <QString>
 
 #include <vtkSmartPointer.h>
-#include <vtkType.h>
+
+#include "DUZizizRun.h"
 
 class DUZiziz;
 class NMLogger;
@@ -23,8 +22,8 @@ struct DUDIRunTally
     std::atomic<int> failed{0};
 };
 
-/*! The files one run writes, in the order of DUDIRunnable::Output. */
-using DUDIOutputNames = std::array<QString, 7>;
+/*! The files one run writes, in the order of DUZizizRun::Output. */
+using DUDIOutputNames = DUZizizRun::OutputNames;
 
 /*! \brief One task of an optimisation scenario on the global thread pool: a block of runs of
  *  one perturbation item and list of uncertainty levels, or the single run of a scenario.
@@ -37,17 +36,6 @@ using DUDIOutputNames = std::array<QString, 7>;
 class DUDIRunnable : public QRunnable
 {
 public:
-    enum Output
-    {
-        NM_DUDI_REPORT = 0,
-        NM_DUDI_LP,
-        NM_DUDI_TABLE,
-        NM_DUDI_RESULT,
-        NM_DUDI_CHANGE,
-        NM_DUDI_RELATIVE,
-        NM_DUDI_TOTAL
-    };
-
     DUDIRunnable();
     ~DUDIRunnable() override;
 
@@ -81,17 +69,10 @@ public:
      *  settings file: "opt_report/report_<settings>.txt" and so on. */
     static DUDIOutputNames singleNames(const QString& dsFileName, const QString& ovsFileName);
 
-    /*! The columns of a summary of \a columns columns that the total file (\a total: the first
-     *  and each group's "OPT") and the relative file (\a relative: the first and each group's
-     *  "REL", and any columns after the last whole group) take; with four columns or fewer, the
-     *  first column and all of them. */
-    static void summaryColumns(vtkIdType columns, std::vector<vtkIdType>& total, std::vector<vtkIdType>& relative);
-
 private:
     /*! One run; false when it wrote no complete set of results. */
     bool runOnce(DUZiziz& engine, int run, const QString& levels);
     bool makeResultFolders() const;
-    bool writeTables(DUZiziz& engine, const DUDIOutputNames& names);
     void logError(const QString& msg) const;
 
     NMLogger* mLogger;

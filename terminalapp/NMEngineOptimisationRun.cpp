@@ -15,6 +15,7 @@
 #include "DUZiziz.h"
 #include "NMLogger.h"
 #include "NMLoggingProvider.h"
+#include "nmTableFileSuffixes.h"
 #include "nmlog.h"
 
 namespace
@@ -128,9 +129,9 @@ bool doMOSOsingle(const QString& ovsFileName, DUDIRunTally* tally)
 
     const QString base = QStringLiteral("%1/%2").arg(engine.getDataPath(), engine.getLayerName());
     QString dsFileName;
-    for (const char* extension : {"vtk", "ovd", "db", "sqlite", "gpkg"})
+    for (const QString& extension : QStringList(QStringLiteral("vtk")) + nmDatabaseSuffixes())
     {
-        const QString name = QStringLiteral("%1.%2").arg(base, QLatin1String(extension));
+        const QString name = QStringLiteral("%1.%2").arg(base, extension);
         if (isReadableFile(name))
         {
             dsFileName = name;

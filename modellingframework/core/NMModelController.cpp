@@ -16,6 +16,7 @@
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
 #include "NMProcess.h"
+#include "nmRunDuration.h"
 
 const std::string NMModelController::ctx = "NMModelController";
 
@@ -268,9 +269,7 @@ QStringList NMModelController::getPropertyList(const QObject* obj) const
 
 QString NMModelController::formatRunDuration(qint64 msec)
 {
-    const qint64 minutes = msec / 60000;
-    const double seconds = static_cast<double>(msec % 60000) / 1000.0;
-    return QStringLiteral("%1:%2").arg(minutes).arg(QString::number(seconds, 'g', 3));
+    return nmRunDuration(msec);
 }
 
 QString NMModelController::provFileNameFor(const QString& title) const

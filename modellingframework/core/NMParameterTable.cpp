@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include "nmFileSystemName.h"
+#include "nmTableFileSuffixes.h"
 #include "otbSQLiteTable.h"
 
 #include "NMItkDataObjectWrapper.h"
@@ -101,9 +102,7 @@ void NMParameterTable::setFileName(const QString& fn)
     otb::SQLiteTable::Pointer tab = otb::SQLiteTable::New();
     tab->SetUseSharedCache(false);
     const std::string fileName = nmFileSystemName(fn);
-    static const QStringList dbSuffixes{QStringLiteral("ovd"), QStringLiteral("db"), QStringLiteral("sqlite"),
-                                        QStringLiteral("gpkg")};
-    if (dbSuffixes.contains(QFileInfo(fn).suffix(), Qt::CaseSensitive))
+    if (nmDatabaseSuffixes().contains(QFileInfo(fn).suffix(), Qt::CaseSensitive))
     {
         if (mTableName.isEmpty())
         {

@@ -9,13 +9,9 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <vtkNew.h>
-#include <vtkSmartPointer.h>
-#include <vtkTable.h>
-
 #include "DUZiziz.h"
 #include "DUZizizDataSet.h"
-#include "NMvtkDelimitedTextWriter.h"
+#include "DUZizizRun.h"
 #include "itkNMLogEvent.h"
 #include "itkProcessObject.h"
 #include "otbSQLiteTable.h"
@@ -63,39 +59,22 @@ QString freeStem(const QDir& dir, const QString& stem, std::initializer_list<std
     }
 }
 
-/*! The feature table, the results summary and the change matrix as comma-separated files in
- *  the engine's data path (else \a workspace), named with \a scenario and the solve \a stamp. */
-void writeResultTables(itk::ProcessObject* filter, DUZiziz& engine, const QString& workspace,
-                       const std::string& scenario, const QString& stamp)
+/*! The feature table, the results summary and the change matrix of \a run as comma-separated
+ *  files in the engine's data path (else \a workspace), named with \a scenario and the solve
+ *  \a stamp. */
+void writeResultTables(DUZizizRun& run, DUZiziz& engine, const QString& workspace, const std::string& scenario,
+                       const QString& stamp)
 {
     const QDir dir = folderOf(engine.getDataPath().isEmpty() ? workspace : engine.getDataPath());
     const QString part = scenario.empty() ? QString() : QLatin1Char('_') + QString::fromStdString(scenario);
     const QString stem = freeStem(dir, part + QLatin1Char('_') + stamp, {{"tab", ".csv"}, {"res", ".csv"}, {"chg", ".csv"}});
-
-    vtkSmartPointer<vtkTable> table = engine.getDataSetAsTable();
-    vtkSmartPointer<vtkTable> change;
-    vtkSmartPointer<vtkTable> summary = engine.sumResults(change);
-
-    vtkNew<NMvtkDelimitedTextWriter> writer;
-    writer->SetFieldDelimiter(",");
-    const std::pair<const char*, vtkTable*> outputs[] = {{"tab", table}, {"res", summary}, {"chg", change}};
+    const std::pair<DUZizizRun::Output, const char*> outputs[] = {
+        {DUZizizRun::NM_DUDI_TABLE, "tab"}, {DUZizizRun::NM_DUDI_RESULT, "res"}, {DUZizizRun::NM_DUDI_CHANGE, "chg"}};
     for (const auto& output : outputs)
     {
-        const QString name = dir.filePath(QLatin1String(output.first) + stem + QStringLiteral(".csv"));
-        if (output.second == nullptr)
-        {
-            logEvent(filter, "no table for '" + name.toStdString() + "'!", itk::NMLogEvent::NM_LOG_ERROR);
-            continue;
-        }
-        const QByteArray file = name.toUtf8();
-        writer->SetInputData(output.second);
-        writer->SetFileName(file.constData());
-        writer->Update();
-        if (writer->GetErrorCode() != 0)
-        {
-            logEvent(filter, "failed writing file '" + name.toStdString() + "'!", itk::NMLogEvent::NM_LOG_ERROR);
-        }
+        run.setOutputFile(output.first, dir.filePath(QLatin1String(output.second) + stem + QStringLiteral(".csv")));
     }
+    run.writeResultTables();
 }
 } // namespace
 
@@ -184,15 +163,20 @@ void RunDUZizizScenario(itk::ProcessObject* filter, DUZizizDataSet* dataSet, DUZ
     engine.writeProblem(dir.filePath(QStringLiteral("lp_") + stem + QStringLiteral(".lp")), DUZiziz::NM_DUDI_LP);
     filter->UpdateProgress(0.2f);
 
-    if (engine.solveLp() != 0)
+    // the engine writes the programme itself once it has built it (writeProblem above)
+    DUZizizRun::OutputNames names;
+    names[DUZizizRun::NM_DUDI_REPORT] = reportName;
+    DUZizizRun run(engine, names, filter, nullptr);
+    if (run.configure())
     {
+        run.solve();
         const QString solveStamp = runStamp();
         filter->SetProgress(0.8f);
-        if (engine.mapLp() != 0)
+        if (run.map())
         {
             if (settings.generateReports)
             {
-                writeResultTables(filter, engine, workspace, scenarioPart, solveStamp);
+                writeResultTables(run, engine, workspace, scenarioPart, solveStamp);
             }
         }
         else
@@ -211,7 +195,7 @@ void RunDUZizizScenario(itk::ProcessObject* filter, DUZizizDataSet* dataSet, DUZ
         filter->SetProgress(0.8f);
         logEvent(filter, "optimisation failed!", itk::NMLogEvent::NM_LOG_ERROR);
     }
-    engine.writeReport(reportName);
+    run.writeReport();
     filter->SetProgress(1.0f);
 }
 } // namespace otb

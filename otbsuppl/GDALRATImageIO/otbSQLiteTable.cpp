@@ -15,6 +15,7 @@
 // SpatiaLite's headers need SQLite's before them
 #include <spatialite.h>
 
+#include "otbSQLiteRebuild.h"
 #include "otbSQLiteText.h"
 
 namespace otb
@@ -733,46 +734,12 @@ bool SQLiteTable::RemoveColumn(const std::string& name)
     sqlite3_reset(m_StmtColIter.get());
     sqlite3_reset(m_StmtBulkGet.get());
 
-    // A savepoint works inside and outside a caller's transaction and undoes only this removal.
-    // Indexes over the column would make DROP COLUMN fail; they cannot outlive it anyway.
     std::vector<std::string> droppedIndexes;
-    bool ok = SqlExec("SAVEPOINT nm_remove_column;");
-    if (ok)
+    std::string failedStep;
+    std::string error;
+    if (!RemoveSQLiteColumn(m_db, m_tableName, name, failedStep, error, &droppedIndexes))
     {
-        Statement stmt = prepare(
-            "SELECT DISTINCT il.name FROM pragma_index_list(?1, 'main') AS il, "
-            "pragma_index_info(il.name, 'main') AS ii WHERE il.origin = 'c' AND ii.name = ?2;");
-        ok = stmt != nullptr;
-        if (ok)
-        {
-            sqlite3_bind_text(stmt.get(), 1, m_tableName.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt.get(), 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            int rc;
-            while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
-            {
-                droppedIndexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
-            }
-            ok = sqliteStepCheck(rc);
-            stmt.reset();
-        }
-        for (std::size_t i = 0; ok && i < droppedIndexes.size(); ++i)
-        {
-            ok = SqlExec("DROP INDEX main." + quoteId(droppedIndexes[i]) + ";");
-        }
-        ok = ok && SqlExec("ALTER TABLE main." + quoteId(m_tableName) + " DROP COLUMN " + quoteId(name) + ";");
-        if (ok)
-        {
-            ok = SqlExec("RELEASE nm_remove_column;");
-        }
-        else
-        {
-            const std::string msg = m_lastLogMsg;
-            SqlExec("ROLLBACK TO nm_remove_column; RELEASE nm_remove_column;");
-            m_lastLogMsg = msg;
-        }
-    }
-    if (!ok)
-    {
+        m_lastLogMsg = "Could not remove column '" + name + "': " + failedStep + error;
         return false;
     }
 

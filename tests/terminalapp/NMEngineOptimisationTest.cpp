@@ -142,7 +142,7 @@ TEST(NMDudiNames, SummaryColumnsOfTotalAndRelativeFiles)
     {
         std::vector<vtkIdType> total;
         std::vector<vtkIdType> relative;
-        DUDIRunnable::summaryColumns(c.columns, total, relative);
+        DUZizizRun::summaryColumns(c.columns, total, relative);
         EXPECT_EQ(total, c.total) << c.columns << " columns";
         EXPECT_EQ(relative, c.relative) << c.columns << " columns";
     }

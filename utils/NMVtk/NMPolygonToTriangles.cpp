@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "avtPolygonToTrianglesTesselator.h"
+#include "nmFeatureColumns.h"
 #include "vtkCellArray.h"
 #include "vtkCellArrayIterator.h"
 #include "vtkCellData.h"
@@ -84,7 +85,7 @@ int NMPolygonToTriangles::RequestData(vtkInformation* /*request*/, vtkInformatio
     // rings without points have no vertices to read
     const vtkIdType numPolys = input->GetPoints() != nullptr ? polys->GetNumberOfCells() : 0;
     // holes are read by polygon index, so an array that ends early is as good as none
-    auto* holes = vtkUnsignedCharArray::SafeDownCast(input->GetCellData()->GetArray("nm_hole"));
+    auto* holes = vtkUnsignedCharArray::SafeDownCast(input->GetCellData()->GetArray(nmHoleColumn));
     if (holes == nullptr || holes->GetNumberOfValues() < numPolys)
     {
         vtkErrorMacro(<< "No hole array defined!");
@@ -105,7 +106,7 @@ int NMPolygonToTriangles::RequestData(vtkInformation* /*request*/, vtkInformatio
     std::cout << "polys2tris: npolys: " << numPolys << std::endl;
 
     vtkNew<vtkLongArray> ids;
-    ids->SetName("nm_id");
+    ids->SetName(nmIdColumn);
     ids->Allocate(6 * numCells, 1000);
 
     if (InputColors != nullptr)

@@ -314,6 +314,29 @@ TEST_F(SQLiteTableTest, RemoveColumnKeepsTypesPrimaryKeyAndIndexes)
     EXPECT_EQ(t->GetNumCols(), 3);
 }
 
+TEST_F(SQLiteTableTest, RemovingAUniqueColumnKeepsTheKeyTheRowsAndTheOtherIndexes)
+{
+    // SQLite cannot drop a unique column: the table is made anew without it
+    SQLiteTable::Pointer t = openWith("CREATE TABLE t (id INTEGER PRIMARY KEY, code INT UNIQUE, name TEXT, area REAL);"
+                                      "INSERT INTO t VALUES (3, 30, 'a', 1.5), (5, 50, 'b', 2.5), (9, 90, NULL, 3.5);"
+                                      "CREATE INDEX t_name ON t (name); CREATE INDEX t_code_area ON t (code, area);");
+    ASSERT_TRUE(t->RemoveColumn("code")) << t->getLastLogMsg();
+    EXPECT_EQ(t->GetNumCols(), 3);
+    EXPECT_EQ(t->ColumnExists("code"), -1);
+    EXPECT_EQ(queryText(t, "SELECT group_concat(name || ':' || type || ':' || pk) FROM pragma_table_info('t');"),
+              "id:INTEGER:1,name:TEXT:0,area:REAL:0");
+    EXPECT_EQ(queryText(t, "SELECT group_concat(name) FROM sqlite_master WHERE type = 'index';"), "t_name");
+    EXPECT_EQ(queryText(t, "SELECT group_concat(id || '=' || ifnull(name, '-') || '=' || area) FROM t;"),
+              "3=a=1.5,5=b=2.5,9=-=3.5");
+    // the statements of the kept columns still address them
+    t->SetValue("area", 5, 7.25);
+    EXPECT_DOUBLE_EQ(t->GetDblValue("area", 5), 7.25);
+    EXPECT_EQ(t->GetStrValue("name", 3), "a");
+    // the integer key stays the row id: a new record gets the next one
+    EXPECT_TRUE(t->SqlExec("INSERT INTO t (name) VALUES ('new');"));
+    EXPECT_EQ(queryText(t, "SELECT max(id) || ':' || max(rowid) FROM t;"), "10:10");
+}
+
 TEST_F(SQLiteTableTest, FailedRemovalRollsBackInsideTheCallersTransaction)
 {
     SQLiteTable::Pointer t = cellTable(2);
