@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "vtkColorTransferFunction.h"
 #include "vtkDelimitedTextReader.h"
@@ -254,6 +255,68 @@ void writeFile(const QString& fileName, vtkLookupTable* lut, const std::map<QStr
     writer->SetFileName(fileName.toUtf8().constData());
     writer->SetInputData(table);
     writer->Write();
+}
+
+UniqueValues::UniqueValues(vtkIdType features, bool indexMapped, Indices& indices)
+    : mTable(vtkSmartPointer<NMVtkLookupTable>::New()), mFeatures(features), mIndexMapped(indexMapped),
+      mIndices(indices)
+{
+    mTable->SetNumberOfTableValues(std::max<vtkIdType>(features, 1));
+    mIndices.clear();
+}
+
+void UniqueValues::addHole(vtkIdType pos)
+{
+    double rgba[4] = {0, 0, 0, 1};
+    if (pos > 0)
+    {
+        mTable->GetTableValue(pos - 1, rgba);
+    }
+    mTable->SetTableValue(pos, rgba[0], rgba[1], rgba[2], 1);
+}
+
+void UniqueValues::add(vtkIdType pos, const QString& key, double recorded)
+{
+    const std::string hashKey = key.toStdString();
+    const auto found = mSeen.find(hashKey);
+    if (found == mSeen.end())
+    {
+        const double rgba[4] = {std::rand() / 2147483647.0, std::rand() / 2147483647.0, std::rand() / 2147483647.0, 1};
+        set(pos, recorded, rgba);
+        mSeen.emplace(hashKey, mIndices.emplace(key, QVector<int>{static_cast<int>(pos)}).first);
+        return;
+    }
+    double rgba[4];
+    mTable->GetTableValue(found->second->second.first(), rgba);
+    set(pos, recorded, rgba);
+    found->second->second.append(static_cast<int>(pos));
+}
+
+void UniqueValues::set(vtkIdType pos, double recorded, const double* rgba)
+{
+    if (mIndexMapped)
+    {
+        mTable->SetMappedTableValue(pos, recorded, rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+    else
+    {
+        mTable->SetTableValue(pos, rgba);
+    }
+}
+
+vtkSmartPointer<NMVtkLookupTable> UniqueValues::table()
+{
+    if (mIndexMapped)
+    {
+        mTable->IndexedLookupOff();
+        mTable->SetUseIndexMapping(true);
+        mTable->SetNumberOfColors(std::max<vtkIdType>(mFeatures, 2));
+    }
+    else
+    {
+        mTable->SetTableRange(0, static_cast<double>(std::max<vtkIdType>(mFeatures - 1, 0)));
+    }
+    return mTable;
 }
 
 } // namespace nmlegend

@@ -1,5 +1,5 @@
 // The colour rules of a layer's legend, apart from the layer that draws with them: the colour
-// ramps, the lookup table of a ramp legend, where a ramp legend keeps its nodata value, and the
+// ramps, the lookup table of a ramp legend, the unique value classification, where a ramp legend keeps its nodata value, and the
 // legend file of category colours. The layer keeps its legend's settings and tables and calls
 // these rules to fill them.
 #ifndef NMLAYERLEGEND_H
@@ -7,6 +7,8 @@
 
 #include <array>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 #include <QColor>
 #include <QHash>
@@ -15,6 +17,7 @@
 #include <QVector>
 
 #include "vtkSmartPointer.h"
+#include "vtkType.h"
 
 #include "NMLayer.h"
 
@@ -61,6 +64,35 @@ bool readFile(const QString& fileName, QHash<QString, FileColour>& colours, File
 /*! Writes the legend file of the categories \a indices, each with the colour of its first lookup
  *  table entry in \a lut, behind a first row of opaque white with an empty category. */
 void writeFile(const QString& fileName, vtkLookupTable* lut, const std::map<QString, QVector<int>, CompNumStrings>& indices);
+
+/*! The unique value classification of a layer's features, built feature by feature into a lookup
+ *  table of one entry per feature: the first feature of a value gets a random colour, the others
+ *  its colour, and a hole repeats the colour of the entry before it, opaque. With index mapping
+ *  each entry also records its feature's value as the table's mapped value. */
+class UniqueValues
+{
+public:
+    using Indices = std::map<QString, QVector<int>, CompNumStrings>;
+
+    /*! Clears \a indices, which receives every value's entries in feature order. */
+    UniqueValues(vtkIdType features, bool indexMapped, Indices& indices);
+
+    void addHole(vtkIdType pos);
+    /*! The feature at \a pos of value \a key, recorded as \a recorded with index mapping. */
+    void add(vtkIdType pos, const QString& key, double recorded);
+
+    /*! The lookup table, ready for mapping. */
+    vtkSmartPointer<NMVtkLookupTable> table();
+
+private:
+    void set(vtkIdType pos, double recorded, const double* rgba);
+
+    vtkSmartPointer<NMVtkLookupTable> mTable;
+    vtkIdType mFeatures;
+    bool mIndexMapped;
+    Indices& mIndices;
+    std::unordered_map<std::string, Indices::iterator> mSeen;
+};
 
 } // namespace nmlegend
 

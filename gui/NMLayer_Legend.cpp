@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
 
 #include "vtkCellData.h"
 #include "vtkColorTransferFunction.h"
@@ -586,9 +585,6 @@ void NMLayer::mapUniqueValues()
     }
     const std::vector<bool> holes = image ? std::vector<bool>() : holeCells();
 
-    auto lut = vtkSmartPointer<NMVtkLookupTable>::New();
-    lut->SetNumberOfTableValues(std::max<vtkIdType>(n, 1));
-
     const QModelIndex lastIdx = idxCol < 0 ? QModelIndex() : mTableModel->index(static_cast<int>(n - 1), idxCol);
     const long long lastKey = lastIdx.isValid() ? lastIdx.data().toLongLong() : -1;
     mUseIdxMap = lastKey >= n;
@@ -635,22 +631,15 @@ void NMLayer::mapUniqueValues()
         }
     }
 
-    mMapValueIndices.clear();
-    std::unordered_map<std::string, std::map<QString, QVector<int>, CompNumStrings>::iterator> seen;
+    nmlegend::UniqueValues classes(n, mUseIdxMap, mMapValueIndices);
     std::srand(static_cast<unsigned int>(nowMsec()));
-    double rgba[4] = {0, 0, 0, 1};
     for (vtkIdType pos = 0; pos < n; ++pos)
     {
         if (!holes.empty() && static_cast<size_t>(pos) < holes.size() && holes[static_cast<size_t>(pos)])
         {
-            if (pos > 0)
-            {
-                lut->GetTableValue(pos - 1, rgba);
-            }
-            lut->SetTableValue(pos, rgba[0], rgba[1], rgba[2], 1);
+            classes.addHole(pos);
             continue;
         }
-
         QString key;
         double recorded = static_cast<double>(pos);
         if (image)
@@ -686,51 +675,10 @@ void NMLayer::mapUniqueValues()
             recorded = static_cast<double>(v);
         }
 
-        const std::string hashKey = key.toStdString();
-        auto found = seen.find(hashKey);
-        if (found == seen.end())
-        {
-            const double r = std::rand() / 2147483647.0;
-            const double g = std::rand() / 2147483647.0;
-            const double b = std::rand() / 2147483647.0;
-            if (mUseIdxMap)
-            {
-                lut->SetMappedTableValue(pos, recorded, r, g, b, 1);
-            }
-            else
-            {
-                lut->SetTableValue(pos, r, g, b, 1);
-            }
-            auto ins = mMapValueIndices.emplace(key, QVector<int>{static_cast<int>(pos)}).first;
-            seen.emplace(hashKey, ins);
-        }
-        else
-        {
-            lut->GetTableValue(found->second->second.first(), rgba);
-            if (mUseIdxMap)
-            {
-                lut->SetMappedTableValue(pos, recorded, rgba[0], rgba[1], rgba[2], rgba[3]);
-            }
-            else
-            {
-                lut->SetTableValue(pos, rgba);
-            }
-            found->second->second.append(static_cast<int>(pos));
-        }
+        classes.add(pos, key, recorded);
     }
     query.finish();
-
-    if (mUseIdxMap)
-    {
-        lut->IndexedLookupOff();
-        lut->SetUseIndexMapping(true);
-        lut->SetNumberOfColors(std::max<vtkIdType>(n, 2));
-    }
-    else
-    {
-        lut->SetTableRange(0, static_cast<double>(std::max<vtkIdType>(n - 1, 0)));
-    }
-    mLookupTable = lut;
+    mLookupTable = classes.table();
     mNumClasses = static_cast<long long>(mMapValueIndices.size());
     mNumLegendRows = mNumClasses + 1;
 }

@@ -111,6 +111,66 @@ TEST(NMLayerLegendRulesTest, ARampTableColoursItsRangeAndItsMargins)
     EXPECT_EQ(nmlegend::rampTable(grey, 1, 100, below, above, true)->GetScale(), VTK_SCALE_LOG10);
 }
 
+TEST(NMLayerLegendRulesTest, EachValueHasOneColourAndHolesRepeatTheEntryBefore)
+{
+    // features: forest, water, (hole), forest, 7, water
+    struct Feature
+    {
+        const char* key;
+        double recorded;
+    };
+    const Feature features[] = {{"forest", 10}, {"water", 11}, {nullptr, 0}, {"forest", 13}, {"7", 14}, {"water", 15}};
+    const vtkIdType n = 6;
+    for (const bool mapped : {false, true})
+    {
+        SCOPED_TRACE(mapped ? "index mapped" : "by position");
+        nmlegend::UniqueValues::Indices indices = {{QStringLiteral("stale"), {0}}};
+        nmlegend::UniqueValues classes(n, mapped, indices);
+        EXPECT_TRUE(indices.empty());
+        for (vtkIdType pos = 0; pos < n; ++pos)
+        {
+            if (features[pos].key == nullptr)
+            {
+                classes.addHole(pos);
+            }
+            else
+            {
+                classes.add(pos, QString::fromLatin1(features[pos].key), features[pos].recorded);
+            }
+        }
+        vtkSmartPointer<NMVtkLookupTable> lut = classes.table();
+        ASSERT_EQ(lut->GetNumberOfTableValues(), n);
+        // numbers first, then the texts
+        ASSERT_EQ(indices.size(), 3U);
+        auto it = indices.begin();
+        EXPECT_EQ(it->first, QStringLiteral("7"));
+        EXPECT_EQ(it->second, (QVector<int>{4}));
+        EXPECT_EQ((++it)->first, QStringLiteral("forest"));
+        EXPECT_EQ(it->second, (QVector<int>{0, 3}));
+        EXPECT_EQ((++it)->first, QStringLiteral("water"));
+        EXPECT_EQ(it->second, (QVector<int>{1, 5}));
+
+        const auto entry = [&](vtkIdType i) {
+            double rgba[4];
+            lut->GetTableValue(i, rgba);
+            return std::array<double, 4>{rgba[0], rgba[1], rgba[2], rgba[3]};
+        };
+        EXPECT_EQ(entry(3), entry(0));
+        EXPECT_EQ(entry(5), entry(1));
+        EXPECT_EQ(entry(2), entry(1));
+        EXPECT_NE(entry(0), entry(1));
+        for (vtkIdType i = 0; i < n; ++i)
+        {
+            EXPECT_EQ(entry(i)[3], 1.0) << i;
+        }
+        EXPECT_EQ(lut->GetUseIndexMapping(), mapped);
+        if (!mapped)
+        {
+            EXPECT_EQ(lut->GetRange()[1], n - 1);
+        }
+    }
+}
+
 TEST(NMLayerLegendRulesTest, ALegendFileKeepsEachCategorysColour)
 {
     QTemporaryDir dir;
