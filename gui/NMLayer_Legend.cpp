@@ -71,6 +71,31 @@ bool isTextArray(vtkAbstractArray* array)
 {
     return vtkStringArray::SafeDownCast(array) != nullptr;
 }
+
+/*! The statement reading the values of \a valueField (and of \a indexField, unless it is empty)
+ *  of \a sqlModel's table in key order, identifiers escaped by its driver. */
+QString valueQuery(const QSqlTableModel& sqlModel, const QString& valueField, const QString& indexField)
+{
+    QSqlDriver* drv = sqlModel.database().driver();
+    const QString v = drv->escapeIdentifier(valueField, QSqlDriver::FieldName);
+    const QString t = drv->escapeIdentifier(sqlModel.tableName(), QSqlDriver::TableName);
+    // records in key order: an index on the value column must not reorder the colours
+    QString key = QStringLiteral("rowid");
+    if (auto* nmModel = qobject_cast<const NMSqlTableModel*>(&sqlModel))
+    {
+        const QString pk = nmModel->getNMPrimaryKey();
+        if (!pk.isEmpty())
+        {
+            key = drv->escapeIdentifier(pk, QSqlDriver::FieldName);
+        }
+    }
+    if (!indexField.isEmpty())
+    {
+        return QStringLiteral("SELECT %1, %2 from %3 order by %4")
+            .arg(v, drv->escapeIdentifier(indexField, QSqlDriver::FieldName), t, key);
+    }
+    return QStringLiteral("SELECT %1 from %2 order by %3").arg(v, t, key);
+}
 } // namespace
 
 bool CompNumStrings::operator()(const QString& a, const QString& b) const
@@ -597,33 +622,9 @@ void NMLayer::mapUniqueValues()
         QSqlTableModel* sqlModel = view != nullptr ? view->getModel() : qobject_cast<QSqlTableModel*>(mTableModel);
         if (sqlModel != nullptr)
         {
-            QSqlDatabase db = sqlModel->database();
-            QSqlDriver* drv = db.driver();
-            const QString v = drv->escapeIdentifier(mLegendValueField, QSqlDriver::FieldName);
-            const QString t = drv->escapeIdentifier(sqlModel->tableName(), QSqlDriver::TableName);
-            // records in key order: an index on the value column must not reorder the colours
-            QString key = QStringLiteral("rowid");
-            if (auto* nmModel = qobject_cast<NMSqlTableModel*>(sqlModel))
-            {
-                const QString pk = nmModel->getNMPrimaryKey();
-                if (!pk.isEmpty())
-                {
-                    key = drv->escapeIdentifier(pk, QSqlDriver::FieldName);
-                }
-            }
-            QString sql;
-            if (mUseIdxMap)
-            {
-                sql = QStringLiteral("SELECT %1, %2 from %3 order by %4")
-                          .arg(v, drv->escapeIdentifier(mLegendIndexField, QSqlDriver::FieldName), t, key);
-            }
-            else
-            {
-                sql = QStringLiteral("SELECT %1 from %2 order by %3").arg(v, t, key);
-            }
-            query = QSqlQuery(db);
+            query = QSqlQuery(sqlModel->database());
             query.setForwardOnly(true);
-            if (!query.exec(sql))
+            if (!query.exec(valueQuery(*sqlModel, mLegendValueField, mUseIdxMap ? mLegendIndexField : QString())))
             {
                 logError(QStringLiteral(": Value query failed!"));
                 return;
