@@ -17,13 +17,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
 
 #include "vtkCellData.h"
+#include "vtkColorTransferFunction.h"
 #include "vtkDataArray.h"
 #include "vtkDataSet.h"
-#include "vtkDelimitedTextReader.h"
-#include "vtkDiscretizableColorTransferFunction.h"
 #include "vtkDoubleArray.h"
 #include "vtkImageProperty.h"
 #include "vtkImageSlice.h"
@@ -31,15 +29,14 @@
 #include "vtkMath.h"
 #include "vtkPolyData.h"
 #include "vtkPolyDataMapper.h"
-#include "vtkShortArray.h"
 #include "vtkStringArray.h"
 #include "vtkTable.h"
 
+#include "NMLayerLegend.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
 #include "NMTableCalculator.h"
 #include "NMVtkLookupTable.h"
-#include "NMvtkDelimitedTextWriter.h"
 
 namespace
 {
@@ -47,9 +44,6 @@ const QString kPixelValues = QStringLiteral("Pixel Values");
 const QString kColourTable = QStringLiteral("Colour Table");
 const QString kRgb = QStringLiteral("RGB");
 const QString kBand = QStringLiteral("Band #");
-// a nodata value on a bound of a ramp moves just outside the range
-const double kNodataOffset = 2e-7;
-const int kRampColours = 256;
 
 int nowMsec()
 {
@@ -76,6 +70,31 @@ void setEntry(vtkLookupTable* lut, vtkIdType idx, const QColor& clr)
 bool isTextArray(vtkAbstractArray* array)
 {
     return vtkStringArray::SafeDownCast(array) != nullptr;
+}
+
+/*! The statement reading the values of \a valueField (and of \a indexField, unless it is empty)
+ *  of \a sqlModel's table in key order, identifiers escaped by its driver. */
+QString valueQuery(const QSqlTableModel& sqlModel, const QString& valueField, const QString& indexField)
+{
+    QSqlDriver* drv = sqlModel.database().driver();
+    const QString v = drv->escapeIdentifier(valueField, QSqlDriver::FieldName);
+    const QString t = drv->escapeIdentifier(sqlModel.tableName(), QSqlDriver::TableName);
+    // records in key order: an index on the value column must not reorder the colours
+    QString key = QStringLiteral("rowid");
+    if (auto* nmModel = qobject_cast<const NMSqlTableModel*>(&sqlModel))
+    {
+        const QString pk = nmModel->getNMPrimaryKey();
+        if (!pk.isEmpty())
+        {
+            key = drv->escapeIdentifier(pk, QSqlDriver::FieldName);
+        }
+    }
+    if (!indexField.isEmpty())
+    {
+        return QStringLiteral("SELECT %1, %2 from %3 order by %4")
+            .arg(v, drv->escapeIdentifier(indexField, QSqlDriver::FieldName), t, key);
+    }
+    return QStringLiteral("SELECT %1 from %2 order by %3").arg(v, t, key);
 }
 } // namespace
 
@@ -288,7 +307,7 @@ void NMLayer::initiatePixelValueRamp()
     mLegendType = NM_LEGEND_RAMP;
     mLegendValueField = kPixelValues;
     mLegendDescrField = kPixelValues;
-    mNumClasses = kRampColours;
+    mNumClasses = nmlegend::RampColours;
     mNumLegendRows = 4;
     mColourRamp = NM_RAMP_BLUE2RED_DIV;
     updateMapping();
@@ -348,24 +367,7 @@ void NMLayer::setLower(double lower)
 
 void NMLayer::setNodata(double nodata)
 {
-    if (mLegendType != NM_LEGEND_RAMP || nodata < mLower || nodata > mUpper || std::isnan(nodata))
-    {
-        mNodata = nodata;
-        return;
-    }
-    if (nodata == mLower && nodata == mUpper)
-    {
-        mNodata = mNodata > mUpper ? mUpper + kNodataOffset : mLower - kNodataOffset;
-    }
-    else if (nodata == mLower)
-    {
-        mNodata = mLower - kNodataOffset;
-    }
-    else if (nodata == mUpper)
-    {
-        mNodata = mUpper + kNodataOffset;
-    }
-    // a value strictly inside the range would hide valid values: refused
+    mNodata = mLegendType == NM_LEGEND_RAMP ? nmlegend::rampNodata(nodata, mLower, mUpper, mNodata) : nodata;
 }
 
 // ---------------------------------------------------------------- statistics
@@ -608,9 +610,6 @@ void NMLayer::mapUniqueValues()
     }
     const std::vector<bool> holes = image ? std::vector<bool>() : holeCells();
 
-    auto lut = vtkSmartPointer<NMVtkLookupTable>::New();
-    lut->SetNumberOfTableValues(std::max<vtkIdType>(n, 1));
-
     const QModelIndex lastIdx = idxCol < 0 ? QModelIndex() : mTableModel->index(static_cast<int>(n - 1), idxCol);
     const long long lastKey = lastIdx.isValid() ? lastIdx.data().toLongLong() : -1;
     mUseIdxMap = lastKey >= n;
@@ -623,33 +622,9 @@ void NMLayer::mapUniqueValues()
         QSqlTableModel* sqlModel = view != nullptr ? view->getModel() : qobject_cast<QSqlTableModel*>(mTableModel);
         if (sqlModel != nullptr)
         {
-            QSqlDatabase db = sqlModel->database();
-            QSqlDriver* drv = db.driver();
-            const QString v = drv->escapeIdentifier(mLegendValueField, QSqlDriver::FieldName);
-            const QString t = drv->escapeIdentifier(sqlModel->tableName(), QSqlDriver::TableName);
-            // records in key order: an index on the value column must not reorder the colours
-            QString key = QStringLiteral("rowid");
-            if (auto* nmModel = qobject_cast<NMSqlTableModel*>(sqlModel))
-            {
-                const QString pk = nmModel->getNMPrimaryKey();
-                if (!pk.isEmpty())
-                {
-                    key = drv->escapeIdentifier(pk, QSqlDriver::FieldName);
-                }
-            }
-            QString sql;
-            if (mUseIdxMap)
-            {
-                sql = QStringLiteral("SELECT %1, %2 from %3 order by %4")
-                          .arg(v, drv->escapeIdentifier(mLegendIndexField, QSqlDriver::FieldName), t, key);
-            }
-            else
-            {
-                sql = QStringLiteral("SELECT %1 from %2 order by %3").arg(v, t, key);
-            }
-            query = QSqlQuery(db);
+            query = QSqlQuery(sqlModel->database());
             query.setForwardOnly(true);
-            if (!query.exec(sql))
+            if (!query.exec(valueQuery(*sqlModel, mLegendValueField, mUseIdxMap ? mLegendIndexField : QString())))
             {
                 logError(QStringLiteral(": Value query failed!"));
                 return;
@@ -657,22 +632,15 @@ void NMLayer::mapUniqueValues()
         }
     }
 
-    mMapValueIndices.clear();
-    std::unordered_map<std::string, std::map<QString, QVector<int>, CompNumStrings>::iterator> seen;
+    nmlegend::UniqueValues classes(n, mUseIdxMap, mMapValueIndices);
     std::srand(static_cast<unsigned int>(nowMsec()));
-    double rgba[4] = {0, 0, 0, 1};
     for (vtkIdType pos = 0; pos < n; ++pos)
     {
         if (!holes.empty() && static_cast<size_t>(pos) < holes.size() && holes[static_cast<size_t>(pos)])
         {
-            if (pos > 0)
-            {
-                lut->GetTableValue(pos - 1, rgba);
-            }
-            lut->SetTableValue(pos, rgba[0], rgba[1], rgba[2], 1);
+            classes.addHole(pos);
             continue;
         }
-
         QString key;
         double recorded = static_cast<double>(pos);
         if (image)
@@ -708,51 +676,10 @@ void NMLayer::mapUniqueValues()
             recorded = static_cast<double>(v);
         }
 
-        const std::string hashKey = key.toStdString();
-        auto found = seen.find(hashKey);
-        if (found == seen.end())
-        {
-            const double r = std::rand() / 2147483647.0;
-            const double g = std::rand() / 2147483647.0;
-            const double b = std::rand() / 2147483647.0;
-            if (mUseIdxMap)
-            {
-                lut->SetMappedTableValue(pos, recorded, r, g, b, 1);
-            }
-            else
-            {
-                lut->SetTableValue(pos, r, g, b, 1);
-            }
-            auto ins = mMapValueIndices.emplace(key, QVector<int>{static_cast<int>(pos)}).first;
-            seen.emplace(hashKey, ins);
-        }
-        else
-        {
-            lut->GetTableValue(found->second->second.first(), rgba);
-            if (mUseIdxMap)
-            {
-                lut->SetMappedTableValue(pos, recorded, rgba[0], rgba[1], rgba[2], rgba[3]);
-            }
-            else
-            {
-                lut->SetTableValue(pos, rgba);
-            }
-            found->second->second.append(static_cast<int>(pos));
-        }
+        classes.add(pos, key, recorded);
     }
     query.finish();
-
-    if (mUseIdxMap)
-    {
-        lut->IndexedLookupOff();
-        lut->SetUseIndexMapping(true);
-        lut->SetNumberOfColors(std::max<vtkIdType>(n, 2));
-    }
-    else
-    {
-        lut->SetTableRange(0, static_cast<double>(std::max<vtkIdType>(n - 1, 0)));
-    }
-    mLookupTable = lut;
+    mLookupTable = classes.table();
     mNumClasses = static_cast<long long>(mMapValueIndices.size());
     mNumLegendRows = mNumClasses + 1;
 }
@@ -861,144 +788,19 @@ vtkSmartPointer<vtkColorTransferFunction> NMLayer::getColorTransferFunc(const NM
                                                                         const QList<QColor>& userColours,
                                                                         bool invertRamp)
 {
-    double s = 0;
-    double e = 1;
-    if (userNodes.size() >= 2)
-    {
-        s = userNodes.first();
-        e = userNodes.last();
-    }
-    if (invertRamp)
-    {
-        std::swap(s, e);
-    }
-
-    auto func = vtkSmartPointer<vtkDiscretizableColorTransferFunction>::New();
-    func->SetNumberOfValues(kRampColours);
-    func->DiscretizeOn();
-
-    // the ramps between two colours, from the start to the end of the ramp
-    enum Space
-    {
-        DefaultSpace,
-        RgbSpace,
-        DivergingSpace
-    };
-    struct TwoColours
-    {
-        NMColourRamp ramp;
-        QRgb from;
-        QRgb to;
-        Space space;
-    };
-    static const TwoColours twoColours[] = {
-        {NM_RAMP_GREY, qRgb(0, 0, 0), qRgb(255, 255, 255), DefaultSpace},
-        {NM_RAMP_RED, qRgb(255, 255, 255), qRgb(255, 0, 0), DefaultSpace},
-        {NM_RAMP_BLUE, qRgb(255, 255, 255), qRgb(0, 0, 255), DefaultSpace},
-        {NM_RAMP_GREEN, qRgb(255, 255, 255), qRgb(0, 255, 0), DefaultSpace},
-        {NM_RAMP_RED2BLUE, qRgb(255, 0, 0), qRgb(0, 0, 255), RgbSpace},
-        {NM_RAMP_BLUE2RED, qRgb(0, 0, 255), qRgb(255, 0, 0), RgbSpace},
-        {NM_RAMP_BLUE2RED_DIV, qRgb(0, 0, 255), qRgb(255, 0, 0), DivergingSpace},
-        {NM_RAMP_GREEN2RED_DIV, qRgb(0, 255, 0), qRgb(255, 0, 0), DivergingSpace},
-    };
-    auto twoPoints = [&](NMColourRamp which) {
-        const TwoColours* entry = &twoColours[0];
-        for (const TwoColours& c : twoColours)
-        {
-            entry = c.ramp == which ? &c : entry;
-        }
-        const QColor from(entry->from);
-        const QColor to(entry->to);
-        func->AddRGBPoint(s, from.redF(), from.greenF(), from.blueF());
-        func->AddRGBPoint(e, to.redF(), to.greenF(), to.blueF());
-        if (entry->space == RgbSpace)
-        {
-            func->SetColorSpaceToRGB();
-        }
-        else if (entry->space == DivergingSpace)
-        {
-            func->SetColorSpaceToDiverging();
-        }
-    };
-    switch (ramp)
-    {
-    case NM_RAMP_RAINBOW:
-    {
-        const double d = std::abs(e - s) / 5.0;
-        for (int i = 0; i <= 5; ++i)
-        {
-            const double x = invertRamp ? s - i * d : s + i * d;
-            func->AddHSVPoint(x, (300 - 60 * i) / 360.0, 1, 1);
-        }
-        func->SetColorSpaceToHSV();
-        break;
-    }
-    case NM_RAMP_ALTITUDE:
-    {
-        static const int colours[8][3] = {{252, 255, 73}, {0, 111, 1},     {255, 153, 0},  {133, 76, 7},
-                                          {57, 34, 4},    {255, 255, 255}, {74, 243, 255}, {255, 124, 235}};
-        const double d = std::abs(e - s) / 7.0;
-        const double k = invertRamp ? -1 : 1;
-        for (int i = 0; i < 8; ++i)
-        {
-            func->AddRGBPoint(s + i * d * k, colours[i][0] / 255.0, colours[i][1] / 255.0, colours[i][2] / 255.0);
-        }
-        break;
-    }
-    case NM_RAMP_MANUAL:
-        if (userNodes.size() == userColours.size())
-        {
-            for (int i = 0; i < userNodes.size(); ++i)
-            {
-                const QColor& c = userColours.at(i);
-                func->AddRGBPoint(userNodes.at(i), c.redF(), c.greenF(), c.blueF());
-            }
-        }
-        break;
-    default:
-        // the grey ramp also stands for any other value
-        twoPoints(ramp);
-        break;
-    }
-    func->Build();
-    return func;
+    return nmlegend::colourRamp(ramp, userNodes, userColours, invertRamp);
 }
 
 void NMLayer::mapValueRamp()
 {
-    mNumClasses = kRampColours;
+    mNumClasses = nmlegend::RampColours;
     mNumLegendRows = 4;
     mClrFunc = getColorTransferFunc(mColourRamp, {mLower, mUpper}, {}, mInvertClrRamp);
     mLookupTable = nullptr;
 
     if (isImageLayer() || mTableModel == nullptr)
     {
-        auto lut = vtkSmartPointer<NMVtkLookupTable>::New();
-        lut->SetNumberOfTableValues(std::max<long long>(mNumClasses, 2));
-        const double step = (mUpper - mLower) / 255.0;
-        double rgb[3];
-        for (int i = 0; i < kRampColours; ++i)
-        {
-            mClrFunc->GetColor(mLower + i * step, rgb);
-            lut->SetTableValue(i, rgb[0], rgb[1], rgb[2], 1);
-        }
-        lut->SetBelowRangeColor(mClrLowerMar.redF(), mClrLowerMar.greenF(), mClrLowerMar.blueF(),
-                                mClrLowerMar.alphaF());
-        lut->UseBelowRangeColorOn();
-        lut->SetAboveRangeColor(mClrUpperMar.redF(), mClrUpperMar.greenF(), mClrUpperMar.blueF(),
-                                mClrUpperMar.alphaF());
-        lut->UseAboveRangeColorOn();
-        if (mLogClrRamp)
-        {
-            lut->SetScaleToLog10();
-        }
-        else
-        {
-            lut->SetScaleToLinear();
-        }
-        lut->SetTableRange(mLower, mUpper);
-        lut->IndexedLookupOff();
-        mLookupTable = lut;
+        mLookupTable = nmlegend::rampTable(mClrFunc, mLower, mUpper, mClrLowerMar, mClrUpperMar, mLogClrRamp);
         return;
     }
 
@@ -1326,7 +1128,7 @@ QPixmap NMLayer::getColourRampPix(int width, int height, bool bTopDown, NMColour
     const double range = mUpper - mLower;
     const double d = range / 255.0;
     double rgb[3];
-    for (int i = 0; i < kRampColours; ++i)
+    for (int i = 0; i < nmlegend::RampColours; ++i)
     {
         const double p = std::abs(i * d / range);
         // equal or unbounded limits give no position to place a colour at
@@ -1393,86 +1195,13 @@ void NMLayer::saveLegend(const QString& filename)
     {
         return;
     }
-    const vtkIdType rows = static_cast<vtkIdType>(mMapValueIndices.size()) + 1;
-    auto table = vtkSmartPointer<vtkTable>::New();
-    auto category = vtkSmartPointer<vtkStringArray>::New();
-    category->SetName("Category");
-    category->SetNumberOfValues(rows);
-    table->AddColumn(category);
-    vtkSmartPointer<vtkShortArray> channels[4];
-    const char* names[4] = {"red", "green", "blue", "alpha"};
-    for (int k = 0; k < 4; ++k)
-    {
-        channels[k] = vtkSmartPointer<vtkShortArray>::New();
-        channels[k]->SetName(names[k]);
-        channels[k]->SetNumberOfValues(rows);
-        channels[k]->SetValue(0, 255);
-        table->AddColumn(channels[k]);
-    }
-    category->SetValue(0, "");
-
-    vtkIdType row = 1;
-    for (const auto& entry : mMapValueIndices)
-    {
-        category->SetValue(row, entry.first.toStdString());
-        const double value = entry.second.isEmpty() ? 0 : entry.second.first();
-        double rgba[4];
-        mLookupTable->GetColor(value, rgba);
-        rgba[3] = mLookupTable->GetOpacity(value);
-        for (int k = 0; k < 4; ++k)
-        {
-            channels[k]->SetValue(row, static_cast<short>(std::min(255, static_cast<int>(255 * rgba[k] + 0.5))));
-        }
-        ++row;
-    }
-
-    auto writer = vtkSmartPointer<NMvtkDelimitedTextWriter>::New();
-    writer->SetFieldDelimiter(",");
-    writer->SetUseStringDelimiter(true);
-    writer->SetStringDelimiter("\"");
-    writer->SetFileName(filename.toUtf8().constData());
-    writer->SetInputData(table);
-    writer->Write();
+    nmlegend::writeFile(filename, mLookupTable, mMapValueIndices);
 }
 
 bool NMLayer::readLegendFile(const QString& filename, QHash<QString, LegendFileColour>& colours,
                              LegendFileColour& defaultColour)
 {
-    auto reader = vtkSmartPointer<vtkDelimitedTextReader>::New();
-    reader->SetFileName(filename.toUtf8().constData());
-    reader->SetHaveHeaders(true);
-    reader->DetectNumericColumnsOn();
-    reader->TrimWhitespacePriorToNumericConversionOn();
-    reader->SetFieldDelimiterCharacters(",\t");
-    reader->SetStringDelimiter('"');
-    reader->SetUseStringDelimiter(true);
-    reader->Update();
-    vtkTable* table = reader->GetOutput();
-
-    vtkAbstractArray* category = table->GetColumnByName("Category");
-    vtkAbstractArray* channels[4] = {table->GetColumnByName("red"), table->GetColumnByName("green"),
-                                     table->GetColumnByName("blue"), table->GetColumnByName("alpha")};
-    if (category == nullptr || channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr ||
-        table->GetNumberOfRows() < 1)
-    {
-        return false;
-    }
-    colours.clear();
-    for (vtkIdType r = 0; r < table->GetNumberOfRows(); ++r)
-    {
-        LegendFileColour rgba;
-        for (int k = 0; k < 4; ++k)
-        {
-            rgba[k] = channels[k] == nullptr ? 1.0 : channels[k]->GetVariantValue(r).ToDouble() / 255.0;
-        }
-        if (r == 0)
-        {
-            defaultColour = rgba;
-        }
-        // a later row of the same category wins
-        colours.insert(QString::fromStdString(category->GetVariantValue(r).ToString()), rgba);
-    }
-    return true;
+    return nmlegend::readFile(filename, colours, defaultColour);
 }
 
 void NMLayer::loadLegend(const QString& filename)

@@ -1,9 +1,7 @@
 #include "NMTableView.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
@@ -21,11 +19,11 @@
 #include <QTextStream>
 #include <QTime>
 #include <QVBoxLayout>
-#include <QVector>
 
 #include "itkMacro.h"
 
 #include "NMAddColumnDialog.h"
+#include "NMDelimitedTextTable.h"
 #include "NMFastTrackSelectionModel.h"
 #include "NMGlobalHelper.h"
 #include "NMSelectableSortFilterProxyModel.h"
@@ -39,186 +37,6 @@ const QString ctx = QStringLiteral("NMTableView");
 
 // the joined rows between two updates of the progress dialog
 constexpr int kJoinProgressStep = 1000;
-
-// Reads a delimited text file into \a model: the first line names the columns, "," and tab
-// separate the fields. A field in single or double quotes is text and may hold separators,
-// line breaks and its quote doubled; a quote that is never closed is taken as it stands. A
-// column of unquoted integers is integer, one of numbers real, else text; empty cells are null.
-/*! The read-only table of a delimited text file: one list of values per column. */
-class NMDelimitedTextTable : public QAbstractTableModel
-{
-public:
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : mRows; }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : mHeader.size();
-    }
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
-    {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
-        {
-            return QVariant();
-        }
-        return mValues.at(index.column()).value(index.row());
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        {
-            return QVariant();
-        }
-        return mHeader.value(section);
-    }
-
-    QStringList mHeader;
-    QVector<QVector<QVariant>> mValues;
-    int mRows = 0;
-};
-
-bool readDelimitedText(const QString& fileName, NMDelimitedTextTable& model)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-    {
-        return false;
-    }
-    const QString text = QTextStream(&file).readAll();
-    struct Field
-    {
-        QString text;
-        bool quoted;
-    };
-    QList<QList<Field>> lines;
-    QList<Field> line;
-    const int n = text.size();
-    int i = 0;
-    const auto isSep = [](QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('\t'); };
-    const auto isEnd = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
-    while (i < n)
-    {
-        Field field{QString(), false};
-        const QChar first = text.at(i);
-        if (first == QLatin1Char('\'') || first == QLatin1Char('"'))
-        {
-            QString value;
-            int j = i + 1;
-            bool closed = false;
-            while (j < n)
-            {
-                if (text.at(j) != first)
-                {
-                    value += text.at(j++);
-                }
-                else if (j + 1 < n && text.at(j + 1) == first)
-                {
-                    value += first;
-                    j += 2;
-                }
-                else if (j + 1 == n || isSep(text.at(j + 1)) || isEnd(text.at(j + 1)))
-                {
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                else
-                {
-                    value += text.at(j++);
-                }
-            }
-            if (closed)
-            {
-                field = {value, true};
-                i = j;
-            }
-        }
-        if (!field.quoted)
-        {
-            int j = i;
-            while (j < n && !isSep(text.at(j)) && !isEnd(text.at(j)))
-            {
-                ++j;
-            }
-            field.text = text.mid(i, j - i);
-            i = j;
-        }
-        line.append(field);
-        if (i < n && isSep(text.at(i)))
-        {
-            ++i;
-            if (i == n)
-            {
-                line.append({QString(), false});
-            }
-            continue;
-        }
-        // a line end: "\r\n" counts once
-        if (i < n && text.at(i) == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-        {
-            ++i;
-        }
-        ++i;
-        // blank lines hold no record
-        if (line.size() > 1 || line.first().quoted || !line.first().text.isEmpty())
-        {
-            lines.append(line);
-        }
-        line.clear();
-    }
-    if (lines.isEmpty())
-    {
-        return false;
-    }
-    const QList<Field> header = lines.takeFirst();
-    const int ncols = header.size();
-    model.mRows = lines.size();
-    model.mValues.resize(ncols);
-    for (int c = 0; c < ncols; ++c)
-    {
-        model.mHeader << header.at(c).text;
-        QVector<QVariant>& values = model.mValues[c];
-        values.resize(model.mRows);
-        bool integers = true;
-        bool numbers = true;
-        for (const QList<Field>& row : lines)
-        {
-            if (c >= row.size() || row.at(c).text.trimmed().isEmpty())
-            {
-                continue;
-            }
-            const QString value = row.at(c).text.trimmed();
-            bool isInteger = false;
-            bool isNumber = false;
-            value.toLongLong(&isInteger);
-            value.toDouble(&isNumber);
-            integers = integers && !row.at(c).quoted && isInteger;
-            numbers = numbers && !row.at(c).quoted && isNumber;
-        }
-        for (int r = 0; r < lines.size(); ++r)
-        {
-            const QList<Field>& row = lines.at(r);
-            if (c >= row.size() || (row.at(c).text.isEmpty() && !row.at(c).quoted))
-            {
-                continue;
-            }
-            const QString value = row.at(c).text;
-            QVariant cell = value;
-            if (integers && !value.trimmed().isEmpty())
-            {
-                cell = value.trimmed().toLongLong();
-            }
-            else if (numbers && !value.trimmed().isEmpty())
-            {
-                cell = value.trimmed().toDouble();
-            }
-            else if (integers || numbers)
-            {
-                continue;
-            }
-            values[r] = cell;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -902,7 +720,7 @@ void NMTableView::joinAttributes()
         return;
     }
     NMDelimitedTextTable source;
-    if (!readDelimitedText(fileName, source))
+    if (!source.read(fileName))
     {
         return;
     }

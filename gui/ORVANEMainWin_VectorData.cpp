@@ -3,162 +3,31 @@
 // VTK's legacy format or any OGR vector driver.
 #include "ORVANEMainWin.h"
 
-#include <cmath>
 #include <iostream>
-#include <limits>
-#include <memory>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include "gdal_priv.h"
-#include "ogrsf_frmts.h"
 
 #include "vtkCellArray.h"
-#include "vtkCellArrayIterator.h"
-#include "vtkCellData.h"
-#include "vtkDoubleArray.h"
 #include "vtkImageData.h"
-#include "vtkIntArray.h"
-#include "vtkLongArray.h"
-#include "vtkPointData.h"
 #include "vtkPoints.h"
 #include "vtkPolyData.h"
 #include "vtkPolyDataReader.h"
-#include "vtkStringArray.h"
-#include "vtkUnsignedCharArray.h"
 #include "vtkXMLPolyDataReader.h"
 
 #include "ModelComponentList.h"
 #include "NMGlobalHelper.h"
+#include "NMOgrVtkConversion.h"
 #include "NMVectorLayer.h"
 
 namespace
 {
-const int MaxFieldNameLength = 10;
-
 void warn(const char* func, int line, const char* text)
 {
     std::cerr << "WARNING - ORVANEMainWin::" << func << ", l. " << line << ": " << text << "\n" << std::endl;
-}
-
-bool isReservedArray(const char* name)
-{
-    const QLatin1String n(name);
-    return n == QLatin1String("nm_id") || n == QLatin1String("nm_hole") || n == QLatin1String("nm_sel");
-}
-
-/*! The polygon layout of a vector layer under construction: the points, one polygon cell per
- *  ring, and per ring its feature number ("nm_id", -1 for a hole), its hole flag ("nm_hole") and
- *  the selection flag ("nm_sel"). */
-struct PolygonLayout
-{
-    vtkSmartPointer<vtkPoints> points = vtkSmartPointer<vtkPoints>::New();
-    vtkSmartPointer<vtkCellArray> polys = vtkSmartPointer<vtkCellArray>::New();
-    vtkSmartPointer<vtkLongArray> ids = vtkSmartPointer<vtkLongArray>::New();
-    vtkSmartPointer<vtkUnsignedCharArray> holes = vtkSmartPointer<vtkUnsignedCharArray>::New();
-    vtkSmartPointer<vtkUnsignedCharArray> sel = vtkSmartPointer<vtkUnsignedCharArray>::New();
-    int rings = 0;
-
-    PolygonLayout()
-    {
-        points->SetDataTypeToDouble();
-        ids->SetName("nm_id");
-        holes->SetName("nm_hole");
-        sel->SetName("nm_sel");
-    }
-
-    /*! The cell data of the ring just appended. */
-    void addRingData(long id, bool hole)
-    {
-        ids->InsertNextValue(hole ? -1 : id);
-        holes->InsertNextValue(hole ? 1 : 0);
-        sel->InsertNextValue(0);
-        ++rings;
-    }
-
-    /*! One ring of an OGR polygon, its points in reverse order. */
-    void addRing(const OGRLinearRing* ring, long id, bool hole)
-    {
-        const int n = ring->getNumPoints();
-        polys->InsertNextCell(n);
-        for (int i = n - 1; i >= 0; --i)
-        {
-            polys->InsertCellPoint(points->InsertNextPoint(ring->getX(i), ring->getY(i), 0.0));
-        }
-        addRingData(id, hole);
-    }
-
-    /*! The outer ring of an OGR polygon, then its holes. */
-    void addPolygon(const OGRPolygon* poly, long id)
-    {
-        if (const OGRLinearRing* outer = poly->getExteriorRing())
-        {
-            addRing(outer, id, false);
-        }
-        for (int r = 0; r < poly->getNumInteriorRings(); ++r)
-        {
-            addRing(poly->getInteriorRing(r), id, true);
-        }
-    }
-
-    /*! The poly data with "nm_id" as its cell scalars, then the other arrays in order. */
-    vtkSmartPointer<vtkPolyData> build(const std::vector<vtkSmartPointer<vtkAbstractArray>>& more) const
-    {
-        auto pd = vtkSmartPointer<vtkPolyData>::New();
-        pd->SetPoints(points);
-        pd->SetPolys(polys);
-        vtkCellData* cd = pd->GetCellData();
-        cd->SetScalars(ids);
-        cd->AddArray(holes);
-        cd->AddArray(sel);
-        for (const auto& array : more)
-        {
-            cd->AddArray(array);
-        }
-        return pd;
-    }
-};
-
-/*! The OGR field type that a cell data array is written as. */
-OGRFieldType fieldType(vtkAbstractArray* array)
-{
-    auto* numeric = vtkDataArray::SafeDownCast(array);
-    if (numeric == nullptr)
-    {
-        return OFTString;
-    }
-    const int t = numeric->GetDataType();
-    return t == VTK_FLOAT || t == VTK_DOUBLE ? OFTReal : OFTInteger;
-}
-
-/*! \a name, or when an earlier field has it already (ignoring case, as the dBase format does), its
- *  head with the smallest number appended that makes it new, in at most MaxFieldNameLength
- *  characters. */
-QString uniqueFieldName(const QString& name, const QStringList& taken)
-{
-    QString candidate = name;
-    for (int k = 1; taken.contains(candidate, Qt::CaseInsensitive); ++k)
-    {
-        const QString suffix = QStringLiteral("_%1").arg(k);
-        candidate = name.left(MaxFieldNameLength - suffix.size()) + suffix;
-    }
-    return candidate;
-}
-
-/*! A linear ring of the cell's points, last point first. */
-OGRLinearRing* reversedRing(vtkPoints* points, vtkIdType npts, const vtkIdType* pts)
-{
-    auto* ring = new OGRLinearRing();
-    ring->setNumPoints(static_cast<int>(npts), FALSE);
-    for (vtkIdType i = 0; i < npts; ++i)
-    {
-        double p[3];
-        points->GetPoint(pts[npts - 1 - i], p);
-        ring->setPoint(static_cast<int>(i), p[0], p[1]);
-    }
-    return ring;
 }
 } // namespace
 
@@ -194,16 +63,14 @@ void ORVANEMainWin::loadVectorLayer()
     {
         return;
     }
-    GDALAllRegister();
-    GDALDataset* ds = static_cast<GDALDataset*>(
-        GDALOpenEx(fileName.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    GDALDatasetUniquePtr ds = nmogrvtk::openVector(fileName);
     if (ds == nullptr)
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("ORVANEMainWin: failed to open '%1'!").arg(fileName));
         return;
     }
-    vtkSmartPointer<vtkPolyData> pd = OgrToVtkPolyData(ds);
-    GDALClose(ds);
+    vtkSmartPointer<vtkPolyData> pd = OgrToVtkPolyData(ds.get());
+    ds.reset();
     addVectorLayer(pd, QFileInfo(fileName).baseName(), QString());
 }
 
@@ -245,103 +112,7 @@ vtkSmartPointer<vtkPolyData> ORVANEMainWin::wkbLineStringToPolyData(OGRLayer& /*
 
 vtkSmartPointer<vtkPolyData> ORVANEMainWin::wkbPolygonToPolyData(OGRLayer& layer)
 {
-    OGRFeatureDefn* defn = layer.GetLayerDefn();
-    struct Attribute
-    {
-        int field;
-        OGRFieldType type;
-        vtkSmartPointer<vtkAbstractArray> array;
-    };
-    std::vector<Attribute> attrs;
-    for (int f = 0; f < defn->GetFieldCount(); ++f)
-    {
-        OGRFieldDefn* fd = defn->GetFieldDefn(f);
-        if (isReservedArray(fd->GetNameRef()))
-        {
-            continue;
-        }
-        Attribute attr{f, fd->GetType(), nullptr};
-        switch (attr.type)
-        {
-        case OFTInteger:
-            attr.array = vtkSmartPointer<vtkIntArray>::New();
-            break;
-        case OFTReal:
-            attr.array = vtkSmartPointer<vtkDoubleArray>::New();
-            break;
-        default:
-            attr.array = vtkSmartPointer<vtkStringArray>::New();
-            break;
-        }
-        attr.array->SetName(fd->GetNameRef());
-        attrs.push_back(attr);
-    }
-
-    PolygonLayout sink;
-
-    layer.ResetReading();
-    long featureNumber = 1;
-    std::unique_ptr<OGRFeature> feature;
-    while ((feature.reset(layer.GetNextFeature()), feature != nullptr))
-    {
-        const OGRGeometry* geom = feature->GetGeometryRef();
-        if (geom == nullptr)
-        {
-            warn("wkbPolygonToPolyData", __LINE__, "Oops - got NULL geometry for this feature! - Abort.");
-            continue;
-        }
-        const OGRwkbGeometryType gtype = wkbFlatten(geom->getGeometryType());
-        if (gtype != wkbPolygon && gtype != wkbMultiPolygon)
-        {
-            warn("wkbPolygonToPolyData", __LINE__, "Oops - got a feature that is no polygon! - Skipped.");
-            continue;
-        }
-
-        const int ringsBefore = sink.rings;
-        if (gtype == wkbPolygon)
-        {
-            sink.addPolygon(geom->toPolygon(), featureNumber);
-        }
-        else
-        {
-            for (const OGRPolygon* part : *geom->toMultiPolygon())
-            {
-                sink.addPolygon(part, featureNumber);
-            }
-        }
-        for (int r = ringsBefore; r < sink.rings; ++r)
-        {
-            for (Attribute& attr : attrs)
-            {
-                switch (attr.type)
-                {
-                case OFTInteger:
-                    static_cast<vtkIntArray*>(attr.array.GetPointer())
-                        ->InsertNextValue(feature->GetFieldAsInteger(attr.field));
-                    break;
-                case OFTReal:
-                    static_cast<vtkDoubleArray*>(attr.array.GetPointer())
-                        ->InsertNextValue(feature->GetFieldAsDouble(attr.field));
-                    break;
-                default:
-                    static_cast<vtkStringArray*>(attr.array.GetPointer())
-                        ->InsertNextValue(feature->GetFieldAsString(attr.field));
-                    break;
-                }
-            }
-        }
-        ++featureNumber;
-    }
-
-    std::vector<vtkSmartPointer<vtkAbstractArray>> arrays;
-    for (const Attribute& attr : attrs)
-    {
-        arrays.push_back(attr.array);
-    }
-    vtkSmartPointer<vtkPolyData> pd = sink.build(arrays);
-    pd->BuildCells();
-    pd->BuildLinks();
-    return pd;
+    return nmogrvtk::polygonsToPolyData(layer, [](const char* text) { warn("wkbPolygonToPolyData", __LINE__, text); });
 }
 
 void ORVANEMainWin::loadVTKPolyData()
@@ -446,58 +217,11 @@ void ORVANEMainWin::convertImageToPolyData()
 
 void ORVANEMainWin::image2PolyData(vtkImageData* img, QList<int>& unitIds)
 {
-    vtkDataArray* values = img == nullptr ? nullptr : img->GetPointData()->GetArray(0);
-    if (values == nullptr)
+    vtkSmartPointer<vtkPolyData> pd = nmogrvtk::pixelsToPolyData(img, unitIds);
+    if (pd == nullptr)
     {
         return;
     }
-    int ext[6];
-    img->GetExtent(ext);
-    double origin[3];
-    double spacing[3];
-    img->GetOrigin(origin);
-    img->GetSpacing(spacing);
-    const vtkIdType nx = ext[1] - ext[0] + 1;
-    const vtkIdType ny = ext[3] - ext[2] + 1;
-
-    // the pixel corners: the grid padded by one in x and y, shifted by half a pixel, so that
-    // square i covers pixel i
-    const vtkIdType cx = nx + 1;
-    PolygonLayout squares;
-    vtkPoints* points = squares.points;
-    points->SetNumberOfPoints(cx * (ny + 1));
-    const double z = origin[2] + ext[4] * spacing[2];
-    for (vtkIdType j = 0; j <= ny; ++j)
-    {
-        for (vtkIdType i = 0; i < cx; ++i)
-        {
-            points->SetPoint(j * cx + i, origin[0] + (ext[0] + i - 0.5) * spacing[0],
-                             origin[1] + (ext[2] + j - 0.5) * spacing[1], z);
-        }
-    }
-
-    auto polyIds = vtkSmartPointer<vtkLongArray>::New();
-    polyIds->SetName("PolyID");
-
-    const vtkIdType npix = std::min<vtkIdType>(nx * ny, values->GetNumberOfTuples());
-    long running = 1;
-    for (vtkIdType pix = 0; pix < npix; ++pix)
-    {
-        const double value = values->GetTuple1(pix);
-        if (!unitIds.isEmpty() && !unitIds.contains(static_cast<int>(value)))
-        {
-            continue;
-        }
-        const vtkIdType p0 = (pix / nx) * cx + pix % nx;
-        // the square's first corner, then its corners from the last to the first
-        const vtkIdType ring[5] = {p0, p0 + cx, p0 + cx + 1, p0 + 1, p0};
-        squares.polys->InsertNextCell(5, ring);
-        squares.addRingData(running++, false);
-        polyIds->InsertNextValue(static_cast<long>(value));
-    }
-
-    vtkSmartPointer<vtkPolyData> pd = squares.build({polyIds});
-
     NMLayer* selected = mLayerList->getSelectedLayer();
     const QString name =
         selected != nullptr ? selected->objectName() + QStringLiteral("_polys") : QStringLiteral("Image_polys");
@@ -557,135 +281,29 @@ void ORVANEMainWin::saveAsVectorLayerOGR()
     {
         return;
     }
-    GDALDataset* ds = drivers.at(idx)->Create(fileName.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
-    if (ds == nullptr)
+    GDALDatasetUniquePtr ds(drivers.at(idx)->Create(fileName.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (ds != nullptr && layer->getFeatureType() == NMVectorLayer::NM_POLYGON_FEAT)
     {
-        return;
+        vtkPolygonPolydataToOGR(ds.get(), layer);
     }
-    if (layer->getFeatureType() == NMVectorLayer::NM_POLYGON_FEAT)
-    {
-        vtkPolygonPolydataToOGR(ds, layer);
-    }
-    GDALClose(ds);
 }
 
 void ORVANEMainWin::vtkPolygonPolydataToOGR(GDALDataset* ds, NMVectorLayer* layer)
 {
-    auto* pd = vtkPolyData::SafeDownCast(layer->getDataSet());
-    OGRLayer* ogrLayer =
-        pd == nullptr ? nullptr : ds->CreateLayer(layer->objectName().toUtf8().constData(), nullptr, wkbPolygon, nullptr);
-    if (ogrLayer == nullptr)
-    {
-        return;
-    }
-    vtkCellData* cd = pd->GetCellData();
-    vtkDataArray* holes = cd->GetArray("nm_hole");
-    if (holes == nullptr)
+    const auto confirm = [this](const QString& arrayName, bool* ok) {
+        return NMGlobalHelper::getText(this, QStringLiteral("Confirm Field Name"),
+                                       QStringLiteral("Please enter field name with max. 10 characters."), arrayName, ok);
+    };
+    const nmogrvtk::WriteResult result =
+        nmogrvtk::polygonsToOgr(vtkPolyData::SafeDownCast(layer->getDataSet()), *ds, layer->objectName(), confirm);
+    if (result.status == nmogrvtk::WriteResult::NoHoleInfo)
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("ORVANEMainWin: Lacking info on donut polygons - bailing out!"));
-        return;
     }
-
-    // each array's field index is taken when the field is made: the driver may launder names
-    struct Field
+    else if (result.status == nmogrvtk::WriteResult::FeatureFailed)
     {
-        vtkAbstractArray* array;
-        OGRFieldType type;
-        int index;
-    };
-    std::vector<Field> fields;
-    QStringList taken;
-    for (int a = 0; a < cd->GetNumberOfArrays(); ++a)
-    {
-        vtkAbstractArray* array = cd->GetAbstractArray(a);
-        const QString arrayName = QString::fromUtf8(array->GetName() != nullptr ? array->GetName() : "");
-        QString name = arrayName;
-        if (name.size() > MaxFieldNameLength)
-        {
-            bool ok = false;
-            const QString entered = NMGlobalHelper::getText(this, QStringLiteral("Confirm Field Name"),
-                                                            QStringLiteral("Please enter field name with max. 10 characters."),
-                                                            arrayName, &ok);
-            name = ok && !entered.isEmpty() && entered.size() <= MaxFieldNameLength ? entered
-                                                                                     : arrayName.left(MaxFieldNameLength);
-        }
-        name = uniqueFieldName(name, taken);
-        taken << name;
-        const OGRFieldType type = fieldType(array);
-        OGRFieldDefn defn(name.toUtf8().constData(), type);
-        if (ogrLayer->CreateField(&defn, TRUE) != OGRERR_NONE)
-        {
-            continue;
-        }
-        fields.push_back(Field{array, type, ogrLayer->GetLayerDefn()->GetFieldCount() - 1});
-    }
-
-    vtkCellArray* polys = pd->GetPolys();
-    vtkPoints* points = pd->GetPoints();
-    const vtkIdType ncells = polys->GetNumberOfCells();
-    // polygon cells follow the vertex and line cells in the data's cell numbering
-    const vtkIdType firstCell = pd->GetNumberOfVerts() + pd->GetNumberOfLines();
-    auto iter = vtk::TakeSmartPointer(polys->NewIterator());
-    iter->GoToFirstCell();
-    vtkIdType c = 0;
-    while (c < ncells)
-    {
-        const vtkIdType outer = firstCell + c;
-        vtkIdType npts = 0;
-        const vtkIdType* pts = nullptr;
-        iter->GetCurrentCell(npts, pts);
-        OGRPolygon polygon;
-        polygon.addRingDirectly(reversedRing(points, npts, pts));
-        iter->GoToNextCell();
-        ++c;
-        while (c < ncells && holes->GetTuple1(firstCell + c) != 0)
-        {
-            iter->GetCurrentCell(npts, pts);
-            polygon.addRingDirectly(reversedRing(points, npts, pts));
-            iter->GoToNextCell();
-            ++c;
-        }
-
-        OGRFeature* feature = OGRFeature::CreateFeature(ogrLayer->GetLayerDefn());
-        if (feature->SetGeometry(&polygon) != OGRERR_NONE)
-        {
-            OGRFeature::DestroyFeature(feature);
-            return;
-        }
-        for (const Field& f : fields)
-        {
-            switch (f.type)
-            {
-            case OFTReal:
-                feature->SetField(f.index, vtkDataArray::SafeDownCast(f.array)->GetTuple1(outer));
-                break;
-            case OFTInteger:
-            {
-                // a value no 32-bit integer holds is left empty rather than wrapped
-                const double v = std::trunc(vtkDataArray::SafeDownCast(f.array)->GetTuple1(outer));
-                if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-                {
-                    feature->SetField(f.index, static_cast<int>(v));
-                }
-                else
-                {
-                    feature->SetFieldNull(f.index);
-                }
-                break;
-            }
-            default:
-                feature->SetField(f.index, f.array->GetVariantValue(outer).ToString().c_str());
-                break;
-            }
-        }
-        const OGRErr err = ogrLayer->CreateFeature(feature);
-        OGRFeature::DestroyFeature(feature);
-        if (err != OGRERR_NONE)
-        {
-            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("ORVANEMainWin: failed writing feature %1 of '%2'!")
-                                               .arg(ogrLayer->GetFeatureCount())
-                                               .arg(layer->objectName()));
-            return;
-        }
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("ORVANEMainWin: failed writing feature %1 of '%2'!")
+                                           .arg(result.featuresWritten)
+                                           .arg(layer->objectName()));
     }
 }
