@@ -44,6 +44,7 @@
 #include "NMDragTexts.h"
 #include "NMProcCompList.h"
 #include "NMProcessFactory.h"
+#include "NMTableConnections.h"
 #include "NMQVTKOpenGLWidget.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "NMVtkMapScale.h"
@@ -79,6 +80,9 @@ ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFl
 
     mLogger = new NMLogger(this);
     mLogger->setHtmlMode(true);
+    const auto log = [this](NMLogger::LogEventType type, const QString& msg) { logMsg(type, msg); };
+    mTableConnections =
+        std::make_unique<NMTableConnections>(mSessionDbFileName, mSessionDbConName, mQSqlDbConnectionNameMap, log);
 
     // the model builder looks the window up while the form is being built
     NMGlobalHelper::registerMainWindow(this);

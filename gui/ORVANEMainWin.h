@@ -1,6 +1,8 @@
 #ifndef ORVANEMAINWIN_H
 #define ORVANEMAINWIN_H
 
+#include <memory>
+
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -54,6 +56,7 @@ class NMModelComponent;
 class NMModelController;
 class NMSqlTableModel;
 class NMSqlTableView;
+class NMTableConnections;
 class NMToolBar;
 class NMVectorLayer;
 class Ui_ORVANEMainWin;
@@ -270,10 +273,7 @@ protected:
 private:
     /*! One line of the desktop log with the current time of day. */
     void logMsg(NMLogger::LogEventType type, const QString& msg);
-    /*! Reopens the registered table connections, other than the session's, in the mode. */
-    void switchTables(bool bReadWrite);
-    /*! Reopens the connection of \a model under its own name in the mode; the model is selected
-     *  again when it becomes read-only. False when the connection could not be opened. */
+    /*! Reopens the connection of \a model under its own name in the mode (NMTableConnections). */
     bool switchModelConnection(QSqlTableModel* model, bool bReadWrite);
     /*! Registers and lists a table object over \a model and shows its window. */
     NMSqlTableView* addTableObject(const QString& name, const QString& dbFileName, QSqlTableModel* model,
@@ -369,6 +369,9 @@ private:
     QObject* mActiveWidget = nullptr;
     /*! Guards mSettings, which the model builder's auto-save reads from a worker thread. */
     mutable QReadWriteLock mSettingsLock;
+
+    // the services the window owns and calls
+    std::unique_ptr<NMTableConnections> mTableConnections;
 
     friend class NMGlobalHelper;
     // the tests read the window's state
