@@ -24,6 +24,7 @@ public:
     NMTableConnections(QString& sessionDbFileName, QString& sessionDbConName,
                        QMultiMap<QString, QString>& connectionNames, LogFunction log);
 
+    const QString& sessionDbFileName() const { return mSessionDbFileName; }
     /*! Fixes the names of a new session database in the folder \a workspace. */
     void createSessionDb(const QString& workspace);
     /*! The name of an open connection to \a dbFileName in the requested mode, or empty. */

@@ -45,6 +45,7 @@
 #include "NMProcCompList.h"
 #include "NMProcessFactory.h"
 #include "NMTableConnections.h"
+#include "NMTreeAnalysis.h"
 #include "NMQVTKOpenGLWidget.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "NMVtkMapScale.h"
@@ -111,6 +112,8 @@ ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFl
     mTableListWidget->setDragSourceName(QStringLiteral("StandaloneTableList"));
     mTableListWidget->setObjectName(QStringLiteral("tableListWidget"));
     ui->compWidgetList->addWidgetItem(mTableListWidget, QStringLiteral("Table Objects"));
+    mTableObjects = std::make_unique<NMTableObjects>(this, mTableList, mTableDbNames, mTableListWidget,
+                                                     *mTableConnections, mLogger, log);
     auto* procCompList = new NMProcCompList(ui->compWidgetList);
     procCompList->setObjectName(QStringLiteral("processComponents"));
     ui->compWidgetList->addWidgetItem(procCompList, QStringLiteral("Model Components"));
@@ -120,6 +123,8 @@ ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFl
     mUserModelListWidget->setDragSourceName(QStringLiteral("UserModelList"));
     mUserModelListWidget->setObjectName(QStringLiteral("userModelListWidget"));
     ui->compWidgetList->addWidgetItem(mUserModelListWidget, QStringLiteral("User Models"));
+    mTreeAnalysis =
+        std::make_unique<NMTreeAnalysis>(this, mLayerList, [this] { return mTableObjects->selectedView(); });
 
     const int iconSide = static_cast<int>(16 * devicePixelRatioF());
     const QList<QPair<NMListWidget*, QString>> lists = {{mTableListWidget, QStringLiteral("tableListView")},

@@ -21,6 +21,7 @@
 #include "vtkSmartPointer.h"
 
 #include "NMLogger.h"
+#include "NMTableObjects.h"
 
 class QAbstractItemModel;
 class QAction;
@@ -57,6 +58,8 @@ class NMModelController;
 class NMSqlTableModel;
 class NMSqlTableView;
 class NMTableConnections;
+class NMTableObjects;
+class NMTreeAnalysis;
 class NMToolBar;
 class NMVectorLayer;
 class Ui_ORVANEMainWin;
@@ -82,7 +85,7 @@ public:
         NM_TABVIEW_STANDALONE = 1
     };
 
-    using TableObject = QPair<itk::SmartPointer<otb::SQLiteTable>, QSharedPointer<NMSqlTableView>>;
+    using TableObject = NMTableObjects::TableObject;
 
     explicit ORVANEMainWin(QWidget* parent = nullptr);
     ~ORVANEMainWin() override;
@@ -275,14 +278,6 @@ private:
     void logMsg(NMLogger::LogEventType type, const QString& msg);
     /*! Reopens the connection of \a model under its own name in the mode (NMTableConnections). */
     bool switchModelConnection(QSqlTableModel* model, bool bReadWrite);
-    /*! Registers and lists a table object over \a model and shows its window. */
-    NMSqlTableView* addTableObject(const QString& name, const QString& dbFileName, QSqlTableModel* model,
-                                   itk::SmartPointer<otb::SQLiteTable> sqlTab, TableViewType tvType);
-    /*! A press on the table object list: the menu of an entry, or its icon's toggle; true
-     *  when it was either. */
-    bool tableListPress(QMouseEvent* event);
-    /*! The listed entry of the table object \a name, or null. */
-    QListWidgetItem* tableObjectItem(const QString& name) const;
     /*! The map view mode (\a mapMode) or the model view mode. */
     void applyViewMode(bool mapMode);
     void buildMainToolBar();
@@ -372,6 +367,8 @@ private:
 
     // the services the window owns and calls
     std::unique_ptr<NMTableConnections> mTableConnections;
+    std::unique_ptr<NMTableObjects> mTableObjects;
+    std::unique_ptr<NMTreeAnalysis> mTreeAnalysis;
 
     friend class NMGlobalHelper;
     // the tests read the window's state
