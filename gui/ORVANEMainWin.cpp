@@ -46,6 +46,7 @@
 #include "NMProcessFactory.h"
 #include "NMTableConnections.h"
 #include "NMTreeAnalysis.h"
+#include "NMUserTools.h"
 #include "NMQVTKOpenGLWidget.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "NMVtkMapScale.h"
@@ -123,6 +124,8 @@ ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFl
     mUserModelListWidget->setDragSourceName(QStringLiteral("UserModelList"));
     mUserModelListWidget->setObjectName(QStringLiteral("userModelListWidget"));
     ui->compWidgetList->addWidgetItem(mUserModelListWidget, QStringLiteral("User Models"));
+    mUserTools = std::make_unique<NMUserTools>(
+        this, mUserActions, [this](bool writable) { writable ? openTablesReadWrite() : openTablesReadOnly(); }, log);
     mTreeAnalysis =
         std::make_unique<NMTreeAnalysis>(this, mLayerList, [this] { return mTableObjects->selectedView(); });
 
@@ -414,7 +417,7 @@ void ORVANEMainWin::buildCentralLayout()
 
 ORVANEMainWin::~ORVANEMainWin()
 {
-    finishUserToolRuns();
+    mUserTools->finishRuns();
     NMGlobalHelper::unregisterMainWindow(this);
     removeAllObjects();
     emit isAboutToClose();
@@ -702,7 +705,7 @@ void ORVANEMainWin::showEvent(QShowEvent* event)
 
 void ORVANEMainWin::closeEvent(QCloseEvent* event)
 {
-    finishUserToolRuns();
+    mUserTools->finishRuns();
     writeSettings();
     QMainWindow::closeEvent(event);
     // the Python models' modules and instances go while the interpreter still runs; a later run

@@ -60,6 +60,7 @@ class NMSqlTableView;
 class NMTableConnections;
 class NMTableObjects;
 class NMTreeAnalysis;
+class NMUserTools;
 class NMToolBar;
 class NMVectorLayer;
 class Ui_ORVANEMainWin;
@@ -293,15 +294,6 @@ private:
     NMToolBar* findUserToolBar(const QString& name) const;
     /*! Drags of canvas components onto the user model list; true when \a event was one. */
     bool userModelListEvent(QObject* obj, QEvent* event);
-    /*! Runs the tool model of \a ctrl on the global pool; the table objects stay writable
-     *  while any such run is in flight. */
-    void startUserToolRun(NMModelController* ctrl);
-    /*! Whether the model of \a act runs or a run of it is on its way. */
-    bool isUserToolRunning(const NMAbstractAction* act) const;
-    /*! True, with the message that \a act is already running, while it runs. */
-    bool refuseRunningUserTool(const NMAbstractAction* act);
-    /*! Aborts the running tool models and waits for their runs. */
-    void finishUserToolRuns();
     /*! Shows the image a tool model holds in \a comp as the map layer \a name. */
     void showUserModelImage(const QString& name, NMModelComponent* comp,
                             const QSharedPointer<NMItkDataObjectWrapper>& image);
@@ -358,8 +350,6 @@ private:
     QMap<QString, QString> mUserModelPath;
     QStringList mUserModels;
     QMap<QString, QString> mMapUserToolsModelPath;
-    /*! The tool model runs in flight: the watcher of each run and the run's controller. */
-    QMap<QObject*, NMModelController*> mUserToolRuns;
     NMLogger* mLogger = nullptr;
     QObject* mActiveWidget = nullptr;
     /*! Guards mSettings, which the model builder's auto-save reads from a worker thread. */
@@ -369,6 +359,7 @@ private:
     std::unique_ptr<NMTableConnections> mTableConnections;
     std::unique_ptr<NMTableObjects> mTableObjects;
     std::unique_ptr<NMTreeAnalysis> mTreeAnalysis;
+    std::unique_ptr<NMUserTools> mUserTools;
 
     friend class NMGlobalHelper;
     // the tests read the window's state
