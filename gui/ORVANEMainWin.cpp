@@ -22,15 +22,12 @@
 
 #include "gdal_priv.h"
 
-#include "vtkAxesActor.h"
-#include "vtkCamera.h"
 #include "vtkCommand.h"
 #include "vtkEventQtSlotConnect.h"
 #include "vtkGenericOpenGLRenderWindow.h"
 #include "vtkOrientationMarkerWidget.h"
 #include "vtkRenderWindowInteractor.h"
 #include "vtkRenderer.h"
-#include "vtkTextProperty.h"
 
 #include "ModelComponentList.h"
 #include "NMAbstractAction.h"
@@ -42,6 +39,7 @@
 #include "NMModelController.h"
 #include "NMModelViewWidget.h"
 #include "NMDragTexts.h"
+#include "NMMapRenderers.h"
 #include "NMProcCompList.h"
 #include "NMProcessFactory.h"
 #include "NMTableConnections.h"
@@ -49,7 +47,6 @@
 #include "NMUserTools.h"
 #include "NMQVTKOpenGLWidget.h"
 #include "NMVtkInteractorStyleImage.h"
-#include "NMVtkMapScale.h"
 #include "NMWidgetListView.h"
 #include "PythonBMI.h"
 #include "otbSQLiteTable.h"
@@ -332,36 +329,9 @@ void ORVANEMainWin::buildMainToolBar()
 
 void ORVANEMainWin::buildMapView()
 {
-    vtkNew<vtkGenericOpenGLRenderWindow> renWin;
-    renWin->SetStereoCapableWindow(1);
-    renWin->SetStereoType(VTK_STEREO_CRYSTAL_EYES);
-    renWin->SetAlphaBitPlanes(1);
-    renWin->SetMultiSamples(0);
-    renWin->SetNumberOfLayers(2);
-
-    mBkgRenderer = vtkSmartPointer<vtkRenderer>::New();
-    mBkgRenderer->SetLayer(0);
-    mBkgRenderer->GetActiveCamera()->ParallelProjectionOn();
-    mBkgRenderer->SetBackground(0.7, 0.7, 0.7);
-
-    // the scale bar follows the map camera
-    mScaleRenderer = vtkSmartPointer<vtkRenderer>::New();
-    mScaleRenderer->SetActiveCamera(mBkgRenderer->GetActiveCamera());
-    mScaleRenderer->SetLayer(1);
-
-    vtkNew<NMVtkMapScale> scale;
-    scale->AllAxesOff();
-    scale->SetLabelModeToXYCoordinates();
-    scale->LegendVisibilityOff();
-    scale->GetLegendTitleProperty()->SetFontSize(12);
-    scale->GetLegendTitleProperty()->ItalicOff();
-    scale->GetLegendLabelProperty()->SetFontSize(10);
-    scale->GetLegendLabelProperty()->ItalicOff();
-    scale->VisibilityOn();
-    mScaleRenderer->AddViewProp(scale);
-
-    scale->mDPI = renWin->GetDPI();
-
+    vtkSmartPointer<vtkGenericOpenGLRenderWindow> renWin = nmmaprenderers::makeRenderWindow();
+    mBkgRenderer = nmmaprenderers::makeBackgroundRenderer();
+    mScaleRenderer = nmmaprenderers::makeScaleRenderer(mBkgRenderer, renWin->GetDPI());
     renWin->AddRenderer(mBkgRenderer);
     renWin->AddRenderer(mScaleRenderer);
     ui->qvtkWidget->setRenderWindow(renWin);
@@ -372,28 +342,11 @@ void ORVANEMainWin::buildMapView()
     ui->actionToggle3DStereoMode->setChecked(false);
     ui->actionToggle3DStereoMode->setEnabled(false);
 
-    vtkNew<vtkAxesActor> axes;
-    axes->SetShaftType(vtkAxesActor::LINE_SHAFT);
-    axes->SetXAxisLabelText("X");
-    axes->SetYAxisLabelText("Y");
-    axes->SetZAxisLabelText("Z");
-    axes->SetTotalLength(10, 10, 10);
-    axes->SetOrigin(0, 0, 0);
-
     vtkRenderWindowInteractor* interactor = ui->qvtkWidget->interactor();
     vtkNew<NMVtkInteractorStyleImage> style;
     style->setDevicePixelRatio(devicePixelRatioF());
     interactor->SetInteractorStyle(style);
-
-    m_orientwidget = vtkSmartPointer<vtkOrientationMarkerWidget>::New();
-    m_orientwidget->SetOrientationMarker(axes);
-    m_orientwidget->SetInteractor(interactor);
-    m_orientwidget->SetViewport(0, 0, 0.2, 0.2);
-    // VTK changes the interaction of an enabled marker only; it stays off when the 3-D mode
-    // enables the marker again
-    m_orientwidget->SetEnabled(1);
-    m_orientwidget->InteractiveOff();
-    m_orientwidget->SetEnabled(0);
+    m_orientwidget = nmmaprenderers::makeOrientationMarker(interactor);
 
     m_vtkConns = vtkSmartPointer<vtkEventQtSlotConnect>::New();
     m_vtkConns->Connect(interactor, vtkCommand::MouseMoveEvent, this, SLOT(updateCoords(vtkObject*)));

@@ -47,6 +47,7 @@
 #include "NMLayerTestSupport.h"
 #include "NMLogWidget.h"
 #include "NMLogger.h"
+#include "NMMapRenderers.h"
 #include "NMModelController.h"
 #include "NMSelSortSqlTableProxyModel.h"
 #include "NMQSQLiteDriver.h"
@@ -63,7 +64,9 @@
 #include "QtBrowserItem.h"
 #include "QtProperty.h"
 #include "QtTreePropertyBrowser.h"
+#include "vtkCamera.h"
 #include "vtkContextView.h"
+#include "vtkGenericOpenGLRenderWindow.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderer.h"
 
@@ -1298,6 +1301,22 @@ TEST_F(NMMainWinTest, LayerRenderersStackBelowTheScaleBar)
     win->removeAllObjects();
     EXPECT_EQ(layers->getLayerCount(), 0);
     EXPECT_EQ(win->getScaleRenderer()->GetLayer(), 1);
+}
+
+TEST(NMMapRenderersTest, TheScaleBarSitsAboveTheBackgroundOnItsCamera)
+{
+    const vtkSmartPointer<vtkRenderer> background = nmmaprenderers::makeBackgroundRenderer();
+    EXPECT_EQ(background->GetLayer(), 0);
+    EXPECT_TRUE(background->GetActiveCamera()->GetParallelProjection());
+    const vtkSmartPointer<vtkRenderer> scaleRenderer = nmmaprenderers::makeScaleRenderer(background, 96);
+    EXPECT_EQ(scaleRenderer->GetLayer(), 1);
+    EXPECT_EQ(scaleRenderer->GetActiveCamera(), background->GetActiveCamera());
+    ASSERT_EQ(scaleRenderer->GetViewProps()->GetNumberOfItems(), 1);
+    auto* scale = NMVtkMapScale::SafeDownCast(scaleRenderer->GetViewProps()->GetLastProp());
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->mDPI, 96);
+    EXPECT_FALSE(scale->GetLegendVisibility());
+    EXPECT_EQ(nmmaprenderers::makeRenderWindow()->GetNumberOfLayers(), 2);
 }
 
 TEST(NMChartViewTest, OpensAsAWindowOfItsOwn)
