@@ -22,15 +22,12 @@
 
 #include "gdal_priv.h"
 
-#include "vtkAxesActor.h"
-#include "vtkCamera.h"
 #include "vtkCommand.h"
 #include "vtkEventQtSlotConnect.h"
 #include "vtkGenericOpenGLRenderWindow.h"
 #include "vtkOrientationMarkerWidget.h"
 #include "vtkRenderWindowInteractor.h"
 #include "vtkRenderer.h"
-#include "vtkTextProperty.h"
 
 #include "ModelComponentList.h"
 #include "NMAbstractAction.h"
@@ -42,11 +39,14 @@
 #include "NMModelController.h"
 #include "NMModelViewWidget.h"
 #include "NMDragTexts.h"
+#include "NMMapRenderers.h"
 #include "NMProcCompList.h"
 #include "NMProcessFactory.h"
+#include "NMTableConnections.h"
+#include "NMTreeAnalysis.h"
+#include "NMUserTools.h"
 #include "NMQVTKOpenGLWidget.h"
 #include "NMVtkInteractorStyleImage.h"
-#include "NMVtkMapScale.h"
 #include "NMWidgetListView.h"
 #include "PythonBMI.h"
 #include "otbSQLiteTable.h"
@@ -79,6 +79,9 @@ ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFl
 
     mLogger = new NMLogger(this);
     mLogger->setHtmlMode(true);
+    const auto log = [this](NMLogger::LogEventType type, const QString& msg) { logMsg(type, msg); };
+    mTableConnections =
+        std::make_unique<NMTableConnections>(mSessionDbFileName, mSessionDbConName, mQSqlDbConnectionNameMap, log);
 
     // the model builder looks the window up while the form is being built
     NMGlobalHelper::registerMainWindow(this);
@@ -107,6 +110,8 @@ ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFl
     mTableListWidget->setDragSourceName(QStringLiteral("StandaloneTableList"));
     mTableListWidget->setObjectName(QStringLiteral("tableListWidget"));
     ui->compWidgetList->addWidgetItem(mTableListWidget, QStringLiteral("Table Objects"));
+    mTableObjects = std::make_unique<NMTableObjects>(this, mTableList, mTableDbNames, mTableListWidget,
+                                                     *mTableConnections, mLogger, log);
     auto* procCompList = new NMProcCompList(ui->compWidgetList);
     procCompList->setObjectName(QStringLiteral("processComponents"));
     ui->compWidgetList->addWidgetItem(procCompList, QStringLiteral("Model Components"));
@@ -116,6 +121,10 @@ ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFl
     mUserModelListWidget->setDragSourceName(QStringLiteral("UserModelList"));
     mUserModelListWidget->setObjectName(QStringLiteral("userModelListWidget"));
     ui->compWidgetList->addWidgetItem(mUserModelListWidget, QStringLiteral("User Models"));
+    mUserTools = std::make_unique<NMUserTools>(
+        this, mUserActions, [this](bool writable) { writable ? openTablesReadWrite() : openTablesReadOnly(); }, log);
+    mTreeAnalysis =
+        std::make_unique<NMTreeAnalysis>(this, mLayerList, [this] { return mTableObjects->selectedView(); });
 
     const int iconSide = static_cast<int>(16 * devicePixelRatioF());
     const QList<QPair<NMListWidget*, QString>> lists = {{mTableListWidget, QStringLiteral("tableListView")},
@@ -320,36 +329,9 @@ void ORVANEMainWin::buildMainToolBar()
 
 void ORVANEMainWin::buildMapView()
 {
-    vtkNew<vtkGenericOpenGLRenderWindow> renWin;
-    renWin->SetStereoCapableWindow(1);
-    renWin->SetStereoType(VTK_STEREO_CRYSTAL_EYES);
-    renWin->SetAlphaBitPlanes(1);
-    renWin->SetMultiSamples(0);
-    renWin->SetNumberOfLayers(2);
-
-    mBkgRenderer = vtkSmartPointer<vtkRenderer>::New();
-    mBkgRenderer->SetLayer(0);
-    mBkgRenderer->GetActiveCamera()->ParallelProjectionOn();
-    mBkgRenderer->SetBackground(0.7, 0.7, 0.7);
-
-    // the scale bar follows the map camera
-    mScaleRenderer = vtkSmartPointer<vtkRenderer>::New();
-    mScaleRenderer->SetActiveCamera(mBkgRenderer->GetActiveCamera());
-    mScaleRenderer->SetLayer(1);
-
-    vtkNew<NMVtkMapScale> scale;
-    scale->AllAxesOff();
-    scale->SetLabelModeToXYCoordinates();
-    scale->LegendVisibilityOff();
-    scale->GetLegendTitleProperty()->SetFontSize(12);
-    scale->GetLegendTitleProperty()->ItalicOff();
-    scale->GetLegendLabelProperty()->SetFontSize(10);
-    scale->GetLegendLabelProperty()->ItalicOff();
-    scale->VisibilityOn();
-    mScaleRenderer->AddViewProp(scale);
-
-    scale->mDPI = renWin->GetDPI();
-
+    vtkSmartPointer<vtkGenericOpenGLRenderWindow> renWin = nmmaprenderers::makeRenderWindow();
+    mBkgRenderer = nmmaprenderers::makeBackgroundRenderer();
+    mScaleRenderer = nmmaprenderers::makeScaleRenderer(mBkgRenderer, renWin->GetDPI());
     renWin->AddRenderer(mBkgRenderer);
     renWin->AddRenderer(mScaleRenderer);
     ui->qvtkWidget->setRenderWindow(renWin);
@@ -360,28 +342,11 @@ void ORVANEMainWin::buildMapView()
     ui->actionToggle3DStereoMode->setChecked(false);
     ui->actionToggle3DStereoMode->setEnabled(false);
 
-    vtkNew<vtkAxesActor> axes;
-    axes->SetShaftType(vtkAxesActor::LINE_SHAFT);
-    axes->SetXAxisLabelText("X");
-    axes->SetYAxisLabelText("Y");
-    axes->SetZAxisLabelText("Z");
-    axes->SetTotalLength(10, 10, 10);
-    axes->SetOrigin(0, 0, 0);
-
     vtkRenderWindowInteractor* interactor = ui->qvtkWidget->interactor();
     vtkNew<NMVtkInteractorStyleImage> style;
     style->setDevicePixelRatio(devicePixelRatioF());
     interactor->SetInteractorStyle(style);
-
-    m_orientwidget = vtkSmartPointer<vtkOrientationMarkerWidget>::New();
-    m_orientwidget->SetOrientationMarker(axes);
-    m_orientwidget->SetInteractor(interactor);
-    m_orientwidget->SetViewport(0, 0, 0.2, 0.2);
-    // VTK changes the interaction of an enabled marker only; it stays off when the 3-D mode
-    // enables the marker again
-    m_orientwidget->SetEnabled(1);
-    m_orientwidget->InteractiveOff();
-    m_orientwidget->SetEnabled(0);
+    m_orientwidget = nmmaprenderers::makeOrientationMarker(interactor);
 
     m_vtkConns = vtkSmartPointer<vtkEventQtSlotConnect>::New();
     m_vtkConns->Connect(interactor, vtkCommand::MouseMoveEvent, this, SLOT(updateCoords(vtkObject*)));
@@ -405,7 +370,7 @@ void ORVANEMainWin::buildCentralLayout()
 
 ORVANEMainWin::~ORVANEMainWin()
 {
-    finishUserToolRuns();
+    mUserTools->finishRuns();
     NMGlobalHelper::unregisterMainWindow(this);
     removeAllObjects();
     emit isAboutToClose();
@@ -693,7 +658,7 @@ void ORVANEMainWin::showEvent(QShowEvent* event)
 
 void ORVANEMainWin::closeEvent(QCloseEvent* event)
 {
-    finishUserToolRuns();
+    mUserTools->finishRuns();
     writeSettings();
     QMainWindow::closeEvent(event);
     // the Python models' modules and instances go while the interpreter still runs; a later run

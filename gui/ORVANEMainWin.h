@@ -1,6 +1,8 @@
 #ifndef ORVANEMAINWIN_H
 #define ORVANEMAINWIN_H
 
+#include <memory>
+
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -19,6 +21,7 @@
 #include "vtkSmartPointer.h"
 
 #include "NMLogger.h"
+#include "NMTableObjects.h"
 
 class QAbstractItemModel;
 class QAction;
@@ -54,6 +57,10 @@ class NMModelComponent;
 class NMModelController;
 class NMSqlTableModel;
 class NMSqlTableView;
+class NMTableConnections;
+class NMTableObjects;
+class NMTreeAnalysis;
+class NMUserTools;
 class NMToolBar;
 class NMVectorLayer;
 class Ui_ORVANEMainWin;
@@ -79,7 +86,7 @@ public:
         NM_TABVIEW_STANDALONE = 1
     };
 
-    using TableObject = QPair<itk::SmartPointer<otb::SQLiteTable>, QSharedPointer<NMSqlTableView>>;
+    using TableObject = NMTableObjects::TableObject;
 
     explicit ORVANEMainWin(QWidget* parent = nullptr);
     ~ORVANEMainWin() override;
@@ -270,19 +277,8 @@ protected:
 private:
     /*! One line of the desktop log with the current time of day. */
     void logMsg(NMLogger::LogEventType type, const QString& msg);
-    /*! Reopens the registered table connections, other than the session's, in the mode. */
-    void switchTables(bool bReadWrite);
-    /*! Reopens the connection of \a model under its own name in the mode; the model is selected
-     *  again when it becomes read-only. False when the connection could not be opened. */
+    /*! Reopens the connection of \a model under its own name in the mode (NMTableConnections). */
     bool switchModelConnection(QSqlTableModel* model, bool bReadWrite);
-    /*! Registers and lists a table object over \a model and shows its window. */
-    NMSqlTableView* addTableObject(const QString& name, const QString& dbFileName, QSqlTableModel* model,
-                                   itk::SmartPointer<otb::SQLiteTable> sqlTab, TableViewType tvType);
-    /*! A press on the table object list: the menu of an entry, or its icon's toggle; true
-     *  when it was either. */
-    bool tableListPress(QMouseEvent* event);
-    /*! The listed entry of the table object \a name, or null. */
-    QListWidgetItem* tableObjectItem(const QString& name) const;
     /*! The map view mode (\a mapMode) or the model view mode. */
     void applyViewMode(bool mapMode);
     void buildMainToolBar();
@@ -298,15 +294,6 @@ private:
     NMToolBar* findUserToolBar(const QString& name) const;
     /*! Drags of canvas components onto the user model list; true when \a event was one. */
     bool userModelListEvent(QObject* obj, QEvent* event);
-    /*! Runs the tool model of \a ctrl on the global pool; the table objects stay writable
-     *  while any such run is in flight. */
-    void startUserToolRun(NMModelController* ctrl);
-    /*! Whether the model of \a act runs or a run of it is on its way. */
-    bool isUserToolRunning(const NMAbstractAction* act) const;
-    /*! True, with the message that \a act is already running, while it runs. */
-    bool refuseRunningUserTool(const NMAbstractAction* act);
-    /*! Aborts the running tool models and waits for their runs. */
-    void finishUserToolRuns();
     /*! Shows the image a tool model holds in \a comp as the map layer \a name. */
     void showUserModelImage(const QString& name, NMModelComponent* comp,
                             const QSharedPointer<NMItkDataObjectWrapper>& image);
@@ -363,12 +350,16 @@ private:
     QMap<QString, QString> mUserModelPath;
     QStringList mUserModels;
     QMap<QString, QString> mMapUserToolsModelPath;
-    /*! The tool model runs in flight: the watcher of each run and the run's controller. */
-    QMap<QObject*, NMModelController*> mUserToolRuns;
     NMLogger* mLogger = nullptr;
     QObject* mActiveWidget = nullptr;
     /*! Guards mSettings, which the model builder's auto-save reads from a worker thread. */
     mutable QReadWriteLock mSettingsLock;
+
+    // the services the window owns and calls
+    std::unique_ptr<NMTableConnections> mTableConnections;
+    std::unique_ptr<NMTableObjects> mTableObjects;
+    std::unique_ptr<NMTreeAnalysis> mTreeAnalysis;
+    std::unique_ptr<NMUserTools> mUserTools;
 
     friend class NMGlobalHelper;
     // the tests read the window's state

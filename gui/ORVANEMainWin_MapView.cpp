@@ -99,7 +99,7 @@ bool inExtent(vtkImageData* img, const int* index)
 bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress && obj == mTableListWidget->viewport()
-        && tableListPress(static_cast<QMouseEvent*>(event)))
+        && mTableObjects->listPress(static_cast<QMouseEvent*>(event)))
     {
         return true;
     }

@@ -5,11 +5,9 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QMessageBox>
-#include <QtConcurrent>
 
 #include "vtkRenderWindowInteractor.h"
 
@@ -32,6 +30,7 @@
 #include "NMQVTKOpenGLWidget.h"
 #include "NMSequentialIterComponent.h"
 #include "NMToolBar.h"
+#include "NMUserTools.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "ORVANEMainWin.h"
 #include "nmFileSystemName.h"
@@ -141,7 +140,7 @@ void ORVANEMainWin::removeUserToolBar()
     const QList<NMAbstractAction*> tools = bar->findChildren<NMAbstractAction*>();
     for (const NMAbstractAction* tool : tools)
     {
-        if (isUserToolRunning(tool))
+        if (mUserTools->isRunning(tool))
         {
             logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Can't remove Tool Bar '%1' while its tool '%2' is still running!")
                                                .arg(bar->objectName(), tool->objectName()));
@@ -168,49 +167,8 @@ void ORVANEMainWin::removeUserToolBar()
 
 void ORVANEMainWin::scanUserModels()
 {
-    mUserModelListWidget->clear();
-    mUserModelPath.clear();
-    mUserModels.clear();
-
-    const QDir folder(QFileInfo(mSettings.value(QStringLiteral("UserModels")).toString()).absoluteFilePath());
-    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries)
-    {
-        const bool dots = entry.fileName() == QLatin1String(".") || entry.fileName() == QLatin1String("..");
-        // my.model.ovm with my.model.ovg is the model "my.model"
-        const QString base = dots ? QString()
-                             : entry.isDir() ? entry.fileName()
-                                             : QFileInfo(NMGlobalHelper::getModelFilePairBase(entry.fileName())).fileName();
-        const QString dir = entry.isDir() ? entry.absoluteFilePath() : folder.absolutePath();
-        const QFileInfo layout(QStringLiteral("%1/%2.ovg").arg(dir, base));
-        const QFileInfo model(QStringLiteral("%1/%2.ovm").arg(dir, base));
-        const QFileInfo toolTable(QStringLiteral("%1/%2Tool.ovd").arg(dir, base));
-        const bool backup = model.fileName().endsWith(QLatin1String("autosave.ovm"), Qt::CaseInsensitive);
-
-        if (!base.isEmpty() && layout.exists() && model.exists() && !backup)
-        {
-            if (!mUserModelPath.contains(base))
-            {
-                new QListWidgetItem(QIcon(kModelIcon), base, mUserModelListWidget);
-                mUserModelPath.insert(base, model.absolutePath());
-            }
-            if (toolTable.exists())
-            {
-                mUserModels << base;
-            }
-        }
-        else if (dir.isEmpty() || base.isEmpty())
-        {
-            logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("No valid user model specified!"));
-        }
-        else
-        {
-            logMsg(NMLogger::NM_LOG_DEBUG,
-                   QStringLiteral("Scanning User Models: ") + entry.absoluteFilePath()
-                       + (backup ? QStringLiteral(" is an automatic backup copy we don't consider here!")
-                                 : QStringLiteral(" is not a ORVANE model!")));
-        }
-    }
+    mUserTools->scanUserModels(mSettings.value(QStringLiteral("UserModels")).toString(), mUserModelListWidget,
+                               mUserModelPath, mUserModels);
 }
 
 QString ORVANEMainWin::getUserModelPath(const QString& model) const
@@ -444,13 +402,12 @@ void ORVANEMainWin::addUserModelToolToToolBar()
 
 const NMAbstractAction* ORVANEMainWin::getUserTool(const QString& name) const
 {
-    return mUserActions.value(name, nullptr);
+    return mUserTools->getUserTool(name);
 }
 
 QStringList ORVANEMainWin::getUserToolsList() const
 {
-    // the map's keys are in ascending text order
-    return mUserActions.keys();
+    return mUserTools->getUserToolsList();
 }
 
 void ORVANEMainWin::removeUserTool(NMAbstractAction* act)
@@ -461,7 +418,7 @@ void ORVANEMainWin::removeUserTool(NMAbstractAction* act)
     }
     if (auto* modelAction = qobject_cast<NMModelAction*>(act))
     {
-        if (isUserToolRunning(act))
+        if (mUserTools->isRunning(act))
         {
             logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Can't remove User Tool while model is still running!"));
             return;
@@ -493,72 +450,14 @@ void ORVANEMainWin::removeUserTool(NMAbstractAction* act)
 // ---------------------------------------------------------------------------------------------
 // running tools
 
-bool ORVANEMainWin::isUserToolRunning(const NMAbstractAction* act) const
-{
-    const auto* modelAction = qobject_cast<const NMModelAction*>(act);
-    NMModelController* controller = modelAction != nullptr ? modelAction->getModelController() : nullptr;
-    if (controller == nullptr)
-    {
-        return false;
-    }
-    return controller->isModelRunning() || !mUserToolRuns.keys(controller).isEmpty();
-}
-
-bool ORVANEMainWin::refuseRunningUserTool(const NMAbstractAction* act)
-{
-    // also a run that waits for a pool thread counts: it would start after the current one
-    if (!isUserToolRunning(act))
-    {
-        return false;
-    }
-    logMsg(NMLogger::NM_LOG_INFO, act->objectName() + QStringLiteral(" is already running - try again once its finished!"));
-    return true;
-}
-
-void ORVANEMainWin::startUserToolRun(NMModelController* ctrl)
-{
-    // the tables are writable from the first run's start to the last run's end
-    if (mUserToolRuns.isEmpty())
-    {
-        openTablesReadWrite();
-    }
-    auto* watcher = new QFutureWatcher<void>(this);
-    mUserToolRuns.insert(watcher, ctrl);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        mUserToolRuns.remove(watcher);
-        watcher->deleteLater();
-        if (mUserToolRuns.isEmpty())
-        {
-            openTablesReadOnly();
-        }
-    });
-    watcher->setFuture(QtConcurrent::run([ctrl] { ctrl->executeModel(kRoot); }));
-}
-
-void ORVANEMainWin::finishUserToolRuns()
-{
-    for (NMAbstractAction* tool : qAsConst(mUserActions))
-    {
-        if (auto* modelAction = qobject_cast<NMModelAction*>(tool))
-        {
-            modelAction->requestAbort();
-        }
-    }
-    const QList<QObject*> runs = mUserToolRuns.keys();
-    for (QObject* run : runs)
-    {
-        static_cast<QFutureWatcher<void>*>(run)->waitForFinished();
-    }
-}
-
 void ORVANEMainWin::executeUserModel()
 {
     auto* tool = qobject_cast<NMModelAction*>(sender());
-    if (tool == nullptr || tool->getModelController() == nullptr || refuseRunningUserTool(tool))
+    if (tool == nullptr || tool->getModelController() == nullptr || mUserTools->refuseRunning(tool))
     {
         return;
     }
-    startUserToolRun(tool->getModelController());
+    mUserTools->startRun(tool->getModelController());
 }
 
 void ORVANEMainWin::selectUserTool(bool toggled)
@@ -588,66 +487,11 @@ void ORVANEMainWin::processUserPickAction(long long cellId, bool bSelection)
 {
     if (bSelection)
     {
-        if (mUserActions.isEmpty())
-        {
-            return;
-        }
-        NMAbstractAction* tool = mUserActions.first();
-        const NMLayer* layer = mLayerList->getSelectedLayer();
-        for (const QByteArray& property : tool->dynamicPropertyNames())
-        {
-            const QString name = QString::fromUtf8(property);
-            switch (tool->getInputType(name))
-            {
-            case NMAbstractAction::NM_ACTION_INPUT_LAYER_SELECTION:
-            {
-                int row = -1;
-                if (layer != nullptr && !layer->getSelection().isEmpty())
-                {
-                    row = layer->getSelection().first().top();
-                }
-                tool->updateActionParameter(name, row, NMAbstractAction::NM_ACTION_INPUT_LAYER_SELECTION);
-                break;
-            }
-            case NMAbstractAction::NM_ACTION_INPUT_LAYER_SELBBOX:
-                if (layer != nullptr)
-                {
-                    const double* box = layer->getSelectionBBox();
-                    const QString text = QStringLiteral("%1 %2 %3 %4")
-                                             .arg(box[0], 0, 'g', 6)
-                                             .arg(box[1], 0, 'g', 6)
-                                             .arg(box[2], 0, 'g', 6)
-                                             .arg(box[3], 0, 'g', 6);
-                    tool->updateActionParameter(name, text, NMAbstractAction::NM_ACTION_INPUT_LAYER_SELBBOX);
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        return;
+        mUserTools->feedSelection(mLayerList->getSelectedLayer());
     }
-
-    const NMVtkInteractorStyleImage* style = mapStyle(ui->qvtkWidget);
-    if (style == nullptr)
+    else if (const NMVtkInteractorStyleImage* style = mapStyle(ui->qvtkWidget))
     {
-        return;
-    }
-    auto* tool = qobject_cast<NMModelAction*>(mUserActions.value(QString::fromStdString(style->getUserTool()), nullptr));
-    if (tool == nullptr)
-    {
-        return;
-    }
-    const QString key = tool->getTriggerKey(NMAbstractAction::NM_ACTION_TRIGGER_ID);
-    if (key.isEmpty())
-    {
-        return;
-    }
-    NMModelController* controller = tool->getModelController();
-    if (controller != nullptr && !refuseRunningUserTool(tool))
-    {
-        controller->updateSettings(key, QVariant::fromValue<qlonglong>(cellId));
-        startUserToolRun(controller);
+        mUserTools->runPickedTool(QString::fromStdString(style->getUserTool()), cellId);
     }
 }
 

@@ -52,6 +52,7 @@
 #include "NMToolBar.h"
 #include "NMUserToolTestSupport.h"
 #include "NMVtkInteractorStyleImage.h"
+#include "NMUserTools.h"
 #include "ORVANEMainWin.h"
 #include "QVTKOpenGLNativeWidget.h"
 
@@ -208,12 +209,10 @@ protected:
     }
 
     NMListWidget* modelList() const { return win->mUserModelListWidget; }
-    QStringList userModels() const { return win->mUserModels; }
-    QMap<QString, QString> userModelPath() const { return win->mUserModelPath; }
     QString lastToolBar() const { return win->mLastToolBar; }
     QMap<QString, NMAbstractAction*> userActions() const { return win->mUserActions; }
     QList<QAction*> exclusiveActions() const { return win->mExclusiveActions; }
-    QMap<QObject*, NMModelController*> runs() const { return win->mUserToolRuns; }
+    QMap<QObject*, NMModelController*> runs() const { return win->mUserTools->runs(); }
     ModelComponentList* layerList() const { return win->mLayerList; }
     void pick(long long cellId, bool bSelection) const { win->processUserPickAction(cellId, bSelection); }
 
@@ -250,11 +249,11 @@ protected:
             }
         });
         closer.start(50);
-        for (int i = 0; i < 500 && !win->mUserToolRuns.isEmpty(); ++i)
+        for (int i = 0; i < 500 && !win->mUserTools->runs().isEmpty(); ++i)
         {
             QTest::qWait(20);
         }
-        ASSERT_TRUE(win->mUserToolRuns.isEmpty());
+        ASSERT_TRUE(win->mUserTools->runs().isEmpty());
         QApplication::processEvents();
     }
 
@@ -356,19 +355,26 @@ TEST_F(NMUserToolsTest, ScanListsModelsOnceAndNamesWhatItSkips)
     writeModel(models, QStringLiteral("a_autosave"), QString());
     ASSERT_TRUE(QDir(models).mkdir(QStringLiteral("b")));
     ASSERT_TRUE(QDir(models).mkdir(QStringLiteral(".hidden")));
-    openWindow();
+    // the unit alone, without a window
+    QMap<QString, NMAbstractAction*> tools;
+    NMUserTools userTools(nullptr, tools, [](bool) {},
+                          [this](NMLogger::LogEventType, const QString& msg) { lines << msg; });
+    QListWidget modelList;
+    QMap<QString, QString> userModelPath;
+    QStringList userModels;
+    userTools.scanUserModels(models, &modelList, userModelPath, userModels);
 
     QStringList listed;
-    for (int row = 0; row < modelList()->count(); ++row)
+    for (int row = 0; row < modelList.count(); ++row)
     {
-        listed << modelList()->item(row)->text();
+        listed << modelList.item(row)->text();
     }
     EXPECT_EQ(listed, QStringList({QStringLiteral("a"), QStringLiteral("my.model")}));
-    EXPECT_EQ(win->getUserModelPath(QStringLiteral("a")), QDir(models).filePath(QStringLiteral("a")));
-    EXPECT_EQ(win->getUserModelPath(QStringLiteral("my.model")), models);
-    EXPECT_EQ(userModels(), QStringList({QStringLiteral("a")})) << "only a has a tool table";
-    EXPECT_TRUE(win->getUserModelPath(QStringLiteral("nowhere")).isEmpty());
-    EXPECT_FALSE(userModelPath().contains(QStringLiteral("nowhere")));
+    EXPECT_EQ(userModelPath.value(QStringLiteral("a")), QDir(models).filePath(QStringLiteral("a")));
+    EXPECT_EQ(userModelPath.value(QStringLiteral("my.model")), models);
+    EXPECT_EQ(userModels, QStringList({QStringLiteral("a")})) << "only a has a tool table";
+    EXPECT_TRUE(userModelPath.value(QStringLiteral("nowhere")).isEmpty());
+    EXPECT_FALSE(userModelPath.contains(QStringLiteral("nowhere")));
 
     EXPECT_EQ(logged(QStringLiteral("Scanning User Models: %1/a_autosave.ovm is an automatic backup copy we don't "
                                     "consider here!")

@@ -42,6 +42,7 @@
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
 #include "NMTableView.h"
+#include "NMTreeAnalysis.h"
 #include "ORVANEMainWin.h"
 
 using nmdesktoptest::NMScriptedDialogs;
@@ -98,7 +99,6 @@ protected:
 
     ModelComponentList* layers() { return mWin->mLayerList; }
     NMListWidget* tableListWidget() { return mWin->mTableListWidget; }
-    void sortRows(QList<int>& list, int left, int right, bool asc) { mWin->quicksort(list, left, right, asc); }
 
     /** A layer of the map whose table is \a model, selected in the legend tree. */
     NMTestPolyLayer* addLayer(const QString& name, QAbstractItemModel* model, NMLayer::NMLayerType type)
@@ -304,13 +304,37 @@ TEST_F(NMMainWinAnalysisTest, TellsWhatIsMissingAndLeavesTheSelectionAlone)
     EXPECT_EQ(rows(layer->getSelection()), QList<int>{3});
 }
 
-TEST_F(NMMainWinAnalysisTest, SortingRunsBothWaysOverTheRangeOnly)
+TEST(NMTreeAnalysisTest, SortingRunsBothWaysOverTheRangeOnly)
 {
     QList<int> list = {9, 4, 7, 1, 8, 2, 0};
-    sortRows(list, 1, 5, true);
+    NMTreeAnalysis::quicksort(list, 1, 5, true);
     EXPECT_EQ(list, (QList<int>{9, 1, 2, 4, 7, 8, 0}));
-    sortRows(list, 0, list.size() - 1, false);
+    NMTreeAnalysis::quicksort(list, 0, list.size() - 1, false);
     EXPECT_EQ(list, (QList<int>{9, 8, 7, 4, 2, 1, 0}));
+}
+
+TEST(NMTreeAnalysisTest, TraversalsFindTheirRowsWithoutAWindow)
+{
+    const struct
+    {
+        QList<QList<long long>> records; // (id, child)
+        long long startId;
+        int mode;
+        QList<int> expected; // without the start row, which the driver adds
+    } cases[] = {
+        {kTree, 1, 1, {0, 1, 2}},
+        {kTree, 2, 2, {0, 3}},
+        {{{1, 2}, {2, 1}}, -9999, 0, {0, 1}},
+        {{{1, 2}, {2, 1}}, 1, 0, {0}},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<QStandardItemModel> model(
+            treeModel({QStringLiteral("id"), QStringLiteral("child")}, c.records));
+        QList<int> found = NMTreeAnalysis::processTree(model.get(), 0, 1, c.startId, 0, c.mode);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.expected) << "mode " << c.mode << " from " << c.startId;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

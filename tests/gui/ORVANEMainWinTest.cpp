@@ -47,6 +47,7 @@
 #include "NMLayerTestSupport.h"
 #include "NMLogWidget.h"
 #include "NMLogger.h"
+#include "NMMapRenderers.h"
 #include "NMModelController.h"
 #include "NMSelSortSqlTableProxyModel.h"
 #include "NMQSQLiteDriver.h"
@@ -54,6 +55,7 @@
 #include "NMSqlTestSupport.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
+#include "NMTableConnections.h"
 #include "NMUnprivileged.h"
 #include "NMVtkMapScale.h"
 #include "NMWidgetListView.h"
@@ -62,7 +64,9 @@
 #include "QtBrowserItem.h"
 #include "QtProperty.h"
 #include "QtTreePropertyBrowser.h"
+#include "vtkCamera.h"
 #include "vtkContextView.h"
+#include "vtkGenericOpenGLRenderWindow.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderer.h"
 
@@ -119,10 +123,6 @@ protected:
     static const QMultiMap<QString, QString>& connectionNames(ORVANEMainWin& win)
     {
         return win.mQSqlDbConnectionNameMap;
-    }
-    static void switchTables(ORVANEMainWin& win, bool bReadWrite)
-    {
-        bReadWrite ? win.openTablesReadWrite() : win.openTablesReadOnly();
     }
     static QString checkMime(ORVANEMainWin& win, const QMimeData* mime) { return win.checkMimeDataForModelComponent(mime); }
 
@@ -732,24 +732,17 @@ TEST_F(NMMainWinTest, AboutBoxNamesTheVersionAndTheConfiguredLibraries)
 // ---------------------------------------------------------------------------------------------
 // table databases through the main window's registry
 
-class NMMainWinDbTest : public NMMainWinTest
+/** Table database files in a temporary folder, and the test's own connections to them. */
+class NMTableDbFiles
 {
 protected:
-    void SetUp() override
-    {
-        NMMainWinTest::SetUp();
-        ASSERT_TRUE(mTemp.isValid());
-        mWin = makeWindow();
-    }
-    void TearDown() override
+    ~NMTableDbFiles()
     {
         for (const QString& name : mConnections)
         {
             QSqlDatabase::database(name, false).close();
             QSqlDatabase::removeDatabase(name);
         }
-        mWin.reset();
-        NMMainWinTest::TearDown();
     }
 
     /** A database file \a file (absolute) with the table \a table(id, v) of three rows. */
@@ -775,6 +768,30 @@ protected:
         return db;
     }
 
+    static bool readOnly(const QString& conName)
+    {
+        return QSqlDatabase::database(conName, false).connectOptions().contains(QLatin1String("READONLY"));
+    }
+
+    QTemporaryDir mTemp;
+    QStringList mConnections;
+};
+
+class NMMainWinDbTest : public NMMainWinTest, protected NMTableDbFiles
+{
+protected:
+    void SetUp() override
+    {
+        NMMainWinTest::SetUp();
+        ASSERT_TRUE(mTemp.isValid());
+        mWin = makeWindow();
+    }
+    void TearDown() override
+    {
+        mWin.reset();
+        NMMainWinTest::TearDown();
+    }
+
     static QStringList attached(QSqlDatabase db)
     {
         QStringList schemas;
@@ -787,9 +804,7 @@ protected:
         return schemas;
     }
 
-    QTemporaryDir mTemp;
     std::unique_ptr<ORVANEMainWin> mWin;
-    QStringList mConnections;
 };
 
 TEST_F(NMMainWinDbTest, IdentifiesTheFilesOfTheNamedTables)
@@ -944,10 +959,6 @@ protected:
     }
 
     static QString logText() { return NMGlobalHelper::getLogWidget()->toPlainText(); }
-    static bool readOnly(const QString& conName)
-    {
-        return QSqlDatabase::database(conName, false).connectOptions().contains(QLatin1String("READONLY"));
-    }
     QListWidget* tableList() { return find<QListWidget>(*mWin, "tableListWidget"); }
 };
 
@@ -977,40 +988,64 @@ TEST_F(NMMainWinSessionTest, FirstShowNamesTheSessionDatabaseInTheWorkspace)
     EXPECT_NE(mWin->getSessionDbFileName(), first);
 }
 
-TEST_F(NMMainWinSessionTest, MissingWorkspaceLeavesNoSessionDatabase)
+// ---------------------------------------------------------------------------------------------
+// the table connections, without a window
+
+class NMTableConnectionsTest : public ::testing::Test, protected NMTableDbFiles
 {
-    startSession(QDir(mTemp.path()).filePath(QStringLiteral("missing")));
-    EXPECT_TRUE(logText().contains(QStringLiteral("Failed creating new session database!")));
-    EXPECT_TRUE(mWin->getSessionDbFileName().isEmpty());
-    EXPECT_TRUE(mWin->getDbConnection(mWin->getSessionDbFileName(), true, QString()).isEmpty());
+protected:
+    void SetUp() override { ASSERT_TRUE(mTemp.isValid()); }
+    void TearDown() override
+    {
+        const QMultiMap<QString, QString> names = mConnectionNames;
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+        {
+            mConnectionsUnit.removeDbConnection(it.key(), it.value());
+        }
+    }
+
+    QString mSessionDbFileName;
+    QString mSessionDbConName;
+    QMultiMap<QString, QString> mConnectionNames;
+    QStringList mLog;
+    NMTableConnections mConnectionsUnit{mSessionDbFileName, mSessionDbConName, mConnectionNames,
+                                        [this](NMLogger::LogEventType, const QString& msg) { mLog << msg; }};
+};
+
+TEST_F(NMTableConnectionsTest, MissingWorkspaceLeavesNoSessionDatabase)
+{
+    mConnectionsUnit.createSessionDb(QDir(mTemp.path()).filePath(QStringLiteral("missing")));
+    EXPECT_TRUE(mLog.join(QLatin1Char('\n')).contains(QStringLiteral("Failed creating new session database!")));
+    EXPECT_TRUE(mSessionDbFileName.isEmpty());
+    EXPECT_TRUE(mConnectionsUnit.getDbConnection(mSessionDbFileName, true, QString()).isEmpty());
 }
 
-TEST_F(NMMainWinSessionTest, ConnectionsAreNamedAfterTheFileAndTheSuffix)
+TEST_F(NMTableConnectionsTest, ConnectionsAreNamedAfterTheFileAndTheSuffix)
 {
     const QString file = makeDb(QStringLiteral("t.ovd"), QStringLiteral("tab"));
-    const QString first = mWin->getDbConnection(file, false, QString());
-    const QString second = mWin->getDbConnection(file, false, QString());
+    const QString first = mConnectionsUnit.getDbConnection(file, false, QString());
+    const QString second = mConnectionsUnit.getDbConnection(file, false, QString());
     EXPECT_EQ(first, QStringLiteral("t"));
     EXPECT_EQ(second, QStringLiteral("t_1"));
 
     // one suffix twice: one connection, reopened in the mode asked for
-    const QString own = mWin->getDbConnection(file, false, QStringLiteral("Xy3z"));
+    const QString own = mConnectionsUnit.getDbConnection(file, false, QStringLiteral("Xy3z"));
     EXPECT_EQ(own, QStringLiteral("t_Xy3z"));
     EXPECT_TRUE(readOnly(own));
-    EXPECT_EQ(mWin->getDbConnection(file, true, QStringLiteral("Xy3z")), own);
+    EXPECT_EQ(mConnectionsUnit.getDbConnection(file, true, QStringLiteral("Xy3z")), own);
     EXPECT_FALSE(readOnly(own));
 
-    EXPECT_TRUE(mWin->getDbConnection(QDir(mTemp.path()).filePath(QStringLiteral("none.ovd")), false, QString())
+    EXPECT_TRUE(mConnectionsUnit.getDbConnection(QDir(mTemp.path()).filePath(QStringLiteral("none.ovd")), false, QString())
                     .isEmpty());
 
     // another file's name is no reason to remove a connection
-    EXPECT_FALSE(mWin->removeDbConnection(QStringLiteral("/other.ovd"), own));
-    EXPECT_TRUE(mWin->removeDbConnection(file, own));
+    EXPECT_FALSE(mConnectionsUnit.removeDbConnection(QStringLiteral("/other.ovd"), own));
+    EXPECT_TRUE(mConnectionsUnit.removeDbConnection(file, own));
     EXPECT_FALSE(QSqlDatabase::contains(own));
-    EXPECT_FALSE(connectionNames(*mWin).contains(file, own));
+    EXPECT_FALSE(mConnectionNames.contains(file, own));
 }
 
-TEST_F(NMMainWinSessionTest, ReadOnlyFilesGetNoWritableConnection)
+TEST_F(NMTableConnectionsTest, ReadOnlyFilesGetNoWritableConnection)
 {
     const QString file = makeDb(QStringLiteral("fixed.ovd"), QStringLiteral("tab"));
     // the unprivileged user keeps root's group
@@ -1019,47 +1054,47 @@ TEST_F(NMMainWinSessionTest, ReadOnlyFilesGetNoWritableConnection)
                                                         | QFile::ExeOther));
     ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     NMUnprivileged asUser;
-    EXPECT_TRUE(mWin->getDbConnection(file, true, QString()).isEmpty());
-    EXPECT_FALSE(mWin->getDbConnection(file, false, QString()).isEmpty()) << logText().toStdString();
+    EXPECT_TRUE(mConnectionsUnit.getDbConnection(file, true, QString()).isEmpty());
+    EXPECT_FALSE(mConnectionsUnit.getDbConnection(file, false, QString()).isEmpty()) << mLog.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(NMMainWinSessionTest, SessionConnectionKeepsItsNameAcrossModes)
+TEST_F(NMTableConnectionsTest, SessionConnectionKeepsItsNameAcrossModes)
 {
-    startSession(mTemp.path());
-    const QString session = mWin->getSessionDbFileName();
+    mConnectionsUnit.createSessionDb(mTemp.path());
+    const QString session = mSessionDbFileName;
     // the first writable connection makes the file
-    const QString con = mWin->getDbConnection(session, true, QString());
+    const QString con = mConnectionsUnit.getDbConnection(session, true, QString());
     ASSERT_FALSE(con.isEmpty());
     EXPECT_TRUE(con.startsWith(QStringLiteral("ORVANE_SESSION_")));
-    EXPECT_EQ(mWin->getDbConnection(session, false, QString()), con);
+    EXPECT_EQ(mConnectionsUnit.getDbConnection(session, false, QString()), con);
     EXPECT_TRUE(readOnly(con));
-    EXPECT_EQ(mWin->getDbConnection(session, true, QString()), con);
+    EXPECT_EQ(mConnectionsUnit.getDbConnection(session, true, QString()), con);
     EXPECT_FALSE(readOnly(con));
-    EXPECT_EQ(connectionNames(*mWin).count(session), 1);
+    EXPECT_EQ(mConnectionNames.count(session), 1);
 }
 
-TEST_F(NMMainWinSessionTest, SwitchesReopenTheRegisteredConnectionsInPlace)
+TEST_F(NMTableConnectionsTest, SwitchesReopenTheRegisteredConnectionsInPlace)
 {
     const QString file = makeDb(QStringLiteral("sw.ovd"), QStringLiteral("tab"));
-    const QString con = mWin->getDbConnection(file, false, QString());
+    const QString con = mConnectionsUnit.getDbConnection(file, false, QString());
     ASSERT_FALSE(con.isEmpty());
     NMSqlTableModel model(nullptr, QSqlDatabase::database(con, false));
     model.setTable(QStringLiteral("tab"));
     ASSERT_TRUE(model.select());
-    const int registered = connectionNames(*mWin).size();
+    const int registered = mConnectionNames.size();
 
     for (int n = 0; n < 20; ++n)
     {
-        switchTables(*mWin, n % 2 == 0);
+        mConnectionsUnit.switchTables(n % 2 == 0);
     }
-    EXPECT_EQ(connectionNames(*mWin).size(), registered);
+    EXPECT_EQ(mConnectionNames.size(), registered);
     EXPECT_TRUE(readOnly(con));
 
     // the model sees the new mode: it can write only while the tables are read/write
-    switchTables(*mWin, true);
+    mConnectionsUnit.switchTables(true);
     QSqlQuery write(model.database());
     EXPECT_TRUE(write.exec(QStringLiteral("update tab set v = 11 where id = 1"))) << write.lastError().text().toStdString();
-    switchTables(*mWin, false);
+    mConnectionsUnit.switchTables(false);
     EXPECT_FALSE(write.exec(QStringLiteral("update tab set v = 12 where id = 1")));
     ASSERT_TRUE(model.select());
     EXPECT_EQ(model.rowCount(), 3);
@@ -1266,6 +1301,22 @@ TEST_F(NMMainWinTest, LayerRenderersStackBelowTheScaleBar)
     win->removeAllObjects();
     EXPECT_EQ(layers->getLayerCount(), 0);
     EXPECT_EQ(win->getScaleRenderer()->GetLayer(), 1);
+}
+
+TEST(NMMapRenderersTest, TheScaleBarSitsAboveTheBackgroundOnItsCamera)
+{
+    const vtkSmartPointer<vtkRenderer> background = nmmaprenderers::makeBackgroundRenderer();
+    EXPECT_EQ(background->GetLayer(), 0);
+    EXPECT_TRUE(background->GetActiveCamera()->GetParallelProjection());
+    const vtkSmartPointer<vtkRenderer> scaleRenderer = nmmaprenderers::makeScaleRenderer(background, 96);
+    EXPECT_EQ(scaleRenderer->GetLayer(), 1);
+    EXPECT_EQ(scaleRenderer->GetActiveCamera(), background->GetActiveCamera());
+    ASSERT_EQ(scaleRenderer->GetViewProps()->GetNumberOfItems(), 1);
+    auto* scale = NMVtkMapScale::SafeDownCast(scaleRenderer->GetViewProps()->GetLastProp());
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->mDPI, 96);
+    EXPECT_FALSE(scale->GetLegendVisibility());
+    EXPECT_EQ(nmmaprenderers::makeRenderWindow()->GetNumberOfLayers(), 2);
 }
 
 TEST(NMChartViewTest, OpensAsAWindowOfItsOwn)
