@@ -23,7 +23,8 @@ function(orvane_target_defaults target)
   endif()
 endfunction()
 
-# A GoogleTest executable for one test folder, registered with CTest.
+# A GoogleTest executable for one test folder, registered with CTest, with the shared fixtures of
+# tests/support.
 # orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB] [WHOLE])
 # ENVIRONMENT entries are set for the discovery and every case. XVFB runs them under a private
 # virtual X server, for OpenGL views (cmake/orvane-xvfb-run.sh). A case still running after
@@ -76,7 +77,7 @@ function(orvane_add_test)
     list(APPEND properties LABELS "${T_LABELS}")
   endif()
   orvane_target_defaults(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Qt5::Core Qt5::Test)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orvanetestsupport GTest::gtest GTest::gtest_main Qt5::Core Qt5::Test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests

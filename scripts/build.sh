@@ -9,5 +9,6 @@ export CCACHE_BASEDIR="$src"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ORVANE_BUILD_TYPE:-Release}" "$@"
+# the default build type is the top CMakeLists.txt's; $ORVANE_BUILD_TYPE chooses another
+cmake -S "$src" -B "$build" -G Ninja ${ORVANE_BUILD_TYPE:+-DCMAKE_BUILD_TYPE="$ORVANE_BUILD_TYPE"} "$@"
 cmake --build "$build" -j "$(nproc)"

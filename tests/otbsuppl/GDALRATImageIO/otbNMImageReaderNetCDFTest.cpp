@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../NETCDFIO/NetCDFTestSupport.h"
+#include "NetCDFTestSupport.h"
 #include "nmImageReaderTestSupport.h"
 #include "nmTableTestSupport.h"
 #include "otbNetCDFIO.h"
