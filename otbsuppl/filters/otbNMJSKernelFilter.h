@@ -143,9 +143,9 @@ private:
      *  engine without thread, for a worker to take. */
     void AdoptEngines(bool adopt);
     void WriteAuxTable();
-    /** Makes engine \a t's pixel setter over its pixel buffer: the images in the order of
-     *  m_mapNameImg. */
-    void MakePixelSetter(QJSEngine& engine, std::size_t t);
+    /** Makes engine \a t's pixel runner over its pixel buffer with \a maker, which the engine
+     *  evaluated before any script: the images in the order of m_mapNameImg. */
+    void MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& maker);
     /** Writes the pixel's coordinates at the start of \a values; returns where the image
      *  values go. */
     double* SetCoordinates(double* values, const typename OutputImageType::IndexType& index) const;
@@ -156,7 +156,7 @@ private:
     void WatchEngines();
     /** Throws the error of a run whose scripts took the memory the process may have. */
     void CheckEngineMemory();
-    void WriteResult(const QJSValue& result, itk::ThreadIdType threadId, OutputPixelType& pixel);
+    void WriteResult(double result, itk::ThreadIdType threadId, OutputPixelType& pixel);
     [[noreturn]] void Fail(const std::string& msg) const;
     /** Sends \a log as an error and throws the kernel script error \a description. */
     [[noreturn]] void ScriptError(const std::string& log, const std::string& description);
@@ -202,12 +202,18 @@ private:
     std::vector<long long> m_NumOverflows;
     std::vector<long long> m_NumUnderflows;
     std::vector<double> m_vNeighbourDistance;
-    /** Per thread: a function made once per run that moves one pixel's values from the
-     *  thread's buffer into the image globals and the info object's coordinates. */
-    std::vector<QJSValue> m_vPixelSetter;
-    /** Per thread: the coordinates and image values of the current pixel, the bytes of the
-     *  engine's Float64Array that the pixel setter reads. */
+    /** Per thread: a function made once per run that evaluates the pixels whose values are in
+     *  the thread's buffer, setting the image globals and the info object's coordinates of
+     *  each before its kernel call. */
+    std::vector<QJSValue> m_vPixelRunner;
+    /** Per thread: the array whose element 0 holds the result that stopped a runner call. */
+    std::vector<QJSValue> m_vPending;
+    /** Per thread: the bytes of the engine's Float64Array that the runner reads and writes:
+     *  where it stopped, the coordinates and image values of up to m_RunnerCapacity pixels,
+     *  then their number results. */
     std::vector<QByteArray> m_vPixelBuffer;
+    /** The pixels one runner call takes at most. */
+    std::size_t m_RunnerCapacity = 1;
     std::unique_ptr<nmprocessmemory::Watch> m_MemoryWatch;
 
     /** Each worker's first failure (its log text and description), reported after the

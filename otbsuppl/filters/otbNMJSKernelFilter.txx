@@ -52,33 +52,62 @@ inline bool IsValue(const QJSValue& v)
     return !v.isUndefined() && !v.isNull() && !v.isError();
 }
 
-/** Makes a thread's pixel setter: it copies one pixel's values from the Float64Array over
- *  buffer (the coordinates, then every image's window or value) into the image globals and
- *  the info object, in the order in which a pixel's evaluation sets them. One call per pixel
- *  instead of one engine call per value, with the property names looked up by the engine
- *  itself, leaves nothing on the engine's heap. */
-constexpr const char* kPixelSetter = R"((function (info, windows, names, global, buffer, dims, positions) {
-    var v = new Float64Array(buffer);
-    function coordinates() {
-        info.x_coord = v[0];
-        if (dims > 1) info.y_coord = v[1];
-        if (dims > 2) info.z_coord = v[2];
-    }
-    if (windows.length > 0) {
-        return function () {
-            var p = dims;
-            for (var i = 0; i < windows.length; ++i) {
-                var w = windows[i];
-                for (var k = 0; k < positions; ++k) w[k] = v[p++];
+/** The doubles before the pixel values in a thread's pixel buffer: the pixel the runner is at. */
+constexpr int kRunnerHead = 1;
+/** The pixels a runner call takes at most, and the doubles their values may take. */
+constexpr std::size_t kRunnerPixels = 256;
+constexpr std::size_t kRunnerValues = std::size_t(1) << 18;
+
+/** Evaluated in a new engine before any script of the user's: it takes the engine's own
+ *  Float64Array, Function and bind, and returns the maker of a thread's pixel runner. A runner
+ *  evaluates the pixels from..n-1 whose values are in the Float64Array over buffer (per pixel
+ *  its coordinates, then every image's window or value): for each it sets the image globals and
+ *  the info object in the order in which a pixel's evaluation sets them, calls the kernel
+ *  function as the engine's own call does (the global object as this, the info object and the
+ *  store object if there is one as arguments, the thrown value as result) and keeps a number
+ *  result behind the values. At the first result that is not a number it stops, leaves that
+ *  result in pending[0] and returns the pixel's index; the caller converts it and calls again
+ *  from the next pixel. The runner's code is written for its images and dimensions, so that
+ *  one engine call takes many pixels and each pixel's values go straight to their places,
+ *  leaving nothing on the engine's heap. */
+constexpr const char* kPixelRunnerMaker = R"((function () {
+    var F64 = Float64Array, Fn = Function, apply = Reflect.apply, bind = Function.prototype.bind;
+    return function (info, windows, names, global, buffer, dims, positions, capacity, kernel, store, pending) {
+        var stride = dims + (windows.length > 0 ? windows.length * positions : names.length);
+        var code = 'var v = new F64(buffer), call = apply(bind, kernel, [global]);';
+        var set = '';
+        for (var i = 0; i < windows.length; ++i) {
+            code += 'var w' + i + ' = windows[' + i + '];';
+            set += 'for (var k = 0; k < ' + positions + '; ++k) w' + i + '[k] = v[q++];';
+        }
+        var coordinates = 'info.x_coord = v[p];';
+        if (dims > 1) coordinates += 'info.y_coord = v[p + 1];';
+        if (dims > 2) coordinates += 'info.z_coord = v[p + 2];';
+        if (windows.length > 0) {
+            set = 'var q = p + ' + dims + ';' + set + coordinates;
+        } else {
+            set = coordinates;
+            for (var i = 0; i < names.length; ++i) {
+                code += 'var n' + i + ' = names[' + i + '];';
+                set += 'global[n' + i + '] = v[p + ' + (dims + i) + '];';
             }
-            coordinates();
-        };
-    }
-    return function () {
-        coordinates();
-        for (var i = 0; i < names.length; ++i) global[names[i]] = v[dims + i];
+        }
+        code += 'return function (from, n) {' +
+                '  for (var j = from; j < n; ++j) {' +
+                '    v[0] = j;' +
+                '    var p = 1 + j * ' + stride + ';' + set +
+                '    var r;' +
+                '    try { r = call(info' + (store === undefined ? '' : ', store') + '); } catch (e) { r = e; }' +
+                '    if (typeof r !== "number") { pending[0] = r; return j; }' +
+                '    v[' + (1 + capacity * stride) + ' + j] = r;' +
+                '  }' +
+                '  v[0] = n;' +
+                '  return n;' +
+                '};';
+        return new Fn('F64', 'apply', 'bind', 'info', 'windows', 'names', 'global', 'buffer', 'kernel', 'store', 'pending',
+                      code)(F64, apply, bind, info, windows, names, global, buffer, kernel, store, pending);
     };
-}))";
+})())";
 
 /** The description of a run whose scripts took more than \a budget bytes. */
 inline std::string MemoryText(std::uint64_t budget)
@@ -295,7 +324,8 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ResetRunState()
     m_mapNameImgKernel.clear();
     m_mapNameImgNeigValues.clear();
     m_mapNameImgValue.clear();
-    m_vPixelSetter.clear();
+    m_vPixelRunner.clear();
+    m_vPending.clear();
     m_vPixelBuffer.clear();
     m_vJSEngine.clear();
     m_vNeighbourDistance.clear();
@@ -487,7 +517,8 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
     m_vScript.clear();
     m_vKernelStore.clear();
     m_vKernelInfo.clear();
-    m_vPixelSetter.clear();
+    m_vPixelRunner.clear();
+    m_vPending.clear();
     m_vPixelBuffer.clear();
     m_mapNameImgKernel.clear();
     m_mapNameImg.clear();
@@ -516,6 +547,8 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
             // an abort that came before this engine existed must reach it as well
             engine->setInterrupted(this->GetAbortGenerateData());
         }
+        // before the user's scripts, which may change the engine's globals
+        const QJSValue maker = engine->evaluate(QLatin1String(nmjskernel::kPixelRunnerMaker));
         const QJSValue store = RunInitScript(engine);
         const bool validStore = nmjskernel::IsValue(store);
         if (validStore && t == 0)
@@ -576,7 +609,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
         m_mapNameImgValue.emplace_back();
         m_mapNameImgNeigValues.emplace_back();
         CacheInputData(engine, static_cast<int>(t));
-        MakePixelSetter(*engine, t);
+        MakePixelRunner(*engine, t, maker);
     }
 
     // the aux table lands in the workspace only, in a file no other run has
@@ -836,10 +869,14 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::CacheInputData(QSharedPointer<
 }
 
 template <class TInputImage, class TOutputImage>
-void NMJSKernelFilter<TInputImage, TOutputImage>::MakePixelSetter(QJSEngine& engine, std::size_t t)
+void NMJSKernelFilter<TInputImage, TOutputImage>::MakePixelRunner(QJSEngine& engine, std::size_t t,
+                                                                  const QJSValue& maker)
 {
     const std::size_t positions = m_NumNeighbourPixel != 0 ? static_cast<std::size_t>(m_ActiveNeighborhoodSize) : 1;
-    const std::size_t values = OutputImageDimension + m_mapNameImg.size() * positions;
+    const std::size_t stride = OutputImageDimension + m_mapNameImg.size() * positions;
+    m_RunnerCapacity = std::max<std::size_t>(1, std::min(nmjskernel::kRunnerPixels, nmjskernel::kRunnerValues / stride));
+    // the values of each pixel and its result
+    const std::size_t values = nmjskernel::kRunnerHead + m_RunnerCapacity * (stride + 1);
     if (values > static_cast<std::size_t>(std::numeric_limits<int>::max()) / sizeof(double))
     {
         throw nmkernelscript::MakeError(
@@ -856,27 +893,29 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::MakePixelSetter(QJSEngine& eng
         }
         names.setProperty(i++, QString::fromStdString(image.first));
     }
+    QJSValue pending = engine.newArray(1);
     m_vPixelBuffer.emplace_back(static_cast<int>(values * sizeof(double)), '\0');
-    const QJSValue maker = engine.evaluate(QLatin1String(nmjskernel::kPixelSetter));
-    const QJSValue setter = QJSValue(maker).call(
+    const QJSValue runner = QJSValue(maker).call(
         {m_vKernelInfo[t], windows, names, engine.globalObject(), engine.toScriptValue(m_vPixelBuffer.back()),
-         static_cast<int>(OutputImageDimension), static_cast<int>(positions)});
-    if (!setter.isCallable())
+         static_cast<int>(OutputImageDimension), static_cast<int>(positions), static_cast<int>(m_RunnerCapacity),
+         m_vScript[t], t < m_vKernelStore.size() ? m_vKernelStore[t] : QJSValue(), pending});
+    if (!runner.isCallable())
     {
         // only an interrupt or a lack of memory comes here
-        const std::string report = "Reference: Pixel setter\n" + nmjskernel::ErrorLines(setter);
+        const std::string report = "Reference: Pixel runner\n" + nmjskernel::ErrorLines(runner);
         ScriptError("NMJSKernelFilter: \n" + report, report);
     }
-    // the engine must see the buffer's bytes, not a copy of them; every pixel overwrites what
-    // this look leaves behind
-    const double probe = 0.5;
-    std::memcpy(const_cast<char*>(m_vPixelBuffer.back().constData()), &probe, sizeof probe);
-    QJSValue(setter).call();
-    if (m_vKernelInfo[t].property(QStringLiteral("x_coord")).toNumber() != probe)
+    // the engine must see the buffer's bytes, not a copy of them, and the buffer the engine's
+    // writes: a call over no pixel only writes where it stopped
+    double* const buffer = reinterpret_cast<double*>(const_cast<char*>(m_vPixelBuffer.back().constData()));
+    buffer[0] = -1;
+    QJSValue(runner).call({2, 2});
+    if (buffer[0] != 2)
     {
         Fail("the script engine copies the pixel buffer instead of sharing it!");
     }
-    m_vPixelSetter.push_back(setter);
+    m_vPixelRunner.push_back(runner);
+    m_vPending.push_back(pending);
 }
 
 template <class TInputImage, class TOutputImage>
@@ -891,10 +930,10 @@ double* NMJSKernelFilter<TInputImage, TOutputImage>::SetCoordinates(
 }
 
 template <class TInputImage, class TOutputImage>
-void NMJSKernelFilter<TInputImage, TOutputImage>::WriteResult(const QJSValue& result, itk::ThreadIdType threadId,
+void NMJSKernelFilter<TInputImage, TOutputImage>::WriteResult(double result, itk::ThreadIdType threadId,
                                                              OutputPixelType& pixel)
 {
-    pixel = nmkernelwindow::RangeChecked(result.toNumber(), m_Nodata, m_NumOverflows[threadId],
+    pixel = nmkernelwindow::RangeChecked(result, m_Nodata, m_NumOverflows[threadId],
                                          m_NumUnderflows[threadId]);
 }
 
@@ -911,17 +950,17 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
     } release{engine};
 
     OutputImageType* output = this->GetOutput();
-    QJSValue& function = m_vScript[threadId];
-    QJSValue& setter = m_vPixelSetter[threadId];
-    // the engine reads these bytes as its own: they are written through constData, which
-    // never detaches them from the engine's array
-    double* const pixel = reinterpret_cast<double*>(const_cast<char*>(m_vPixelBuffer[threadId].constData()));
-    const QJSValueList none;
-    QJSValueList args{m_vKernelInfo[threadId]};
-    if (threadId < m_vKernelStore.size())
-    {
-        args << m_vKernelStore[threadId];
-    }
+    const QJSValue& function = m_vScript[threadId];
+    QJSValue& runner = m_vPixelRunner[threadId];
+    const QJSValue& pending = m_vPending[threadId];
+    // the engine reads and writes these bytes as its own: they are reached through constData,
+    // which never detaches them from the engine's array
+    double* const buffer = reinterpret_cast<double*>(const_cast<char*>(m_vPixelBuffer[threadId].constData()));
+    const std::size_t stride =
+        OutputImageDimension + m_mapNameImg.size() * (m_NumNeighbourPixel != 0 ? m_ActiveNeighborhoodSize : 1);
+    double* const values = buffer + nmjskernel::kRunnerHead;
+    const double* const results = values + m_RunnerCapacity * stride;
+    std::vector<OutputPixelType*> targets(m_RunnerCapacity);
     const auto stopRequested = [this]() {
         return this->GetAbortGenerateData() || m_bStopThreads.load(std::memory_order_relaxed);
     };
@@ -937,6 +976,44 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
     try
     {
         itk::ProgressReporter progress(this, threadId, outputRegionForThread.GetNumberOfPixels(), 100);
+        const auto completed = [&](double result, std::size_t j) {
+            WriteResult(result, threadId, *targets[j]);
+            ++m_vthPixelCounter[threadId];
+            progress.CompletedPixel();
+        };
+        // evaluates the n pixels whose values are in the buffer, in order, and writes their
+        // results; false when the thread is to stop: at a stop request, or after an error
+        // result, which goes to report
+        const auto evaluate = [&](std::size_t n, const auto& report) {
+            for (std::size_t from = 0; from < n;)
+            {
+                if (stopRequested())
+                {
+                    return false;
+                }
+                buffer[0] = static_cast<double>(from);
+                const QJSValue stop = runner.call({static_cast<int>(from), static_cast<int>(n)});
+                // an interrupt ends the call itself: the pixel it was at takes it as result
+                const std::size_t at = static_cast<std::size_t>(stop.isError() ? buffer[0] : stop.toNumber());
+                for (; from < at; ++from)
+                {
+                    completed(results[from], from);
+                }
+                if (at >= n)
+                {
+                    break;
+                }
+                const QJSValue result = stop.isError() ? stop : pending.property(0);
+                if (result.isError())
+                {
+                    report(result);
+                    return false;
+                }
+                completed(result.toNumber(), at);
+                from = at + 1;
+            }
+            return true;
+        };
         if (m_NumNeighbourPixel != 0)
         {
             std::map<std::string, InputShapedIterator>& iterators = m_mapNameImgNeigValues[threadId];
@@ -945,6 +1022,11 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
             {
                 images.push_back(&iterators.at(image.first));
             }
+            const auto report = [&](const QJSValue& result) {
+                const std::string text =
+                    "Reference: Neighbourhood Kernel Script execution\n" + nmjskernel::ErrorLines(result);
+                fail("NMJSKernelFilter - KernelScript:\n" + text, text);
+            };
             typedef itk::NeighborhoodAlgorithm::ImageBoundaryFacesCalculator<InputImageType> FacesCalculator;
             FacesCalculator calculator;
             BoundaryConditionType boundary;
@@ -957,7 +1039,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                 {
                     if (stopRequested())
                     {
-                        break;
+                        return;
                     }
                     InputShapedIterator& it = *images[i++];
                     it = InputShapedIterator(m_Radius, image.second, face);
@@ -965,31 +1047,27 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                     it.SetActiveIndexList(m_ActiveKernelIndices);
                     it.GoToBegin();
                 }
-                for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, face);
-                     !out.IsAtEnd() && !stopRequested(); ++out)
+                for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, face); !out.IsAtEnd();)
                 {
-                    double* values = SetCoordinates(pixel, out.GetIndex());
-                    for (InputShapedIterator* image : images)
+                    std::size_t n = 0;
+                    for (; n < m_RunnerCapacity && !out.IsAtEnd(); ++n, ++out)
                     {
-                        for (auto ci = image->Begin(); ci != image->End(); ++ci)
+                        // the coordinates, then the window elements
+                        double* v = SetCoordinates(values + n * stride, out.GetIndex());
+                        for (InputShapedIterator* image : images)
                         {
-                            *values++ = static_cast<double>(ci.Get());
+                            for (auto ci = image->Begin(); ci != image->End(); ++ci)
+                            {
+                                *v++ = static_cast<double>(ci.Get());
+                            }
+                            ++(*image);
                         }
-                        ++(*image);
+                        targets[n] = &out.Value();
                     }
-                    // the window elements, then the coordinates
-                    const QJSValue set = setter.call(none);
-                    const QJSValue result = set.isError() ? set : function.call(args);
-                    if (result.isError())
+                    if (!evaluate(n, report))
                     {
-                        const std::string report =
-                            "Reference: Neighbourhood Kernel Script execution\n" + nmjskernel::ErrorLines(result);
-                        fail("NMJSKernelFilter - KernelScript:\n" + report, report);
                         return;
                     }
-                    WriteResult(result, threadId, out.Value());
-                    ++m_vthPixelCounter[threadId];
-                    progress.CompletedPixel();
                 }
             }
         }
@@ -1002,6 +1080,10 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                 fail("NMJSKernelFilter: \n" + report, report);
                 return;
             }
+            const auto report = [&](const QJSValue& result) {
+                const std::string message = result.property(QStringLiteral("message")).toString().toStdString();
+                fail("NMJSKernelFilter: " + message, message);
+            };
             std::vector<itk::ImageRegionConstIterator<InputImageType>> inputs;
             std::vector<const std::string*> names;
             for (const auto& image : m_mapNameImg)
@@ -1010,37 +1092,42 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                 names.push_back(&image.first);
             }
             for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, outputRegionForThread);
-                 !out.IsAtEnd() && !stopRequested(); ++out)
+                 !out.IsAtEnd();)
             {
-                double* values = SetCoordinates(pixel, out.GetIndex());
-                for (std::size_t i = 0; i < inputs.size(); ++i)
+                // the pixels up to the first one with a value out of range, which is reported
+                // after the pixels before it
+                std::size_t n = 0;
+                const std::string* outOfRange = nullptr;
+                for (; n < m_RunnerCapacity && !out.IsAtEnd(); ++n)
                 {
-                    const double v = static_cast<double>(inputs[i].Get());
-                    if (std::isinf(v))
+                    double* v = SetCoordinates(values + n * stride, out.GetIndex());
+                    for (std::size_t i = 0; i < inputs.size() && outOfRange == nullptr; ++i)
                     {
-                        const std::string report = "Data type range error: Image " + *names[i] +
-                                                   "'s value is out of the parser's data type range!\n";
-                        fail("MapKernelScript2: " + report, report);
-                        return;
+                        *v = static_cast<double>(inputs[i].Get());
+                        outOfRange = std::isinf(*v++) ? names[i] : nullptr;
                     }
-                    *values++ = v;
+                    if (outOfRange != nullptr)
+                    {
+                        break;
+                    }
+                    targets[n] = &out.Value();
+                    for (auto& input : inputs)
+                    {
+                        ++input;
+                    }
+                    ++out;
                 }
-                // the coordinates, then the image globals
-                const QJSValue set = setter.call(none);
-                const QJSValue result = set.isError() ? set : function.call(args);
-                if (result.isError())
+                if (!evaluate(n, report))
                 {
-                    const std::string message = result.property(QStringLiteral("message")).toString().toStdString();
-                    fail("NMJSKernelFilter: " + message, message);
                     return;
                 }
-                WriteResult(result, threadId, out.Value());
-                for (auto& input : inputs)
+                if (outOfRange != nullptr)
                 {
-                    ++input;
+                    const std::string text = "Data type range error: Image " + *outOfRange +
+                                             "'s value is out of the parser's data type range!\n";
+                    fail("MapKernelScript2: " + text, text);
+                    return;
                 }
-                ++m_vthPixelCounter[threadId];
-                progress.CompletedPixel();
             }
         }
     }

@@ -175,6 +175,74 @@ TEST_F(NMJSKernel, ResultsOutsideTheOutputTypeBecomeNodataAndAreCounted)
     EXPECT_EQ(floats[2], std::numeric_limits<float>::lowest());
 }
 
+TEST_F(NMJSKernel, EveryPixelOfAWideImageGetsItsOwnCallAndResult)
+{
+    // 600 x 4 pixels: many pixels a call of the engine, results of every kind side by side
+    const auto wide = [] { return northUp([](int x, int y) { return x + 10.0 * y; }, 600); };
+    for (const int r : {0, 1})
+    {
+        FloatFilter::Pointer f =
+            filter("(function(info) { var v = typeof a == 'number' ? a : a[info.centre_id];"
+                   " switch ((info.x_coord - 100) / 10 % 6) {"
+                   " case 0: return v; case 1: return undefined; case 2: return String(v);"
+                   " case 3: return new Number(v); case 4: throw v; default: return this.Math === Math ? -v : 0; } })",
+                   {wide()});
+        const int radius[] = {r, r};
+        f->SetRadius(radius);
+        f->Update();
+        const std::vector<double> out = nmtest::pixelsOf(f->GetOutput());
+        for (int y = 0; y < 4; ++y)
+        {
+            for (int x = 0; x < 600; ++x)
+            {
+                const double v = x + 10.0 * y;
+                const double got = out.at(static_cast<std::size_t>(y * 600 + x));
+                if (x % 6 == 1)
+                {
+                    EXPECT_TRUE(std::isnan(got)) << x << ", " << y << " radius " << r;
+                }
+                else
+                {
+                    EXPECT_EQ(got, x % 6 == 5 ? -v : v) << x << ", " << y << " radius " << r;
+                }
+            }
+        }
+    }
+
+    // one call per pixel, in the region's order
+    FloatFilter::Pointer counted = filter("(function(info) { return this.calls = (this.calls || 0) + 1; })", {wide()});
+    counted->Update();
+    const std::vector<double> calls = nmtest::pixelsOf(counted->GetOutput());
+    for (std::size_t i = 0; i < calls.size(); ++i)
+    {
+        ASSERT_EQ(calls[i], static_cast<double>(i + 1)) << i;
+    }
+
+    // the engine's own globals may be changed by the kernel script; a strict function still
+    // sees the global object as this, and without a store the info object is its one argument
+    for (const int r : {0, 1})
+    {
+        FloatFilter::Pointer f =
+            filter("Reflect = Function = Float64Array = JSON = null;"
+                   " (function(info) { 'use strict'; return (this === undefined ? 0 : 1) + 10 * arguments.length; })",
+                   {wide()});
+        const int radius[] = {r, r};
+        f->SetRadius(radius);
+        f->Update();
+        EXPECT_EQ(nmtest::pixelsOf(f->GetOutput()).at(1234), 11) << "radius " << r;
+    }
+
+    // an error amid the pixels of one engine call ends the evaluation there
+    for (const int r : {0, 1})
+    {
+        FloatFilter::Pointer f =
+            filter("(function(info) { if (info.x_coord == 3100) throw new Error('at 300'); return 1; })", {wide()});
+        const int radius[] = {r, r};
+        f->SetRadius(radius);
+        EXPECT_NE(failure(f).find("at 300"), std::string::npos) << "radius " << r;
+    }
+}
+
 // ------------------------------------------------------------------ failures
 
 TEST_F(NMJSKernel, ScriptFailuresAreReportedInFiveLines)
