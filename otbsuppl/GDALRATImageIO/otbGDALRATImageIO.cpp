@@ -51,6 +51,9 @@ GDALDataset* openWithDriver(const std::string& fileName, const std::string& driv
 /** The side of the square blocks of the Imagine files written. */
 constexpr int kImagineBlockSide = 64;
 
+/** The smallest GDAL block cache under which overviews are built on all cores. */
+constexpr GIntBig kThreadedOverviewCacheBytes = 64ll << 20;
+
 /** The side of the square GeoTIFF tiles written: about 512 KiB per tile, a multiple of 16. */
 int tileSide(int bytesPerPixel, int bands)
 {
@@ -1254,8 +1257,12 @@ void GDALRATImageIO::BuildOverviews(const std::string& resampling)
     }
     NMGDALErrorScope errors;
     // the levels are computed, and their blocks compressed, on all cores unless the user has
-    // chosen otherwise; the GeoTIFF driver takes its compression threads when the file opens
-    CPLConfigOptionSetter allCores("GDAL_NUM_THREADS", "ALL_CPUS", true);
+    // chosen otherwise; the GeoTIFF driver takes its compression threads when the file opens.
+    // Under a small block cache (the user's, or one a caller holds small to stream) one core:
+    // every core reads its own chunk of compressed tiles back (tens of MB on wide images), and
+    // with too few cached blocks GDAL's decoding threads can wait on each other for good
+    CPLConfigOptionSetter allCores("GDAL_NUM_THREADS", GDALGetCacheMax64() < kThreadedOverviewCacheBytes ? "1" : "ALL_CPUS",
+                                   true);
     CloseDataset();
     m_Dataset = OpenDataset(true);
     if (m_Dataset == nullptr)
