@@ -260,6 +260,17 @@ TEST_F(NMKernelScriptRun, WithoutAWorkspaceTheRunFailsAndWritesNoTable)
     EXPECT_TRUE(auxFiles().isEmpty());
 }
 
+TEST_F(NMKernelScriptRun, AWorkspaceNamedInTheFileSystemsEncodingHoldsTheAuxTable)
+{
+    model(QStringLiteral("out = a;"));
+    nmplugintest::Latin1FileNames latin1;
+    const QString workspace = qpath("r\u00e9sultats");
+    ASSERT_TRUE(QDir().mkpath(workspace));
+    ctrl.updateSettings(QStringLiteral("Workspace"), workspace);
+    ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(QDir(workspace).entryList({QStringLiteral("aux_*.ovd")}, QDir::Files).size(), 1);
+}
+
 TEST_F(NMKernelScriptRun, AbortStopsAnEndlessLoop)
 {
     model(QStringLiteral("x = 0; for (i = 0; i >= 0; i = i + 1) { x = i; } out = x;"), 2);
