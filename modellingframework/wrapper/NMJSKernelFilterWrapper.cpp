@@ -3,6 +3,7 @@
 #include "otbAttributeTable.h"
 
 #include "NMJSKernelFilterWrapper_Internal.h"
+#include "NMKernelTableInput.h"
 #include "NMProcess.txx"
 
 NMJSKernelFilterWrapper::NMJSKernelFilterWrapper(QObject* parent)
@@ -36,6 +37,7 @@ QSharedPointer<NMItkDataObjectWrapper> NMJSKernelFilterWrapper::getOutput(unsign
 
 void NMJSKernelFilterWrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
 {
+    NMRefuseUnreadTable(this, getInputUserIDs(mStepIndex), idx, input);
     setPixelPairTable<NMJSKernelFilterWrapper_Internal>(idx, input);
 }
 

@@ -11,6 +11,7 @@
 
 #include "NMJSKernelFilterWrapper.h"
 #include "NMKernelFilterTyped.txx"
+#include "nmFileSystemName.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 void NMJSKernelFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::internalLinkParameters(
@@ -46,7 +47,7 @@ void NMJSKernelFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::internalLinkPa
         f->SetNodata(NMConvertPixel<TOutPixel>(nodata));
     }
     f->SetInputNames(proc->stepInputNames(step));
-    f->SetWorkspacePath(proc->getWorkspace().toStdString());
+    f->SetWorkspacePath(nmFileSystemName(proc->getWorkspace()));
 }
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "otbAttributeTable.h"
 
+#include "NMKernelTableInput.h"
 #include "NMProcess.txx"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
 
@@ -44,6 +45,7 @@ QSharedPointer<NMItkDataObjectWrapper> NMScriptableKernelFilter2Wrapper::getOutp
 
 void NMScriptableKernelFilter2Wrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
 {
+    NMRefuseUnreadTable(this, getInputUserIDs(mStepIndex), idx, input);
     setPixelPairTable<NMScriptableKernelFilter2Wrapper_Internal>(idx, input);
 }
 

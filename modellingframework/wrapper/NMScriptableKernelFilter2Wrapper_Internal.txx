@@ -12,6 +12,7 @@
 
 #include "NMKernelFilterTyped.txx"
 #include "NMScriptableKernelFilter2Wrapper.h"
+#include "nmFileSystemName.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 using NMKernelScriptFilter = otb::NMScriptableKernelFilter2<otb::Image<TInPixel, VDim>, otb::Image<TOutPixel, VDim>>;
@@ -53,7 +54,7 @@ void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::inter
         f->SetNodata(nodata);
     }
     f->SetInputNames(proc->stepInputNames(step));
-    f->SetWorkspacePath(proc->getWorkspace().toStdString());
+    f->SetWorkspacePath(nmFileSystemName(proc->getWorkspace()));
     // every iteration step runs the script again, also when nothing it reads has changed: a
     // script may draw random numbers or count its runs
     f->Modified();

@@ -8,6 +8,7 @@
 #include "otbSumZonesFilter.txx"
 
 #include "NMSumZonesFilterWrapper.h"
+#include "nmFileSystemName.h"
 
 template <class TValuePixel, class TZonePixel, unsigned int VDim>
 using NMZoneFilter = otb::SumZonesFilter<otb::Image<TValuePixel, VDim>, otb::Image<TZonePixel, VDim>>;
@@ -98,8 +99,8 @@ void NMSumZonesFilterWrapper_Internal<TValuePixel, TZonePixel, VDim>::internalLi
     QString fileName;
     if (proc->stepTableFileName(fileName))
     {
-        f->SetWorkspace(proc->getWorkspace().toStdString());
-        f->SetZoneTableFileName(fileName.toStdString());
+        f->SetWorkspace(nmFileSystemName(proc->getWorkspace()));
+        f->SetZoneTableFileName(nmFileSystemName(fileName));
     }
     // every step summarises its images anew, also when nothing has changed since the last one
     f->Modified();

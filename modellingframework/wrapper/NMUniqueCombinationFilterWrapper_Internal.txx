@@ -10,6 +10,7 @@
 #include "otbUniqueCombinationFilter.txx"
 
 #include "NMUniqueCombinationFilterWrapper.h"
+#include "nmFileSystemName.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 using NMCombinationDriver = otb::UniqueCombinationFilter<otb::Image<TInPixel, VDim>, otb::Image<TOutPixel, VDim>>;
@@ -73,8 +74,8 @@ void NMUniqueCombinationFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::inter
     QString fileName;
     if (proc->stepOutputImageFileName(fileName))
     {
-        driver->SetWorkspace(proc->getWorkspace().toStdString());
-        driver->SetOutputImageFileName(fileName.toStdString());
+        driver->SetWorkspace(nmFileSystemName(proc->getWorkspace()));
+        driver->SetOutputImageFileName(nmFileSystemName(fileName));
     }
     std::vector<long long> nodata;
     if (proc->stepInputNodata(nodata))

@@ -332,10 +332,12 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
     }
     ok = ok && tab->EndTransaction() && tab->PrepareBulkSet(names, true) && tab->BeginTransaction();
 
-    for (int start = 0; ok && start < nrows; start += ratChunkRows)
+    // the values GDAL reads and the rows the table takes fail for causes of their own
+    bool readOk = true;
+    for (int start = 0; ok && readOk && start < nrows; start += ratChunkRows)
     {
         const int n = std::min(ratChunkRows, nrows - start);
-        for (std::size_t i = 0; ok && i < names.size(); ++i)
+        for (std::size_t i = 0; readOk && i < names.size(); ++i)
         {
             const int pos = colpos[i];
             if (gdalCol[i] < 0)
@@ -349,19 +351,19 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
             switch (types[i])
             {
             case AttributeTable::ATTYPE_INT:
-                ok = rat->ValuesIO(GF_Read, gdalCol[i], start, n, intPtrs[pos]) == CE_None;
+                readOk = rat->ValuesIO(GF_Read, gdalCol[i], start, n, intPtrs[pos]) == CE_None;
                 break;
             case AttributeTable::ATTYPE_DOUBLE:
-                ok = rat->ValuesIO(GF_Read, gdalCol[i], start, n, dblPtrs[pos]) == CE_None;
+                readOk = rat->ValuesIO(GF_Read, gdalCol[i], start, n, dblPtrs[pos]) == CE_None;
                 break;
             default:
-                ok = rat->ValuesIO(GF_Read, gdalCol[i], start, n, txtPtrs[pos]) == CE_None;
+                readOk = rat->ValuesIO(GF_Read, gdalCol[i], start, n, txtPtrs[pos]) == CE_None;
                 break;
             }
         }
         for (int k = 0; k < n; ++k)
         {
-            ok = ok && tab->DoPtrBulkSet(intPtrs, dblPtrs, txtPtrs, colpos, k, -1);
+            ok = ok && readOk && tab->DoPtrBulkSet(intPtrs, dblPtrs, txtPtrs, colpos, k, -1);
             for (char** texts : txtPtrs)
             {
                 CPLFree(texts[k]);
@@ -370,11 +372,11 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
         }
     }
     ok = tab->EndTransaction() && ok;
-    if (!ok)
+    if (!ok || !readOk)
     {
         // a partial copy would be taken as the cache by every later read
         NMLog("Failed copying the attribute table of band " + std::to_string(band) + " into '" + db +
-                  "': " + tab->getLastLogMsg() + " " + gdalMessage(),
+                  "': " + (readOk ? tab->getLastLogMsg() : gdalMessage()),
               itk::NMLogEvent::NM_LOG_WARN);
         tab->CloseTable(true);
         return nullptr;

@@ -14,6 +14,8 @@
 namespace otb
 {
 
+class GDALRATImageIO;
+
 /** \brief Reads one image file, or one NetCDF variable, into an otb::Image (scalar or RGB
  *  pixels) or an otb::VectorImage, converting the file's pixels to the image's type.
  *
@@ -123,6 +125,11 @@ private:
     void ReportProvenance();
     /** Makes and configures the GDAL RAT IO for the file name and reads band 1's table. */
     void CreateGDALRATImageIO();
+    /** The table of \a band as \a io reads it; what the IO logs meanwhile (why a table could
+     *  not be copied into its database, say) reaches the observers of this filter. */
+    AttributeTable::Pointer ReadRAT(GDALRATImageIO* io, unsigned int band);
+    /** Passes an event of the IO on to the observers of this filter. */
+    void ForwardEvent(itk::Object* caller, const itk::EventObject& event);
     /** Copies the IO's metadata to the output; a projection known only to the dictionary
      *  goes into the image metadata too, which is where OTB 8 filters look for it. */
     void CopyMetaData(OutputImageType* output);

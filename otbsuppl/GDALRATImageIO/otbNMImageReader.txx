@@ -8,6 +8,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "itkCommand.h"
 #include "itkConvertPixelBuffer.h"
 #include "itkMetaDataObject.h"
 #include "itkNMLogEvent.h"
@@ -125,8 +126,35 @@ AttributeTable::Pointer NMImageReader<TOutputImage>::GetAttributeTable(int band)
     gdalIO->SetRATSupport(m_RATSupport);
     gdalIO->SetRATType(m_RATType);
     gdalIO->SetDbRATReadOnly(m_DbRATReadOnly);
-    m_RAT = gdalIO->ReadRAT(static_cast<unsigned int>(band));
+    m_RAT = ReadRAT(gdalIO, static_cast<unsigned int>(band));
     return m_RAT;
+}
+
+template <class TOutputImage>
+AttributeTable::Pointer NMImageReader<TOutputImage>::ReadRAT(GDALRATImageIO* io, unsigned int band)
+{
+    using Forward = itk::MemberCommand<Self>;
+    typename Forward::Pointer forward = Forward::New();
+    forward->SetCallbackFunction(this, &Self::ForwardEvent);
+    const unsigned long tag = io->AddObserver(itk::NMLogEvent(), forward);
+    AttributeTable::Pointer table;
+    try
+    {
+        table = io->ReadRAT(band);
+    }
+    catch (...)
+    {
+        io->RemoveObserver(tag);
+        throw;
+    }
+    io->RemoveObserver(tag);
+    return table;
+}
+
+template <class TOutputImage>
+void NMImageReader<TOutputImage>::ForwardEvent(itk::Object* /*caller*/, const itk::EventObject& event)
+{
+    this->InvokeEvent(event);
 }
 
 template <class TOutputImage>
@@ -214,7 +242,7 @@ void NMImageReader<TOutputImage>::CreateGDALRATImageIO()
     io->SetRGBMode(m_RGBMode);
     io->SetDbRATReadOnly(m_DbRATReadOnly);
     this->SetImageIO(io);
-    m_RAT = io->ReadRAT(1);
+    m_RAT = ReadRAT(io, 1);
 }
 
 template <class TOutputImage>

@@ -293,7 +293,7 @@ bool SQLiteTable::EndTransaction()
     const int rc = sqlite3_exec(m_db, "END TRANSACTION;", nullptr, nullptr, nullptr);
     if (sqliteError(rc, nullptr))
     {
-        m_lastLogMsg = "Commit failed!";
+        m_lastLogMsg = "Commit failed! " + m_lastLogMsg;
         return false;
     }
     m_lastLogMsg = "Ended current transaction!";

@@ -1,8 +1,5 @@
-#include <csignal>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <QFile>
 
@@ -340,31 +337,6 @@ TEST_F(NMImageWriterModel, NameEvaluatingToAnErrorStopsTheRunAndKeepsThePrevious
     EXPECT_EQ(imageRecords(QStringLiteral("entity(")).size(), 1);
 }
 
-/*! Lowers the file size limit while it lives, as a full disk would stop a write; writes beyond
- *  it fail instead of ending the process. */
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {bytes, mOld.rlim_max};
-        mSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-    bool isSet() const { return mSet; }
-
-private:
-    struct rlimit mOld = {};
-    void (*mOldHandler)(int) = nullptr;
-    bool mSet = false;
-};
-
 struct FailedWriteCase
 {
     const char* label;
@@ -388,7 +360,7 @@ TEST_P(NMImageWriterFailedWrite, RemovesTheFileItCreatedAndKeepsOneThatWasThere)
     addWriter(QStringLiteral("ImageWriter"), {QStringLiteral("src")})->setFileNames({qpath("full.tif")});
     QStringList errors;
     {
-        FileSizeLimit limit(16 * 1024);
+        nmtest::FileSizeLimit limit(16 * 1024);
         ASSERT_TRUE(limit.isSet());
         ::testing::internal::CaptureStderr();
         errors = run();

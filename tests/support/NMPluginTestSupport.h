@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,23 @@ inline QString fileText(const QString& file)
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
 }
+
+/** Makes Latin-1 the locale's encoding of file names while it lives: a name with "\u00e9" is
+ *  then the byte 0xE9 on disk, and its UTF-8 text (0xC3 0xA9) names another file. */
+class Latin1FileNames
+{
+public:
+    Latin1FileNames() : mOld(QTextCodec::codecForLocale())
+    {
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    }
+    ~Latin1FileNames() { QTextCodec::setCodecForLocale(mOld); }
+    Latin1FileNames(const Latin1FileNames&) = delete;
+    Latin1FileNames& operator=(const Latin1FileNames&) = delete;
+
+private:
+    QTextCodec* mOld;
+};
 
 /** The C++ name of \a type as the compiler spells it, to tell which typed filter a dispatch made. */
 inline std::string demangled(const std::type_info& type)

@@ -3,12 +3,14 @@
 
 // Fixtures for the GDAL image IO tests: images made with GDAL's own API in a fresh folder.
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "gdal_priv.h"
 #include "gdal_rat.h"
@@ -107,6 +109,33 @@ inline std::vector<double> readRegion(otb::GDALRATImageIO* io, const itk::ImageI
                   static_cast<int>(n));
     return values;
 }
+
+/** Lets files of this process grow to \a bytes only, as a full disk would, while it lives. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        mbSet = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isSet() const { return mbSet; }
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int) = nullptr;
+    bool mbSet = false;
+};
 
 } // namespace nmtest
 

@@ -388,6 +388,42 @@ TEST_F(NMImageReaderTest, TableOfBandOneIsServedAndOtherBandsAreNot)
     }
 }
 
+TEST_F(NMImageReaderTest, ATableThatCannotBeCopiedIntoItsDatabaseIsMissingWithTheCause)
+{
+    const std::string f = path("classes.img");
+    {
+        DatasetPtr ds = nmtest::create(f, "HFA", 2, 2, 1, GDT_Int32);
+        GDALDefaultRasterAttributeTable rat;
+        rat.CreateColumn("Value", GFT_Integer, GFU_Generic);
+        rat.CreateColumn("Name", GFT_String, GFU_Name);
+        rat.SetRowCount(20000);
+        for (int r = 0; r < 20000; ++r)
+        {
+            rat.SetValue(r, 0, r);
+            rat.SetValue(r, 1, ("a class with a long name, number " + std::to_string(r)).c_str());
+        }
+        ASSERT_EQ(ds->GetRasterBand(1)->SetDefaultRAT(&rat), CE_None);
+    }
+
+    // the disk fills while the table is copied: the reader's observers learn why it is missing
+    nmtest::LogCollector log;
+    AttributeTable::Pointer table;
+    {
+        nmtest::FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.isSet());
+        auto reader = NMImageReader<UCharImage>::New();
+        log.observe(reader);
+        reader->SetFileName(f);
+        reader->SetRATType(AttributeTable::ATTABLE_TYPE_SQLITE);
+        table = reader->GetAttributeTable(1);
+    }
+    EXPECT_EQ(table.GetPointer(), nullptr);
+    EXPECT_TRUE(log.has("Failed copying the attribute table of band 1 into '" + path("classes.ovd") +
+                            "': Commit failed! SQLite3 ERROR #10: disk I/O error",
+                        itk::NMLogEvent::NM_LOG_WARN))
+        << ::testing::PrintToString(log.messages());
+}
+
 // ------------------------------------------------------------------ provenance
 
 TEST_F(NMImageReaderTest, EveryReadAnnouncesTheImageAsEntityAndUsage)

@@ -1,10 +1,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <csignal>
 #include <set>
-
-#include <sys/resource.h>
 
 #include "itkImageRegionIteratorWithIndex.h"
 #include "itkImageSource.h"
@@ -1146,31 +1143,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "that is written here (asc, hdr, img, jpeg, jpg, lbl, ntf, pix, png, sdat, tif, tiff; NetCDF: nc)!"},
         FailureCase{{"/no/such/folder/x.nc"}, "Failed to create image file '/no/such/folder/x.nc'!"}));
 
-/** Lets files of this process grow to \a bytes only, as a full disk would, while it lives. */
-class NMFileSizeLimit
-{
-public:
-    explicit NMFileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        mbSet = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~NMFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-    bool isSet() const { return mbSet; }
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int) = nullptr;
-    bool mbSet = false;
-};
-
 class StreamingRATImageFileWriterFullDisk : public StreamingRATImageFileWriterTest,
                                            public ::testing::WithParamInterface<int>
 {
@@ -1185,7 +1157,7 @@ TEST_P(StreamingRATImageFileWriterFullDisk, FailsTheUpdate)
     FloatWriter::Pointer writer = makeWriter({src.GetPointer()}, {path("full.tif")}, log);
     writer->SetStreamingSize(GetParam());
     {
-        NMFileSizeLimit full(64 * 1024);
+        nmtest::FileSizeLimit full(64 * 1024);
         ASSERT_TRUE(full.isSet());
         try
         {

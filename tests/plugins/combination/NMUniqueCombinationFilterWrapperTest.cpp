@@ -185,6 +185,17 @@ TEST_F(NMUniqueCombinationLinking, HandsOverAndRecordsTheStepsSettings)
     EXPECT_EQ(driver()->GetImageNames(), (std::vector<std::string>{"soil", "L1"}));
 }
 
+TEST_F(NMUniqueCombinationLinking, TheWorkspaceAndOutputFileNameReachTheFilterInTheFileSystemsEncoding)
+{
+    nmplugintest::Latin1FileNames latin1;
+    ctrl.updateSettings(QStringLiteral("Workspace"), QStringLiteral("/data/r\u00e9sultats"));
+    proc->setOutputImageFileName({"$[ORVANE:Workspace]$/unit\u00e9s.img"});
+    link();
+    ASSERT_NE(driver(), nullptr);
+    EXPECT_EQ(driver()->GetWorkspace(), "/data/r\xe9sultats");
+    EXPECT_EQ(driver()->GetOutputImageFileName(), "/data/r\xe9sultats/unit\xe9s.img");
+}
+
 TEST_F(NMUniqueCombinationLinking, EmptyListsHandOverEmptyValues)
 {
     proc->setOutputImageFileName({});

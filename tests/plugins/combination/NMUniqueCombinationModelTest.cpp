@@ -234,6 +234,36 @@ TEST_F(NMUniqueCombinationModel, ALayerOfAnotherPixelTypeFailsTheRunNamingIt)
     EXPECT_EQ(nmtest::open(path("units.img")), nullptr);
 }
 
+TEST_F(NMUniqueCombinationModel, ALayerWhoseTableCannotBeWrittenFailsTheRunNamingTheWrite)
+{
+    // the soil table is larger than the disk has room for when it is copied into its database
+    writeCategories("soil.img", 20000, 1);
+    writeCategories("slope.img", 3, 2);
+    addReader(QStringLiteral("ImageReader1"), "soil.img", QStringLiteral("soil"));
+    addReader(QStringLiteral("ImageReader2"), "slope.img", QStringLiteral("slope"));
+    NMUniqueCombinationFilterWrapper* sink =
+        addCombination({QStringLiteral("ImageReader1"), QStringLiteral("ImageReader2")});
+    sink->setOutputImageFileName({qpath("units.img")});
+    QStringList errors;
+    {
+        nmtest::FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.isSet());
+        errors = run();
+    }
+    QStringList log;
+    for (const QList<QVariant>& args : logSpy)
+    {
+        log << args.at(0).toString();
+    }
+    EXPECT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(log.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Failed copying the attribute table of band 1 into '%1': Commit "
+                                             "failed! SQLite3 ERROR #10: disk I/O error")
+                                  .arg(qpath("soil.ovd"))))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(nmtest::open(path("units.img")), nullptr);
+}
+
 TEST_F(NMUniqueCombinationModel, AModelFileRunsInTheEngine)
 {
     const std::vector<double> soil = writeCategories("soil.img", 4, 1);

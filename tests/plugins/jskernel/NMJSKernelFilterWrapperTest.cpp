@@ -105,6 +105,17 @@ TEST_F(NMJSKernelLinking, RecordsTheValuesAndHandsTheScriptsOnAsWritten)
     EXPECT_FLOAT_EQ(image->GetPixel({{4, 3}}), source->GetPixel({{4, 3}}) * 2 + 1);
 }
 
+TEST_F(NMJSKernelLinking, AWorkspaceNamedInTheFileSystemsEncodingHoldsTheAuxTable)
+{
+    nmplugintest::Latin1FileNames latin1;
+    const QString workspace = qpath("r\u00e9sultats");
+    ASSERT_TRUE(QDir().mkpath(workspace));
+    ctrl.updateSettings(QStringLiteral("Workspace"), workspace);
+    js->setKernelScript({QStringLiteral("(function(info) { return first[info.centre_id]; })")});
+    linkStep(js);
+    js->update();
+    EXPECT_EQ(QDir(workspace).entryList({QStringLiteral("aux_*.ovd")}, QDir::Files).size(), 1);
+}
 
 TEST_F(NMJSKernelLinking, BadValuesFailTheStep)
 {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "otbAttributeTable.h"
 
 #include "NMKernelScriptTestSupport.h"
+#include "NMTableReader.h"
 
 namespace
 {
@@ -258,6 +260,38 @@ TEST_F(NMKernelScriptRun, WithoutAWorkspaceTheRunFailsAndWritesNoTable)
     EXPECT_TRUE(errors.contains(QLatin1String("No workspace set: the aux table needs an existing workspace folder!")))
         << errors.toStdString();
     EXPECT_TRUE(auxFiles().isEmpty());
+}
+
+TEST_F(NMKernelScriptRun, AWorkspaceNamedInTheFileSystemsEncodingHoldsTheAuxTable)
+{
+    model(QStringLiteral("out = a;"));
+    nmplugintest::Latin1FileNames latin1;
+    const QString workspace = qpath("r\u00e9sultats");
+    ASSERT_TRUE(QDir().mkpath(workspace));
+    ctrl.updateSettings(QStringLiteral("Workspace"), workspace);
+    ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(QDir(workspace).entryList({QStringLiteral("aux_*.ovd")}, QDir::Files).size(), 1);
+}
+
+TEST_F(NMKernelScriptRun, ATableThatNoStepHasReadFailsTheRunNamingIt)
+{
+    // a TableReader's table as an input of its own, with no DataBuffer to read it first
+    makeImage(path("a.tif"), cols, rows, pattern);
+    addReader(QStringLiteral("src"), path("a.tif"), QStringLiteral("a"));
+    std::ofstream(path("classes.csv")) << "code,factor\n1,0.5\n2,1.5\n";
+    auto* table = new NMTableReader();
+    table->setFileName({qpath("classes.csv")});
+    addProcess(QStringLiteral("TableReader1"), table);
+    ctrl.getComponent(QStringLiteral("TableReader1"))->setUserID(QStringLiteral("classes"));
+    addKernel(QStringLiteral("MapKernelScript2"), {"src", "TableReader1"},
+              QStringLiteral("out = a * tabVal(classes, 2, 0, addr);"));
+    addWriter(QStringLiteral("ImageWriter"), {"MapKernelScript2"})->setFileNames({qpath("out.tif")});
+    const QString errors = run().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errors.contains(QLatin1String("The table 'classes' holds no columns: it has not been read! A "
+                                              "TableReader's table reaches a kernel script through a DataBuffer that "
+                                              "reads it before the script runs.")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("out of range"))) << errors.toStdString();
 }
 
 TEST_F(NMKernelScriptRun, AbortStopsAnEndlessLoop)

@@ -288,6 +288,17 @@ TEST_F(NMSumZonesLinking, NodataTakesTheValuePixelType)
     }
 }
 
+TEST_F(NMSumZonesLinking, TheWorkspaceAndTableFileNameReachTheFilterInTheFileSystemsEncoding)
+{
+    nmplugintest::Latin1FileNames latin1;
+    ctrl.updateSettings(QStringLiteral("Workspace"), QStringLiteral("/data/r\u00e9sultats"));
+    proc->setZoneTableFileName({"$[ORVANE:Workspace]$/zones.ovd"});
+    link();
+    ASSERT_NE(filter(), nullptr);
+    EXPECT_EQ(filter()->GetWorkspace(), "/data/r\xe9sultats");
+    EXPECT_EQ(filter()->GetZoneTableFileName(), "/data/r\xe9sultats/zones.ovd");
+}
+
 TEST_F(NMSumZonesLinking, AnEmptyTableFileNameLeavesTheChoiceToTheFilter)
 {
     proc->setZoneTableFileName({});
