@@ -217,6 +217,7 @@ ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFl
     connect(ui->modelViewWidget, SIGNAL(modelViewActivated(QObject*)), this, SLOT(modelViewActivated(QObject*)));
     connect(ui->logEdit, SIGNAL(anchorClicked(QUrl)), ui->modelViewWidget, SLOT(zoomToComponent(QUrl)));
     ui->modelViewWidget->setLogger(mLogger);
+    ui->modelViewWidget->setTableObjects(mTableObjects.get());
     ui->componentInfoDock->show();
     ui->actionShow_Components_Info->setChecked(true);
     ui->infoWidgetList->setWidgetItemVisible(1, false);

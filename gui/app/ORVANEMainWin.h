@@ -117,6 +117,8 @@ public:
     NMSqlTableView* createTableView(itk::SmartPointer<otb::SQLiteTable> sqlTab);
     const QMap<QString, TableObject>& getTableList() const { return mTableList; }
     QMultiMap<QString, QString> getTableDbNamesList() const { return mTableDbNames; }
+    /*! The table objects, which a model builder canvas is handed when it is made. */
+    const NMTableObjects* tableObjects() const { return mTableObjects.get(); }
 
     // user tools
     QString getUserModelPath(const QString& model) const;

@@ -33,6 +33,7 @@
 #include "NMProcessComponentItem.h"
 #include "NMSequentialIterComponent.h"
 #include "NMSqlTableView.h"
+#include "NMTableObjects.h"
 #include "ORVANEMainWin.h"
 
 namespace
@@ -609,14 +610,7 @@ void NMModelViewWidget::releaseTableView(QGraphicsProxyWidget* pw)
     pw->setWidget(nullptr);
     // out of the canvas it would show as a window of its own
     view->hide();
-    ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
-    bool held = false;
-    if (mainWin != nullptr)
-    {
-        const auto object = mainWin->getTableList().constFind(view->windowTitle());
-        held = object != mainWin->getTableList().constEnd() && object->second.data() == view;
-    }
-    if (!held)
+    if (mTableObjects == nullptr || !mTableObjects->holdsView(view))
     {
         delete view;
     }

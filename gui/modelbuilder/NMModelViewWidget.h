@@ -41,6 +41,7 @@ class NMComponentEditor;
 class NMEditModelComponentDialog;
 class NMProcess;
 class NMProcessComponentItem;
+class NMTableObjects;
 
 /*! \brief The model builder canvas: the scene and view of the desktop's one model, whose
  *  controller with the root aggregate "root" runs in a thread of its own; the header bar with
@@ -59,6 +60,9 @@ public:
     NMModelScene* getScene() const { return mModelScene; }
     /*! The logger for the canvas's own messages, also the scene's; not owned. */
     void setLogger(NMLogger* logger);
+    /*! The main window's table objects, which keep the table views they hold when their
+     *  embedding goes; without them every embedded view goes with it. Not owned. */
+    void setTableObjects(const NMTableObjects* tableObjects) { mTableObjects = tableObjects; }
     void addWidget(QWidget* w);
     void addItem(QGraphicsItem* item);
 
@@ -301,7 +305,7 @@ private:
     void discardItem(QGraphicsItem* item);
     /*! Takes the table view out of \a pw before the proxy goes: the main window's table object
      *  owns the view, and a view that no table object holds is deleted here. */
-    static void releaseTableView(QGraphicsProxyWidget* pw);
+    void releaseTableView(QGraphicsProxyWidget* pw);
     /*! Opens the table of the parameter table \a name through the main window and embeds its
      *  view at \a pos, or a note of what cannot be opened when its file is not found; null
      *  when there is no such table, or its file is there but gives no view. */
@@ -336,6 +340,7 @@ private:
     /*! The groups whose content is being deleted. */
     QSet<QString> mGroupsBeingDeleted;
     NMLogger* mLogger = nullptr;
+    const NMTableObjects* mTableObjects = nullptr;
     QComboBox* mToolContext = nullptr;
     QLineEdit* mModelPathEdit = nullptr;
     QLineEdit* mConfigPathEdit = nullptr;

@@ -358,6 +358,12 @@ void NMTableObjects::removeFromMenu(QListWidgetItem* item, const QPoint& globalP
     }
 }
 
+bool NMTableObjects::holdsView(const QWidget* view) const
+{
+    const auto object = mTableList.constFind(view->windowTitle());
+    return object != mTableList.constEnd() && object->second.data() == view;
+}
+
 void NMTableObjects::deleteTableObject(const QString& name)
 {
     QString title;

@@ -52,6 +52,8 @@ public:
     NMSqlTableView* createTableView(const QString& dbFileName, const QString& tableName, const QString& viewName);
     NMSqlTableView* createTableView(itk::SmartPointer<otb::SQLiteTable> sqlTab);
 
+    /*! True when the table object named by \a view's window title holds \a view. */
+    bool holdsView(const QWidget* view) const;
     /*! The window of the first entry selected in the panel, or null. */
     NMSqlTableView* selectedView() const;
     /*! A press on the panel: the menu of an entry, or its icon's toggle; true when it was either. */

@@ -306,7 +306,9 @@ TEST_F(NMCanvasParameterTableTest, ACanvasThatGoesLeavesTheTableObjectsItShowed)
 {
     QPointer<NMSqlTableView> view;
     {
+        // a canvas is handed the window's table objects, as the window does with its own
         NMModelViewWidget other;
+        other.setTableObjects(win->tableObjects());
         view = win->importTable(writeCsv(QStringLiteral("costs.csv")), ORVANEMainWin::NM_TABVIEW_SCENE, true, QString());
         ASSERT_FALSE(view.isNull());
         other.getScene()->addParameterTable(view, nullptr, nullptr);
