@@ -96,6 +96,11 @@ private:
     itk::SmartPointer<NetCDFIO> openNetCDF();
     /** Reads each auxiliary variable's block of \a region; false after logging. */
     bool readAuxBlocks(const RegionType& region);
+    /** Drops the table's own non-unique indexes, inside the open transaction, when it holds no more
+     *  than \a newRows rows, and answers their creation statements for \c restoreIndexes. */
+    std::vector<std::string> suspendIndexes(std::size_t newRows);
+    /** Creates the indexes that \c suspendIndexes dropped, over the rows written since. */
+    void restoreIndexes(const std::vector<std::string>& creations);
     void endRun();
 
     int m_UpdateMode = 0;

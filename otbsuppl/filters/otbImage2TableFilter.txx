@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include <netcdf>
+#include <sqlite3.h>
 
 #include "itkImageRegionConstIteratorWithIndex.h"
 #include "itkNMLogEvent.h"
@@ -251,6 +252,55 @@ bool Image2TableFilter<TInputImage>::PrepTable()
 }
 
 template <class TInputImage>
+std::vector<std::string> Image2TableFilter<TInputImage>::suspendIndexes(std::size_t newRows)
+{
+    std::vector<std::string> creations;
+    if (m_Tab->GetNumRows() > static_cast<long long>(newRows))
+    {
+        return creations;
+    }
+    // a unique index decides which rows INSERT OR REPLACE replaces, so it stays
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_Tab->GetDbConnection(),
+                           "SELECT m.name, m.sql FROM main.pragma_index_list(?1) AS l JOIN main.sqlite_master AS m "
+                           "ON m.name = l.name WHERE l.\"unique\" = 0 AND l.origin = 'c' AND m.sql IS NOT NULL;",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+    {
+        sqlite3_finalize(stmt);
+        return creations;
+    }
+    sqlite3_bind_text(stmt, 1, m_TableName.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<std::string> names;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+    {
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        creations.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    }
+    sqlite3_finalize(stmt);
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        if (!m_Tab->SqlExec("DROP INDEX main." + sqltext::quoteId(names[i]) + ";"))
+        {
+            creations.resize(i);
+            break;
+        }
+    }
+    return creations;
+}
+
+template <class TInputImage>
+void Image2TableFilter<TInputImage>::restoreIndexes(const std::vector<std::string>& creations)
+{
+    for (const std::string& creation : creations)
+    {
+        if (!m_Tab->SqlExec(creation + ";"))
+        {
+            log(m_Tab->getLastLogMsg(), itk::NMLogEvent::NM_LOG_ERROR);
+        }
+    }
+}
+
+template <class TInputImage>
 bool Image2TableFilter<TInputImage>::readAuxBlocks(const RegionType& region)
 {
     NetCDFIO::Pointer io = openNetCDF();
@@ -341,7 +391,11 @@ void Image2TableFilter<TInputImage>::GenerateData()
     {
         fail(m_Tab->getLastLogMsg());
     }
-    m_Tab->BeginTransaction();
+    const bool inTransaction = m_Tab->BeginTransaction();
+    // an index built once over all rows costs far less than one kept up row by row; outside a
+    // transaction a failed row would leave the table without it
+    const std::vector<std::string> suspended =
+        update || !inTransaction ? std::vector<std::string>() : suspendIndexes(region.GetNumberOfPixels());
 
     const std::size_t firstAux = update ? 1 : 1 + m_DimColDimId.size();
     std::size_t written = 0;
@@ -394,12 +448,14 @@ void Image2TableFilter<TInputImage>::GenerateData()
         if (!ok)
         {
             // the rows before this one stay
+            restoreIndexes(suspended);
             m_Tab->EndTransaction();
             fail(m_Tab->getLastLogMsg());
         }
         m_Written[offset] = true;
         ++written;
     }
+    restoreIndexes(suspended);
     m_Tab->EndTransaction();
     m_AuxBuffer.clear();
 

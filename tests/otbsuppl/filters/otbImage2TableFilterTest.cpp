@@ -154,9 +154,35 @@ TEST_F(Image2TableTest, OverlappingAndRepeatedRequestsWriteEachPixelOnce)
     }
     EXPECT_EQ(query(path("strips.ovd"), "SELECT count(*), count(DISTINCT x_id || ',' || y_id), sum(val) FROM t;"),
               "9,9,36.0");
+    // the row-id index that reading the new table made holds every row written after it
+    EXPECT_EQ(query(path("strips.ovd"), "SELECT name, sql FROM sqlite_master WHERE type = 'index';"),
+              "x_id_idx,CREATE INDEX \"x_id_idx\" ON \"t\" (\"x_id\")");
+    EXPECT_EQ(query(path("strips.ovd"), "PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(query(path("strips.ovd"), "SELECT count(*), sum(val) FROM t INDEXED BY x_id_idx WHERE x_id = 1;"),
+              "3,12.0");
     // the run has ended: its counters are back at 0
     filter->Print(state);
     EXPECT_NE(state.str().find("NumPixel: 0"), std::string::npos);
+}
+
+TEST_F(Image2TableTest, AUniqueIndexOfAnExistingTableMakesLaterRowsReplaceEarlierOnes)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path("uniq.ovd").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t (val REAL, x_id INTEGER, y_id INTEGER);"
+                           "CREATE UNIQUE INDEX one_per_row ON t (y_id);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    Float2::Pointer image = makeImage<Float2>({3, 2}, 0);
+    Filter2::Pointer filter = filterOn(image, path("uniq.ovd"));
+    ASSERT_EQ(updateError(filter.GetPointer()), "");
+    EXPECT_EQ(query(path("uniq.ovd"), "SELECT val, x_id, y_id FROM t ORDER BY y_id;"), "2.0,2,0;5.0,2,1");
+    EXPECT_EQ(query(path("uniq.ovd"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"),
+              "one_per_row;x_id_idx");
+    EXPECT_EQ(query(path("uniq.ovd"), "PRAGMA integrity_check;"), "ok");
 }
 
 TEST_F(Image2TableTest, ARunOverASmallerRegionEndsWhenThatRegionIsWritten)
