@@ -22,6 +22,7 @@
 #include "NMSqlTableView.h"
 #include "NMTableConnections.h"
 #include "nmFileSystemName.h"
+#include "nmTableFileSuffixes.h"
 #include "otbSQLiteTable.h"
 
 namespace
@@ -74,7 +75,7 @@ NMSqlTableView* NMTableObjects::openCreateTable(bool standalone, bool bOpen)
     }
 
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (bOpen && QStringList({"db", "sqlite", "ovd", "gpkg"}).contains(suffix))
+    if (bOpen && nmDatabaseSuffixes().contains(suffix))
     {
         const QString tableName = selectSqliteTable(fileName);
         return tableName.isEmpty() ? nullptr : importTable(fileName, standalone, true, tableName);

@@ -3,7 +3,6 @@
 #include "otbAttributeTable.h"
 
 #include "NMJSKernelFilterWrapper_Internal.h"
-#include "NMKernelTableInput.h"
 #include "NMProcess.txx"
 
 NMJSKernelFilterWrapper::NMJSKernelFilterWrapper(QObject* parent)
@@ -37,7 +36,7 @@ QSharedPointer<NMItkDataObjectWrapper> NMJSKernelFilterWrapper::getOutput(unsign
 
 void NMJSKernelFilterWrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
 {
-    NMRefuseUnreadTable(this, getInputUserIDs(mStepIndex), idx, input);
+    refuseUnreadTable(idx, input);
     setPixelPairTable<NMJSKernelFilterWrapper_Internal>(idx, input);
 }
 

@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include "NMEnumeratedValue.h"
+#include "NMItkDataObjectWrapper.h"
+#include "otbAttributeTable.h"
 #include "nmNoData.h"
 
 NMKernelProcess::NMKernelProcess(QObject* parent, const QString& name) : NMProcess(nullptr)
@@ -179,3 +181,18 @@ std::vector<std::string> NMKernelProcess::stepInputNames(unsigned int step)
     return result;
 }
 
+void NMKernelProcess::refuseUnreadTable(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input)
+{
+    if (input.isNull() || input->getDataObject() != nullptr || input->getOTBTab().IsNull() ||
+        input->getOTBTab()->GetNumCols() > 0)
+    {
+        return;
+    }
+    const QStringList names = getInputUserIDs(mStepIndex);
+    const QString name = static_cast<int>(idx) < names.size() ? names.at(static_cast<int>(idx))
+                                                              : QStringLiteral("L%1").arg(idx);
+    throwError(NMMfwException::NMProcess_InvalidInput,
+               QStringLiteral("The table '%1' holds no columns: it has not been read! A TableReader's table reaches "
+                              "a kernel script through a DataBuffer that reads it before the script runs.")
+                   .arg(name));
+}

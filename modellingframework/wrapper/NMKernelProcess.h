@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,13 @@ public:
 protected:
     /*! Fails the step with the allowed shapes when this step's KernelShapeType is none. */
     void checkKernelShape();
+
+    /*! Fails the step for input \a idx when it is a table alone that holds no columns: one that
+     *  no step has read (a TableReader's table reaches a script through a DataBuffer that reads
+     *  it before the script runs) or whose reading failed (a locked database, say), on which the
+     *  script would fail later with a column index out of range. Names the table as the script
+     *  names it. */
+    void refuseUnreadTable(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input);
 
     /*! How a text parameter reaches the filter. */
     enum class TextForm

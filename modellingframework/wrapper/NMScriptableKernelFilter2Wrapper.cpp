@@ -4,7 +4,6 @@
 
 #include "otbAttributeTable.h"
 
-#include "NMKernelTableInput.h"
 #include "NMProcess.txx"
 #include "NMScriptableKernelFilter2Wrapper_Internal.h"
 
@@ -45,7 +44,7 @@ QSharedPointer<NMItkDataObjectWrapper> NMScriptableKernelFilter2Wrapper::getOutp
 
 void NMScriptableKernelFilter2Wrapper::setRAT(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input)
 {
-    NMRefuseUnreadTable(this, getInputUserIDs(mStepIndex), idx, input);
+    refuseUnreadTable(idx, input);
     setPixelPairTable<NMScriptableKernelFilter2Wrapper_Internal>(idx, input);
 }
 

@@ -21,16 +21,12 @@
 #include "vtkStringArray.h"
 #include "vtkUnsignedCharArray.h"
 
+#include "nmFeatureColumns.h"
+
 namespace nmogrvtk
 {
 namespace
 {
-bool isReservedArray(const char* name)
-{
-    const QLatin1String n(name);
-    return n == QLatin1String("nm_id") || n == QLatin1String("nm_hole") || n == QLatin1String("nm_sel");
-}
-
 /*! The polygon layout of a vector layer under construction: the points, one polygon cell per
  *  ring, and per ring its feature number ("nm_id", -1 for a hole), its hole flag ("nm_hole") and
  *  the selection flag ("nm_sel"). */
@@ -133,7 +129,7 @@ std::vector<Attribute> attributesOf(OGRFeatureDefn* defn)
     for (int f = 0; f < defn->GetFieldCount(); ++f)
     {
         OGRFieldDefn* fd = defn->GetFieldDefn(f);
-        if (isReservedArray(fd->GetNameRef()))
+        if (nmIsFeatureColumn(QString::fromUtf8(fd->GetNameRef())))
         {
             continue;
         }
