@@ -164,6 +164,7 @@ NMLayer* ModelComponentList::getLayer(int idx) const
 
 void ModelComponentList::addLayer(NMLayer* layer)
 {
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (layer == nullptr || layer->getRenderer() == nullptr || mainWin == nullptr)
     {
@@ -218,6 +219,7 @@ void ModelComponentList::removeLayer(NMLayer* layer)
     {
         mLastLayer = nullptr;
     }
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (mainWin != nullptr)
     {
@@ -279,6 +281,7 @@ int ModelComponentList::changeLayerPos(int oldpos, int newpos)
         setExpanded(mLayerModel->index(r, 0), !collapsed.value(r));
     }
     vtkRenderWindow* renWin = NMGlobalHelper::getRenderWindow();
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (renWin != nullptr && mainWin != nullptr && mainWin->isVisible())
     {
@@ -345,6 +348,7 @@ void ModelComponentList::processSelection(bool toggle)
         selectionModel()->select(current, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
     viewport()->update();
+    // specified: the main window reached through the helper
     if (ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow())
     {
         mainWin->checkInteractiveLayer();
@@ -656,6 +660,7 @@ void ModelComponentList::displayComponent(const QString& name)
         logMessage(NMLogger::NM_LOG_INFO, QStringLiteral(": Cannot display NULL object!"));
         return;
     }
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (mainWin == nullptr)
     {
@@ -680,6 +685,7 @@ void ModelComponentList::displayComponent(const QString& name)
 
 void ModelComponentList::openDroppedFile(const QString& path)
 {
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (mainWin == nullptr)
     {
@@ -748,6 +754,7 @@ void ModelComponentList::importMultiDataSet(const QString& fileName)
         logMessage(NMLogger::NM_LOG_ERROR, QStringLiteral(": %1").arg(choice));
         return;
     }
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (mainWin == nullptr)
     {
@@ -816,6 +823,7 @@ void ModelComponentList::zoomToSelection()
 void ModelComponentList::zoom(int mode)
 {
     NMLayer* layer = getCurrentLayer();
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (layer == nullptr || mainWin == nullptr)
     {
@@ -836,6 +844,7 @@ void ModelComponentList::zoom(int mode)
 
 void ModelComponentList::updateMapWin(const NMLayer* /*layer*/)
 {
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (mainWin != nullptr && mainWin->isVisible())
     {

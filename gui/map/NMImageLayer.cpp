@@ -60,6 +60,7 @@
 #include "NMItk2VtkConnector.h"
 #include "NMItkDataObjectWrapper.h"
 #include "NMLogger.h"
+#include "NMQSQLiteDriver.h"
 #include "NMQtOtbAttributeTableModel.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
@@ -627,6 +628,7 @@ void NMImageLayer::mapExtentChanged()
             return;
         }
     }
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     vtkRenderer* bkg = mainWin != nullptr ? mainWin->getBkgRenderer() : nullptr;
     if (bkg == nullptr)
@@ -980,6 +982,7 @@ int NMImageLayer::updateAttributeTable()
         const QString dbFileName = QString::fromStdString(sqlTab->GetDbFileName());
         const QString tableName = QString::fromStdString(sqlTab->GetTableName());
         sqlTab->CloseTable(false);
+        // specified: the main window reached through the helper
         ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
         mQSqlConnectionName = mainWin != nullptr ? mainWin->getDbConnection(dbFileName, false, QString()) : QString();
         if (mQSqlConnectionName.isEmpty())
@@ -1369,6 +1372,7 @@ void NMImageLayer::setScalars(vtkImageData* img)
 void NMImageLayer::updateScalarBuffer()
 {
     auto* model = qobject_cast<NMSqlTableModel*>(mTableModel);
+    // specified: the main window reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (model == nullptr || mainWin == nullptr)
     {
@@ -1423,9 +1427,8 @@ void NMImageLayer::updateScalarBuffer()
 void NMImageLayer::loadLegend(const QString& filename)
 {
     auto* model = qobject_cast<NMSqlTableModel*>(mTableModel);
-    ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
-    if (model == nullptr || mainWin == nullptr || mLegendType != NM_LEGEND_INDEXED ||
-        mLegendClassType != NM_CLASS_UNIQUE || mLookupTable == nullptr)
+    if (model == nullptr || mLegendType != NM_LEGEND_INDEXED || mLegendClassType != NM_CLASS_UNIQUE ||
+        mLookupTable == nullptr)
     {
         return;
     }
@@ -1437,11 +1440,12 @@ void NMImageLayer::loadLegend(const QString& filename)
     }
 
     const QString dbName = model->getDatabaseName();
-    const QString suffix = QStringLiteral("loadLegend_%1").arg(NMGlobalHelper::getRandomString(4));
-    const QString conName = mainWin->getDbConnection(dbName, false, suffix);
-    // an empty name would stand for Qt's default connection, which is not this table's
-    QSqlDatabase db = conName.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(conName, true);
-    if (!db.isOpen())
+    // the values are read on a read-only connection of the layer's own, removed again at the end
+    const QString conName = QStringLiteral("NMImageLayer_%1").arg(NMGlobalHelper::getRandomString(4));
+    QSqlDatabase db = QSqlDatabase::addDatabase(new NMQSQLiteDriver(), conName);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    db.setDatabaseName(dbName);
+    if (!db.open())
     {
         mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
                                QStringLiteral("NMImageLayer::loadLegend() - Access to '") + dbName +
@@ -1475,10 +1479,10 @@ void NMImageLayer::loadLegend(const QString& filename)
             applied = true;
         }
     }
-    if (!conName.isEmpty())
-    {
-        mainWin->removeDbConnection(dbName, conName);
-    }
+    db.close();
+    // the connection can go once no handle refers to it
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(conName);
     if (applied)
     {
         legendFileApplied(filename);

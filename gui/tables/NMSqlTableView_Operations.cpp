@@ -67,6 +67,7 @@ void NMSqlTableView::messageBox(QMessageBox::Icon icon, QWidget* parent, const Q
 
 QSqlDatabase NMSqlTableView::sessionConnection()
 {
+    // specified: the main window reached through the helper
     ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
     if (win == nullptr || win->getSessionDbFileName().isEmpty())
     {
@@ -204,6 +205,7 @@ void NMSqlTableView::calcColumn()
     mSortFilter->updateData(getColumnIndex(mLastClickedColumn), mLastClickedColumn, expression, error);
     if (!error.isEmpty())
     {
+        // specified: the main window reached through the helper
         messageBox(QMessageBox::Critical, NMGlobalHelper::getMainWindow(), tr("Calculate Column"), error);
         return;
     }
@@ -213,6 +215,7 @@ void NMSqlTableView::calcColumn()
 
 void NMSqlTableView::normalise()
 {
+    // specified: the main window reached through the helper
     QWidget* win = NMGlobalHelper::getMainWindow();
     bool ok = false;
     const QString fields = NMGlobalHelper::getText(win, tr("Normalise Fields"),
@@ -296,6 +299,7 @@ void NMSqlTableView::normalise()
 
 void NMSqlTableView::colStats()
 {
+    // specified: the main window reached through the helper
     ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
     if (mLastClickedColumn.isEmpty() || mModel == nullptr || win == nullptr)
     {
@@ -498,6 +502,7 @@ void NMSqlTableView::userQuery()
 void NMSqlTableView::processUserQuery(const QString& queryName, const QString& sql)
 {
     const QString title = tr("User Query");
+    // specified: the main window reached through the helper
     ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
     QSqlDatabase session = sessionConnection();
     if (win == nullptr || !session.isOpen())
@@ -546,6 +551,7 @@ void NMSqlTableView::processUserQuery(const QString& queryName, const QString& s
 
 void NMSqlTableView::joinAttributes()
 {
+    // specified: the main window reached through the helper
     ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
     if (win == nullptr)
     {
@@ -667,6 +673,7 @@ bool NMSqlTableView::joinFields(const QString& targetField, const QString& srcCo
 
 void NMSqlTableView::exportTable()
 {
+    // specified: the main window reached through the helper
     const QString fileName = nmtablewindow::exportFileName(NMGlobalHelper::getMainWindow(), windowTitle());
     if (!fileName.isEmpty())
     {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -652,8 +653,16 @@ TEST_F(NMImageLayerTest, ALegendFileColoursTheListedValuesAndTheOthersItsFirstRo
     ASSERT_NE(target->getTable(), nullptr);
     mapUniqueValues(target, QStringLiteral("Value"));
 
-    // the saved file's first data row is its white default
+    // the saved file's first data row is its white default; the values are read on a connection
+    // that is gone again afterwards
+    const auto connections = [] {
+        QStringList names = QSqlDatabase::connectionNames();
+        names.sort();
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string before = connections();
     target->loadLegend(saved);
+    EXPECT_EQ(connections(), before);
     const std::array<int, 3> white = {255, 255, 255};
     EXPECT_EQ(valueColours(target, {2, 7, 0, 1}),
               (std::vector<std::array<int, 3>>{sourceColours[2], white, sourceColours[0], sourceColours[1]}));
