@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QList>
@@ -31,6 +32,20 @@
 
 namespace nmcanvastest
 {
+
+/** A right click on \a item (null: on empty space) at \a scenePos, as the scene hands it to the
+ *  canvas: the context menu opens with its entries set for the click and is closed again. */
+inline void rightClick(NMModelViewWidget* canvas, QGraphicsItem* item, const QPointF& scenePos)
+{
+    QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMousePress);
+    event.setButton(Qt::RightButton);
+    event.setScenePos(scenePos);
+    canvas->callItemContextMenu(&event, item);
+    if (QWidget* menu = QApplication::activePopupWidget())
+    {
+        menu->close();
+    }
+}
 
 /** Records the addresses that the desktop's URL handler is asked to open. */
 class NMUrlRecorder : public QObject
