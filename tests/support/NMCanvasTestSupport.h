@@ -9,6 +9,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QList>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -32,6 +33,12 @@
 
 namespace nmcanvastest
 {
+
+/** The model file field of \a canvas's header bar. */
+inline QLineEdit* modelField(NMModelViewWidget* canvas)
+{
+    return canvas->findChild<QLineEdit*>(QStringLiteral("modelPathEdit"));
+}
 
 /** A right click on \a item (null: on empty space) at \a scenePos, as the scene hands it to the
  *  canvas: the context menu opens with its entries set for the click and is closed again. */
