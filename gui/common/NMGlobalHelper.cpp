@@ -163,6 +163,7 @@ ORVANEMainWin* NMGlobalHelper::getMainWindow()
     return named ? found : nullptr;
 }
 
+// specified: each access function below looks the main window up again, with no cached pointer
 NMModelController* NMGlobalHelper::getModelController()
 {
     ORVANEMainWin* win = getMainWindow();

@@ -80,6 +80,7 @@ NMHoverEdit::NMHoverEdit(QWidget* parent) : QDialog(parent)
     mPreviewHighlighter = new NMParamHighlighter(mPreview);
     mPreview->hide();
 
+    // specified: the main window's dark mode decides the colours, as does the palette
     const ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     const bool dark = (mainWin != nullptr && mainWin->isInDarkMode()) ||
                       isDarkColour(mEdit->palette().color(QPalette::Current, QPalette::Window));

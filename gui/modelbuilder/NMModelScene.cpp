@@ -434,6 +434,7 @@ void NMModelScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void NMModelScene::reportCoordinates(const QPointF& scenePos, QGraphicsItem* item) const
 {
+    // specified: the coordinates go to the main window's label when there is a main window
     ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
     if (win == nullptr)
     {
@@ -806,6 +807,7 @@ bool NMModelScene::startItemDrag(QGraphicsSceneMouseEvent* event, QGraphicsItem*
             area = area.united(dragged->mapRectToScene(dragged->boundingRect()));
         }
         const QRect shown = v->mapFromScene(area).boundingRect();
+        // specified: the drag picture is sized by the main window's device pixel ratio
         ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
         const int side = static_cast<int>((win != nullptr ? win->devicePixelRatioF() : 1.0) * 32);
         drag->setPixmap(v->viewport()->grab(shown).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -916,6 +918,7 @@ void NMModelScene::dropComponentKind(const QString& kind)
             NMModelComponent* comp = mController->getComponent(titleOf(atPos));
             host = comp != nullptr ? comp->getHostComponent() : nullptr;
         }
+        // specified: the main window asks for the new table's database and creates the table
         ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
         if (win != nullptr)
         {
@@ -1025,6 +1028,7 @@ void NMModelScene::dropFiles(const QList<QUrl>& urls, Qt::KeyboardModifiers mods
 
 void NMModelScene::dropUserModel(const QString& name)
 {
+    // specified: the main window knows the folders of the user models
     ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
     const QString folder = win != nullptr ? win->getUserModelPath(name) : QString();
     if (folder.isEmpty())
@@ -1048,6 +1052,7 @@ bool NMModelScene::dropTableFile(const QString& fileName, QGraphicsItem* atPos)
     auto* group = isAggregateItem(atPos) ? static_cast<NMAggregateComponentItem*>(atPos) : nullptr;
     NMModelComponent* host =
         group != nullptr && mController != nullptr ? mController->getComponent(group->getTitle()) : nullptr;
+    // specified: the main window asks, picks the table of a database and imports it
     ORVANEMainWin* win = NMGlobalHelper::getMainWindow();
     if (win == nullptr
         || NMGlobalHelper::question(win, QStringLiteral("Add table to model?"),

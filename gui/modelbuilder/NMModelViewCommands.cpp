@@ -631,6 +631,7 @@ void NMModelViewWidget::deleteProxyWidget(QGraphicsProxyWidget* pw)
     }
     releaseTableView(pw);
     discardItem(pw);
+    // specified: the main window forgets the table object of the deleted table
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     if (hasTableObject && mainWin != nullptr)
     {

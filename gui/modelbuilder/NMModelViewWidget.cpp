@@ -66,6 +66,7 @@ const char* const NMModelViewWidget::ctx = "NMModelViewWidget";
 NMModelViewWidget::NMModelViewWidget(QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f)
 {
     setAcceptDrops(true);
+    // specified: the canvas finds the main window through the helper, for its log and settings
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
 
     // a running model must never block the user interface
@@ -976,6 +977,7 @@ void NMModelViewWidget::updateToolContextBox()
     }
     const QString current = mToolContext->currentText();
     const bool bYamlFile = mToolContext->findText(QStringLiteral("YAML File"), Qt::MatchExactly) >= 0;
+    // specified: the user tools are the main window's list, reached through the helper
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     QStringList entries{QStringLiteral("None")};
     if (bYamlFile)
@@ -1080,6 +1082,7 @@ void NMModelViewWidget::updateToolContext(const QString& tool)
     }
     else
     {
+        // specified: the chosen tool is looked up on the main window, reached through the helper
         ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
         const NMAbstractAction* action = mainWin != nullptr ? mainWin->getUserTool(tool) : nullptr;
         const auto* modelTool = qobject_cast<const NMModelAction*>(action);
@@ -1237,6 +1240,7 @@ void NMModelViewWidget::updateTreeEditor(const QString& name)
     }
     if (mTreeCompEditor == nullptr)
     {
+        // specified: the property sheet is the main window's, reached through the helper on first use
         ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
         if (mainWin == nullptr || mainWin->getCompEditor() == nullptr)
         {
@@ -1368,6 +1372,7 @@ QGraphicsProxyWidget* NMModelViewWidget::importTableView(const QString& name, co
     {
         return nullptr;
     }
+    // specified: a parameter table's view is opened through the main window's import
     ORVANEMainWin* mainWin = NMGlobalHelper::getMainWindow();
     NMSqlTableView* view =
         mainWin != nullptr

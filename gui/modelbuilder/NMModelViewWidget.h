@@ -365,12 +365,10 @@ private:
 
     static const char* const ctx;
 
-    // the tests stand in for the item context menu
+    // the tests read and set the members the canvas is built on: the last click and the context
+    // menu's entries, the configuration read alone, the followed tool's controller and the pan
     friend class NMModelViewWidgetTest;
     friend class NMModelConfigTest;
-
-    friend class NMModelFileTest;
-    friend class NMAutoSaveTest;
     friend class NMCanvasCommandsTest;
     friend class NMCanvasRunTest;
 

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QList>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -31,6 +33,26 @@
 
 namespace nmcanvastest
 {
+
+/** The model file field of \a canvas's header bar. */
+inline QLineEdit* modelField(NMModelViewWidget* canvas)
+{
+    return canvas->findChild<QLineEdit*>(QStringLiteral("modelPathEdit"));
+}
+
+/** A right click on \a item (null: on empty space) at \a scenePos, as the scene hands it to the
+ *  canvas: the context menu opens with its entries set for the click and is closed again. */
+inline void rightClick(NMModelViewWidget* canvas, QGraphicsItem* item, const QPointF& scenePos)
+{
+    QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMousePress);
+    event.setButton(Qt::RightButton);
+    event.setScenePos(scenePos);
+    canvas->callItemContextMenu(&event, item);
+    if (QWidget* menu = QApplication::activePopupWidget())
+    {
+        menu->close();
+    }
+}
 
 /** Records the addresses that the desktop's URL handler is asked to open. */
 class NMUrlRecorder : public QObject

@@ -94,7 +94,8 @@ protected:
     }
     void rightClick(QGraphicsItem* item, const QPointF& pos = QPointF())
     {
-        widget->updateItemContextMenu(item != nullptr && pos.isNull() ? item->sceneBoundingRect().center() : pos, item);
+        nmcanvastest::rightClick(widget.get(), item,
+                                 item != nullptr && pos.isNull() ? item->sceneBoundingRect().center() : pos);
     }
     QAction* entry(const QString& key) const { return widget->mActionMap.value(key); }
     bool inMenu(const QString& key) const { return widget->mItemContextMenu->actions().contains(entry(key)); }

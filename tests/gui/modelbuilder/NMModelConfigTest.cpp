@@ -85,8 +85,8 @@ protected:
             plain->setObjectName(QStringLiteral("plain"));
             ctrl->addComponent(plain, root);
         });
-        toolBox = canvas->mToolContext;
-        configEdit = canvas->mConfigPathEdit;
+        toolBox = canvas->findChild<QComboBox*>(QStringLiteral("toolContextBox"));
+        configEdit = canvas->findChild<QLineEdit*>(QStringLiteral("configPathEdit"));
     }
 
     void TearDown() override
@@ -151,7 +151,7 @@ protected:
     void removeTool(const QString& name) { delete win->mUserActions.take(name); }
     void registerTool(const QString& name, NMAbstractAction* tool) { win->mUserActions.insert(name, tool); }
     NMModelController* followed() const { return canvas->mToolContextController.data(); }
-    void showModelFile(const QString& file) { canvas->mModelPathEdit->setText(file); }
+    void showModelFile(const QString& file) { nmcanvastest::modelField(canvas)->setText(file); }
 
     /*! A YAML file dropped on the canvas. */
     void dropYaml(const QString& yamlFile) { canvas->processModelFileDrop(yamlFile, QPointF()); }

@@ -181,6 +181,14 @@ std::vector<double> readPixels(const QString& file)
     return values;
 }
 
+using nmcanvastest::modelField;
+
+/** The save button of \a canvas's header bar. */
+QPushButton* saveButton(NMModelViewWidget* canvas)
+{
+    return canvas->findChild<QPushButton*>(QStringLiteral("saveModelButton"));
+}
+
 } // namespace
 
 /** A canvas on which the tests build models as the palette, the link tool and grouping do. */
@@ -207,14 +215,6 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    static void setLastClick(NMModelViewWidget* w, QGraphicsItem* item, const QPointF& pos)
-    {
-        w->mLastItem = item;
-        w->mLastScenePos = pos;
-    }
-    static QLineEdit* modelField(NMModelViewWidget* w) { return w->mModelPathEdit; }
-    static QPushButton* saveButton(NMModelViewWidget* w) { return w->mSaveModelBtn; }
-    static QString autoSaveName(NMModelViewWidget* w) { return w->mAutoSaveName; }
 
     NMProcessComponentItem* create(const QString& kind, const QPointF& pos)
     {
@@ -509,7 +509,7 @@ TEST_F(NMModelFileTest, ALayoutReadsBackItemsLinksGroupsColoursAndLabels)
     auto other = secondCanvas();
     NMModelScene* otherScene = other->getScene();
     const QMap<QString, QGraphicsItem*> before = itemsByName(scene);
-    setLastClick(other.get(), nullptr, QPointF(1000, 500));
+    nmcanvastest::rightClick(other.get(), nullptr, QPointF(1000, 500));
     other->loadBenchItems(path("plan.v2.ovg"));
     const QMap<QString, QGraphicsItem*> after = itemsByName(otherScene);
 
@@ -580,7 +580,7 @@ TEST_F(NMModelFileTest, NestedCollapsedGroupsCollapseInnerFirstAndStayWhereTheyW
     EXPECT_EQ(order, (QStringList{"Outer", "Inner", "DataBuffer", "DataBuffer1", "DataBuffer2"}));
 
     auto other = secondCanvas();
-    setLastClick(other.get(), nullptr, QPointF(-500, -400));
+    nmcanvastest::rightClick(other.get(), nullptr, QPointF(-500, -400));
     other->loadBenchItems(path("nested.ovm"));
     const QMap<QString, QGraphicsItem*> loaded = itemsByName(other->getScene());
     ASSERT_EQ(loaded.keys(), QStringList{"Outer"});
@@ -1137,7 +1137,7 @@ TEST_F(NMModelFileTest, LoadingIntoAModelRenamesTheCopiesAndPutsThemIntoTheClick
     modelField(widget.get())->setText(path("mine.ovm"));
     QSignalSpy changes(widget.get(), &NMModelViewWidget::signalModelChanged);
 
-    setLastClick(widget.get(), target, QPointF(-600, 300));
+    nmcanvastest::rightClick(widget.get(), target, QPointF(-600, 300));
     // the suffix in capitals names the same pair
     widget->processModelFileDrop(path("part.OVM"), QPointF(-600, 300));
     EXPECT_EQ(modelField(widget.get())->text(), path("mine.ovm"));
@@ -1160,7 +1160,7 @@ TEST_F(NMModelFileTest, LoadingIntoAModelRenamesTheCopiesAndPutsThemIntoTheClick
     // the open dialog names the layout file: the same pair loads
     NMScriptedDialogs dialogs;
     dialogs.fileAnswer = path("part.ovg");
-    setLastClick(widget.get(), nullptr, QPointF(0, 0));
+    nmcanvastest::rightClick(widget.get(), nullptr, QPointF(0, 0));
     widget->callLoadItems();
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_EQ(dialogs.fileRequests.first().caption, QStringLiteral("Load ORVANE Model Component"));
@@ -1201,7 +1201,7 @@ TEST_F(NMModelFileTest, SavingAPartWritesTheSelectionTheClickedItemOrTheWholeMod
             item->setFlag(QGraphicsItem::ItemIsSelectable, true);
             item->setSelected(true);
         }
-        setLastClick(widget.get(), c.clicked, QPointF());
+        nmcanvastest::rightClick(widget.get(), c.clicked, QPointF());
         dialogs.fileAnswer = path(QStringLiteral("part%1.ovm").arg(++n));
         widget->saveBenchItems();
         EXPECT_EQ(dialogs.fileRequests.last().dir, QStringLiteral("%1/%2").arg(ws, c.proposed)) << c.name;
@@ -1243,9 +1243,8 @@ protected:
     }
 
     QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
-    QString field() const { return canvas->mModelPathEdit->text(); }
-    void setField(const QString& text) { canvas->mModelPathEdit->setText(text); }
-    QString autoSaveName() const { return canvas->mAutoSaveName; }
+    QString field() const { return modelField(canvas)->text(); }
+    void setField(const QString& text) { modelField(canvas)->setText(text); }
 
     QTemporaryDir dir;
     std::unique_ptr<ORVANEMainWin> win;
@@ -1288,8 +1287,9 @@ TEST_F(NMAutoSaveTest, ANewModelGoesToTheWorkspaceASavedOneBesideItsFilesNeverOv
 
     // a pair loaded from an auto-save keeps its name
     setField(mineDir + "/my.model_autosave.ovm");
+    ASSERT_TRUE(QFile::remove(mineDir + "/my.model_autosave.ovm"));
     autoSave();
-    EXPECT_EQ(autoSaveName(), mineDir + "/my.model_autosave.ovm");
+    EXPECT_TRUE(QFileInfo::exists(mineDir + "/my.model_autosave.ovm"));
     EXPECT_EQ(QDir(mineDir).entryList(QDir::Files).size(), 4);
 }
 
@@ -1314,7 +1314,8 @@ TEST_F(NMModelFileTest, AutoSaveWritesNothingWhileAModelRuns)
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(QFileInfo::exists(path("run_autosave.ovm")));
     EXPECT_TRUE(QFileInfo::exists(path("run_autosave.ovg")));
-    EXPECT_EQ(autoSaveName(widget.get()), path("run_autosave.ovm"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*_autosave.*")}, QDir::Files, QDir::Name),
+              (QStringList{"run_autosave.ovg", "run_autosave.ovm"}));
 }
 
 namespace

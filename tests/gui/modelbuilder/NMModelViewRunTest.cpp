@@ -137,11 +137,11 @@ protected:
         button.trigger();
     }
 
-    /** Sets the context menu's entries for a right click on \a item; an entry's text, with
-     *  "-" in front while disabled. */
+    /** Right-clicks \a item; the text of the context menu's entry \a key, with "-" in front
+     *  while disabled. */
     QString menuEntry(QGraphicsItem* item, const QString& key) const
     {
-        widget->updateItemContextMenu(item != nullptr ? item->sceneBoundingRect().center() : QPointF(), item);
+        nmcanvastest::rightClick(widget.get(), item, item != nullptr ? item->sceneBoundingRect().center() : QPointF());
         QAction* action = widget->mActionMap.value(key);
         return (action->isEnabled() ? QString() : QStringLiteral("-")) + action->text();
     }
