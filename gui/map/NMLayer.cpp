@@ -15,6 +15,7 @@
 
 #include "NMFastTrackSelectionModel.h"
 #include "NMGlobalHelper.h"
+#include "NMLayerLegend.h"
 #include "NMLogWidget.h"
 #include "NMLogger.h"
 #include "NMSqlTableModel.h"
@@ -39,7 +40,7 @@ QString iconResource(NMLayer::NMLayerType type, bool visible)
 } // namespace
 
 NMLayer::NMLayer(vtkRenderWindow* renWin, vtkRenderer* renderer, QObject* parent)
-    : QObject(parent), mLogger(new NMLogger(this))
+    : QObject(parent), mLogger(new NMLogger(this)), mLegend(makeLegend())
 {
     mLogger->setHtmlMode(true);
     if (NMLogWidget* log = NMGlobalHelper::getLogWidget())
@@ -482,29 +483,17 @@ void NMLayer::updateLegend()
 
 QString NMLayer::getColumnName(int col) const
 {
-    return mTableModel == nullptr ? QString() : mTableModel->headerData(col, Qt::Horizontal).toString();
+    return nmlegend::columnName(mTableModel, col);
 }
 
 int NMLayer::getColumnIndex(const QString& name) const
 {
-    const int ncols = mTableModel == nullptr ? 0 : mTableModel->columnCount();
-    for (int col = 0; col < ncols; ++col)
-    {
-        if (getColumnName(col).compare(name, Qt::CaseInsensitive) == 0)
-        {
-            return col;
-        }
-    }
-    return -1;
+    return nmlegend::columnIndex(mTableModel, name);
 }
 
 QVariant::Type NMLayer::getColumnType(int col) const
 {
-    if (mTableModel == nullptr || col < 0 || col >= mTableModel->columnCount())
-    {
-        return QVariant::Invalid;
-    }
-    return mTableModel->index(0, col).data().type();
+    return nmlegend::columnType(mTableModel, col);
 }
 
 QStringList NMLayer::getNumericColumns(bool onlyints) const

@@ -14,6 +14,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "vtkSmartPointer.h"
@@ -32,6 +33,7 @@ class vtkRenderer;
 class vtkRenderWindow;
 class vtkTable;
 class NMFastTrackSelectionModel;
+class NMLayerLegend;
 class NMLogger;
 class NMSqlTableView;
 class NMTableView;
@@ -414,18 +416,15 @@ protected:
     double mTotalArea = -1;
 
 private:
-    /*! The legend from the attribute table's columns. */
-    void initiateTableLegend();
-    /*! The ramp over the raw pixel values. */
-    void initiatePixelValueRamp();
+    class LegendSource;
+    /*! The legend over this layer's legend settings and data. */
+    std::unique_ptr<NMLayerLegend> makeLegend();
     /*! The cell array \a name of the data set, or null. */
     vtkDataArray* cellArray(const QString& name) const;
     /*! Per cell, whether it is a hole ring; empty for data without holes. */
     std::vector<bool> holeCells() const;
-    /*! Copies \a stats into mStats, -9999 where it has no value. */
-    void takeStatistics(const std::vector<double>& stats);
-    /*! The nodata end of a single-symbol image legend's table is its upper end. */
-    bool nodataAtUpperEnd() const;
+
+    std::unique_ptr<NMLayerLegend> mLegend;
 
     Q_DISABLE_COPY(NMLayer)
 };

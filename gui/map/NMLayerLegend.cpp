@@ -1,12 +1,20 @@
 #include "NMLayerLegend.h"
 
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTime>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "vtkColorTransferFunction.h"
+#include "vtkDataArray.h"
 #include "vtkDelimitedTextReader.h"
 #include "vtkDiscretizableColorTransferFunction.h"
+#include "vtkMath.h"
 #include "vtkShortArray.h"
 #include "vtkStringArray.h"
 #include "vtkTable.h"
@@ -16,6 +24,41 @@
 
 namespace nmlegend
 {
+
+void takeStatistics(const std::vector<double>& from, double (&stats)[7])
+{
+    for (size_t i = 0; i < 7; ++i)
+    {
+        stats[i] = i < from.size() ? from[i] : -9999;
+    }
+}
+
+QString columnName(const QAbstractItemModel* table, int col)
+{
+    return table == nullptr ? QString() : table->headerData(col, Qt::Horizontal).toString();
+}
+
+int columnIndex(const QAbstractItemModel* table, const QString& name)
+{
+    const int ncols = table == nullptr ? 0 : table->columnCount();
+    for (int col = 0; col < ncols; ++col)
+    {
+        if (columnName(table, col).compare(name, Qt::CaseInsensitive) == 0)
+        {
+            return col;
+        }
+    }
+    return -1;
+}
+
+QVariant::Type columnType(const QAbstractItemModel* table, int col)
+{
+    if (table == nullptr || col < 0 || col >= table->columnCount())
+    {
+        return QVariant::Invalid;
+    }
+    return table->index(0, col).data().type();
+}
 
 vtkSmartPointer<vtkColorTransferFunction> colourRamp(NMLayer::NMColourRamp ramp, const QList<double>& nodes,
                                                      const QList<QColor>& colours, bool invert)
@@ -320,3 +363,903 @@ vtkSmartPointer<NMVtkLookupTable> UniqueValues::table()
 }
 
 } // namespace nmlegend
+
+// ---------------------------------------------------------------- the legend a layer owns
+
+namespace
+{
+// the legend's texts are the layer's own, translated in its context
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("NMLayer", text);
+}
+
+int nowMsec()
+{
+    return QTime::currentTime().msec();
+}
+
+/*! The colour channel a column \a name holds: 0 red, 1 green, 2 blue, 3 alpha, else -1. */
+int colourChannel(const QString& name)
+{
+    static const QStringList channels = {"red", "green", "blue", "alpha"};
+    const int idx = channels.indexOf(name.toLower());
+    if (idx >= 0)
+    {
+        return idx;
+    }
+    return name.compare(QStringLiteral("opacity"), Qt::CaseInsensitive) == 0 ? 3 : -1;
+}
+
+bool isHole(const std::vector<bool>& holes, vtkIdType pos)
+{
+    return static_cast<size_t>(pos) < holes.size() && holes[static_cast<size_t>(pos)];
+}
+
+bool isTextArray(vtkAbstractArray* array)
+{
+    return vtkStringArray::SafeDownCast(array) != nullptr;
+}
+} // namespace
+
+NMLayerLegend::NMLayerLegend(const State& state, std::unique_ptr<Source> source, LogError logError)
+    : mState(state), mSource(std::move(source)), mLogError(std::move(logError))
+{
+}
+
+// ---------------------------------------------------------------- choosing the legend
+
+bool NMLayerLegend::hasNoLegend()
+{
+    if (!mSource->isPoints())
+    {
+        return false;
+    }
+    mState.numLegendRows = 0;
+    return true;
+}
+
+void NMLayerLegend::initiate()
+{
+    QAbstractItemModel* table = mSource->table();
+    const unsigned int bands = mSource->bands();
+    const bool image = mSource->isImage();
+    if (image && ((table != nullptr && mSource->records() > 25000) || bands == 3 || mSource->realPixels()))
+    {
+        nmlegend::takeStatistics(mSource->windowStatistics(), mState.stats);
+        setNodata(mSource->defaultNodata());
+        setLower(mState.stats[0]);
+        setUpper(mState.stats[1]);
+        if (table != nullptr && bands != 1 && bands != 3)
+        {
+            initiateFromTable();
+            return;
+        }
+        if (bands == 3)
+        {
+            mState.type = NMLayer::NM_LEGEND_RGB;
+            mState.valueField = nmlegend::Rgb;
+            mState.descrField = QStringLiteral("Band Number");
+            mState.numClasses = 3;
+            mState.numLegendRows = 4;
+            mState.ramp = NMLayer::NM_RAMP_BLUE2RED_DIV;
+            return;
+        }
+        initiatePixelValueRamp();
+        return;
+    }
+
+    setNodata(-2147483647.0);
+    if (table != nullptr)
+    {
+        initiateFromTable();
+        return;
+    }
+    if (image)
+    {
+        // an integer image without a table ramps over its visible values like a real one does
+        nmlegend::takeStatistics(mSource->windowStatistics(), mState.stats);
+        setLower(mState.stats[0]);
+        setUpper(mState.stats[1]);
+    }
+    initiatePixelValueRamp();
+}
+
+void NMLayerLegend::initiateFromTable()
+{
+    QAbstractItemModel* table = mSource->table();
+    mState.valueField.clear();
+    mState.descrField.clear();
+    mState.indexField.clear();
+    mState.hasClrTab = false;
+    std::fill(mState.clrTabIdx, mState.clrTabIdx + 4, -1);
+
+    const long long records = mSource->isImage() ? mSource->records() : table->rowCount();
+    mState.numClasses = records;
+    mState.numLegendRows = records + 4;
+
+    static const QStringList notValues = {"rowidx", "rowid", "nm_id", "nm_hole", "nm_sel"};
+    int valueCol = -1;
+    for (int col = 0; col < table->columnCount(); ++col)
+    {
+        const QVariant::Type type = nmlegend::columnType(table, col);
+        if (type == QVariant::String)
+        {
+            continue;
+        }
+        const QString name = nmlegend::columnName(table, col);
+        if (mState.valueField.isEmpty() && !notValues.contains(name))
+        {
+            mState.valueField = name;
+            mState.descrField = name;
+            valueCol = col;
+        }
+        if ((type == QVariant::Int || type == QVariant::LongLong) && mState.indexField.isEmpty())
+        {
+            mState.indexField = name;
+        }
+        const int channel = colourChannel(name);
+        if (channel >= 0)
+        {
+            mState.clrTabIdx[channel] = col;
+        }
+    }
+
+    if (mState.valueField.isEmpty())
+    {
+        mState.type = NMLayer::NM_LEGEND_SINGLESYMBOL;
+        mState.numClasses = 1;
+        mState.numLegendRows = 2;
+        mState.descrField = mSource->isImage() ? tr("All Pixel") : tr("All Features");
+        return;
+    }
+    const QVariant::Type type = nmlegend::columnType(table, valueCol);
+    if (std::all_of(mState.clrTabIdx, mState.clrTabIdx + 4, [](int c) { return c >= 0; }))
+    {
+        mState.hasClrTab = true;
+        mState.type = NMLayer::NM_LEGEND_CLRTAB;
+        mState.descrField = mState.valueField;
+        mState.numLegendRows = mState.numClasses + 2;
+    }
+    else if (type == QVariant::Int || type == QVariant::Double)
+    {
+        const std::vector<double> stats = mSource->valueStatistics();
+        mState.type = NMLayer::NM_LEGEND_RAMP;
+        mState.ramp = NMLayer::NM_RAMP_BLUE2RED_DIV;
+        if (stats.size() >= 2)
+        {
+            mState.lower = stats[0];
+            mState.upper = stats[1];
+        }
+    }
+    else
+    {
+        mState.type = NMLayer::NM_LEGEND_INDEXED;
+        mState.classType = NMLayer::NM_CLASS_UNIQUE;
+        mState.numLegendRows = mState.numClasses + 2;
+    }
+}
+
+void NMLayerLegend::initiatePixelValueRamp()
+{
+    mState.type = NMLayer::NM_LEGEND_RAMP;
+    mState.valueField = nmlegend::PixelValues;
+    mState.descrField = nmlegend::PixelValues;
+    mState.numClasses = nmlegend::RampColours;
+    mState.numLegendRows = 4;
+    mState.ramp = NMLayer::NM_RAMP_BLUE2RED_DIV;
+}
+
+bool NMLayerLegend::setValueField(const QString& field)
+{
+    if (field == nmlegend::ColourTable)
+    {
+        return true;
+    }
+    if (field.compare(mState.valueField, Qt::CaseInsensitive) == 0)
+    {
+        return false;
+    }
+    mState.valueField = field;
+
+    const bool image = mSource->isImage();
+    if (image && field == nmlegend::PixelValues)
+    {
+        nmlegend::takeStatistics(mSource->windowStatistics(), mState.stats);
+        mState.descrField = field;
+        setLower(mState.stats[0]);
+        setUpper(mState.stats[1]);
+    }
+    else if (!image || nmlegend::columnIndex(mSource->table(), field) != -1)
+    {
+        const std::vector<double> stats = mSource->valueStatistics();
+        if (stats.size() >= 2)
+        {
+            setLower(stats[0]);
+            setUpper(stats[1]);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- bounds and nodata
+
+void NMLayerLegend::setUpper(double upper)
+{
+    const double lower = mState.lower;
+    mState.upper = std::max(upper, lower);
+    mState.lower = std::min(upper, lower);
+    setNodata(mState.nodata);
+}
+
+void NMLayerLegend::setLower(double lower)
+{
+    if (lower > mState.upper)
+    {
+        mState.upper = lower;
+    }
+    mState.lower = lower;
+    setNodata(mState.nodata);
+}
+
+void NMLayerLegend::setNodata(double nodata)
+{
+    mState.nodata = mState.type == NMLayer::NM_LEGEND_RAMP
+                        ? nmlegend::rampNodata(nodata, mState.lower, mState.upper, mState.nodata)
+                        : nodata;
+}
+
+// ---------------------------------------------------------------- mapping
+
+vtkScalarsToColors* NMLayerLegend::colours() const
+{
+    if (mState.lookupTable != nullptr)
+    {
+        return mState.lookupTable;
+    }
+    return mState.colourFunction;
+}
+
+void NMLayerLegend::mapSingleSymbol()
+{
+    const double nodata = mState.nodata;
+    double lo = nodata;
+    double hi = mState.lower;
+    if (nodata > mState.upper)
+    {
+        lo = mState.upper;
+        hi = nodata;
+    }
+    else if (std::isnan(nodata))
+    {
+        hi = nodata;
+    }
+
+    auto lut = vtkSmartPointer<vtkLookupTable>::New();
+    mState.lookupTable = lut;
+
+    const bool image = mSource->isImage();
+    vtkIdType n = 2;
+    if (mSource->table() == nullptr)
+    {
+        mState.descrField = tr("All Pixel");
+        mState.numLegendRows = 3;
+    }
+    else if (image)
+    {
+        mState.descrField = tr("All Pixel");
+        mState.numLegendRows = 3;
+        n = mSource->records() + 1;
+    }
+    else
+    {
+        vtkAbstractArray* ids = mSource->featureArray(QStringLiteral("nm_id"));
+        n = std::max<vtkIdType>(ids != nullptr ? ids->GetNumberOfTuples() : mSource->features(), 1);
+        mState.descrField = tr("All Features");
+        mState.numLegendRows = 2;
+        lo = 0;
+        hi = static_cast<double>(n - 1);
+    }
+    lut->SetNumberOfTableValues(n);
+    lut->SetTableRange(lo, hi);
+
+    vtkMath::RandomSeed(nowMsec());
+    const double r = vtkMath::Random();
+    const double g = vtkMath::Random();
+    const double b = vtkMath::Random();
+
+    const double firstAlpha = image && lo == nodata ? 0 : 1;
+    const double restAlpha = !image ? 1 : (lo == hi ? 0 : 1 - firstAlpha);
+    for (vtkIdType i = 0; i < n; ++i)
+    {
+        lut->SetTableValue(i, r, g, b, i == 0 ? firstAlpha : restAlpha);
+    }
+}
+
+QString NMLayerLegend::key(const QVariant& value, bool text, double& recorded)
+{
+    if (text)
+    {
+        return value.toString();
+    }
+    const long long v = value.toLongLong();
+    recorded = static_cast<double>(v);
+    return QString("%1").arg(v);
+}
+
+void NMLayerLegend::mapUniqueValues()
+{
+    QAbstractItemModel* table = mSource->table();
+    if (table == nullptr)
+    {
+        return;
+    }
+    const int idxCol = mState.indexField.isEmpty() ? -1 : nmlegend::columnIndex(table, mState.indexField);
+    const int valCol = nmlegend::columnIndex(table, mState.valueField);
+    mState.descrField = mState.valueField;
+    if (valCol < 0)
+    {
+        mLogError(QStringLiteral(": Value field not specified!"));
+        return;
+    }
+    const QVariant::Type valType = nmlegend::columnType(table, valCol);
+    if (valType == QVariant::Double)
+    {
+        mLogError(QStringLiteral(": Continuous data types are not supported!"));
+        return;
+    }
+
+    const bool image = mSource->isImage();
+    vtkAbstractArray* valArray = nullptr;
+    vtkIdType n = 0;
+    if (image)
+    {
+        n = mSource->records();
+    }
+    else
+    {
+        valArray = mSource->featureArray(mState.valueField);
+        if (valArray == nullptr)
+        {
+            mLogError(QStringLiteral(": Value field not specified!"));
+            return;
+        }
+        n = valArray->GetNumberOfTuples();
+    }
+    const std::vector<bool> holes = image ? std::vector<bool>() : mSource->holes();
+
+    const QModelIndex lastIdx = idxCol < 0 ? QModelIndex() : table->index(static_cast<int>(n - 1), idxCol);
+    const long long lastKey = lastIdx.isValid() ? lastIdx.data().toLongLong() : -1;
+    mState.useIdxMap = lastKey >= n;
+
+    const bool textValues = image ? valType == QVariant::String : isTextArray(valArray);
+    std::unique_ptr<Records> records;
+    if (image)
+    {
+        records = mSource->recordValues(mState.valueField, mState.useIdxMap ? mState.indexField : QString());
+        if (records == nullptr)
+        {
+            mLogError(QStringLiteral(": Value query failed!"));
+            return;
+        }
+    }
+
+    nmlegend::UniqueValues classes(n, mState.useIdxMap, mState.valueIndices);
+    std::srand(static_cast<unsigned int>(nowMsec()));
+    for (vtkIdType pos = 0; pos < n; ++pos)
+    {
+        if (isHole(holes, pos))
+        {
+            classes.addHole(pos);
+            continue;
+        }
+        double recorded = static_cast<double>(pos);
+        QString k;
+        if (image)
+        {
+            QVariant value;
+            QVariant index;
+            QString error;
+            if (!records->next(value, index, error))
+            {
+                mLogError(QStringLiteral(": Error fetching value: ") + error);
+                break;
+            }
+            k = key(value, textValues, recorded);
+            if (textValues && mState.useIdxMap)
+            {
+                recorded = index.toDouble();
+            }
+        }
+        else
+        {
+            const vtkVariant v = valArray->GetVariantValue(pos);
+            k = key(textValues ? QVariant(QString::fromStdString(v.ToString())) : QVariant(v.ToLongLong()), textValues,
+                    recorded);
+        }
+        classes.add(pos, k, recorded);
+    }
+    records.reset();
+    mState.lookupTable = classes.table();
+    mState.numClasses = static_cast<long long>(mState.valueIndices.size());
+    mState.numLegendRows = mState.numClasses + 1;
+}
+
+bool NMLayerLegend::hasColourTable()
+{
+    QAbstractItemModel* table = mSource->table();
+    if (table == nullptr)
+    {
+        return false;
+    }
+    mState.hasClrTab = false;
+    std::fill(mState.clrTabIdx, mState.clrTabIdx + 4, -1);
+    for (int col = 0; col < table->columnCount(); ++col)
+    {
+        if (nmlegend::columnType(table, col) == QVariant::String)
+        {
+            continue;
+        }
+        const int channel = colourChannel(nmlegend::columnName(table, col));
+        if (channel >= 0)
+        {
+            mState.clrTabIdx[channel] = col;
+        }
+    }
+    mState.hasClrTab = std::all_of(mState.clrTabIdx, mState.clrTabIdx + 4, [](int c) { return c >= 0; });
+    return mState.hasClrTab;
+}
+
+void NMLayerLegend::mapColourTable()
+{
+    QAbstractItemModel* table = mSource->table();
+    if (table == nullptr || !hasColourTable())
+    {
+        mLogError(QStringLiteral(": Invalid attribute table"));
+        return;
+    }
+    const int* idx = mState.clrTabIdx;
+    mState.valueField = tr("Colour Table");
+    auto lut = vtkSmartPointer<vtkLookupTable>::New();
+    mState.lookupTable = lut;
+    if (mSource->isImage())
+    {
+        const long long records = mSource->records();
+        lut->SetNumberOfTableValues(records + 2);
+        for (long long r = 0; r < records; ++r)
+        {
+            const int row = static_cast<int>(r);
+            const QVariant red = table->index(row, idx[0]).data();
+            double c[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                c[k] = table->index(row, idx[k]).data().toDouble();
+            }
+            if (red.type() != QVariant::Double)
+            {
+                for (double& v : c)
+                {
+                    v /= 255.0;
+                }
+            }
+            lut->SetTableValue(r + 1, c);
+        }
+        lut->SetTableValue(0, 0, 0, 0, 0);
+        lut->SetTableValue(records + 1, 0, 0, 0, 0);
+        lut->SetTableRange(-1, static_cast<double>(records));
+        mState.numLegendRows = records + 2;
+        return;
+    }
+
+    vtkDataArray* arrays[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int k = 0; k < 4; ++k)
+    {
+        arrays[k] = vtkDataArray::SafeDownCast(mSource->featureArray(nmlegend::columnName(table, idx[k])));
+    }
+    if (std::any_of(arrays, arrays + 4, [](vtkDataArray* a) { return a == nullptr; }))
+    {
+        mLogError(QStringLiteral(": Invalid attribute table"));
+        return;
+    }
+    const int redType = arrays[0]->GetDataType();
+    const double scale = redType == VTK_DOUBLE || redType == VTK_FLOAT ? 1.0 : 255.0;
+    const vtkIdType n = arrays[3]->GetNumberOfTuples();
+    const std::vector<bool> holes = mSource->holes();
+    lut->SetNumberOfTableValues(std::max<vtkIdType>(n, 1));
+    double rgba[4] = {0, 0, 0, 1};
+    for (vtkIdType r = 0; r < n; ++r)
+    {
+        if (isHole(holes, r) && r > 0)
+        {
+            lut->GetTableValue(r - 1, rgba);
+        }
+        else
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                rgba[k] = arrays[k]->GetTuple1(r) / scale;
+            }
+        }
+        lut->SetTableValue(r, rgba);
+    }
+    lut->SetTableRange(0, static_cast<double>(std::max<vtkIdType>(n - 1, 0)));
+    mState.numLegendRows = n + 1;
+}
+
+void NMLayerLegend::mapValueRamp()
+{
+    mState.numClasses = nmlegend::RampColours;
+    mState.numLegendRows = 4;
+    mState.colourFunction = nmlegend::colourRamp(mState.ramp, {mState.lower, mState.upper}, {}, mState.invertRamp);
+    mState.lookupTable = nullptr;
+
+    QAbstractItemModel* table = mSource->table();
+    if (mSource->isImage() || table == nullptr)
+    {
+        mState.lookupTable = nmlegend::rampTable(mState.colourFunction, mState.lower, mState.upper, mState.lowerMargin,
+                                                 mState.upperMargin, mState.logRamp);
+        return;
+    }
+
+    const int n = table->rowCount();
+    const int valCol = nmlegend::columnIndex(table, mState.valueField);
+    auto lut = vtkSmartPointer<vtkLookupTable>::New();
+    lut->SetNumberOfTableValues(std::max(n, 1));
+    lut->SetTableRange(0, std::max(n - 1, 0));
+    const std::vector<bool> holes = mSource->holes();
+    double rgb[3] = {0, 0, 0};
+    double prev[4] = {0, 0, 0, 1};
+    for (int r = 0; r < n; ++r)
+    {
+        if (isHole(holes, r))
+        {
+            lut->SetTableValue(r, prev[0], prev[1], prev[2], 1);
+            continue;
+        }
+        const double v = table->index(r, valCol).data().toDouble();
+        // the margin colours, opaque
+        const QColor* margin = v < mState.lower ? &mState.lowerMargin : v > mState.upper ? &mState.upperMargin : nullptr;
+        if (margin != nullptr)
+        {
+            lut->SetTableValue(r, margin->redF(), margin->greenF(), margin->blueF(), 1);
+        }
+        else
+        {
+            mState.colourFunction->GetColor(v, rgb);
+            lut->SetTableValue(r, rgb[0], rgb[1], rgb[2], 1);
+        }
+        lut->GetTableValue(r, prev);
+    }
+    mState.lookupTable = lut;
+}
+
+bool NMLayerLegend::valueColour(double value, double* rgba) const
+{
+    vtkLookupTable* lut = mState.lookupTable;
+    if (lut == nullptr)
+    {
+        return false;
+    }
+    if (mState.type == NMLayer::NM_LEGEND_RAMP)
+    {
+        const unsigned char* c = lut->MapValue(value);
+        for (int k = 0; k < 4; ++k)
+        {
+            rgba[k] = c[k] / 255.0;
+        }
+        return true;
+    }
+    const auto it = mState.valueIndices.find(QString("%1").arg(value, 0, 'g', -1));
+    if (it != mState.valueIndices.end() && !it->second.isEmpty())
+    {
+        lut->GetTableValue(it->second.first(), rgba);
+    }
+    return true;
+}
+
+void NMLayerLegend::applyFile(const QHash<QString, nmlegend::FileColour>& colours,
+                              const nmlegend::FileColour& defaultColour)
+{
+    vtkLookupTable* lut = mState.lookupTable;
+    vtkAbstractArray* values = mSource->featureArray(mState.valueField);
+    if (values == nullptr || lut == nullptr)
+    {
+        return;
+    }
+    const bool text = isTextArray(values);
+    const std::vector<bool> holes = mSource->holes();
+    const vtkIdType n = std::min(values->GetNumberOfTuples(), lut->GetNumberOfTableValues());
+    double rgba[4] = {0, 0, 0, 1};
+    for (vtkIdType t = 0; t < n; ++t)
+    {
+        if (isHole(holes, t))
+        {
+            if (t > 0)
+            {
+                lut->GetTableValue(t - 1, rgba);
+            }
+            rgba[3] = 1;
+            lut->SetTableValue(t, rgba);
+            continue;
+        }
+        const vtkVariant v = values->GetVariantValue(t);
+        const QString category = text ? QString::fromStdString(v.ToString()) : QString("%1").arg(v.ToLongLong());
+        const nmlegend::FileColour c = colours.value(category, defaultColour);
+        std::copy(c.begin(), c.end(), rgba);
+        lut->SetTableValue(t, rgba);
+    }
+}
+
+// ---------------------------------------------------------------- legend rows
+
+bool NMLayerLegend::nodataAtUpperEnd() const
+{
+    return mState.lookupTable != nullptr && mState.lookupTable->GetTableRange()[1] == mState.nodata;
+}
+
+QString NMLayerLegend::name(int row) const
+{
+    if (row < 0 || row >= mState.numLegendRows)
+    {
+        return tr("");
+    }
+    if (row == 0)
+    {
+        return mState.descrField;
+    }
+    const bool image = mSource->isImage();
+    switch (mState.type)
+    {
+    case NMLayer::NM_LEGEND_SINGLESYMBOL:
+        return image && row == 1 ? tr("Nodata") : tr("Valid Values");
+    case NMLayer::NM_LEGEND_INDEXED:
+        if (mState.classType != NMLayer::NM_CLASS_UNIQUE)
+        {
+            return QString();
+        }
+        if (row - 1 >= static_cast<int>(mState.valueIndices.size()))
+        {
+            return QString("");
+        }
+        return std::next(mState.valueIndices.begin(), row - 1)->first;
+    case NMLayer::NM_LEGEND_CLRTAB:
+    {
+        QAbstractItemModel* table = mSource->table();
+        if (table == nullptr)
+        {
+            return QString("");
+        }
+        const int c = nmlegend::columnIndex(table, mState.descrField);
+        if (image)
+        {
+            return row == 1 ? tr("other") : table->index(row - 2, c).data().toString();
+        }
+        return table->index(row - 1, c).data().toString();
+    }
+    case NMLayer::NM_LEGEND_RAMP:
+    case NMLayer::NM_LEGEND_RGB:
+        if (mState.valueField != nmlegend::Rgb)
+        {
+            return row == 1 ? tr("> Upper") : row == 3 ? tr("< Lower") : tr("");
+        }
+        if (row <= 3)
+        {
+            const std::vector<int> map = image ? mSource->bandMap() : std::vector<int>();
+            const size_t pos = static_cast<size_t>(row - 1);
+            const int band = pos < map.size() ? map[pos] : row;
+            return tr("Band #%1").arg(band);
+        }
+        return tr("");
+    default:
+        return tr("");
+    }
+}
+
+bool NMLayerLegend::colour(int row, double* rgba) const
+{
+    if (row <= 0 || row >= mState.numLegendRows)
+    {
+        return false;
+    }
+    vtkLookupTable* lut = mState.lookupTable;
+    switch (mState.type)
+    {
+    case NMLayer::NM_LEGEND_SINGLESYMBOL:
+        if (lut == nullptr)
+        {
+            return false;
+        }
+        if (!mSource->isImage())
+        {
+            lut->GetTableValue(row - 1, rgba);
+        }
+        else
+        {
+            const vtkIdType nodataEntry = nodataAtUpperEnd() ? 1 : 0;
+            lut->GetTableValue(row == 1 ? nodataEntry : 1 - nodataEntry, rgba);
+        }
+        break;
+    case NMLayer::NM_LEGEND_INDEXED:
+    {
+        if (mState.classType != NMLayer::NM_CLASS_UNIQUE || row - 1 >= static_cast<int>(mState.valueIndices.size()))
+        {
+            break;
+        }
+        const QVector<int>& idx = std::next(mState.valueIndices.begin(), row - 1)->second;
+        const int first = idx.isEmpty() ? -1 : idx.first();
+        if (lut != nullptr && first >= 0 && first < lut->GetNumberOfTableValues())
+        {
+            lut->GetTableValue(first, rgba);
+        }
+        else
+        {
+            std::fill(rgba, rgba + 4, 0.0);
+        }
+        break;
+    }
+    case NMLayer::NM_LEGEND_CLRTAB:
+        if (lut == nullptr)
+        {
+            return false;
+        }
+        lut->GetTableValue(row - 1, rgba);
+        break;
+    case NMLayer::NM_LEGEND_RAMP:
+    case NMLayer::NM_LEGEND_RGB:
+        if (mState.valueField != nmlegend::Rgb)
+        {
+            const QColor* clr = row == 1 ? &mState.upperMargin : row == 3 ? &mState.lowerMargin : nullptr;
+            if (clr != nullptr)
+            {
+                clr->getRgbF(&rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+            }
+        }
+        else if (row <= 3)
+        {
+            std::fill(rgba, rgba + 4, 0.0);
+            rgba[row - 1] = 1;
+            rgba[3] = 1;
+        }
+        break;
+    default:
+        // a legend type beyond the known ones has no colours
+        break;
+    }
+    return true;
+}
+
+NMLayerLegend::ColourChange NMLayerLegend::setColour(int row, const double* rgba)
+{
+    if (row < 1 || row >= mState.numLegendRows)
+    {
+        return NoChange;
+    }
+    vtkLookupTable* lut = mState.lookupTable;
+    switch (mState.type)
+    {
+    case NMLayer::NM_LEGEND_INDEXED:
+    {
+        if (mState.classType != NMLayer::NM_CLASS_UNIQUE || lut == nullptr ||
+            row - 1 >= static_cast<int>(mState.valueIndices.size()))
+        {
+            break;
+        }
+        const std::vector<bool> holes = mSource->holes();
+        const vtkIdType n = lut->GetNumberOfTableValues();
+        for (int idx : std::next(mState.valueIndices.begin(), row - 1)->second)
+        {
+            lut->SetTableValue(idx, rgba);
+            for (vtkIdType t = idx + 1; t < n && isHole(holes, t); ++t)
+            {
+                lut->SetTableValue(t, rgba);
+            }
+        }
+        break;
+    }
+    case NMLayer::NM_LEGEND_SINGLESYMBOL:
+    {
+        if (lut == nullptr)
+        {
+            break;
+        }
+        const vtkIdType n = lut->GetNumberOfTableValues();
+        if (!mSource->isImage())
+        {
+            for (vtkIdType t = 0; t < n; ++t)
+            {
+                lut->SetTableValue(t, rgba);
+            }
+            break;
+        }
+        // entry 0 and entries 1 .. n - 1 form the two groups; row 1 sets the nodata group
+        const bool firstGroup = (row == 1) != nodataAtUpperEnd();
+        for (vtkIdType t = firstGroup ? 0 : 1; t < (firstGroup ? 1 : n); ++t)
+        {
+            lut->SetTableValue(t, rgba);
+        }
+        break;
+    }
+    case NMLayer::NM_LEGEND_CLRTAB:
+        if (lut != nullptr)
+        {
+            lut->SetTableValue(row - 1, rgba);
+        }
+        break;
+    case NMLayer::NM_LEGEND_RAMP:
+        if (row == 1)
+        {
+            mState.upperMargin.setRgbF(rgba[0], rgba[1], rgba[2], rgba[3]);
+        }
+        else if (row == 3)
+        {
+            mState.lowerMargin.setRgbF(rgba[0], rgba[1], rgba[2], rgba[3]);
+        }
+        return RampChanged;
+    default:
+        break;
+    }
+    return ColoursChanged;
+}
+
+QIcon NMLayerLegend::icon(int row) const
+{
+    if (mState.type == NMLayer::NM_LEGEND_RAMP && row == 2)
+    {
+        return rampIcon();
+    }
+    double rgba[4] = {0, 0, 0, 0};
+    colour(row, rgba);
+    QColor clr;
+    clr.setRgbF(rgba[0], rgba[1], rgba[2], rgba[3]);
+    QPixmap pix(32, 32);
+    const QColor outline = mSource->outline();
+    if (outline.isValid())
+    {
+        pix.fill(outline);
+        QPainter painter(&pix);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(1, 1, 30, 30, clr);
+    }
+    else
+    {
+        pix.fill(clr);
+    }
+    return QIcon(pix);
+}
+
+QPixmap NMLayerLegend::rampPix(int width, int height, bool topDown, NMLayer::NMColourRamp ramp) const
+{
+    QPixmap pix(width, height);
+    QLinearGradient gradient = topDown ? QLinearGradient(0.5, 1, 0.5, 0) : QLinearGradient(1, 0.5, 0, 0.5);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+
+    const double lower = mState.lower;
+    const double upper = mState.upper;
+    vtkSmartPointer<vtkColorTransferFunction> func = mState.colourFunction;
+    if (ramp != NMLayer::NM_RAMP_CURRENT || func == nullptr)
+    {
+        func = nmlegend::colourRamp(ramp == NMLayer::NM_RAMP_CURRENT ? mState.ramp : ramp, {lower, upper}, {}, false);
+    }
+    const double range = upper - lower;
+    const double d = range / 255.0;
+    double rgb[3];
+    for (int i = 0; i < nmlegend::RampColours; ++i)
+    {
+        const double p = std::abs(i * d / range);
+        // equal or unbounded limits give no position to place a colour at
+        if (!std::isfinite(p) || p > 1)
+        {
+            continue;
+        }
+        func->GetColor(lower + i * d, rgb);
+        gradient.setColorAt(p, QColor::fromRgbF(rgb[0], rgb[1], rgb[2]));
+    }
+    QPainter painter(&pix);
+    painter.fillRect(0, 0, width, height, QBrush(gradient));
+    return pix;
+}
+
+QIcon NMLayerLegend::rampIcon() const
+{
+    return QIcon(rampPix(18, 60, true, NMLayer::NM_RAMP_CURRENT));
+}

@@ -39,6 +39,72 @@ inline QVariantList longs(std::initializer_list<qlonglong> values)
     return list;
 }
 
+/** A column of texts. */
+inline QVariantList texts(const QStringList& values)
+{
+    QVariantList list;
+    for (const QString& v : values)
+    {
+        list << QVariant(v);
+    }
+    return list;
+}
+
+/** The attribute table of features holding \a columns, in their order, with the same values as
+ *  arrays added to \a cells (a column "nm_hole" of ints as unsigned chars, as vector layers
+ *  hold it). */
+inline QStandardItemModel* nmTestFeatureTable(const QList<NMTestColumn>& columns, vtkDataSetAttributes* cells)
+{
+    const int n = columns.isEmpty() ? 0 : columns.first().second.size();
+    auto* model = new QStandardItemModel(n, columns.size());
+    for (int c = 0; c < columns.size(); ++c)
+    {
+        const QString& name = columns.at(c).first;
+        const QVariantList& values = columns.at(c).second;
+        model->setHeaderData(c, Qt::Horizontal, name);
+        vtkSmartPointer<vtkAbstractArray> array;
+        switch (values.value(0).type())
+        {
+        case QVariant::String:
+            array = vtkSmartPointer<vtkStringArray>::New();
+            break;
+        case QVariant::Double:
+            array = vtkSmartPointer<vtkDoubleArray>::New();
+            break;
+        case QVariant::Int:
+            if (name == QStringLiteral("nm_hole"))
+            {
+                array = vtkSmartPointer<vtkUnsignedCharArray>::New();
+            }
+            else
+            {
+                array = vtkSmartPointer<vtkIntArray>::New();
+            }
+            break;
+        default:
+            array = vtkSmartPointer<vtkLongLongArray>::New();
+            break;
+        }
+        array->SetName(name.toUtf8().constData());
+        array->SetNumberOfTuples(n);
+        for (int r = 0; r < n; ++r)
+        {
+            const QVariant& v = values.at(r);
+            model->setData(model->index(r, c), v);
+            if (auto* text = vtkStringArray::SafeDownCast(array))
+            {
+                text->SetValue(r, v.toString().toStdString());
+            }
+            else
+            {
+                vtkDataArray::SafeDownCast(array)->SetTuple1(r, v.toDouble());
+            }
+        }
+        cells->AddArray(array);
+    }
+    return model;
+}
+
 /** A vector-like layer over poly data whose attribute table is a given item model: the concrete
  *  layers' share kept to what the base needs. */
 class NMTestPolyLayer : public NMLayer
@@ -104,52 +170,7 @@ public:
             poly->SetPolys(cells);
         }
 
-        auto* model = new QStandardItemModel(n, columns.size());
-        for (int c = 0; c < columns.size(); ++c)
-        {
-            const QString& name = columns.at(c).first;
-            const QVariantList& values = columns.at(c).second;
-            model->setHeaderData(c, Qt::Horizontal, name);
-            vtkSmartPointer<vtkAbstractArray> array;
-            switch (values.value(0).type())
-            {
-            case QVariant::String:
-                array = vtkSmartPointer<vtkStringArray>::New();
-                break;
-            case QVariant::Double:
-                array = vtkSmartPointer<vtkDoubleArray>::New();
-                break;
-            case QVariant::Int:
-                if (name == QStringLiteral("nm_hole"))
-                {
-                    array = vtkSmartPointer<vtkUnsignedCharArray>::New();
-                }
-                else
-                {
-                    array = vtkSmartPointer<vtkIntArray>::New();
-                }
-                break;
-            default:
-                array = vtkSmartPointer<vtkLongLongArray>::New();
-                break;
-            }
-            array->SetName(name.toUtf8().constData());
-            array->SetNumberOfTuples(n);
-            for (int r = 0; r < n; ++r)
-            {
-                const QVariant& v = values.at(r);
-                model->setData(model->index(r, c), v);
-                if (auto* text = vtkStringArray::SafeDownCast(array))
-                {
-                    text->SetValue(r, v.toString().toStdString());
-                }
-                else
-                {
-                    vtkDataArray::SafeDownCast(array)->SetTuple1(r, v.toDouble());
-                }
-            }
-            poly->GetCellData()->AddArray(array);
-        }
+        QStandardItemModel* model = nmTestFeatureTable(columns, poly->GetCellData());
         setDataSet(poly);
         setTableModel(model);
     }

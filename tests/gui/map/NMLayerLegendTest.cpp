@@ -23,16 +23,6 @@
 
 namespace
 {
-QVariantList texts(const QStringList& values)
-{
-    QVariantList list;
-    for (const QString& v : values)
-    {
-        list << QVariant(v);
-    }
-    return list;
-}
-
 QStringList legendNames(NMLayer* layer)
 {
     QStringList names;
