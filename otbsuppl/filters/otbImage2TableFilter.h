@@ -97,7 +97,7 @@ private:
     /** Reads each auxiliary variable's block of \a region; false after logging. */
     bool readAuxBlocks(const RegionType& region);
     /** Drops the table's own non-unique indexes, inside the open transaction, when it holds no more
-     *  than \a newRows rows, and answers their creation statements for \c restoreIndexes. */
+     *  than four times \a newRows rows, and answers their creation statements for \c restoreIndexes. */
     std::vector<std::string> suspendIndexes(std::size_t newRows);
     /** Creates the indexes that \c suspendIndexes dropped, over the rows written since. */
     void restoreIndexes(const std::vector<std::string>& creations);

@@ -254,8 +254,12 @@ bool Image2TableFilter<TInputImage>::PrepTable()
 template <class TInputImage>
 std::vector<std::string> Image2TableFilter<TInputImage>::suspendIndexes(std::size_t newRows)
 {
+    // Building an index sorts its entries, keeping it up looks each row's entry up in it: adding a
+    // third of a million rows to a million, rebuilding took 1.3 s against 1.7 s; far beyond that,
+    // rebuilding after every region would grow with the square of the regions
     std::vector<std::string> creations;
-    if (m_Tab->GetNumRows() > static_cast<long long>(newRows))
+    constexpr long long kRebuildWithin = 4;
+    if (m_Tab->GetNumRows() > kRebuildWithin * static_cast<long long>(newRows))
     {
         return creations;
     }
