@@ -43,7 +43,7 @@ int DUZiziz::calcBaseline()
         ret = calcBaselineQtSql();
         break;
     case DUZizizDataSet::NM_ROVEZ_DS_OTBTAB:
-        if (mDataSet->getOtbAttributeTable()->GetTableType() == otb::AttributeTable::ATTABLE_TYPE_SQLITE)
+        if (mDataSet->getSQLiteTable() != nullptr)
         {
             ret = calcBaselineDb();
         }
@@ -84,7 +84,7 @@ int DUZiziz::calcBaselineTab()
 
 int DUZiziz::calcBaselineDb()
 {
-    otb::SQLiteTable* tab = static_cast<otb::SQLiteTable*>(mDataSet->getOtbAttributeTable().GetPointer());
+    otb::SQLiteTable* tab = mDataSet->getSQLiteTable();
     const long long n = tab->GetNumRows();
     const int K = miNumOptions;
     const bool withOptFeat = !msOptFeatures.isEmpty();

@@ -4,7 +4,6 @@
 #include "DUZizizDataSet.h"
 #include "HLpHelper.h"
 #include "nmFeatureColumns.h"
-#include "otbAttributeTable.h"
 
 QVector<int> DUZiziz::findOptFeatures()
 {
@@ -487,8 +486,7 @@ bool DUZiziz::checkFeatureSetCons()
 {
     // feature-set constraints
     bool bFeatSet = true;
-    if (mDataSet->getDataSetType() == DUZizizDataSet::NM_ROVEZ_DS_OTBTAB &&
-        mDataSet->getOtbAttributeTable()->GetTableType() != otb::AttributeTable::ATTABLE_TYPE_SQLITE)
+    if (mDataSet->getDataSetType() == DUZizizDataSet::NM_ROVEZ_DS_OTBTAB && mDataSet->getSQLiteTable() == nullptr)
     {
         checkFailed(bFeatSet, QStringLiteral("Feature-set constraints are currently only supported by the orvaneengine in "
                                       "conjunction with SQLite-based attribute tables (*.ovd)!"));

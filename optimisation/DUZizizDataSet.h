@@ -19,9 +19,7 @@
 
 class DUZizizDataSource;
 class QSqlTableModel;
-class vtkAbstractArray;
 class vtkDataSet;
-class vtkFieldData;
 class vtkTable;
 
 namespace itk
@@ -35,7 +33,8 @@ class SQLiteTable;
 
 /*! \brief The optimisation engine's one view of its feature table: rows are features, columns
  *  their attributes, kept in a VTK data set's cell data, an attribute table (SQLite or in
- *  memory) or a Qt SQL table model; every operation dispatches on the bound back end.
+ *  memory) or a Qt SQL table model; every operation goes to the data source of the bound back
+ *  end, which binding makes (DUZizizDataSources.h).
  *
  *  Rows are addressed by the tuple index (VTK), the row id (attribute table) or the value of
  *  the primary-key column (SQL model); columns by name (ignoring case on the SQL model, whose
@@ -109,6 +108,9 @@ public:
      *  getNumRecs()-1, once each, as the engine takes them (an empty key, a key twice, one out
      *  of range), naming the column; empty when nothing does, and for a VTK data set. */
     QString keyProblem();
+    /*! The SQLite table bound as attribute table; null for the other back ends and for an
+     *  in-memory table. */
+    otb::SQLiteTable* getSQLiteTable() const;
 
     // ---------------------------------------------------------------- SQL model helpers
     QString getNMPrimaryKey() const;
@@ -140,28 +142,15 @@ public:
     static QString cellText(const otb::AttributeTable::ColumnValue& cell);
 
 private:
-    // the back ends: each reads and writes the fields of the bound table below
+    // the back ends: each reads and writes the fields of the bound table and the prepared row
+    // statements below
     friend class DUZizizVtkSource;
     friend class DUZizizOtbSource;
     friend class DUZizizSqlSource;
 
     void logMsg(NMLogger::LogEventType type, const QString& msg) const;
-    /*! The rows of \a column that may hold no number, ascending, with their values as texts
-     *  (a null text for none); rows that hold a number of the back end's own may be left out. */
-    QVector<QPair<int, QString>> cellsToCheck(const QString& column);
-    /*! The key column of a table database (attribute table or SQL model); empty for none. */
-    QString keyColumn() const;
-    /*! Whether "SELECT <key> FROM <table> " + \a tail gives a row, with its key in \a key. */
-    bool firstKey(const QString& tail, QString& key);
-    vtkFieldData* cellData() const;
-    vtkAbstractArray* vtkColumn(const QString& name) const;
-    vtkAbstractArray* vtkColumn(int idx) const;
-    /*! The SQLite table behind the attribute-table back end; null for an in-memory table. */
-    otb::SQLiteTable* sqliteTable() const;
+    /*! The SQL model's table, quoted. */
     QString sqlTable() const;
-    bool execSql(const QString& sql, const QVariantList& params = QVariantList());
-    vtkSmartPointer<vtkTable> sqlModelAsVtkTable();
-    vtkSmartPointer<vtkTable> attributeTableAsVtkTable();
 
     DUZizizDataSetType mType;
     vtkDataSet* mVtkDS;
@@ -180,7 +169,7 @@ private:
     // types of the prepared update's columns on an attribute table, which binds each cell as
     // its column's type
     std::vector<otb::AttributeTable::TableColumnType> mRowUpdateTypes;
-    // the values, columns and transactions of the bound back end; null without one
+    // the values, columns, rows and transactions of the bound back end; null without one
     std::unique_ptr<DUZizizDataSource> mSource;
 
     Q_DISABLE_COPY(DUZizizDataSet)

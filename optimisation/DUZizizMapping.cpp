@@ -59,7 +59,7 @@ int DUZiziz::mapLp()
     int ret = 0;
     if (mDataSet->getDataSetType() == DUZizizDataSet::NM_ROVEZ_DS_OTBTAB)
     {
-        if (mDataSet->getOtbAttributeTable()->GetTableType() == otb::AttributeTable::ATTABLE_TYPE_SQLITE)
+        if (mDataSet->getSQLiteTable() != nullptr)
         {
             ret = mapLpDb();
         }
@@ -147,7 +147,7 @@ int DUZiziz::mapLpTab()
 
 int DUZiziz::mapLpDb()
 {
-    otb::SQLiteTable* tab = static_cast<otb::SQLiteTable*>(mDataSet->getOtbAttributeTable().GetPointer());
+    otb::SQLiteTable* tab = mDataSet->getSQLiteTable();
     const int K = miNumOptions;
 
     tab->BeginTransaction();
@@ -219,12 +219,7 @@ int DUZiziz::calcOptPerformanceDb()
                                                       "optimal performance!"));
         return 1;
     }
-    otb::SQLiteTable* tab = nullptr;
-    if (mDataSet->getDataSetType() == DUZizizDataSet::NM_ROVEZ_DS_OTBTAB &&
-        mDataSet->getOtbAttributeTable()->GetTableType() == otb::AttributeTable::ATTABLE_TYPE_SQLITE)
-    {
-        tab = static_cast<otb::SQLiteTable*>(mDataSet->getOtbAttributeTable().GetPointer());
-    }
+    otb::SQLiteTable* tab = mDataSet->getSQLiteTable();
     if (tab == nullptr)
     {
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Not evaluating optimal performance for non-SQLite datasets! "

@@ -238,12 +238,7 @@ int DUZiziz::addZoneCons()
 int DUZiziz::addFeatureSetConsDb()
 {
     logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("adding feature-set constraints ..."));
-    otb::SQLiteTable* tab = nullptr;
-    if (mDataSet->getDataSetType() == DUZizizDataSet::NM_ROVEZ_DS_OTBTAB &&
-        mDataSet->getOtbAttributeTable()->GetTableType() == otb::AttributeTable::ATTABLE_TYPE_SQLITE)
-    {
-        tab = static_cast<otb::SQLiteTable*>(mDataSet->getOtbAttributeTable().GetPointer());
-    }
+    otb::SQLiteTable* tab = mDataSet->getSQLiteTable();
     if (tab == nullptr)
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Failed fetching the SQLite-based attribute table (*.ovd)!"));

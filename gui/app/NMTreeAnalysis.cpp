@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QMessageBox>
 #include <QSet>
@@ -18,16 +17,14 @@
 #include "NMGlobalHelper.h"
 #include "NMLayer.h"
 #include "NMSqlTableView.h"
+#include "nmMainWinUnits.h"
 
 namespace
 {
 const long long kNoStartId = -9999;
 
 // the texts keep the main window's translation context
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ORVANEMainWin", text);
-}
+using nmmainwin::tr;
 
 void informUser(QWidget* parent, const QString& title, const QString& text)
 {

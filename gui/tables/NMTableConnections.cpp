@@ -14,9 +14,6 @@
 
 namespace
 {
-// the failure lines name the main window, whose operations these are
-const QString ctxMainWin = QStringLiteral("ORVANEMainWin");
-
 QString connectOptions(bool bReadWrite)
 {
     QString options = QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE;QSQLITE_INIT_SPATIALITE;QSQLITE_OPEN_URI");
@@ -53,7 +50,7 @@ bool setMode(QSqlDatabase& db, bool bReadWrite)
 } // namespace
 
 NMTableConnections::NMTableConnections(QString& sessionDbFileName, QString& sessionDbConName,
-                                       QMultiMap<QString, QString>& connectionNames, LogFunction log)
+                                       QMultiMap<QString, QString>& connectionNames, nmmainwin::LogFunction log)
     : mSessionDbFileName(sessionDbFileName), mSessionDbConName(sessionDbConName),
       mQSqlDbConnectionNameMap(connectionNames), mLog(std::move(log))
 {
@@ -152,7 +149,7 @@ QString NMTableConnections::getDbConnection(const QString& dbFileName, bool bRea
         error = db.lastError().text();
     }
     QSqlDatabase::removeDatabase(conName);
-    mLog(NMLogger::NM_LOG_ERROR, ctxMainWin + QStringLiteral("::") + QStringLiteral("getDbConnection")
+    mLog(NMLogger::NM_LOG_ERROR, nmmainwin::className() + QStringLiteral("::") + QStringLiteral("getDbConnection")
                                        + QStringLiteral("() - open new connection to '") + dbFileName
                                        + QStringLiteral("' failed: ") + error);
     return QString();
@@ -192,7 +189,7 @@ void NMTableConnections::switchTables(bool bReadWrite)
         if (!setMode(db, bReadWrite))
         {
             mLog(NMLogger::NM_LOG_ERROR,
-                   ctxMainWin + QStringLiteral("::")
+                   nmmainwin::className() + QStringLiteral("::")
                        + (bReadWrite ? QStringLiteral("openTablesReadWrite() - didn't get read/write connection for '")
                                      : QStringLiteral("openTablesReadOnly() - didn't get read-only connection for '"))
                        + it.key() + QStringLiteral("'!"));

@@ -1,12 +1,10 @@
 #ifndef NMTABLECONNECTIONS_H
 #define NMTABLECONNECTIONS_H
 
-#include <functional>
-
 #include <QMultiMap>
 #include <QString>
 
-#include "NMLogger.h"
+#include "nmMainWinUnits.h"
 
 class QSqlTableModel;
 
@@ -17,12 +15,10 @@ class QSqlTableModel;
 class NMTableConnections
 {
 public:
-    using LogFunction = std::function<void(NMLogger::LogEventType, const QString&)>;
-
     /*! Works on the session database's file and connection names and the registry of connection
      *  names by file name that the caller holds; \a log receives the failures. */
     NMTableConnections(QString& sessionDbFileName, QString& sessionDbConName,
-                       QMultiMap<QString, QString>& connectionNames, LogFunction log);
+                       QMultiMap<QString, QString>& connectionNames, nmmainwin::LogFunction log);
 
     const QString& sessionDbFileName() const { return mSessionDbFileName; }
     /*! Fixes the names of a new session database in the folder \a workspace. */
@@ -40,7 +36,7 @@ private:
     QString& mSessionDbFileName;
     QString& mSessionDbConName;
     QMultiMap<QString, QString>& mQSqlDbConnectionNameMap;
-    LogFunction mLog;
+    nmmainwin::LogFunction mLog;
 };
 
 #endif

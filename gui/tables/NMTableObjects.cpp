@@ -2,7 +2,6 @@
 // "Table Objects" panel unless the model builder's canvas embeds the window.
 #include "NMTableObjects.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QListWidget>
@@ -22,18 +21,14 @@
 #include "NMSqlTableView.h"
 #include "NMTableConnections.h"
 #include "nmFileSystemName.h"
+#include "nmMainWinUnits.h"
 #include "nmTableFileSuffixes.h"
 #include "otbSQLiteTable.h"
 
 namespace
 {
 // the failure lines and the texts name the main window, whose operations these are
-const QString ctxMainWin = QStringLiteral("ORVANEMainWin");
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ORVANEMainWin", text);
-}
+using nmmainwin::tr;
 
 QIcon tableIcon(bool visible)
 {
@@ -55,7 +50,7 @@ NMSqlTableModel* makeModel(const QString& conName, const QString& dbFileName, co
 
 NMTableObjects::NMTableObjects(QWidget* window, QMap<QString, TableObject>& tableList,
                                QMultiMap<QString, QString>& tableDbNames, NMListWidget* listWidget,
-                               NMTableConnections& connections, NMLogger* logger, LogFunction log)
+                               NMTableConnections& connections, NMLogger* logger, nmmainwin::LogFunction log)
     : mWindow(window), mTableList(tableList), mTableDbNames(tableDbNames), mTableListWidget(listWidget),
       mConnections(connections), mLogger(logger), mLog(std::move(log))
 {
@@ -123,7 +118,7 @@ NMSqlTableView* NMTableObjects::importTable(const QString& fileName, bool standa
     }
     if (info[2].empty())
     {
-        mLog(NMLogger::NM_LOG_ERROR, ctxMainWin + QStringLiteral("::importTable() - '") + fileName
+        mLog(NMLogger::NM_LOG_ERROR, nmmainwin::className() + QStringLiteral("::importTable() - '") + fileName
                                            + QStringLiteral("' has no file name extension!"));
         return nullptr;
     }
@@ -179,7 +174,8 @@ NMSqlTableView* NMTableObjects::importTable(const QString& fileName, bool standa
     const QString conName = mConnections.getDbConnection(dbFileName, false, QString());
     if (conName.isEmpty())
     {
-        mLog(NMLogger::NM_LOG_ERROR, ctxMainWin + QStringLiteral("::importTable() - failed connecting to db!"));
+        mLog(NMLogger::NM_LOG_ERROR,
+             nmmainwin::className() + QStringLiteral("::importTable() - failed connecting to db!"));
         return nullptr;
     }
 
@@ -195,7 +191,7 @@ NMSqlTableView* NMTableObjects::createTableView(const QString& dbFileName, const
     const QString conName = mConnections.getDbConnection(dbFileName, false, QString());
     if (conName.isEmpty() || !QSqlDatabase::database(conName, false).tables(QSql::Tables).contains(tableName))
     {
-        mLog(NMLogger::NM_LOG_ERROR, ctxMainWin + QStringLiteral("::createTableView() - Table '") + tableName
+        mLog(NMLogger::NM_LOG_ERROR, nmmainwin::className() + QStringLiteral("::createTableView() - Table '") + tableName
                                            + QStringLiteral("' is not part of '") + dbFileName + QStringLiteral("'!"));
         return nullptr;
     }

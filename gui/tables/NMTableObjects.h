@@ -1,8 +1,6 @@
 #ifndef NMTABLEOBJECTS_H
 #define NMTABLEOBJECTS_H
 
-#include <functional>
-
 #include <QMap>
 #include <QMultiMap>
 #include <QPair>
@@ -12,6 +10,7 @@
 #include "itkSmartPointer.h"
 
 #include "NMLogger.h"
+#include "nmMainWinUnits.h"
 
 class QListWidgetItem;
 class QMouseEvent;
@@ -38,10 +37,10 @@ class NMTableObjects
 {
 public:
     using TableObject = QPair<itk::SmartPointer<otb::SQLiteTable>, QSharedPointer<NMSqlTableView>>;
-    using LogFunction = std::function<void(NMLogger::LogEventType, const QString&)>;
 
     NMTableObjects(QWidget* window, QMap<QString, TableObject>& tableList, QMultiMap<QString, QString>& tableDbNames,
-                   NMListWidget* listWidget, NMTableConnections& connections, NMLogger* logger, LogFunction log);
+                   NMListWidget* listWidget, NMTableConnections& connections, NMLogger* logger,
+                   nmmainwin::LogFunction log);
 
     /*! Asks for a file to open (\a bOpen) or a database file to create, then imports or creates
      *  the table; null when cancelled or failed. */
@@ -84,7 +83,7 @@ private:
     NMListWidget* mTableListWidget;
     NMTableConnections& mConnections;
     NMLogger* mLogger;
-    LogFunction mLog;
+    nmmainwin::LogFunction mLog;
 };
 
 #endif

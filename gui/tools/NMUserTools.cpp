@@ -22,7 +22,7 @@ const QString kRoot = QStringLiteral("root");
 } // namespace
 
 NMUserTools::NMUserTools(QObject* context, QMap<QString, NMAbstractAction*>& userActions,
-                         TablesWritable tablesWritable, LogFunction log)
+                         TablesWritable tablesWritable, nmmainwin::LogFunction log)
     : mContext(context), mUserActions(userActions), mTablesWritable(std::move(tablesWritable)), mLog(std::move(log))
 {
 }

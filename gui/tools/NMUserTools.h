@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "NMLogger.h"
+#include "nmMainWinUnits.h"
 
 class QListWidget;
 class QObject;
@@ -25,13 +25,12 @@ class NMModelController;
 class NMUserTools
 {
 public:
-    using LogFunction = std::function<void(NMLogger::LogEventType, const QString&)>;
     /*! Makes the table objects writable (true) or read-only again (false). */
     using TablesWritable = std::function<void(bool)>;
 
     /*! \a context owns the runs' watchers. */
     NMUserTools(QObject* context, QMap<QString, NMAbstractAction*>& userActions, TablesWritable tablesWritable,
-                LogFunction log);
+                nmmainwin::LogFunction log);
 
     /*! Lists the user models of \a folder in \a list and the two maps. */
     void scanUserModels(const QString& folder, QListWidget* list, QMap<QString, QString>& userModelPath,
@@ -60,7 +59,7 @@ private:
     QObject* mContext;
     QMap<QString, NMAbstractAction*>& mUserActions;
     TablesWritable mTablesWritable;
-    LogFunction mLog;
+    nmmainwin::LogFunction mLog;
     QMap<QObject*, NMModelController*> mRuns;
 };
 

@@ -192,6 +192,39 @@ TEST_P(DUZizizDataSetBackends, ExportsTheWholeTable)
     }
 }
 
+/*! A fault of the key column of a table database, made with \a update on a copy of the table
+ *  without its key constraint ("%1" names it), and what the facade says of it. */
+struct KeyCase
+{
+    const char* name;
+    const char* update;
+    const char* problem;
+};
+
+TEST_P(DUZizizDataSetBackends, NamesWhatKeepsTheKeysFromNumberingTheRecords)
+{
+    const KeyCase cases[] = {
+        {"numbered", "", ""},
+        {"twice", "UPDATE %1 SET rowidx = 1 WHERE rowidx = 2;", "the key column 'rowidx' holds 1 in more than one record!"},
+        {"empty", "UPDATE %1 SET rowidx = NULL WHERE rowidx = 2;", "the key column 'rowidx' holds no value (NULL) in a record!"},
+        {"fromOne", "UPDATE %1 SET rowidx = rowidx + 1;",
+         "the key column 'rowidx' holds 3: the 3 records need the keys 0 to 2, once each!"},
+    };
+    for (const KeyCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString base = QStringLiteral("keys_") + QLatin1String(c.name);
+        const QString keyless =
+            QStringLiteral("ALTER TABLE %1 RENAME TO t; CREATE TABLE %1 AS SELECT * FROM t; DROP TABLE t; ").arg(base);
+        BoundTable t(GetParam(), mDir, kFeatures, base.toStdString(),
+                     (keyless + QString::fromLatin1(c.update).replace(QLatin1String("%1"), base)).toStdString());
+        DS ds;
+        t.bind(ds);
+        // a VTK data set numbers its records by their places
+        EXPECT_EQ(ds.keyProblem().toStdString(), GetParam() == Backend::Vtk ? "" : c.problem);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllBackEnds, DUZizizDataSetBackends,
                          ::testing::Values(Backend::Vtk, Backend::Sqlite, Backend::QtSql),
                          [](const ::testing::TestParamInfo<Backend>& info) { return nmopt::backendName(info.param); });

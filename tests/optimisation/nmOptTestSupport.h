@@ -168,11 +168,13 @@ inline const char* backendName(Backend b)
 }
 
 /*! A feature table kept in one back end, with a reading path of its own (the data set's
- *  arrays, or SQLite directly) to check what the engine wrote. */
+ *  arrays, or SQLite directly) to check what the engine wrote. A table database runs \a alter,
+ *  when given, after it is written and before it is opened. */
 class BoundTable
 {
 public:
-    BoundTable(Backend backend, const std::string& dir, const Table& table, const std::string& base = "features")
+    BoundTable(Backend backend, const std::string& dir, const Table& table, const std::string& base = "features",
+               const std::string& alter = std::string())
         : mBackend(backend), mBase(base)
     {
         if (backend == Backend::Vtk)
@@ -181,6 +183,10 @@ public:
             return;
         }
         mFile = writeOvd(dir, base, table);
+        if (!alter.empty())
+        {
+            EXPECT_EQ(std::system(("sqlite3 '" + mFile + "' \"" + alter + "\"").c_str()), 0) << alter;
+        }
         if (backend == Backend::Sqlite)
         {
             mTab = otb::SQLiteTable::New();
