@@ -51,6 +51,7 @@ class NMImageLayer;
 class NMItkDataObjectWrapper;
 class NMLayer;
 class NMListWidget;
+class NMMapReadout;
 class NMLogWidget;
 class NMModelAction;
 class NMModelComponent;
@@ -304,18 +305,6 @@ private:
     void addVectorLayer(vtkPolyData* pd, const QString& name, const QString& fileName = QString(),
                         bool singleSymbol = false);
 
-    // the pixel read-out and the attribute display of image layers with an SQL table
-    /*! The pixel label's text for \a world over the visible image layers, top first. */
-    QString pixelReadout(double* world);
-    /*! \a valueText, the value of an indexed legend's pixel, replaced by its record's legend value. */
-    QString legendValueText(NMLayer* layer, const QString& valueText);
-    /*! The queries of the read-out and the attribute display over one SQL table model, prepared
-     *  once; they go with the model, or before its layer's connection is closed. */
-    struct TableLookup;
-    /*! The lookups over \a model, made on first use. */
-    TableLookup& tableLookup(NMSqlTableModel* model);
-    QHash<const QObject*, QSharedPointer<TableLookup>> mTableLookups;
-
     bool m_b3D = false;
     bool mbFirstTimeLoaded = true;
     Ui_ORVANEMainWin* ui;
@@ -362,6 +351,7 @@ private:
     std::unique_ptr<NMTableObjects> mTableObjects;
     std::unique_ptr<NMTreeAnalysis> mTreeAnalysis;
     std::unique_ptr<NMUserTools> mUserTools;
+    std::unique_ptr<NMMapReadout> mMapReadout;
 
     friend class NMGlobalHelper;
     // the tests read the window's state

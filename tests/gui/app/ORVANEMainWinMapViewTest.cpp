@@ -12,6 +12,7 @@
 #include "NMFieldToolTestSupport.h"
 #include "NMGlobalHelper.h"
 #include "NMLogWidget.h"
+#include "NMMapPicking.h"
 #include "NMModelViewWidget.h"
 #include "NMMapViewTestSupport.h"
 #include "NMVtkInteractorStyleImage.h"
@@ -24,16 +25,6 @@ using nmdesktoptest::runTool;
 
 namespace
 {
-
-/*! Reaches the window's point in polygon test. */
-struct PolygonProbe : ORVANEMainWin
-{
-    static bool inside(ORVANEMainWin* win, double x, double y, vtkCell* cell)
-    {
-        double pt[3] = {x, y, 0};
-        return (win->*(&PolygonProbe::ptInPoly2D))(pt, cell);
-    }
-};
 
 /*! Sends \a type (an enter or leave) to \a widget. */
 void cross(QWidget* widget, QEvent::Type type)
@@ -97,7 +88,8 @@ TEST_F(MapViewTest, APointOnAnEdgeOrVertexCountsBothEdgesMeetingThere)
                           {2, 13, 5, true},  {2, 12, 5, true},   {2, 21, 5, false}, {2, 15, 0, false}};
     for (const Case& c : cases)
     {
-        EXPECT_EQ(PolygonProbe::inside(win.get(), c.x, c.y, pd->GetCell(c.cell)), c.inside)
+        double pt[3] = {c.x, c.y, 0};
+        EXPECT_EQ(nmmappicking::pointInPolygon2D(pt, pd->GetCell(c.cell)), c.inside)
             << c.cell << ": " << c.x << ", " << c.y;
     }
 }
