@@ -354,17 +354,18 @@ private:
     std::unique_ptr<NMMapReadout> mMapReadout;
 
     friend class NMGlobalHelper;
-    // the tests read the window's state
+    // the tests read the window's own members that only the whole window shows: the settings
+    // map, the exclusive tools, the active view, the busy label and bar, the axes marker, the
+    // logger, the settings browser and the table and connection registries
     friend class NMMainWinTest;
-    // the canvas's tool context tests register user tools of their own
+    // the canvas's tool context tests register tools without tool tables in the window's registry
     friend class NMModelConfigTest;
-    // the user tool tests read the tool bars, tools and runs
+    // the user tool tests read the last tool bar, the exclusive tools, the tool registry, the
+    // connection registry and the runs in flight
     friend class NMUserToolsTest;
-    // the tree analysis and optimisation run tests reach the layer list and the result folders
+    // the analysis tests close what the connection registry still holds between cases
     friend class NMMainWinAnalysisTest;
-    // the image layer tests save through the window's layer list
-    friend class NMImageLayerTest;
-    // the pixel read-out tests read the status bar and the table registries
+    // the pixel read-out tests read the status bar's pixel label and the connection registry
     friend class NMPixelReadoutTest;
 
     Q_DISABLE_COPY(ORVANEMainWin)
