@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QSqlTableModel>
 #include <QTableWidget>
 #include <QWheelEvent>
 
@@ -20,11 +21,10 @@
 #include "NMListWidget.h"
 #include "NMMapPicking.h"
 #include "NMMapReadout.h"
+#include "NMMapRenderers.h"
 #include "NMLayer.h"
 #include "NMImageLayer.h"
 #include "NMLayerModel.h"
-#include "NMSelSortSqlTableProxyModel.h"
-#include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
 #include "NMVectorLayer.h"
 #include "NMVtkInteractorStyleImage.h"
@@ -38,16 +38,12 @@
 #include "vtkImageData.h"
 #include "vtkInteractorStyleTrackballCamera.h"
 #include "vtkOrientationMarkerWidget.h"
-#include "vtkImageWriter.h"
-#include "vtkJPEGWriter.h"
-#include "vtkPNGWriter.h"
 #include "vtkPointData.h"
 #include "vtkPolyData.h"
 #include "vtkPropCollection.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderWindowInteractor.h"
 #include "vtkRenderer.h"
-#include "vtkWindowToImageFilter.h"
 
 namespace
 {
@@ -344,25 +340,9 @@ void ORVANEMainWin::checkRemoveLayerInfo(NMLayer* layer)
     {
         return;
     }
-    if (view->getSortFilter() != nullptr)
-    {
-        view->getSortFilter()->removeTempTables();
-    }
-    auto* model = qobject_cast<NMSqlTableModel*>(view->getModel());
-    if (model == nullptr)
-    {
-        return;
-    }
-    const QString conName = model->database().connectionName();
-    const QString dbFileName = model->getDatabaseName();
-    const QString title = view->windowTitle();
-    mMapReadout->forget(model);
-    model->database().close();
-    mTableDbNames.remove(dbFileName, title);
-    mTableList.remove(title);
-    mQSqlDbConnectionNameMap.remove(dbFileName, conName);
-    // the layer's model still holds the connection: the layer removes it once the model has
-    // gone with it, which follows at once
+    // the read-out's queries go before the connection closes
+    mMapReadout->forget(view->getModel());
+    mTableObjects->releaseLayerTable(view);
 }
 
 void ORVANEMainWin::clearSelection()
@@ -633,28 +613,10 @@ void ORVANEMainWin::saveMapAsImage()
     {
         return;
     }
-    const QString lower = fileName.toLower();
-    vtkSmartPointer<vtkImageWriter> writer;
-    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String("jpeg")))
-    {
-        writer = vtkSmartPointer<vtkJPEGWriter>::New();
-    }
-    else if (lower.endsWith(QLatin1String(".png")))
-    {
-        writer = vtkSmartPointer<vtkPNGWriter>::New();
-    }
-    else
+    if (!nmmaprenderers::saveMapImage(renWin, factor, fileName))
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Save Map As Image File: Unsupported image format!"));
-        return;
     }
-    auto grab = vtkSmartPointer<vtkWindowToImageFilter>::New();
-    grab->SetInput(renWin);
-    grab->SetScale(factor, factor);
-    grab->FixBoundaryOn();
-    writer->SetInputConnection(grab->GetOutputPort());
-    writer->SetFileName(fileName.toUtf8().constData());
-    writer->Write();
 }
 
 void ORVANEMainWin::setImageLayerZSliceIdx(int delta)
