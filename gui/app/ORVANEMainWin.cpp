@@ -39,6 +39,7 @@
 #include "NMModelController.h"
 #include "NMModelViewWidget.h"
 #include "NMDragTexts.h"
+#include "NMMapReadout.h"
 #include "NMMapRenderers.h"
 #include "NMProcCompList.h"
 #include "NMProcessFactory.h"
@@ -125,6 +126,7 @@ ORVANEMainWin::ORVANEMainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFl
         this, mUserActions, [this](bool writable) { writable ? openTablesReadWrite() : openTablesReadOnly(); }, log);
     mTreeAnalysis =
         std::make_unique<NMTreeAnalysis>(this, mLayerList, [this] { return mTableObjects->selectedView(); });
+    mMapReadout = std::make_unique<NMMapReadout>(this);
 
     const int iconSide = static_cast<int>(16 * devicePixelRatioF());
     const QList<QPair<NMListWidget*, QString>> lists = {{mTableListWidget, QStringLiteral("tableListView")},

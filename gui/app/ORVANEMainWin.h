@@ -52,6 +52,7 @@ class NMItkDataObjectWrapper;
 class NMLayer;
 class NMListWidget;
 class NMLogWidget;
+class NMMapReadout;
 class NMModelAction;
 class NMModelComponent;
 class NMModelController;
@@ -304,18 +305,6 @@ private:
     void addVectorLayer(vtkPolyData* pd, const QString& name, const QString& fileName = QString(),
                         bool singleSymbol = false);
 
-    // the pixel read-out and the attribute display of image layers with an SQL table
-    /*! The pixel label's text for \a world over the visible image layers, top first. */
-    QString pixelReadout(double* world);
-    /*! \a valueText, the value of an indexed legend's pixel, replaced by its record's legend value. */
-    QString legendValueText(NMLayer* layer, const QString& valueText);
-    /*! The queries of the read-out and the attribute display over one SQL table model, prepared
-     *  once; they go with the model, or before its layer's connection is closed. */
-    struct TableLookup;
-    /*! The lookups over \a model, made on first use. */
-    TableLookup& tableLookup(NMSqlTableModel* model);
-    QHash<const QObject*, QSharedPointer<TableLookup>> mTableLookups;
-
     bool m_b3D = false;
     bool mbFirstTimeLoaded = true;
     Ui_ORVANEMainWin* ui;
@@ -362,19 +351,21 @@ private:
     std::unique_ptr<NMTableObjects> mTableObjects;
     std::unique_ptr<NMTreeAnalysis> mTreeAnalysis;
     std::unique_ptr<NMUserTools> mUserTools;
+    std::unique_ptr<NMMapReadout> mMapReadout;
 
     friend class NMGlobalHelper;
-    // the tests read the window's state
+    // the tests read the window's own members that only the whole window shows: the settings
+    // map, the exclusive tools, the active view, the busy label and bar, the axes marker, the
+    // logger, the settings browser and the table and connection registries
     friend class NMMainWinTest;
-    // the canvas's tool context tests register user tools of their own
+    // the canvas's tool context tests register tools without tool tables in the window's registry
     friend class NMModelConfigTest;
-    // the user tool tests read the tool bars, tools and runs
+    // the user tool tests read the last tool bar, the exclusive tools, the tool registry, the
+    // connection registry and the runs in flight
     friend class NMUserToolsTest;
-    // the tree analysis and optimisation run tests reach the layer list and the result folders
+    // the analysis tests close what the connection registry still holds between cases
     friend class NMMainWinAnalysisTest;
-    // the image layer tests save through the window's layer list
-    friend class NMImageLayerTest;
-    // the pixel read-out tests read the status bar and the table registries
+    // the pixel read-out tests read the status bar's pixel label and the connection registry
     friend class NMPixelReadoutTest;
 
     Q_DISABLE_COPY(ORVANEMainWin)

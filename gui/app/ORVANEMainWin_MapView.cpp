@@ -8,64 +8,45 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QSqlDriver>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QTableWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <limits>
-#include <sstream>
 
 #include "ModelComponentList.h"
 #include "NMGlobalHelper.h"
 #include "NMListWidget.h"
+#include "NMMapPicking.h"
+#include "NMMapReadout.h"
+#include "NMMapRenderers.h"
 #include "NMLayer.h"
 #include "NMImageLayer.h"
 #include "NMLayerModel.h"
-#include "NMSelSortSqlTableProxyModel.h"
-#include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
 #include "NMVectorLayer.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "NMVtkMapScale.h"
 #include "NMWidgetListView.h"
 #include "ORVANEMainWin.h"
-#include "QVTKOpenGLNativeWidget.h"
 #include "otbSQLiteTable.h"
 #include "ui_ORVANEMainWin.h"
 #include "vtkCamera.h"
-#include "vtkCell.h"
-#include "vtkCellData.h"
 #include "vtkDataArray.h"
 #include "vtkImageData.h"
-#include "vtkInteractorObserver.h"
 #include "vtkInteractorStyleTrackballCamera.h"
 #include "vtkOrientationMarkerWidget.h"
-#include "vtkImageWriter.h"
-#include "vtkJPEGWriter.h"
-#include "vtkPNGWriter.h"
 #include "vtkPointData.h"
-#include "vtkPoints.h"
 #include "vtkPolyData.h"
 #include "vtkPropCollection.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderWindowInteractor.h"
 #include "vtkRenderer.h"
-#include "vtkWindowToImageFilter.h"
 
 namespace
 {
-/*! The map's interactor style, or null while another style (3-D) is on. */
-NMVtkInteractorStyleImage* mapStyle(QVTKOpenGLNativeWidget* widget)
-{
-    vtkRenderWindowInteractor* iren = widget != nullptr ? widget->interactor() : nullptr;
-    return iren != nullptr ? NMVtkInteractorStyleImage::SafeDownCast(iren->GetInteractorStyle()) : nullptr;
-}
-
 /*! The stereo types that Control+Alt with a letter key picks over the map in stereo 3-D. */
 struct StereoKey
 {
@@ -80,20 +61,6 @@ const StereoKey stereoKeys[] = {{Qt::Key_C, VTK_STEREO_CRYSTAL_EYES, "Crystal Ey
                                 {Qt::Key_G, VTK_STEREO_SPLITVIEWPORT_HORIZONTAL, "Split Viewport Horizontal"},
                                 {Qt::Key_D, VTK_STEREO_DRESDEN, "Dresden"},
                                 {Qt::Key_U, VTK_STEREO_CHECKERBOARD, "Checkerboard"}};
-
-/*! Whether the pixel \a index lies in the part of the image that \a img holds. */
-bool inExtent(vtkImageData* img, const int* index)
-{
-    const int* ext = img->GetExtent();
-    for (int d = 0; d < 3; ++d)
-    {
-        if (index[d] < ext[2 * d] || index[d] > ext[2 * d + 1])
-        {
-            return false;
-        }
-    }
-    return true;
-}
 } // namespace
 
 bool ORVANEMainWin::eventFilter(QObject* obj, QEvent* event)
@@ -235,10 +202,8 @@ void ORVANEMainWin::pickObject(vtkObject* obj)
     {
         return;
     }
-    const int* pos = iren->GetEventPosition();
     double world[4];
-    vtkInteractorObserver::ComputeDisplayToWorld(mBkgRenderer, pos[0], pos[1], 0, world);
-    world[2] = 0;
+    nmmappicking::eventWorldPoint(mBkgRenderer, iren, world);
 
     long long cellId = -1;
     if (auto* image = qobject_cast<NMImageLayer*>(layer))
@@ -275,7 +240,7 @@ bool ORVANEMainWin::pickPixelValue(NMImageLayer* layer, double* world, long long
     }
     int index[3] = {-1, -1, -1};
     layer->world2pixel(world, index, false, true);
-    if (index[0] < 0 || index[1] < 0 || !inExtent(img, index))
+    if (index[0] < 0 || index[1] < 0 || !nmmappicking::inExtent(img, index))
     {
         // a click off the raster drops the selection
         updateLayerInfo(layer, -1);
@@ -283,14 +248,7 @@ bool ORVANEMainWin::pickPixelValue(NMImageLayer* layer, double* world, long long
         processUserPickAction(-1, true);
         return false;
     }
-    const vtkIdType at = img->ComputePointId(index) * values->GetNumberOfComponents();
-    switch (values->GetDataType())
-    {
-        vtkTemplateMacro(cellId = static_cast<long long>(static_cast<VTK_TT*>(values->GetVoidPointer(0))[at]));
-    default:
-        std::cerr << "ORVANEMainWin::pickObject: Scalar pointer type not supported!" << std::endl;
-        break;
-    }
+    cellId = nmmappicking::pixelRecord(img, index);
     // a value that names no record (negative, or unreadable) is still a pick: the user tools
     // hear of it
     return true;
@@ -305,19 +263,7 @@ bool ORVANEMainWin::pickPolygon(NMLayer* layer, double* world, long long& cellId
     {
         return false;
     }
-    vtkDataArray* holes = pd->GetCellData()->GetArray("nm_hole");
-    for (vtkIdType c = 0; c < pd->GetNumberOfCells(); ++c)
-    {
-        if (holes != nullptr && holes->GetTuple1(c) != 0)
-        {
-            continue;
-        }
-        // the outer ring contains its holes: a click in a hole picks the polygon around it
-        if (ptInPoly2D(world, pd->GetCell(c)))
-        {
-            cellId = c;
-        }
-    }
+    cellId = nmmappicking::polygonAt(pd, world);
     if (cellId < 0)
     {
         updateLayerInfo(layer, -1);
@@ -328,41 +274,7 @@ bool ORVANEMainWin::pickPolygon(NMLayer* layer, double* world, long long& cellId
 
 bool ORVANEMainWin::ptInPoly2D(double* pt, vtkCell* cell)
 {
-    pt[2] = 0;
-    vtkPoints* points = cell != nullptr ? cell->GetPoints() : nullptr;
-    if (points == nullptr || points->GetNumberOfPoints() < 2)
-    {
-        return false;
-    }
-    double bounds[6];
-    cell->GetBounds(bounds);
-    if (pt[0] < bounds[0] || pt[0] > bounds[1] || pt[1] < bounds[2] || pt[1] > bounds[3])
-    {
-        return false;
-    }
-    // a ray from pt towards +x. An edge through pt itself counts with both its ends, so a point
-    // on a vertex crosses both edges meeting there; farther along the ray each edge spans the
-    // half-open range [lower y, upper y), so a ray through a vertex crosses the two edges there
-    // once, or twice when both lie on one side of it. A horizontal edge never counts.
-    bool inside = false;
-    double a[3];
-    double b[3];
-    points->GetPoint(0, a);
-    for (vtkIdType i = 1; i < points->GetNumberOfPoints(); ++i)
-    {
-        points->GetPoint(i, b);
-        if (a[1] != b[1] && pt[1] >= std::min(a[1], b[1]) && pt[1] <= std::max(a[1], b[1]))
-        {
-            // exact at the ends, so that a point on a vertex meets it
-            const double x = pt[1] == b[1] ? b[0] : a[0] + (pt[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
-            if (x == pt[0] || (x > pt[0] && (a[1] > pt[1]) != (b[1] > pt[1])))
-            {
-                inside = !inside;
-            }
-        }
-        std::copy(b, b + 3, a);
-    }
-    return inside;
+    return nmmappicking::pointInPolygon2D(pt, cell);
 }
 
 void ORVANEMainWin::updateCoords(vtkObject* obj)
@@ -372,208 +284,11 @@ void ORVANEMainWin::updateCoords(vtkObject* obj)
     {
         return;
     }
-    const int* pos = iren->GetEventPosition();
     double world[4];
-    vtkInteractorObserver::ComputeDisplayToWorld(mBkgRenderer, pos[0], pos[1], 0, world);
-    world[2] = 0;
+    nmmappicking::eventWorldPoint(mBkgRenderer, iren, world);
     m_coordLabel->setText(
         QStringLiteral("XY Location: %1, %2").arg(world[0], 0, 'f', 3).arg(world[1], 0, 'f', 3));
-    mPixelValLabel->setText(m_b3D ? QString() : pixelReadout(world));
-}
-
-struct ORVANEMainWin::TableLookup
-{
-    explicit TableLookup(const QSqlDatabase& db) : valueQuery(db), recordQuery(db)
-    {
-        // one row is read once: nothing needs caching
-        valueQuery.setForwardOnly(true);
-        recordQuery.setForwardOnly(true);
-    }
-    ~TableLookup()
-    {
-        for (const QMetaObject::Connection& connection : qAsConst(connections))
-        {
-            QObject::disconnect(connection);
-        }
-    }
-    Q_DISABLE_COPY(TableLookup)
-
-    /*! Runs the statement \a sql for the record \a key; a statement that a reopened connection
-     *  lost is prepared anew. */
-    static bool run(QSqlQuery& query, const QString& sql, long long key)
-    {
-        for (int attempt = 0; attempt < 2; ++attempt)
-        {
-            if ((attempt > 0 || query.lastQuery() != sql) && !query.prepare(sql))
-            {
-                return false;
-            }
-            query.bindValue(0, key);
-            if (query.exec())
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // the table and its key column, escaped
-    QString table;
-    QString key;
-    // the legend value field the value statement was made for; none when it is no column
-    bool hasValueSql = false;
-    QString valueField;
-    QString valueSql;
-    QString recordSql;
-    QSqlQuery valueQuery;
-    QSqlQuery recordQuery;
-    // what drops the lookup with its model
-    QList<QMetaObject::Connection> connections;
-};
-
-ORVANEMainWin::TableLookup& ORVANEMainWin::tableLookup(NMSqlTableModel* model)
-{
-    QSharedPointer<TableLookup>& lookup = mTableLookups[model];
-    if (lookup.isNull())
-    {
-        lookup.reset(new TableLookup(model->database()));
-        // the statements go before the model's connection does, and are made anew when the
-        // table's columns change
-        auto drop = [this, model]() { mTableLookups.remove(model); };
-        lookup->connections << connect(model, &QObject::destroyed, this, drop)
-                            << connect(model, &QAbstractItemModel::modelReset, this, drop)
-                            << connect(model, &QAbstractItemModel::columnsInserted, this, drop)
-                            << connect(model, &QAbstractItemModel::columnsRemoved, this, drop);
-        const QSqlDriver* driver = model->database().driver();
-        lookup->table = driver->escapeIdentifier(model->tableName(), QSqlDriver::TableName);
-        lookup->key = driver->escapeIdentifier(model->getNMPrimaryKey(), QSqlDriver::FieldName);
-        lookup->recordSql = QStringLiteral("SELECT * from ") + lookup->table + QStringLiteral(" where ") + lookup->key
-                            + QStringLiteral(" = ?");
-    }
-    return *lookup;
-}
-
-QString ORVANEMainWin::legendValueText(NMLayer* layer, const QString& valueText)
-{
-    bool isRecord = false;
-    const long long record = valueText.trimmed().toLongLong(&isRecord);
-    // a value that names no record (nodata, a real value) stays as it is
-    if (!isRecord || record < 0)
-    {
-        return valueText;
-    }
-    QAbstractItemModel* table = layer->getTable();
-    const QString field = layer->getLegendValueField();
-    if (auto* sqlModel = qobject_cast<NMSqlTableModel*>(table))
-    {
-        TableLookup& lookup = tableLookup(sqlModel);
-        if (!lookup.hasValueSql || lookup.valueField != field)
-        {
-            lookup.hasValueSql = true;
-            lookup.valueField = field;
-            lookup.valueQuery.clear();
-            // SQLite reads a quoted name that is no column as text: such a field looks nothing up
-            lookup.valueSql = sqlModel->record().indexOf(field) < 0
-                                  ? QString()
-                                  : QStringLiteral("SELECT ")
-                                        + sqlModel->database().driver()->escapeIdentifier(field, QSqlDriver::FieldName)
-                                        + QStringLiteral(" from ") + lookup.table + QStringLiteral(" where ")
-                                        + lookup.key + QStringLiteral(" = ?");
-        }
-        QString text = valueText;
-        if (!lookup.valueSql.isEmpty() && TableLookup::run(lookup.valueQuery, lookup.valueSql, record)
-            && lookup.valueQuery.next())
-        {
-            text = lookup.valueQuery.value(0).toString();
-        }
-        lookup.valueQuery.finish();
-        return text;
-    }
-    int column = 0;
-    for (int c = 0; c < table->columnCount(); ++c)
-    {
-        if (table->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
-        {
-            column = c;
-            break;
-        }
-    }
-    const QModelIndex index =
-        record <= std::numeric_limits<int>::max() ? table->index(static_cast<int>(record), column) : QModelIndex();
-    return index.isValid() ? index.data().toString() : valueText;
-}
-
-QString ORVANEMainWin::pixelReadout(double* world)
-{
-    // at most the ten topmost visible image layers take part
-    const int maxLayers = 10;
-    NMLayerModel* model = mLayerList->getLayerModel();
-    int visible = 0;
-    for (int i = model->getItemLayerCount() - 1; i >= 0 && visible < maxLayers; --i)
-    {
-        NMLayer* layer = model->getItemLayer(i);
-        visible += layer->isImageLayer() && layer->isVisible() ? 1 : 0;
-    }
-
-    QString pixText;
-    QString lprText;
-    QString zText;
-    QStringList values;
-    for (int i = model->getItemLayerCount() - 1; i >= 0 && values.size() < visible; --i)
-    {
-        auto* layer = qobject_cast<NMImageLayer*>(model->getItemLayer(i));
-        vtkImageData* img =
-            layer != nullptr && layer->isVisible() ? vtkImageData::SafeDownCast(layer->getDataSet()) : nullptr;
-        if (img == nullptr)
-        {
-            continue;
-        }
-        int pix[3] = {-1, -1, -1};
-        int lpr[3] = {-1, -1, -1};
-        layer->world2pixel(world, pix, false, false);
-        layer->world2pixel(world, lpr, true, false);
-        const bool is3D = layer->getNumDimensions() == 3;
-        if (values.isEmpty())
-        {
-            pixText = QStringLiteral("%1, %2").arg(pix[0]).arg(pix[1]);
-            lprText = QStringLiteral("%1, %2").arg(lpr[0]).arg(lpr[1]);
-            if (is3D)
-            {
-                pixText += QStringLiteral(", %1").arg(pix[2]);
-                lprText += QStringLiteral(", %1").arg(lpr[2]);
-                zText = QString::number(pix[2] * img->GetSpacing()[2] + img->GetOrigin()[2], 'f', 3);
-            }
-        }
-
-        std::stringstream text;
-        text.precision(10);
-        if (!inExtent(img, pix) || img->GetPointData()->GetScalars() == nullptr)
-        {
-            text << "nodata ";
-        }
-        else
-        {
-            for (int c = 0; c < img->GetNumberOfScalarComponents(); ++c)
-            {
-                text << img->GetScalarComponentAsDouble(pix[0], pix[1], pix[2], c) << " ";
-            }
-        }
-        QString value = QString::fromStdString(text.str());
-        if (layer->getLegendType() == NMLayer::NM_LEGEND_INDEXED && !layer->useIdxMap() &&
-            layer->getTable() != nullptr)
-        {
-            value = legendValueText(layer, value);
-        }
-        values << value;
-    }
-
-    const QString joined = values.join(QStringLiteral(", "));
-    if (joined.isEmpty() || pixText.isEmpty() || lprText.isEmpty())
-    {
-        return QString();
-    }
-    const QString text = QStringLiteral("| Pixel: %1 | LPRPixel: %2 | Values: %3 ").arg(pixText, lprText, joined);
-    return zText.isEmpty() ? text : QStringLiteral("Z: %1 ").arg(zText) + text;
+    mPixelValLabel->setText(m_b3D ? QString() : mMapReadout->pixelReadout(mLayerList->getLayerModel(), world));
 }
 
 void ORVANEMainWin::updateLayerInfo(NMLayer* layer, long long cellId)
@@ -585,7 +300,6 @@ void ORVANEMainWin::updateLayerInfo(NMLayer* layer, long long cellId)
         return;
     }
     table->clear();
-    vtkDataSet* ds = layer != nullptr ? layer->getDataSet() : nullptr;
     if (layer == nullptr || cellId < 0)
     {
         table->setColumnCount(0);
@@ -601,46 +315,7 @@ void ORVANEMainWin::updateLayerInfo(NMLayer* layer, long long cellId)
     table->setColumnCount(2);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setHorizontalHeaderLabels({tr("Attributes (%1)").arg(cellId), QStringLiteral("Value")});
-    QList<QPair<QString, QString> > rows;
-    if (layer->isVectorLayer() && ds != nullptr)
-    {
-        vtkCellData* cd = ds->GetCellData();
-        for (int a = 0; a < cd->GetNumberOfArrays(); ++a)
-        {
-            vtkAbstractArray* array = cd->GetAbstractArray(a);
-            const QString name = QString::fromUtf8(array->GetName() != nullptr ? array->GetName() : "");
-            if (name == QLatin1String("nm_sel") || name == QLatin1String("nm_hole"))
-            {
-                continue;
-            }
-            rows << qMakePair(name, cellId < array->GetNumberOfTuples()
-                                        ? QString::fromStdString(array->GetVariantValue(cellId).ToString())
-                                        : QStringLiteral("CellID invalid!"));
-        }
-    }
-    else if (auto* sqlModel = layer->isImageLayer() ? qobject_cast<NMSqlTableModel*>(layer->getTable()) : nullptr)
-    {
-        TableLookup& lookup = tableLookup(sqlModel);
-        QSqlDatabase db = sqlModel->database();
-        db.transaction();
-        QSqlRecord record;
-        if (TableLookup::run(lookup.recordQuery, lookup.recordSql, cellId) && lookup.recordQuery.next())
-        {
-            record = lookup.recordQuery.record();
-        }
-        lookup.recordQuery.finish();
-        db.commit();
-        for (int f = 0; f < record.count(); ++f)
-        {
-            rows << qMakePair(record.fieldName(f), record.value(f).isValid() ? record.value(f).toString()
-                                                                             : QStringLiteral("CellID invalid!"));
-        }
-    }
-    // without a record the pixel's value stands for it
-    if (rows.isEmpty() && !(layer->isVectorLayer() && ds != nullptr))
-    {
-        rows << qMakePair(QStringLiteral("Value"), QString::number(cellId));
-    }
+    const QList<QPair<QString, QString>> rows = mMapReadout->recordRows(layer, cellId);
     table->setRowCount(rows.size());
     for (int r = 0; r < rows.size(); ++r)
     {
@@ -665,25 +340,9 @@ void ORVANEMainWin::checkRemoveLayerInfo(NMLayer* layer)
     {
         return;
     }
-    if (view->getSortFilter() != nullptr)
-    {
-        view->getSortFilter()->removeTempTables();
-    }
-    auto* model = qobject_cast<NMSqlTableModel*>(view->getModel());
-    if (model == nullptr)
-    {
-        return;
-    }
-    const QString conName = model->database().connectionName();
-    const QString dbFileName = model->getDatabaseName();
-    const QString title = view->windowTitle();
-    mTableLookups.remove(model);
-    model->database().close();
-    mTableDbNames.remove(dbFileName, title);
-    mTableList.remove(title);
-    mQSqlDbConnectionNameMap.remove(dbFileName, conName);
-    // the layer's model still holds the connection: the layer removes it once the model has
-    // gone with it, which follows at once
+    // the read-out's queries go before the connection closes
+    mMapReadout->forget(view->getModel());
+    mTableObjects->releaseLayerTable(view);
 }
 
 void ORVANEMainWin::clearSelection()
@@ -703,7 +362,7 @@ void ORVANEMainWin::setMapTool(const QString& actionName, bool toggled, int mode
         return;
     }
     action->setChecked(toggled);
-    NMVtkInteractorStyleImage* style = mapStyle(ui->qvtkWidget);
+    NMVtkInteractorStyleImage* style = nmmappicking::mapStyle(ui->qvtkWidget);
     if (toggled && style != nullptr && mode >= 0)
     {
         style->setNMInteractorMode(static_cast<NMVtkInteractorStyleImage::NMVtkInteractorMode>(mode));
@@ -755,7 +414,7 @@ void ORVANEMainWin::updateExclusiveActions(const QString& checkedAction, bool to
     {
         emit noExclusiveToolSelected();
         logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("no exclusive tool selected!"));
-        if (NMVtkInteractorStyleImage* style = mapStyle(ui->qvtkWidget))
+        if (NMVtkInteractorStyleImage* style = nmmappicking::mapStyle(ui->qvtkWidget))
         {
             style->setNMInteractorMode(NMVtkInteractorStyleImage::NM_INTERACT_MULTI);
         }
@@ -954,28 +613,10 @@ void ORVANEMainWin::saveMapAsImage()
     {
         return;
     }
-    const QString lower = fileName.toLower();
-    vtkSmartPointer<vtkImageWriter> writer;
-    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String("jpeg")))
-    {
-        writer = vtkSmartPointer<vtkJPEGWriter>::New();
-    }
-    else if (lower.endsWith(QLatin1String(".png")))
-    {
-        writer = vtkSmartPointer<vtkPNGWriter>::New();
-    }
-    else
+    if (!nmmaprenderers::saveMapImage(renWin, factor, fileName))
     {
         logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral("Save Map As Image File: Unsupported image format!"));
-        return;
     }
-    auto grab = vtkSmartPointer<vtkWindowToImageFilter>::New();
-    grab->SetInput(renWin);
-    grab->SetScale(factor, factor);
-    grab->FixBoundaryOn();
-    writer->SetInputConnection(grab->GetOutputPort());
-    writer->SetFileName(fileName.toUtf8().constData());
-    writer->Write();
 }
 
 void ORVANEMainWin::setImageLayerZSliceIdx(int delta)

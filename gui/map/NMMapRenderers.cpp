@@ -1,13 +1,19 @@
 #include "NMMapRenderers.h"
 
+#include <QString>
+
 #include "vtkAxesActor.h"
 #include "vtkCamera.h"
 #include "vtkGenericOpenGLRenderWindow.h"
+#include "vtkJPEGWriter.h"
 #include "vtkNew.h"
 #include "vtkOrientationMarkerWidget.h"
+#include "vtkPNGWriter.h"
+#include "vtkRenderWindow.h"
 #include "vtkRenderWindowInteractor.h"
 #include "vtkRenderer.h"
 #include "vtkTextProperty.h"
+#include "vtkWindowToImageFilter.h"
 
 #include "NMVtkMapScale.h"
 
@@ -74,5 +80,36 @@ vtkSmartPointer<vtkOrientationMarkerWidget> makeOrientationMarker(vtkRenderWindo
     marker->InteractiveOff();
     marker->SetEnabled(0);
     return marker;
+}
+
+vtkSmartPointer<vtkImageWriter> imageWriterFor(const QString& fileName)
+{
+    const QString lower = fileName.toLower();
+    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String("jpeg")))
+    {
+        return vtkSmartPointer<vtkJPEGWriter>::New();
+    }
+    if (lower.endsWith(QLatin1String(".png")))
+    {
+        return vtkSmartPointer<vtkPNGWriter>::New();
+    }
+    return nullptr;
+}
+
+bool saveMapImage(vtkRenderWindow* renWin, int factor, const QString& fileName)
+{
+    vtkSmartPointer<vtkImageWriter> writer = imageWriterFor(fileName);
+    if (writer == nullptr)
+    {
+        return false;
+    }
+    auto grab = vtkSmartPointer<vtkWindowToImageFilter>::New();
+    grab->SetInput(renWin);
+    grab->SetScale(factor, factor);
+    grab->FixBoundaryOn();
+    writer->SetInputConnection(grab->GetOutputPort());
+    writer->SetFileName(fileName.toUtf8().constData());
+    writer->Write();
+    return true;
 }
 } // namespace nmmaprenderers

@@ -3,8 +3,11 @@
 
 #include "vtkSmartPointer.h"
 
+class QString;
 class vtkGenericOpenGLRenderWindow;
+class vtkImageWriter;
 class vtkOrientationMarkerWidget;
+class vtkRenderWindow;
 class vtkRenderWindowInteractor;
 class vtkRenderer;
 
@@ -22,6 +25,12 @@ vtkSmartPointer<vtkRenderer> makeBackgroundRenderer();
 vtkSmartPointer<vtkRenderer> makeScaleRenderer(vtkRenderer* background, int dpi);
 /*! The axes marker of \a interactor, disabled and not interactive. */
 vtkSmartPointer<vtkOrientationMarkerWidget> makeOrientationMarker(vtkRenderWindowInteractor* interactor);
+/*! The writer of a map image named \a fileName: PNG for ".png", JPEG for ".jpg" or "jpeg" (in
+ *  any case); null for another ending. */
+vtkSmartPointer<vtkImageWriter> imageWriterFor(const QString& fileName);
+/*! Writes what \a renWin shows, magnified by \a factor, into \a fileName; false, writing
+ *  nothing, when the file's ending names no image format. */
+bool saveMapImage(vtkRenderWindow* renWin, int factor, const QString& fileName);
 } // namespace nmmaprenderers
 
 #endif

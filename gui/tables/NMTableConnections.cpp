@@ -174,6 +174,11 @@ bool NMTableConnections::removeDbConnection(const QString& dbFileName, const QSt
     return true;
 }
 
+void NMTableConnections::forgetDbConnection(const QString& dbFileName, const QString& conname)
+{
+    mQSqlDbConnectionNameMap.remove(dbFileName, conname);
+}
+
 void NMTableConnections::switchTables(bool bReadWrite)
 {
     // every registered connection changes its mode in place, so that the models over it keep

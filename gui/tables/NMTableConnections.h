@@ -26,6 +26,9 @@ public:
     /*! The name of an open connection to \a dbFileName in the requested mode, or empty. */
     QString getDbConnection(const QString& dbFileName, bool bReadWrite, const QString& conSuffix);
     bool removeDbConnection(const QString& dbFileName, const QString& conname);
+    /*! Takes the connection \a conname to \a dbFileName out of the registry and leaves it to its
+     *  holder to remove. */
+    void forgetDbConnection(const QString& dbFileName, const QString& conname);
     /*! Reopens the registered table connections, other than the session's, in the mode. */
     void switchTables(bool bReadWrite);
     /*! Reopens the connection of \a model under its own name in the mode; the model is selected

@@ -361,6 +361,26 @@ bool NMTableObjects::holdsView(const QWidget* view) const
     return object != mTableList.constEnd() && object->second.data() == view;
 }
 
+void NMTableObjects::releaseLayerTable(NMSqlTableView* view)
+{
+    if (view->getSortFilter() != nullptr)
+    {
+        view->getSortFilter()->removeTempTables();
+    }
+    auto* model = qobject_cast<NMSqlTableModel*>(view->getModel());
+    if (model == nullptr)
+    {
+        return;
+    }
+    const QString conName = model->database().connectionName();
+    const QString dbFileName = model->getDatabaseName();
+    const QString title = view->windowTitle();
+    model->database().close();
+    mTableDbNames.remove(dbFileName, title);
+    mTableList.remove(title);
+    mConnections.forgetDbConnection(dbFileName, conName);
+}
+
 void NMTableObjects::deleteTableObject(const QString& name)
 {
     QString title;

@@ -69,6 +69,10 @@ public:
     void deleteTableObject(const QString& name);
     /*! Closes and forgets every object. */
     void removeAll();
+    /*! The table \a view of a map layer that goes: its temporary tables are dropped, its
+     *  connection is closed and it leaves the registries; the layer removes the connection once
+     *  its model has gone with it. */
+    void releaseLayerTable(NMSqlTableView* view);
 
 private:
     /*! Registers and lists a table object over \a model and shows its window. */

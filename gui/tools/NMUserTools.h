@@ -4,16 +4,27 @@
 #include <functional>
 
 #include <QMap>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include "nmMainWinUnits.h"
 
 class QListWidget;
 class QObject;
 class NMAbstractAction;
+class NMItkDataObjectWrapper;
 class NMLayer;
+class NMModelAction;
+class NMModelComponent;
 class NMModelController;
+class NMToolBar;
+
+namespace otb
+{
+class SQLiteTable;
+}
 
 /*! \brief The user tools and user models behind the main window's tool bars: the folder of user
  *  models, the registry of loaded tools, the feed of map picks into their inputs and their model
@@ -35,6 +46,36 @@ public:
     /*! Lists the user models of \a folder in \a list and the two maps. */
     void scanUserModels(const QString& folder, QListWidget* list, QMap<QString, QString>& userModelPath,
                         QStringList& userModels);
+    /*! Lists the user model \a name, kept in \a folder, in \a list and \a userModelPath. */
+    static void listUserModel(QListWidget* list, QMap<QString, QString>& userModelPath, const QString& name,
+                              const QString& folder);
+
+    /*! Where a canvas component is saved as a user model. */
+    struct UserModelTarget
+    {
+        QString name;
+        QString modelFile;
+        bool isNew = true;
+    };
+    /*! The user model that the canvas component \a comp of the name \a modelName (null when the
+     *  canvas has none of that name) becomes in the folder of user models \a folder; false when
+     *  its name would leave the folder (logged) or \a confirmOverride, asked with the name of a
+     *  model that exists, declines. */
+    bool userModelTarget(const NMModelComponent* comp, const QString& modelName, const QString& folder,
+                         const std::function<bool(const QString&)>& confirmOverride, UserModelTarget& target);
+
+    /*! Connects a new tool and its controller to the window before the tool's model is read. */
+    using ToolWiring = std::function<void(NMModelAction*, NMModelController*)>;
+    /*! Loads the user model \a userModel of \a modelPath (or of its sub-folder of that name) as a
+     *  tool onto \a bar (null: none found) with the program settings \a settings and \a logger,
+     *  and registers it; the tool, or null (logged) when it cannot be loaded. */
+    NMModelAction* loadTool(const QString& modelPath, const QString& userModel, NMToolBar* bar,
+                            const QMap<QString, QVariant>& settings, NMLogger* logger, const ToolWiring& wire);
+    /*! Takes \a act off its tool bar, out of the registry and the saved tool bars; false when
+     *  there is none, or while its model runs (logged). */
+    bool removeTool(NMAbstractAction* act);
+    /*! Takes the tool bar \a barName with its tools out of the saved tool bars. */
+    static void forgetToolBar(const QString& barName);
 
     const NMAbstractAction* getUserTool(const QString& name) const;
     QStringList getUserToolsList() const;
@@ -54,6 +95,25 @@ public:
     void feedSelection(const NMLayer* layer);
     /*! Runs the tool \a toolName for the picked record \a cellId, when it takes a record. */
     void runPickedTool(const QString& toolName, long long cellId);
+    /*! Sets the file trigger of \a act to the file of \a layer, when it takes a file alone. */
+    static void updateTriggerParameters(NMAbstractAction* act, const NMLayer* layer);
+
+    /*! How the window shows the outputs of a tool. */
+    struct OutputDisplay
+    {
+        /*! Loads an image file as a map layer. */
+        std::function<void(const QString&)> loadImage;
+        /*! Opens the table (second) of a table file (first) in a window of its own. */
+        std::function<void(const QString&, const QString&)> importTable;
+        /*! Shows the image of a data buffer (the output's name, its component, the image). */
+        std::function<void(const QString&, NMModelComponent*, const QSharedPointer<NMItkDataObjectWrapper>&)>
+            showImage;
+        /*! Opens an SQLite table in a table window. */
+        std::function<void(otb::SQLiteTable*)> showTable;
+    };
+    /*! Shows the outputs of the tool whose controller \a controller stopped, then resets its
+     *  model. */
+    void displayOutputs(NMModelController* controller, const OutputDisplay& display);
 
 private:
     QObject* mContext;

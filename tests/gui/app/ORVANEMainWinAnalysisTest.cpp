@@ -97,8 +97,8 @@ protected:
         mWin.reset();
     }
 
-    ModelComponentList* layers() { return mWin->mLayerList; }
-    NMListWidget* tableListWidget() { return mWin->mTableListWidget; }
+    ModelComponentList* layers() { return mWin->findChild<ModelComponentList*>(QStringLiteral("modelCompList")); }
+    NMListWidget* tableListWidget() { return mWin->findChild<NMListWidget*>(QStringLiteral("tableListWidget")); }
 
     /** A layer of the map whose table is \a model, selected in the legend tree. */
     NMTestPolyLayer* addLayer(const QString& name, QAbstractItemModel* model, NMLayer::NMLayerType type)

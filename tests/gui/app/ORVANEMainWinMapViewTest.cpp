@@ -16,7 +16,6 @@
 #include "NMMapViewTestSupport.h"
 #include "NMVtkInteractorStyleImage.h"
 #include "vtkCamera.h"
-#include "vtkCell.h"
 
 using nmdesktoptest::MapViewTest;
 using nmdesktoptest::NMScriptedDialogs;
@@ -24,16 +23,6 @@ using nmdesktoptest::runTool;
 
 namespace
 {
-
-/*! Reaches the window's point in polygon test. */
-struct PolygonProbe : ORVANEMainWin
-{
-    static bool inside(ORVANEMainWin* win, double x, double y, vtkCell* cell)
-    {
-        double pt[3] = {x, y, 0};
-        return (win->*(&PolygonProbe::ptInPoly2D))(pt, cell);
-    }
-};
 
 /*! Sends \a type (an enter or leave) to \a widget. */
 void cross(QWidget* widget, QEvent::Type type)
@@ -73,32 +62,6 @@ TEST_F(MapViewTest, AClickPicksThePolygonAroundItHolesIncluded)
     {
         clickAt(c.x, c.y);
         EXPECT_EQ(pickedHeader(), c.header) << c.x << ", " << c.y;
-    }
-}
-
-TEST_F(MapViewTest, APointOnAnEdgeOrVertexCountsBothEdgesMeetingThere)
-{
-    NMVectorLayer* layer = addPolygons();
-    auto* pd = vtkPolyData::SafeDownCast(layer->getDataSet());
-    ASSERT_NE(pd, nullptr);
-    struct Case
-    {
-        vtkIdType cell;
-        double x, y;
-        bool inside;
-    };
-    // a point on an edge or a vertex crosses the edges through it, farther along the ray a vertex
-    // is crossed once: in the square 0..10 the right edge and its corners count one crossing, the
-    // left ones two (with the right edge); the diamond (15, 0), (20, 5), (15, 10), (12, 5) counts
-    // two at its right, top and bottom corners and three at its left one, and a point right of
-    // its left corner crosses its right corner once
-    const Case cases[] = {{0, 10, 10, true}, {0, 10, 0, true},   {0, 10, 5, true},  {0, 0, 0, false},
-                          {0, 0, 5, false},  {0, 5, 10, false},  {2, 20, 5, false}, {2, 15, 10, false},
-                          {2, 13, 5, true},  {2, 12, 5, true},   {2, 21, 5, false}, {2, 15, 0, false}};
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(PolygonProbe::inside(win.get(), c.x, c.y, pd->GetCell(c.cell)), c.inside)
-            << c.cell << ": " << c.x << ", " << c.y;
     }
 }
 

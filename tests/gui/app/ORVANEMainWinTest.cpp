@@ -67,6 +67,7 @@
 #include "vtkCamera.h"
 #include "vtkContextView.h"
 #include "vtkGenericOpenGLRenderWindow.h"
+#include "vtkImageWriter.h"
 #include "vtkRenderWindow.h"
 #include "vtkRenderer.h"
 
@@ -1317,6 +1318,36 @@ TEST(NMMapRenderersTest, TheScaleBarSitsAboveTheBackgroundOnItsCamera)
     EXPECT_EQ(scale->mDPI, 96);
     EXPECT_FALSE(scale->GetLegendVisibility());
     EXPECT_EQ(nmmaprenderers::makeRenderWindow()->GetNumberOfLayers(), 2);
+}
+
+TEST(NMMapRenderersTest, TheMapImagesEndingPicksItsWriter)
+{
+    struct Case
+    {
+        const char* file;
+        const char* writer;
+    };
+    // the ending is read in lower case, and "jpeg" needs no dot
+    const Case cases[] = {{"map.png", "vtkPNGWriter"},   {"map.PNG", "vtkPNGWriter"}, {"map.jpg", "vtkJPEGWriter"},
+                          {"map.JPEG", "vtkJPEGWriter"}, {"mapjpeg", "vtkJPEGWriter"}, {"map.tif", nullptr},
+                          {"map.png.txt", nullptr},      {"png", nullptr}};
+    for (const Case& c : cases)
+    {
+        const vtkSmartPointer<vtkImageWriter> writer = nmmaprenderers::imageWriterFor(QLatin1String(c.file));
+        if (c.writer == nullptr)
+        {
+            EXPECT_EQ(writer, nullptr) << c.file;
+        }
+        else
+        {
+            ASSERT_NE(writer, nullptr) << c.file;
+            EXPECT_STREQ(writer->GetClassName(), c.writer) << c.file;
+        }
+    }
+    QTemporaryDir dir;
+    const QString tif = dir.filePath(QStringLiteral("map.tif"));
+    EXPECT_FALSE(nmmaprenderers::saveMapImage(nmmaprenderers::makeRenderWindow(), 1, tif));
+    EXPECT_FALSE(QFile::exists(tif));
 }
 
 TEST(NMChartViewTest, OpensAsAWindowOfItsOwn)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -104,18 +105,18 @@ protected:
     /*! Loads \a file through the main window; the layer it listed, or null. */
     NMImageLayer* load(const std::string& file)
     {
-        const int before = win->mLayerList->getLayerCount();
+        const int before = layers()->getLayerCount();
         win->loadImageLayer(QString::fromStdString(file));
-        if (win->mLayerList->getLayerCount() == before)
+        if (layers()->getLayerCount() == before)
         {
             return nullptr;
         }
-        auto* layer = qobject_cast<NMImageLayer*>(win->mLayerList->getLayer(before));
-        win->mLayerList->setCurrentIndex(win->mLayerList->model()->index(0, 0));
+        auto* layer = qobject_cast<NMImageLayer*>(layers()->getLayer(before));
+        layers()->setCurrentIndex(layers()->model()->index(0, 0));
         return layer;
     }
 
-    bool remove(NMLayer* layer) { return win->mLayerList->removeLayer(layer->objectName()); }
+    bool remove(NMLayer* layer) { return layers()->removeLayer(layer->objectName()); }
 
     /*! Gives \a layer a unique-values legend over the table column \a field. */
     static void mapUniqueValues(NMImageLayer* layer, const QString& field)
@@ -136,9 +137,9 @@ protected:
         cam->SetPosition(x, y, 1000);
         cam->SetViewUp(0, 1, 0);
         cam->SetParallelScale(unitsPerPixel * bkg->GetSize()[1] / 2.0);
-        for (int i = 0; i < win->mLayerList->getLayerCount(); ++i)
+        for (int i = 0; i < layers()->getLayerCount(); ++i)
         {
-            win->mLayerList->getLayer(i)->getRenderer()->ResetCameraClippingRange();
+            layers()->getLayer(i)->getRenderer()->ResetCameraClippingRange();
         }
         bkg->ResetCameraClippingRange();
     }
@@ -204,8 +205,18 @@ protected:
     static NMVtkImageImport* importer(NMImageLayer* l) { return l->mPipeconn->getVtkImageImport(); }
     static vtkImageProperty* layerProperty(NMImageLayer* l) { return l->mImgProp; }
     static NMFastTrackSelectionModel* selection(NMImageLayer* l) { return l->mSelectionModel; }
-    static NMLogger* logger(ORVANEMainWin& w) { return w.mLogger; }
-    void save(bool visibleOnly) { win->saveAsImageFile(visibleOnly); }
+    /*! The window's logger: its first logger child. */
+    static NMLogger* logger(ORVANEMainWin& w) { return w.findChild<NMLogger*>(QString(), Qt::FindDirectChildrenOnly); }
+    /*! The legend tree of the map layers. */
+    ModelComponentList* layers() const { return win->findChild<ModelComponentList*>(QStringLiteral("modelCompList")); }
+    /*! Saves the selected image layer through the File menu's entry for the whole layer or for
+     *  its visible extent. */
+    void save(bool visibleOnly)
+    {
+        win->findChild<QAction*>(visibleOnly ? QStringLiteral("actionSave_Visible_Extent_Overview_As")
+                                             : QStringLiteral("actionSave_As_Image_File"))
+            ->trigger();
+    }
 
     std::unique_ptr<NMScriptedDialogs> dialogs;
     std::unique_ptr<ORVANEMainWin> win;
