@@ -2,6 +2,7 @@
 #define nmStatementCode_h
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "nmKernelScript.h"
@@ -36,31 +37,28 @@ struct NameTrace
 class StatementCode
 {
 public:
+    StatementCode();
+    ~StatementCode();
+    StatementCode(StatementCode&& other) noexcept;
+    StatementCode& operator=(StatementCode&& other) noexcept;
+
     /** Takes \a parser's bytecode after its first evaluation, which gave \a first and handed
      *  \a names to the name callbacks; keeps it only when running it once gives \a first bit
      *  for bit. */
     void Compile(const MultiParser& parser, const std::vector<const char*>& names, double first);
     bool IsTried() const { return m_bTried; }
-    bool IsCompiled() const { return !m_Ops.empty(); }
+    bool IsCompiled() const { return m_Run != nullptr; }
     /** Callback failures come as muParser's errors, as from the parser. */
-    double Run() const;
+    double Run() const { return m_Run(*m_Program); }
+
+    /** The operations and constants; known to the compiled form's runners only. */
+    struct Program;
 
 private:
-    struct Op
-    {
-        mu::ECmdCode cmd;
-        int argc;
-        const double* var;
-        double mul;
-        double add;
-        mu::generic_callable_type fun;
-        const char* name;
-    };
-
-    bool Translate(const mu::ParserByteCode& code, const std::vector<const char*>& names);
-
-    std::vector<Op> m_Ops;
-    bool m_bTried = false;
+    std::unique_ptr<Program> m_Program;
+    /** The runner for the statement's form: a few common forms have one of their own. */
+    double (*m_Run)(const Program&);
+    bool m_bTried;
 };
 
 /** One thread's compiled statements, one per statement of its StatementList, and the trace of
