@@ -124,6 +124,12 @@ inline double CallStrFun(const Op& op, const double* a)
     }
 }
 
+/** A callback with a name (kwinVal, tabVal) or one of numbers only. */
+inline double Call(const Op& op, const double* a)
+{
+    return op.name != nullptr ? CallStrFun(op, a) : CallFun(op, a);
+}
+
 } // namespace
 
 struct StatementCode::Program
@@ -172,25 +178,16 @@ double RunOps(const Program& program)
             top[0] = Binary(op.cmd, top[0], *op.in[0]);
             break;
         case Kind::Fun:
-            top -= op.argc - 1;
-            top[0] = CallFun(op, top);
-            break;
-        case Kind::FunIn:
-        {
-            double a[3];
-            Gather(op, a);
-            *++top = CallFun(op, a);
-            break;
-        }
         case Kind::StrFun:
             top -= op.argc - 1;
-            top[0] = CallStrFun(op, top);
+            top[0] = Call(op, top);
             break;
+        case Kind::FunIn:
         case Kind::StrFunIn:
         {
             double a[3];
             Gather(op, a);
-            *++top = CallStrFun(op, a);
+            *++top = Call(op, a);
             break;
         }
         case Kind::MultFun:
