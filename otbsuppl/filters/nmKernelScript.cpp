@@ -1,4 +1,5 @@
 #include "nmKernelScript.h"
+#include "nmStatementCode.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,12 +30,53 @@ std::string NumberText(double value)
     return s.str();
 }
 
-// Evaluate runs for every statement of every pixel: inlined into the runners, as when the runners
-// were part of the filter's source.
-inline double Evaluate(const StatementList& list, std::size_t i)
+/** One thread's statements and, when they are compiled, their compiled forms. */
+struct Runner
 {
+    const StatementList& list;
+    StatementCodes* codes;
+};
+
+/** A statement's first evaluation, by its parser, with the names its callbacks receive traced
+ *  for its compiled form. */
+double FirstEvaluation(const MultiParser& parser, StatementCode& code, NameTrace& trace)
+{
+    trace.names.clear();
+    trace.on = true;
+    double value = 0;
     try
     {
+        value = parser.Eval();
+    }
+    catch (...)
+    {
+        trace.on = false;
+        throw;
+    }
+    trace.on = false;
+    code.Compile(parser, trace.names, value);
+    return value;
+}
+
+// Evaluate runs for every statement of every pixel: inlined into the runners, as when the runners
+// were part of the filter's source.
+inline double Evaluate(const Runner& run, std::size_t i)
+{
+    const StatementList& list = run.list;
+    try
+    {
+        if (run.codes != nullptr)
+        {
+            StatementCode& code = run.codes->codes[i];
+            if (code.IsCompiled())
+            {
+                return *list.targets[i] = code.Run();
+            }
+            if (!code.IsTried())
+            {
+                return *list.targets[i] = FirstEvaluation(*list.parsers[i], code, *run.codes->trace);
+            }
+        }
         return *list.targets[i] = list.parsers[i]->Eval();
     }
     catch (const mu::ParserError& e)
@@ -43,15 +85,15 @@ inline double Evaluate(const StatementList& list, std::size_t i)
     }
 }
 
-void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const bool& abortRequested,
+void RunRange(const Runner& run, std::size_t begin, std::size_t end, const bool& abortRequested,
               const std::atomic<bool>& stop);
 
 /** The loop whose init statement \a i has just been evaluated; a test that is NaN counts as
  *  true. An abort request, or a failure in another thread, ends it at the next round. */
-void RunLoop(const StatementList& list, std::size_t i, const bool& abortRequested, const std::atomic<bool>& stop)
+void RunLoop(const Runner& run, std::size_t i, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    const std::size_t end = i + static_cast<std::size_t>(list.blockLen[i]);
-    while (Evaluate(list, i + 1) != 0.0)
+    const std::size_t end = i + static_cast<std::size_t>(run.list.blockLen[i]);
+    while (Evaluate(run, i + 1) != 0.0)
     {
         if (abortRequested || stop.load(std::memory_order_relaxed))
         {
@@ -59,22 +101,22 @@ void RunLoop(const StatementList& list, std::size_t i, const bool& abortRequeste
             e.SetDescription("Kernel script loop aborted");
             throw e;
         }
-        RunRange(list, i + 3, end, abortRequested, stop);
-        Evaluate(list, i + 2);
+        RunRange(run, i + 3, end, abortRequested, stop);
+        Evaluate(run, i + 2);
     }
 }
 
-void RunRange(const StatementList& list, std::size_t begin, std::size_t end, const bool& abortRequested,
+void RunRange(const Runner& run, std::size_t begin, std::size_t end, const bool& abortRequested,
               const std::atomic<bool>& stop)
 {
     std::size_t i = begin;
     while (i < end)
     {
-        Evaluate(list, i);
-        if (list.blockLen[i] > 1)
+        Evaluate(run, i);
+        if (run.list.blockLen[i] > 1)
         {
-            RunLoop(list, i, abortRequested, stop);
-            i += static_cast<std::size_t>(list.blockLen[i]);
+            RunLoop(run, i, abortRequested, stop);
+            i += static_cast<std::size_t>(run.list.blockLen[i]);
         }
         else
         {
@@ -258,7 +300,12 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
 
 void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    RunRange(list, 0, list.parsers.size(), abortRequested, stop);
+    RunRange(Runner{list, nullptr}, 0, list.parsers.size(), abortRequested, stop);
+}
+
+void Run(const StatementList& list, StatementCodes& codes, const bool& abortRequested, const std::atomic<bool>& stop)
+{
+    RunRange(Runner{list, &codes}, 0, list.parsers.size(), abortRequested, stop);
 }
 
 std::string ClaimAuxFile(const std::string& folder, std::string& msg)

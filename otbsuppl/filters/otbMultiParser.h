@@ -74,6 +74,10 @@ public:
 
     const CharType* ValidNameChars() const;
 
+    /** The bytecode muParser made of the expression at its first evaluation; read-only, for
+     *  callers that run it themselves. */
+    const mu::ParserByteCode& GetByteCode() const { return m_InternalMultiParser.GetByteCode(); }
+
     /** rand: an integer drawn uniformly from the bounds cut toward zero, in either order. */
     static ValueType rnum(ValueType lower, ValueType upper);
     /** fmod: the floating-point remainder of numer / denom, with the sign of numer. */

@@ -18,6 +18,12 @@ namespace otb
 class AttributeTable;
 class MultiParser;
 
+namespace nmkernelscript
+{
+struct NameTrace;
+struct StatementCodes;
+}
+
 /** \brief Computes every output pixel by running a kernel script over moving neighbourhoods (or
  *  the centre pixels) of its input images, their attribute tables and the pixel's coordinates.
  *
@@ -146,6 +152,8 @@ private:
         std::vector<std::pair<std::string, const NeighborhoodIteratorType*>> images;
         std::vector<std::pair<std::string, const TableColumns*>> tables;
         const std::vector<double>* distances;
+        /** Where the name callbacks note the names a statement's first evaluation passes. */
+        nmkernelscript::NameTrace* trace;
     };
 
     void SetStringMember(std::string& member, const char* value);
@@ -212,6 +220,9 @@ private:
     std::vector<std::vector<double*>> m_vecResultSlots;
     std::vector<double*> m_OutputSlots;
     std::vector<ScriptBinding> m_Bindings;
+    /** Per thread: the name trace of its callbacks and its kernel statements' compiled forms. */
+    std::vector<nmkernelscript::NameTrace> m_NameTraces;
+    std::vector<nmkernelscript::StatementCodes> m_vecStatementCodes;
     /** This filter's registry entries, found under the lock when a run starts. */
     std::map<std::string, TableColumns, std::less<>>* m_pTables;
     std::vector<std::map<std::string, double>>* m_pImgValues;

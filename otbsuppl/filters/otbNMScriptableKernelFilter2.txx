@@ -24,6 +24,7 @@
 #include "nmKernelWindow.h"
 #include "nmNoData.h"
 #include "nmProcessMemory.h"
+#include "nmStatementCode.h"
 #include "otbMultiParser.h"
 #include "otbNMScriptableKernelFilter2.h"
 #include "otbSQLiteTable.h"
@@ -294,6 +295,8 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ResetRunState()
     m_vecResultSlots.clear();
     m_OutputSlots.clear();
     m_Bindings.clear();
+    m_vecStatementCodes.clear();
+    m_NameTraces.clear();
     m_vecParsers.clear();
     m_mapNameAuxValue.clear();
     m_thid.clear();
@@ -481,9 +484,11 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrepareRun()
 
     // the iterators are replaced in place during the run, so their addresses hold
     m_Bindings.clear();
+    m_NameTraces.assign(numThreads, nmkernelscript::NameTrace());
     for (std::size_t t = 0; t < numThreads; ++t)
     {
-        ScriptBinding binding{m_This, static_cast<long>(t), m_NumNeighbourPixel != 0, {}, {}, m_pDistances};
+        ScriptBinding binding{m_This, static_cast<long>(t), m_NumNeighbourPixel != 0, {}, {}, m_pDistances,
+                              &m_NameTraces[t]};
         for (const auto& image : (*m_pImgIterators)[t])
         {
             binding.images.emplace_back(image.first, &image.second);
@@ -499,6 +504,12 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrepareRun()
     std::vector<std::vector<double*>> noSlots;
     std::vector<int> noBlockLen;
     ParseScript(false, noParsers, noSlots, noBlockLen);
+    m_vecStatementCodes.clear();
+    for (std::size_t t = 0; t < numThreads; ++t)
+    {
+        m_vecStatementCodes.push_back(
+            {std::vector<nmkernelscript::StatementCode>(m_vecParsers[t].size()), &m_NameTraces[t]});
+    }
 
     m_OutputSlots.clear();
     for (std::size_t t = 0; t < numThreads; ++t)
@@ -867,7 +878,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                         break;
                     }
                     SetCoordinates(threadId, out.GetIndex());
-                    nmkernelscript::Run(script, abortRequested, m_bStopThreads);
+                    nmkernelscript::Run(script, m_vecStatementCodes[threadId], abortRequested, m_bStopThreads);
                     finishPixel(out);
                     for (auto& image : images)
                     {
@@ -901,7 +912,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                     *slots[i].second = v;
                     ++inputs[i];
                 }
-                nmkernelscript::Run(script, abortRequested, m_bStopThreads);
+                nmkernelscript::Run(script, m_vecStatementCodes[threadId], abortRequested, m_bStopThreads);
                 finishPixel(out);
             }
         }
@@ -1117,6 +1128,7 @@ double NMScriptableKernelFilter2<TInputImage, TOutputImage>::kwinVal(void* data,
     {
         nmkernelscript::NameError("kwinVal", "image", imageName);
     }
+    binding.trace->Record(imageName);
     std::size_t k = 0;
     if (!nmkernelscript::IndexInRange(kernelIndex, found->GetActiveIndexListSize(), k))
     {
@@ -1136,6 +1148,7 @@ double NMScriptableKernelFilter2<TInputImage, TOutputImage>::tabVal(void* data, 
     {
         nmkernelscript::NameError("tabVal", "table", tableName);
     }
+    binding.trace->Record(tableName);
     const TableColumns& columns = *found;
     std::size_t c = 0;
     if (!nmkernelscript::IndexInRange(columnIndex, columns.size(), c))

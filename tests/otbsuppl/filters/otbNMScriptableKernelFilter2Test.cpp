@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "itkStreamingImageFilter.h"
 #include "otbImage.h"
 #include "otbKernelScriptParserError.h"
+#include "otbMultiParser.h"
 #include "otbNMScriptableKernelFilter2.txx"
 #include "otbSQLiteTable.h"
 
@@ -343,6 +345,124 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"", "1 + 2; out = v0 * 2; \n ", 6, 6},
         ScriptCase{"", "t = 3 == 3; out = t ? 7 : 8;", 7, 7}));
 
+typedef otb::Image<double, 2> DoubleImage;
+typedef otb::NMScriptableKernelFilter2<FloatImage, DoubleImage> DoubleOutFilter;
+
+std::vector<double> DoubleValues(DoubleOutFilter* filter)
+{
+    std::vector<double> v;
+    itk::ImageRegionConstIterator<DoubleImage> it(filter->GetOutput(), filter->GetOutput()->GetLargestPossibleRegion());
+    for (; !it.IsAtEnd(); ++it)
+    {
+        v.push_back(it.Get());
+    }
+    return v;
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+class CompiledStatements : public NMScriptableKernelFilter2Test, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// after a thread's first pixel its statements run from muParser's bytecode: every pixel must
+// keep the bits a parser of its own gives, the variable carried from pixel to pixel included
+TEST_P(CompiledStatements, GiveTheBitsOfTheParserAtEveryPixel)
+{
+    const long w = 9;
+    const long h = 7;
+    FloatImage::Pointer a = MakeFloat(w, h, [](long x, long y) { return Pattern(x, y) / 7.0f + 0.1f; });
+    FloatImage::Pointer b = MakeFloat(w, h, [](long x, long y) { return static_cast<float>(x - y) * 0.37f; });
+    const double origin[2] = {0.5, -3};
+    a->SetOrigin(origin);
+    b->SetOrigin(origin);
+    DoubleOutFilter::Pointer f = MakeFilter<DoubleOutFilter>(
+        {"a", "b"}, {a, b}, std::string("s = s * 0.5 + a; out = ") + GetParam() + ";");
+    f->SetInitScript("s = 0;");
+    f->Update();
+    const std::vector<double> v = DoubleValues(f.GetPointer());
+
+    double va = 0;
+    double vb = 0;
+    double vs = 0;
+    double vx = 0;
+    double vy = 0;
+    const auto parser = [&](const std::string& expr) {
+        otb::MultiParser::Pointer p = otb::MultiParser::New();
+        p->DefineVar("a", &va);
+        p->DefineVar("b", &vb);
+        p->DefineVar("s", &vs);
+        p->DefineVar("xcoord", &vx);
+        p->DefineVar("ycoord", &vy);
+        p->SetExpr(expr);
+        return p;
+    };
+    const otb::MultiParser::Pointer carry = parser("s * 0.5 + a");
+    const otb::MultiParser::Pointer out = parser(GetParam());
+    for (long y = 0; y < h; ++y)
+    {
+        for (long x = 0; x < w; ++x)
+        {
+            va = Pattern(x, y) / 7.0f + 0.1f;
+            vb = static_cast<float>(x - y) * 0.37f;
+            vx = 0.5 + static_cast<double>(x);
+            vy = -3 + static_cast<double>(y);
+            vs = carry->Eval();
+            const double expected = out->Eval();
+            EXPECT_TRUE(SameBits(v[y * w + x], expected)) << x << "," << y << ": " << v[y * w + x] << " " << expected;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, CompiledStatements,
+    ::testing::Values("a * 2 + 1", "a / 3 - b * 0.1", "(a + b) / 7 - s", "1 - a", "2 * a / 4", "a ^ 2 + b ^ 3",
+                      "a ^ 4 - s ^ 0.5", "-a + sin(b) * cos(s)", "a < b", "a <= 3 && b > -1", "a == b || a != 2",
+                      "(a >= b) + (s > a) * 2", "fmod(a * 10, 3)", "sum(a, b, s) / avg(a, b, 3)",
+                      "min(a, b) * max(s, 2)", "a > 1.5 ? a : b", "a, b * 2", "xcoord * 1.5 + ycoord / 3 + pi",
+                      "exp(-a) + log(s) + sqrt(a + 1)"));
+
+// two images read in one statement: each kwinVal keeps the image and the position it names, at
+// the edges (repeated pixels) as inside, in every thread
+TEST_F(NMScriptableKernelFilter2Test, CompiledWindowsKeepTheirImagesAndPositions)
+{
+    const long w = 8;
+    const long h = 6;
+    const auto va = [](long x, long y) { return Pattern(x, y) + 0.25f; };
+    const auto vb = [](long x, long y) { return static_cast<float>(x * 3 - y) / 3.0f; };
+    DoubleOutFilter::Pointer f = MakeFilter<DoubleOutFilter>(
+        {"a", "b"}, {MakeFloat(w, h, va), MakeFloat(w, h, vb)},
+        "s = 0; for(i=0; i<numPix; i=i+1){ s = s + kwinVal(b, i, thid, addr) * kwinVal(a, numPix - 1 - i, thid, "
+        "addr); } out = s + kwinVal(a, centrePixIdx, thid, addr) / (kwinVal(b, 0, thid, addr) + 10);",
+        3);
+    const int radius[2] = {1, 1};
+    f->SetRadius(radius);
+    f->Update();
+    const std::vector<double> v = DoubleValues(f.GetPointer());
+
+    const auto at = [&](const std::function<float(long, long)>& image, long x, long y, int p) {
+        const long cx = std::min(std::max(x + p % 3 - 1, 0L), w - 1);
+        const long cy = std::min(std::max(y + p / 3 - 1, 0L), h - 1);
+        return static_cast<double>(image(cx, cy));
+    };
+    for (long y = 0; y < h; ++y)
+    {
+        for (long x = 0; x < w; ++x)
+        {
+            double s = 0;
+            for (int i = 0; i < 9; ++i)
+            {
+                s = s + at(vb, x, y, i) * at(va, x, y, 8 - i);
+            }
+            const double expected = s + at(va, x, y, 4) / (at(vb, x, y, 0) + 10);
+            EXPECT_TRUE(SameBits(v[y * w + x], expected)) << x << "," << y << ": " << v[y * w + x] << " " << expected;
+        }
+    }
+}
+
 TEST_F(NMScriptableKernelFilter2Test, ThreeDimensionalWindowAndZCoordinate)
 {
     FloatVolume::SizeType size = {{3, 3, 4}};
@@ -432,6 +552,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"", "out = tabVal(a_t, 3, 0, addr);", "tabVal: column index 3 is out of range (0 to 3 - 1)!"},
         ErrorCase{"", "out = tabVal(a_t, 1, 2, addr);", "tabVal: row index 2 is out of range (0 to 2 - 1)!"},
         ErrorCase{"", "out = neigDist(9, addr);", "neigDist: kernel index 9 is out of range"},
+        // failures at a later pixel of a thread, when its statements run compiled
+        ErrorCase{"c = 6;", "c = c + 1; out = kwinVal(a, c, thid, addr);",
+                  "\nMessage:    kwinVal: kernel index 9 is out of range (0 to 9 - 1)!\nFormula:    kwinVal(a, c, thid, "
+                  "addr)\nToken:      kwinVal\nPosition:   0\n\n"},
+        ErrorCase{"r = -1;", "r = r + 1; out = tabVal(a_t, 1, r, addr);",
+                  "tabVal: row index 2 is out of range (0 to 2 - 1)!\nFormula:    tabVal(a_t, 1, r, addr)"},
         ErrorCase{"q = kwinVal(a, 0, thid, addr);", "out = q;", "kwinVal: no neighbourhood here"},
         ErrorCase{"", "x = 1;", "The output variable 'out' is not set by the scripts!"},
         // every statement ends with ';', the last one of a script or a loop body too
