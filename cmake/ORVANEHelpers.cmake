@@ -23,6 +23,17 @@ function(orvane_target_defaults target)
   endif()
 endfunction()
 
+# orvane_install(<target>)
+# Installs a program into bin/, a library or plug-in into lib/. The build tree mirrors that layout,
+# so the target is linked there with its install RPATH as well: for a build RPATH that differs,
+# CMake pads the build tree's copy with empty entries (room for rewriting it when installing), and
+# the loader reads an empty entry as the working folder, so a library placed in a modeller's
+# workspace would be loaded into the program.
+function(orvane_install target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endfunction()
+
 # A GoogleTest executable for one test folder, registered with CTest, with the shared fixtures of
 # tests/support.
 # orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB] [WHOLE])
