@@ -280,10 +280,20 @@ void writeFile(const QString& fileName, vtkLookupTable* lut, const std::map<QStr
     for (const auto& entry : indices)
     {
         category->SetValue(row, entry.first.toStdString());
-        const double value = entry.second.isEmpty() ? 0 : entry.second.first();
+        const vtkIdType index = entry.second.isEmpty() ? 0 : entry.second.first();
         double rgba[4];
-        lut->GetColor(value, rgba);
-        rgba[3] = lut->GetOpacity(value);
+        // The key's colour is the entry of its first index. Colour by value equals it only over the
+        // range [0, n - 1]: an index-mapped table keeps VTK's default range and would hand every
+        // key past the first the last entry's colour.
+        if (index >= 0 && index < lut->GetNumberOfTableValues())
+        {
+            lut->GetTableValue(index, rgba);
+        }
+        else
+        {
+            lut->GetColor(static_cast<double>(index), rgba);
+            rgba[3] = lut->GetOpacity(static_cast<double>(index));
+        }
         for (int k = 0; k < 4; ++k)
         {
             channels[k]->SetValue(row, static_cast<short>(std::min(255, static_cast<int>(255 * rgba[k] + 0.5))));

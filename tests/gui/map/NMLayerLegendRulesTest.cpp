@@ -197,6 +197,29 @@ TEST(NMLayerLegendRulesTest, ALegendFileKeepsEachCategorysColour)
     EXPECT_EQ(half[1], 1);
     EXPECT_NEAR(half[3], 0.5, 0.5 / 255);
 
+    // a unique-values table mapped by index keeps VTK's default range [0, 1]: each key is still
+    // saved in the colour of its own entry
+    vtkNew<NMVtkLookupTable> mapped;
+    mapped->SetNumberOfTableValues(4);
+    mapped->SetUseIndexMapping(true);
+    const double rgbas[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 0.5}};
+    for (vtkIdType i = 0; i < 4; ++i)
+    {
+        mapped->SetTableValue(i, rgbas[i][0], rgbas[i][1], rgbas[i][2], rgbas[i][3]);
+    }
+    const std::map<QString, QVector<int>, CompNumStrings> keys = {
+        {QStringLiteral("3"), {0}}, {QStringLiteral("17"), {1}}, {QStringLiteral("40"), {2}}, {QStringLiteral("95"), {3}}};
+    const QString sparse = dir.filePath(QStringLiteral("sparse.csv"));
+    nmlegend::writeFile(sparse, mapped, keys);
+    ASSERT_TRUE(nmlegend::readFile(sparse, colours, first));
+    EXPECT_EQ(colours.value(QStringLiteral("3")), (nmlegend::FileColour{1, 0, 0, 1}));
+    EXPECT_EQ(colours.value(QStringLiteral("17")), (nmlegend::FileColour{0, 1, 0, 1}));
+    EXPECT_EQ(colours.value(QStringLiteral("40")), (nmlegend::FileColour{0, 0, 1, 1}));
+    const nmlegend::FileColour last = colours.value(QStringLiteral("95"));
+    EXPECT_EQ(last[0], 1);
+    EXPECT_EQ(last[2], 0);
+    EXPECT_NEAR(last[3], 0.5, 0.5 / 255);
+
     // without alpha every colour is opaque; without blue the file is refused and nothing changes
     const auto write = [&](const char* name, const QByteArray& text) {
         const QString path = dir.filePath(QString::fromLatin1(name));
