@@ -451,16 +451,22 @@ void Image2TableFilter<TInputImage>::GenerateData()
         const bool ok = update ? m_Tab->DoBulkSet(m_ColValues, m_KeyColValues) : m_Tab->DoBulkSet(m_ColValues, -1);
         if (!ok)
         {
+            // ending the transaction leaves its own message in place of the row's cause
+            const std::string cause = m_Tab->getLastLogMsg();
             // the rows before this one stay
             restoreIndexes(suspended);
             m_Tab->EndTransaction();
-            fail(m_Tab->getLastLogMsg());
+            fail(cause);
         }
         m_Written[offset] = true;
         ++written;
     }
     restoreIndexes(suspended);
-    m_Tab->EndTransaction();
+    if (inTransaction && !m_Tab->EndTransaction())
+    {
+        // the region's rows went with the transaction
+        fail(m_Tab->getLastLogMsg());
+    }
     m_AuxBuffer.clear();
 
     m_PixelCounter += written;

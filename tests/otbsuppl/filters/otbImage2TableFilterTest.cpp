@@ -7,6 +7,7 @@
 
 #include "NetCDFTestSupport.h"
 #include "itkCastImageFilter.h"
+#include "nmGDALTestSupport.h"
 #include "nmLogCollector.h"
 #include "nmTableTestSupport.h"
 #include "otbImage.h"
@@ -183,6 +184,47 @@ TEST_F(Image2TableTest, AUniqueIndexOfAnExistingTableMakesLaterRowsReplaceEarlie
     EXPECT_EQ(query(path("uniq.ovd"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"),
               "one_per_row;x_id_idx");
     EXPECT_EQ(query(path("uniq.ovd"), "PRAGMA integrity_check;"), "ok");
+}
+
+TEST_F(Image2TableTest, ARowTheTableRefusesFailsTheUpdateWithItsCauseAndKeepsTheRowsBefore)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path("guard.ovd").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t (val REAL, x_id INTEGER, y_id INTEGER);"
+                           "CREATE TRIGGER guard BEFORE INSERT ON t WHEN NEW.val >= 3 "
+                           "BEGIN SELECT RAISE(ABORT, 'val out of range'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    Filter2::Pointer filter = filterOn(makeImage<Float2>({3, 2}, 0), path("guard.ovd"));
+    nmtest::LogCollector log(filter);
+    EXPECT_NE(updateError(filter.GetPointer()).find("val out of range"), std::string::npos);
+    EXPECT_TRUE(log.has("val out of range", itk::NMLogEvent::NM_LOG_ERROR));
+    EXPECT_FALSE(log.has("transaction", itk::NMLogEvent::NM_LOG_ERROR));
+    EXPECT_EQ(query(path("guard.ovd"), "SELECT val, x_id, y_id FROM t ORDER BY rowid;"), "0.0,0,0;1.0,1,0;2.0,2,0");
+}
+
+TEST_F(Image2TableTest, ACommitThatFailsFailsTheUpdate)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path("full.ovd").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (val REAL, x_id INTEGER, y_id INTEGER);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    // the region's rows wait in the page cache until the commit writes them
+    Filter2::Pointer filter = filterOn(makeImage<Float2>({200, 100}, 0), path("full.ovd"));
+    nmtest::LogCollector log(filter);
+    std::string error;
+    {
+        nmtest::FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.isSet());
+        error = updateError(filter.GetPointer());
+    }
+    EXPECT_NE(error.find("Commit failed!"), std::string::npos) << error;
+    EXPECT_TRUE(log.has("Commit failed!", itk::NMLogEvent::NM_LOG_ERROR));
 }
 
 TEST_F(Image2TableTest, ARunOverASmallerRegionEndsWhenThatRegionIsWritten)
