@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds the whole tree with Ninja into build/ (or $ORVANE_BUILD_DIR).
+# Configures and builds the programs, libraries and plug-ins with Ninja into build/ (or
+# $ORVANE_BUILD_DIR); "scripts/build.sh tests" builds the test suite and the benchmarks too. Other
+# arguments go to cmake's configuration.
 set -euo pipefail
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORVANE_BUILD_DIR:-$src/build}
+targets=(all)
+if [ "${1:-}" = tests ]; then
+  targets+=(testsuite)
+  shift
+fi
 
 # Fresh clones in other folders reuse earlier compiler results.
 export CCACHE_BASEDIR="$src"
@@ -11,4 +18,4 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 
 # the default build type is the top CMakeLists.txt's; $ORVANE_BUILD_TYPE chooses another
 cmake -S "$src" -B "$build" -G Ninja ${ORVANE_BUILD_TYPE:+-DCMAKE_BUILD_TYPE="$ORVANE_BUILD_TYPE"} "$@"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
