@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "itkNMLogEvent.h"
+#include "nmFilterMessages.h"
 #include "nmTableHelpers.h"
 
 namespace otb
@@ -30,13 +31,6 @@ void ZoneStats::Merge(const ZoneStats& other)
     maxY = std::max(maxY, other.maxY);
 }
 
-void Raise(const itk::Object& filter, const std::string& msg)
-{
-    std::ostringstream message;
-    message << "itk::ERROR: " << filter.GetNameOfClass() << "(" << &filter << "): " << msg;
-    throw itk::ExceptionObject(__FILE__, __LINE__, message.str().c_str(), ITK_LOCATION);
-}
-
 void BindNamedInputs(itk::ProcessObject& filter, const std::function<bool(const std::string&)>& takeZone,
                      const std::function<bool(const std::string&)>& takeValue)
 {
@@ -46,15 +40,16 @@ void BindNamedInputs(itk::ProcessObject& filter, const std::function<bool(const 
         {
             if (!takeZone(name))
             {
-                Raise(filter, "Input '" + name + "' is no zone image of this filter's zone pixel type and dimension!");
+                NMRaiseFilterError(filter, "Input '" + name
+                                               + "' is no zone image of this filter's zone pixel type and dimension!");
             }
         }
         else if (name.find("value") != std::string::npos)
         {
             if (!takeValue(name))
             {
-                Raise(filter,
-                      "Input '" + name + "' is no value image of this filter's value pixel type and dimension!");
+                NMRaiseFilterError(
+                    filter, "Input '" + name + "' is no value image of this filter's value pixel type and dimension!");
             }
         }
     }
@@ -73,7 +68,7 @@ void Run::BeginPiece(long long zonePixels, bool sizesMatch, unsigned int threads
     if (!sizesMatch)
     {
         zoneTable->CloseTable(false);
-        Raise(filter, "ZoneImage and ValueImage dimensions don't match!");
+        NMRaiseFilterError(filter, "ZoneImage and ValueImage dimensions don't match!");
     }
     threadValueStore.assign(threads, ZoneMapType());
     threadPixCount.assign(threads, 0);
@@ -87,14 +82,14 @@ void Run::PrepareZoneTable()
         std::string error;
         if (!workspace.empty() && !SQLiteTable::ClaimNewDbFile(workspace, zoneTableFileName, error))
         {
-            Raise(filter, "Failed to create the zone table: " + error);
+            NMRaiseFilterError(filter, "Failed to create the zone table: " + error);
         }
     }
     // the object the next component got when the step was linked, reopened for this run
     zoneTable->CloseTable(false);
     if (zoneTable->CreateTable(zoneTableFileName, "1") == SQLiteTable::ATCREATE_ERROR)
     {
-        Raise(filter, "Failed to create the zone table: " + zoneTable->getLastLogMsg());
+        NMRaiseFilterError(filter, "Failed to create the zone table: " + zoneTable->getLastLogMsg());
     }
     zoneTableFileName = zoneTable->GetDbFileName();
 
@@ -107,7 +102,7 @@ void Run::PrepareZoneTable()
         {"maxY", AttributeTable::ATTYPE_INT}};
     if (!zoneTable->BeginTransaction())
     {
-        Raise(filter, "Failed to prepare the zone table: " + zoneTable->getLastLogMsg());
+        NMRaiseFilterError(filter, "Failed to prepare the zone table: " + zoneTable->getLastLogMsg());
     }
     for (const auto& column : columns)
     {
@@ -119,7 +114,7 @@ void Run::PrepareZoneTable()
     }
     if (!zoneTable->EndTransaction())
     {
-        Raise(filter, "Failed to prepare the zone table: " + zoneTable->getLastLogMsg());
+        NMRaiseFilterError(filter, "Failed to prepare the zone table: " + zoneTable->getLastLogMsg());
     }
 }
 
@@ -166,7 +161,7 @@ void Run::EndPiece()
             std::ostringstream msg;
             msg << "The pieces requested from the zone summary overlap: it visited " << totalPixCount
                 << " pixels of a zone image of " << lprPixCount << "!";
-            Raise(filter, msg.str());
+            NMRaiseFilterError(filter, msg.str());
         }
         CheckFillerRows();
         PrepareZoneTable();
@@ -196,7 +191,7 @@ void Run::CheckFillerRows() const
         msg << "HaveMaxKeyRows: the zone key " << maxKey->first << " would need " << fillers
             << " rows for missing zones, more than the zone image's " << lprPixCount
             << " pixels! Switch HaveMaxKeyRows off for such keys.";
-        Raise(filter, msg.str());
+        NMRaiseFilterError(filter, msg.str());
     }
 }
 
@@ -204,7 +199,7 @@ void Run::FailTableWrite(const std::string& msg)
 {
     const std::string reason = zoneTable->getLastLogMsg();
     NMRollBackAndClose(zoneTable);
-    Raise(filter, msg + ": " + reason);
+    NMRaiseFilterError(filter, msg + ": " + reason);
 }
 
 void Run::WriteZoneTable()

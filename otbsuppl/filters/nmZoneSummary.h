@@ -57,10 +57,6 @@ struct ZoneStats
 };
 typedef std::map<ZoneKeyType, ZoneStats> ZoneMapType;
 
-/** Raises \a msg as the toolkit's error macro does in \a filter: "itk::ERROR: ", the class name,
- *  the object's address in brackets, ": " and the message. */
-[[noreturn]] void Raise(const itk::Object& filter, const std::string& msg);
-
 /** Takes the filter's zone and value images from its named inputs that say which they are: the
  *  name of an input containing "zone" goes to \a takeZone, otherwise one containing "value" to
  *  \a takeValue, which answer whether the input is an image of their pixel type and dimension. */

@@ -9,6 +9,7 @@
 #include "itkImageScanlineConstIterator.h"
 #include "itkImageScanlineIterator.h"
 #include "itkProgressReporter.h"
+#include "nmFilterMessages.h"
 #include "nmInputRegions.h"
 #include "nmValueConversion.h"
 
@@ -38,7 +39,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SetZoneImage(const OutputImageTy
 {
     if (image != nullptr && image->GetNumberOfComponentsPerPixel() > 1)
     {
-        nmzonesummary::Raise(*this, "SetZoneImage - This process component does not accept multi-band images!");
+        NMRaiseFilterError(*this, "SetZoneImage - This process component does not accept multi-band images!");
     }
     mZoneImage = image;
     this->SetNthInput(0, const_cast<OutputImageType*>(image));
@@ -53,7 +54,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SetValueImage(const InputImageTy
 {
     if (image != nullptr && image->GetNumberOfComponentsPerPixel() > 1)
     {
-        nmzonesummary::Raise(*this, "SetValueImage - This process component does not accept multi-band images!");
+        NMRaiseFilterError(*this, "SetValueImage - This process component does not accept multi-band images!");
     }
     mValueImage = image;
     this->SetNthInput(1, const_cast<InputImageType*>(image));
@@ -155,7 +156,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     BindNamedInputs();
     if (mZoneImage.IsNull())
     {
-        nmzonesummary::Raise(*this, "Zone Image has not been specified!");
+        NMRaiseFilterError(*this, "Zone Image has not been specified!");
     }
     const auto& zoneRegion = mZoneImage->GetLargestPossibleRegion();
     // the piece at the image's first pixel starts a run, whatever pieces came before (a run

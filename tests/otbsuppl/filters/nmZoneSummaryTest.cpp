@@ -1,55 +1,15 @@
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "itkObject.h"
-#include "itkObjectFactory.h"
 #include "nmZoneSummary.h"
 
 namespace
 {
 
 using otb::nmzonesummary::ZoneStats;
-
-/** An object that raises through the toolkit's own error macro. */
-class MacroRaiser : public itk::Object
-{
-public:
-    typedef MacroRaiser Self;
-    typedef itk::SmartPointer<Self> Pointer;
-    itkNewMacro(Self);
-    itkTypeMacro(MacroRaiser, itk::Object);
-
-    void Fail(const std::string& msg) const { itkExceptionMacro(<< msg); }
-};
-
-std::string description(const std::function<void()>& raise)
-{
-    try
-    {
-        raise();
-    }
-    catch (const itk::ExceptionObject& e)
-    {
-        return e.GetDescription();
-    }
-    ADD_FAILURE() << "nothing raised";
-    return std::string();
-}
-
-TEST(ZoneSummaryRaise, DescribesTheFilterAsTheToolkitsErrorMacroDoes)
-{
-    MacroRaiser::Pointer filter = MacroRaiser::New();
-    for (const std::string msg : {"Zone Image has not been specified!", "Failed to create the zone table: x", ""})
-    {
-        const std::string ours = description([&] { otb::nmzonesummary::Raise(*filter, msg); });
-        EXPECT_EQ(ours, description([&] { filter->Fail(msg); }));
-        EXPECT_EQ(ours.rfind("itk::ERROR: MacroRaiser(0x", 0), 0u) << ours;
-    }
-}
 
 ZoneStats summed(const std::vector<double>& values, std::size_t from, std::size_t to)
 {
