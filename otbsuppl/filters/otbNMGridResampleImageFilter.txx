@@ -18,6 +18,72 @@
 namespace otb
 {
 
+namespace nmgridresample
+{
+
+/** The filter's work on input images of one type, the same for every output pixel type: compiled
+ *  once per input type and dimension rather than once per pair of pixel types. */
+template <class TInputImage, class TPrecision>
+struct InputFunctions
+{
+    typedef itk::InterpolateImageFunction<TInputImage, TPrecision> InterpolatorType;
+    typedef itk::MeanImageFunction<TInputImage, TPrecision> MeanFunctionType;
+    typedef itk::MedianImageFunction<TInputImage, TPrecision> MedianFunctionType;
+
+    /** A new function of \a kind (a B-spline of \a splineOrder, a mean or median over boxes of
+     *  \a radius) in the one of the three that holds its kind. */
+    static void Make(FunctionKind kind, unsigned int splineOrder, unsigned int radius,
+                     typename InterpolatorType::Pointer& interpolator, typename MeanFunctionType::Pointer& mean,
+                     typename MedianFunctionType::Pointer& median);
+    /** The buffered pixels of \a input as an image without a source. */
+    static typename TInputImage::Pointer BufferedView(const TInputImage* input);
+};
+
+template <class TInputImage, class TPrecision>
+void InputFunctions<TInputImage, TPrecision>::Make(FunctionKind kind, unsigned int splineOrder, unsigned int radius,
+                                                   typename InterpolatorType::Pointer& interpolator,
+                                                   typename MeanFunctionType::Pointer& mean,
+                                                   typename MedianFunctionType::Pointer& median)
+{
+    switch (kind)
+    {
+        case FunctionKind::Linear:
+            interpolator = itk::LinearInterpolateImageFunction<TInputImage, TPrecision>::New();
+            break;
+        case FunctionKind::BSpline:
+        {
+            typedef itk::BSplineInterpolateImageFunction<TInputImage, TPrecision> BSplineType;
+            typename BSplineType::Pointer bspline = BSplineType::New();
+            bspline->SetSplineOrder(splineOrder);
+            interpolator = bspline;
+            break;
+        }
+        case FunctionKind::Mean:
+            mean = MeanFunctionType::New();
+            mean->SetNeighborhoodRadius(radius);
+            break;
+        case FunctionKind::Median:
+            median = MedianFunctionType::New();
+            median->SetNeighborhoodRadius(radius);
+            break;
+        case FunctionKind::NearestNeighbour:
+            interpolator = itk::NearestNeighborInterpolateImageFunction<TInputImage, TPrecision>::New();
+            break;
+    }
+}
+
+template <class TInputImage, class TPrecision>
+typename TInputImage::Pointer InputFunctions<TInputImage, TPrecision>::BufferedView(const TInputImage* input)
+{
+    typename TInputImage::Pointer view = TInputImage::New();
+    view->CopyInformation(input);
+    view->SetRegions(input->GetBufferedRegion());
+    view->SetPixelContainer(const_cast<typename TInputImage::PixelContainer*>(input->GetPixelContainer()));
+    return view;
+}
+
+} // namespace nmgridresample
+
 template <class TInputImage, class TOutputImage, class TPrecision>
 NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::NMGridResampleImageFilter()
     : m_EdgePaddingValue(itk::NumericTraits<OutputPixelType>::ZeroValue()),
@@ -123,31 +189,10 @@ void NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::SetInterp
     m_MeanOperator = nullptr;
     m_MedianOperator = nullptr;
     unsigned int splineOrder = 0;
-    switch (nmgridresample::FunctionOfMethod(*this, m_InterpolationMethod, splineOrder))
-    {
-        case nmgridresample::FunctionKind::Linear:
-            m_Interpolator = itk::LinearInterpolateImageFunction<InputImageType, TPrecision>::New();
-            break;
-        case nmgridresample::FunctionKind::BSpline:
-        {
-            typedef itk::BSplineInterpolateImageFunction<InputImageType, TPrecision> BSplineType;
-            typename BSplineType::Pointer bspline = BSplineType::New();
-            bspline->SetSplineOrder(splineOrder);
-            m_Interpolator = bspline;
-            break;
-        }
-        case nmgridresample::FunctionKind::Mean:
-            m_MeanOperator = MeanFunctionType::New();
-            m_MeanOperator->SetNeighborhoodRadius(radius);
-            break;
-        case nmgridresample::FunctionKind::Median:
-            m_MedianOperator = MedianFunctionType::New();
-            m_MedianOperator->SetNeighborhoodRadius(radius);
-            break;
-        case nmgridresample::FunctionKind::NearestNeighbour:
-            m_Interpolator = itk::NearestNeighborInterpolateImageFunction<InputImageType, TPrecision>::New();
-            break;
-    }
+    const nmgridresample::FunctionKind kind =
+        nmgridresample::FunctionOfMethod(*this, m_InterpolationMethod, splineOrder);
+    nmgridresample::InputFunctions<InputImageType, TPrecision>::Make(kind, splineOrder, radius, m_Interpolator,
+                                                                     m_MeanOperator, m_MedianOperator);
 }
 
 template <class TInputImage, class TOutputImage, class TPrecision>
@@ -211,16 +256,11 @@ void NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::BeforeThr
 {
     const InputImageType* input = this->GetInput();
     const OutputImageType* output = this->GetOutput();
-    const typename InputImageType::RegionType& buffered = input->GetBufferedRegion();
 
     // The functions see the buffered pixels as an image without a source: a B-spline's
     // coefficients are then computed over the streamed piece, instead of its update pulling
     // the whole input through the pipeline for every piece.
-    typename InputImageType::Pointer view = InputImageType::New();
-    view->CopyInformation(input);
-    view->SetRegions(buffered);
-    view->SetPixelContainer(const_cast<typename InputImageType::PixelContainer*>(input->GetPixelContainer()));
-    if (!this->BindFunction(view))
+    if (!this->BindFunction(nmgridresample::InputFunctions<InputImageType, TPrecision>::BufferedView(input)))
     {
         NMRaiseFilterError(*this, "Interpolator not set");
     }
