@@ -4,8 +4,6 @@
 #include "otbNMGridResampleImageFilter.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 
 #include "itkBSplineInterpolateImageFunction.h"
 #include "itkImageScanlineIterator.h"
@@ -13,10 +11,78 @@
 #include "itkNearestNeighborInterpolateImageFunction.h"
 #include "itkNumericTraits.h"
 #include "itkProgressReporter.h"
+#include "nmFilterMessages.h"
+#include "nmGridResample.h"
 #include "otbImage.h"
 
 namespace otb
 {
+
+namespace nmgridresample
+{
+
+/** The filter's work on input images of one type, the same for every output pixel type: compiled
+ *  once per input type and dimension rather than once per pair of pixel types. */
+template <class TInputImage, class TPrecision>
+struct InputFunctions
+{
+    typedef itk::InterpolateImageFunction<TInputImage, TPrecision> InterpolatorType;
+    typedef itk::MeanImageFunction<TInputImage, TPrecision> MeanFunctionType;
+    typedef itk::MedianImageFunction<TInputImage, TPrecision> MedianFunctionType;
+
+    /** A new function of \a kind (a B-spline of \a splineOrder, a mean or median over boxes of
+     *  \a radius) in the one of the three that holds its kind. */
+    static void Make(FunctionKind kind, unsigned int splineOrder, unsigned int radius,
+                     typename InterpolatorType::Pointer& interpolator, typename MeanFunctionType::Pointer& mean,
+                     typename MedianFunctionType::Pointer& median);
+    /** The buffered pixels of \a input as an image without a source. */
+    static typename TInputImage::Pointer BufferedView(const TInputImage* input);
+};
+
+template <class TInputImage, class TPrecision>
+void InputFunctions<TInputImage, TPrecision>::Make(FunctionKind kind, unsigned int splineOrder, unsigned int radius,
+                                                   typename InterpolatorType::Pointer& interpolator,
+                                                   typename MeanFunctionType::Pointer& mean,
+                                                   typename MedianFunctionType::Pointer& median)
+{
+    switch (kind)
+    {
+        case FunctionKind::Linear:
+            interpolator = itk::LinearInterpolateImageFunction<TInputImage, TPrecision>::New();
+            break;
+        case FunctionKind::BSpline:
+        {
+            typedef itk::BSplineInterpolateImageFunction<TInputImage, TPrecision> BSplineType;
+            typename BSplineType::Pointer bspline = BSplineType::New();
+            bspline->SetSplineOrder(splineOrder);
+            interpolator = bspline;
+            break;
+        }
+        case FunctionKind::Mean:
+            mean = MeanFunctionType::New();
+            mean->SetNeighborhoodRadius(radius);
+            break;
+        case FunctionKind::Median:
+            median = MedianFunctionType::New();
+            median->SetNeighborhoodRadius(radius);
+            break;
+        case FunctionKind::NearestNeighbour:
+            interpolator = itk::NearestNeighborInterpolateImageFunction<TInputImage, TPrecision>::New();
+            break;
+    }
+}
+
+template <class TInputImage, class TPrecision>
+typename TInputImage::Pointer InputFunctions<TInputImage, TPrecision>::BufferedView(const TInputImage* input)
+{
+    typename TInputImage::Pointer view = TInputImage::New();
+    view->CopyInformation(input);
+    view->SetRegions(input->GetBufferedRegion());
+    view->SetPixelContainer(const_cast<typename TInputImage::PixelContainer*>(input->GetPixelContainer()));
+    return view;
+}
+
+} // namespace nmgridresample
 
 template <class TInputImage, class TOutputImage, class TPrecision>
 NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::NMGridResampleImageFilter()
@@ -79,12 +145,8 @@ void NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::PrintSelf
     Superclass::PrintSelf(os, indent);
     os << indent << "EdgePaddingValue: "
        << static_cast<typename itk::NumericTraits<OutputPixelType>::PrintType>(m_EdgePaddingValue) << std::endl;
-    os << indent << "OutputStartIndex: " << m_OutputStartIndex << std::endl;
-    os << indent << "OutputSize: " << m_OutputSize << std::endl;
-    os << indent << "OutputOrigin: " << m_OutputOrigin << std::endl;
-    os << indent << "OutputSpacing: " << m_OutputSpacing << std::endl;
-    os << indent << "Interpolator: " << m_Interpolator.GetPointer() << std::endl;
-    os << indent << "CheckOutputBounds: " << (m_CheckOutputBounds ? "On" : "Off") << std::endl;
+    nmgridresample::PrintGrid<ImageDimension>(os, indent, m_OutputStartIndex, m_OutputSize, m_OutputOrigin,
+                                              m_OutputSpacing, m_Interpolator.GetPointer(), m_CheckOutputBounds);
 }
 
 template <class TInputImage, class TOutputImage, class TPrecision>
@@ -116,65 +178,21 @@ void NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::SetInterp
         return;
     }
 
-    // Mean and Median summarise the input pixels under an output pixel: a box about as wide
-    // as the output pixel, centred on the nearest input pixel.
-    const double outSpacing = output->GetSpacing()[0];
-    const double inSpacing = input->GetSpacing()[0];
-    unsigned int radius = 0;
-    if (outSpacing > inSpacing)
-    {
-        radius = static_cast<unsigned int>((outSpacing * 0.5) / (inSpacing + inSpacing * 0.5) + 0.5);
-    }
-    else if (m_InterpolationMethod == "Mean" || m_InterpolationMethod == "Median")
-    {
-        itkWarningMacro(<< "You should use an interpolation method if the output pixel size is smaller than then "
-                           "the input pixel size!");
-    }
-
+    const unsigned int radius = nmgridresample::NeighbourhoodRadius(*this, output->GetSpacing()[0],
+                                                                    input->GetSpacing()[0], m_InterpolationMethod);
     if (m_InterpolationMethod.empty())
     {
         return;
     }
 
-    std::string method = m_InterpolationMethod;
-    std::transform(method.begin(), method.end(), method.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-
     m_Interpolator = nullptr;
     m_MeanOperator = nullptr;
     m_MedianOperator = nullptr;
-    if (method == "linear")
-    {
-        m_Interpolator = itk::LinearInterpolateImageFunction<InputImageType, TPrecision>::New();
-    }
-    else if (method.size() == 8 && method.compare(0, 7, "bspline") == 0 && method[7] >= '0' && method[7] <= '5')
-    {
-        typedef itk::BSplineInterpolateImageFunction<InputImageType, TPrecision> BSplineType;
-        typename BSplineType::Pointer bspline = BSplineType::New();
-        bspline->SetSplineOrder(static_cast<unsigned int>(method[7] - '0'));
-        m_Interpolator = bspline;
-    }
-    else if (method == "mean")
-    {
-        m_MeanOperator = MeanFunctionType::New();
-        m_MeanOperator->SetNeighborhoodRadius(radius);
-    }
-    else if (method == "median")
-    {
-        m_MedianOperator = MedianFunctionType::New();
-        m_MedianOperator->SetNeighborhoodRadius(radius);
-    }
-    else if (method == "nearestneighbour")
-    {
-        m_Interpolator = itk::NearestNeighborInterpolateImageFunction<InputImageType, TPrecision>::New();
-    }
-    else
-    {
-        // a misspelt method would resample by nearest neighbour, unasked
-        itkExceptionMacro(<< "Unknown interpolation method '" << m_InterpolationMethod
-                          << "'! The methods are NearestNeighbour, Linear, BSpline0 to BSpline5, Mean and Median, "
-                             "in any case.");
-    }
+    unsigned int splineOrder = 0;
+    const nmgridresample::FunctionKind kind =
+        nmgridresample::FunctionOfMethod(*this, m_InterpolationMethod, splineOrder);
+    nmgridresample::InputFunctions<InputImageType, TPrecision>::Make(kind, splineOrder, radius, m_Interpolator,
+                                                                     m_MeanOperator, m_MedianOperator);
 }
 
 template <class TInputImage, class TOutputImage, class TPrecision>
@@ -197,63 +215,18 @@ void NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::GenerateI
         throw e;
     }
 
-    const OutputImageRegionType& outRegion = output->GetRequestedRegion();
-    IndexType first = outRegion.GetIndex();
-    IndexType last = first;
-    for (unsigned int d = 0; d < ImageDimension; ++d)
-    {
-        if (outRegion.GetSize(d) > 0)
-        {
-            last[d] += static_cast<itk::IndexValueType>(outRegion.GetSize(d)) - 1;
-        }
-    }
-    PointType firstPoint;
-    PointType lastPoint;
-    output->TransformIndexToPhysicalPoint(first, firstPoint);
-    output->TransformIndexToPhysicalPoint(last, lastPoint);
-    ContinuousInputIndexType firstIndex;
-    ContinuousInputIndexType lastIndex;
-    input->TransformPhysicalPointToContinuousIndex(firstPoint, firstIndex);
-    input->TransformPhysicalPointToContinuousIndex(lastPoint, lastIndex);
-
-    // the functions' reach beyond the pixels the output's corners fall on
-    itk::IndexValueType radius = 2;
-    if (m_InterpolationMethod == "NearestNeighbour" || m_InterpolationMethod == "Linear" ||
-        m_InterpolationMethod == "Mean" || m_InterpolationMethod == "Median")
-    {
-        radius = 1;
-    }
+    itk::IndexValueType neighbourhood = 0;
     if (m_MeanOperator.IsNotNull())
     {
-        radius = std::max(radius, static_cast<itk::IndexValueType>(m_MeanOperator->GetNeighborhoodRadius()));
+        neighbourhood = static_cast<itk::IndexValueType>(m_MeanOperator->GetNeighborhoodRadius());
     }
     else if (m_MedianOperator.IsNotNull())
     {
-        radius = std::max(radius, static_cast<itk::IndexValueType>(m_MedianOperator->GetNeighborhoodRadius()));
+        neighbourhood = static_cast<itk::IndexValueType>(m_MedianOperator->GetNeighborhoodRadius());
     }
-
-    // Clamped into the input, so that an output region beyond one edge asks for the input's
-    // edge pixels only (its pixels then all keep the padding value).
-    const typename InputImageType::RegionType& largest = input->GetLargestPossibleRegion();
-    typename InputImageType::RegionType request = largest;
-    for (unsigned int d = 0; d < ImageDimension; ++d)
-    {
-        if (largest.GetSize(d) == 0)
-        {
-            continue;
-        }
-        const itk::IndexValueType lowest = largest.GetIndex(d);
-        const itk::IndexValueType highest = lowest + static_cast<itk::IndexValueType>(largest.GetSize(d)) - 1;
-        itk::IndexValueType start =
-            static_cast<itk::IndexValueType>(std::floor(std::min(firstIndex[d], lastIndex[d]))) - radius;
-        itk::IndexValueType end =
-            static_cast<itk::IndexValueType>(std::ceil(std::max(firstIndex[d], lastIndex[d]))) + radius;
-        start = std::min(std::max(start, lowest), highest);
-        end = std::min(std::max(end, lowest), highest);
-        request.SetIndex(d, start);
-        request.SetSize(d, static_cast<itk::SizeValueType>(end - start + 1));
-    }
-    input->SetRequestedRegion(request);
+    const itk::IndexValueType radius = nmgridresample::PaddingRadius(m_InterpolationMethod, neighbourhood);
+    input->SetRequestedRegion(
+        nmgridresample::InputRequest<ImageDimension>(*output, output->GetRequestedRegion(), *input, radius));
 }
 
 template <class TInputImage, class TOutputImage, class TPrecision>
@@ -283,64 +256,17 @@ void NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::BeforeThr
 {
     const InputImageType* input = this->GetInput();
     const OutputImageType* output = this->GetOutput();
-    const typename InputImageType::RegionType& buffered = input->GetBufferedRegion();
 
     // The functions see the buffered pixels as an image without a source: a B-spline's
     // coefficients are then computed over the streamed piece, instead of its update pulling
     // the whole input through the pipeline for every piece.
-    typename InputImageType::Pointer view = InputImageType::New();
-    view->CopyInformation(input);
-    view->SetRegions(buffered);
-    view->SetPixelContainer(const_cast<typename InputImageType::PixelContainer*>(input->GetPixelContainer()));
-    if (!this->BindFunction(view))
+    if (!this->BindFunction(nmgridresample::InputFunctions<InputImageType, TPrecision>::BufferedView(input)))
     {
-        itkExceptionMacro(<< "Interpolator not set");
+        NMRaiseFilterError(*this, "Interpolator not set");
     }
 
-    // The output pixels whose centres lie on the buffered input, between its outer pixel
-    // corners; a hair inside them, so that a centre on a corner never rounds to a pixel
-    // beyond the buffer.
-    const double inside = 1e-6;
-    ContinuousInputIndexType lowCorner;
-    ContinuousInputIndexType highCorner;
-    for (unsigned int d = 0; d < ImageDimension; ++d)
-    {
-        lowCorner[d] = buffered.GetIndex(d) - 0.5 + inside;
-        highCorner[d] = buffered.GetIndex(d) + static_cast<double>(buffered.GetSize(d)) - 0.5 - inside;
-    }
-    PointType lowPoint;
-    PointType highPoint;
-    input->TransformContinuousIndexToPhysicalPoint(lowCorner, lowPoint);
-    input->TransformContinuousIndexToPhysicalPoint(highCorner, highPoint);
-    ContinuousInputIndexType lowOut;
-    ContinuousInputIndexType highOut;
-    output->TransformPhysicalPointToContinuousIndex(lowPoint, lowOut);
-    output->TransformPhysicalPointToContinuousIndex(highPoint, highOut);
-    for (unsigned int d = 0; d < ImageDimension; ++d)
-    {
-        const double start = std::ceil(std::min(lowOut[d], highOut[d]));
-        const double end = std::floor(std::max(lowOut[d], highOut[d]));
-        m_ReachableOutputRegion.SetIndex(d, static_cast<itk::IndexValueType>(start));
-        m_ReachableOutputRegion.SetSize(d, buffered.GetSize(d) > 0 && end >= start
-                                               ? static_cast<itk::SizeValueType>(end - start + 1)
-                                               : 0);
-    }
-
-    IndexType origin = output->GetLargestPossibleRegion().GetIndex();
-    IndexType next = origin;
-    ++next[0];
-    PointType originPoint;
-    PointType nextPoint;
-    output->TransformIndexToPhysicalPoint(origin, originPoint);
-    output->TransformIndexToPhysicalPoint(next, nextPoint);
-    ContinuousInputIndexType originIndex;
-    ContinuousInputIndexType nextIndex;
-    input->TransformPhysicalPointToContinuousIndex(originPoint, originIndex);
-    input->TransformPhysicalPointToContinuousIndex(nextPoint, nextIndex);
-    for (unsigned int d = 0; d < ImageDimension; ++d)
-    {
-        m_InputStepAlongX[d] = nextIndex[d] - originIndex[d];
-    }
+    m_ReachableOutputRegion = nmgridresample::ReachableOutputRegion<ImageDimension>(*output, *input);
+    m_InputStepAlongX = nmgridresample::InputStepAlongX<ImageDimension>(*output, *input);
 }
 
 template <class TInputImage, class TOutputImage, class TPrecision>

@@ -1,12 +1,11 @@
 #ifndef otbSumZonesFilter_h
 #define otbSumZonesFilter_h
 
-#include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "itkImageToImageFilter.h"
+#include "nmZoneSummary.h"
 #include "otbAttributeTable.h"
 #include "otbSQLiteTable.h"
 
@@ -48,27 +47,10 @@ public:
     typedef typename OutputImageType::PixelType ZonePixelType;
     typedef typename OutputImageType::RegionType OutputImageRegionType;
 
-    typedef long long ZoneKeyType;
-
-    /** Running statistics of one zone. The variance is kept as Welford's sum of squared
-     *  deviations, which stays accurate for values far from zero and never turns negative. */
-    struct ZoneStats
-    {
-        double min = std::numeric_limits<double>::max();
-        double max = std::numeric_limits<double>::lowest();
-        double sum = 0;
-        long long count = 0;
-        double mean = 0;
-        double m2 = 0;
-        long long minX = std::numeric_limits<long long>::max();
-        long long minY = std::numeric_limits<long long>::max();
-        long long maxX = std::numeric_limits<long long>::lowest();
-        long long maxY = std::numeric_limits<long long>::lowest();
-
-        void Add(double v, long long x, long long y);
-        void Merge(const ZoneStats& other);
-    };
-    typedef std::map<ZoneKeyType, ZoneStats> ZoneMapType;
+    typedef nmzonesummary::ZoneKeyType ZoneKeyType;
+    /** Running statistics of one zone, the same for every pair of pixel types. */
+    typedef nmzonesummary::ZoneStats ZoneStats;
+    typedef nmzonesummary::ZoneMapType ZoneMapType;
 
     /** Input 0; the output carries its image information from here on. */
     void SetZoneImage(const OutputImageType* image);
@@ -128,14 +110,8 @@ private:
 
     /** Takes the zone and value images from the named inputs that say which they are. */
     void BindNamedInputs();
-    /** Creates or opens the zone table and adds the columns it lacks. */
-    void PrepareZoneTable();
-    /** Refuses a run whose filler rows would outnumber the zone image's pixels. */
-    void CheckFillerRows() const;
-    /** Writes the rows of the run's store, in one transaction. */
-    void WriteZoneTable();
-    /** Rolls the table back and raises \a msg with the table's last message. */
-    [[noreturn]] void FailTableWrite(const std::string& msg);
+    /** The run's work apart from the pixel types, on this filter's members. */
+    nmzonesummary::Run CurrentRun();
 
     template <bool VWithValues>
     void SumRegion(const OutputImageRegionType& region, itk::ThreadIdType threadId);

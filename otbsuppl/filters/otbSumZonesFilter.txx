@@ -4,14 +4,13 @@
 #include "otbSumZonesFilter.h"
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 #include "itkImageScanlineConstIterator.h"
 #include "itkImageScanlineIterator.h"
-#include "itkNMLogEvent.h"
 #include "itkProgressReporter.h"
+#include "nmFilterMessages.h"
 #include "nmInputRegions.h"
-#include "nmTableHelpers.h"
 #include "nmValueConversion.h"
 
 namespace otb
@@ -19,41 +18,6 @@ namespace otb
 
 template <class TInputImage, class TOutputImage>
 const std::string SumZonesFilter<TInputImage, TOutputImage>::ctx = "otb::SumZonesFilter";
-
-template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::ZoneStats::Add(double v, long long x, long long y)
-{
-    // written so that a NaN value replaces both extremes, as the next number replaces the NaN
-    min = min < v ? min : v;
-    max = max > v ? max : v;
-    sum += v;
-    ++count;
-    const double delta = v - mean;
-    mean += delta / static_cast<double>(count);
-    m2 += delta * (v - mean);
-    minX = std::min(minX, x);
-    minY = std::min(minY, y);
-    maxX = std::max(maxX, x);
-    maxY = std::max(maxY, y);
-}
-
-template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::ZoneStats::Merge(const ZoneStats& other)
-{
-    min = min < other.min ? min : other.min;
-    max = max > other.max ? max : other.max;
-    sum += other.sum;
-    // the pairwise update of Chan et al. joins two partial variances without rounding loss
-    const double n = static_cast<double>(count + other.count);
-    const double delta = other.mean - mean;
-    mean += delta * static_cast<double>(other.count) / n;
-    m2 += other.m2 + delta * delta * static_cast<double>(count) * static_cast<double>(other.count) / n;
-    count += other.count;
-    minX = std::min(minX, other.minX);
-    minY = std::min(minY, other.minY);
-    maxX = std::max(maxX, other.maxX);
-    maxY = std::max(maxY, other.maxY);
-}
 
 template <class TInputImage, class TOutputImage>
 SumZonesFilter<TInputImage, TOutputImage>::SumZonesFilter()
@@ -75,7 +39,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SetZoneImage(const OutputImageTy
 {
     if (image != nullptr && image->GetNumberOfComponentsPerPixel() > 1)
     {
-        itkExceptionMacro(<< "SetZoneImage - This process component does not accept multi-band images!");
+        NMRaiseFilterError(*this, "SetZoneImage - This process component does not accept multi-band images!");
     }
     mZoneImage = image;
     this->SetNthInput(0, const_cast<OutputImageType*>(image));
@@ -90,7 +54,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SetValueImage(const InputImageTy
 {
     if (image != nullptr && image->GetNumberOfComponentsPerPixel() > 1)
     {
-        itkExceptionMacro(<< "SetValueImage - This process component does not accept multi-band images!");
+        NMRaiseFilterError(*this, "SetValueImage - This process component does not accept multi-band images!");
     }
     mValueImage = image;
     this->SetNthInput(1, const_cast<InputImageType*>(image));
@@ -139,73 +103,35 @@ void SumZonesFilter<TInputImage, TOutputImage>::ResetPipeline()
 template <class TInputImage, class TOutputImage>
 void SumZonesFilter<TInputImage, TOutputImage>::BindNamedInputs()
 {
-    for (const std::string& name : this->GetInputNames())
-    {
-        itk::DataObject* input = this->itk::ProcessObject::GetInput(name);
-        if (name.find("zone") != std::string::npos)
-        {
-            mZoneImage = dynamic_cast<const OutputImageType*>(input);
-            if (mZoneImage.IsNull())
-            {
-                itkExceptionMacro(<< "Input '" << name << "' is no zone image of this filter's zone pixel type "
-                                  << "and dimension!");
-            }
-        }
-        else if (name.find("value") != std::string::npos)
-        {
-            mValueImage = dynamic_cast<const InputImageType*>(input);
-            if (mValueImage.IsNull())
-            {
-                itkExceptionMacro(<< "Input '" << name << "' is no value image of this filter's value pixel type "
-                                  << "and dimension!");
-            }
-        }
-    }
+    nmzonesummary::BindNamedInputs(
+        *this,
+        [this](const std::string& name) {
+            mZoneImage = dynamic_cast<const OutputImageType*>(this->itk::ProcessObject::GetInput(name));
+            return mZoneImage.IsNotNull();
+        },
+        [this](const std::string& name) {
+            mValueImage = dynamic_cast<const InputImageType*>(this->itk::ProcessObject::GetInput(name));
+            return mValueImage.IsNotNull();
+        });
 }
 
 template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::PrepareZoneTable()
+nmzonesummary::Run SumZonesFilter<TInputImage, TOutputImage>::CurrentRun()
 {
-    if (m_ZoneTableFileName.empty())
-    {
-        m_dropTmpDBs = true;
-        std::string error;
-        if (!m_Workspace.empty() && !SQLiteTable::ClaimNewDbFile(m_Workspace, m_ZoneTableFileName, error))
-        {
-            itkExceptionMacro(<< "Failed to create the zone table: " << error);
-        }
-    }
-    // the object the next component got when the step was linked, reopened for this run
-    mZoneTable->CloseTable(false);
-    if (mZoneTable->CreateTable(m_ZoneTableFileName, "1") == SQLiteTable::ATCREATE_ERROR)
-    {
-        itkExceptionMacro(<< "Failed to create the zone table: " << mZoneTable->getLastLogMsg());
-    }
-    m_ZoneTableFileName = mZoneTable->GetDbFileName();
-
-    static const std::pair<const char*, AttributeTable::TableColumnType> columns[] = {
-        {"zone_id", AttributeTable::ATTYPE_INT},    {"count", AttributeTable::ATTYPE_INT},
-        {"min", AttributeTable::ATTYPE_DOUBLE},     {"max", AttributeTable::ATTYPE_DOUBLE},
-        {"mean", AttributeTable::ATTYPE_DOUBLE},    {"stddev", AttributeTable::ATTYPE_DOUBLE},
-        {"sum", AttributeTable::ATTYPE_DOUBLE},     {"minX", AttributeTable::ATTYPE_INT},
-        {"minY", AttributeTable::ATTYPE_INT},       {"maxX", AttributeTable::ATTYPE_INT},
-        {"maxY", AttributeTable::ATTYPE_INT}};
-    if (!mZoneTable->BeginTransaction())
-    {
-        itkExceptionMacro(<< "Failed to prepare the zone table: " << mZoneTable->getLastLogMsg());
-    }
-    for (const auto& column : columns)
-    {
-        // a table written before keeps its columns
-        if (mZoneTable->ColumnExists(column.first) < 0 && !mZoneTable->AddColumn(column.first, column.second))
-        {
-            FailTableWrite(std::string("Failed to add the column '") + column.first + "' to the zone table");
-        }
-    }
-    if (!mZoneTable->EndTransaction())
-    {
-        itkExceptionMacro(<< "Failed to prepare the zone table: " << mZoneTable->getLastLogMsg());
-    }
+    return {*this,
+            ctx,
+            mZoneTable,
+            m_NextZoneId,
+            m_HaveMaxKeyRows,
+            m_ZoneTableFileName,
+            m_dropTmpDBs,
+            mStreamingProc,
+            mThreadValueStore,
+            mGlobalValueStore,
+            mThreadPixCount,
+            mTotalPixCount,
+            mLPRPixCount,
+            m_Workspace};
 }
 
 template <class TInputImage, class TOutputImage>
@@ -230,38 +156,26 @@ void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     BindNamedInputs();
     if (mZoneImage.IsNull())
     {
-        itkExceptionMacro(<< "Zone Image has not been specified!");
+        NMRaiseFilterError(*this, "Zone Image has not been specified!");
     }
+    const auto& zoneRegion = mZoneImage->GetLargestPossibleRegion();
     // the piece at the image's first pixel starts a run, whatever pieces came before (a run
     // that a failure downstream ended early)
-    if (this->GetOutput()->GetRequestedRegion().GetIndex() == mZoneImage->GetLargestPossibleRegion().GetIndex())
+    if (this->GetOutput()->GetRequestedRegion().GetIndex() == zoneRegion.GetIndex())
     {
         mStreamingProc = false;
     }
-    if (!mStreamingProc)
-    {
-        PrepareZoneTable();
-        mGlobalValueStore.clear();
-        mTotalPixCount = 0;
-        mLPRPixCount = static_cast<long long>(mZoneImage->GetLargestPossibleRegion().GetNumberOfPixels());
-        mStreamingProc = true;
-    }
-
+    bool sizesMatch = true;
     if (mValueImage.IsNotNull())
     {
-        const auto zoneSize = mZoneImage->GetLargestPossibleRegion().GetSize();
         const auto valueSize = mValueImage->GetLargestPossibleRegion().GetSize();
         for (unsigned int d = 0; d < std::min(2u, static_cast<unsigned int>(OutputImageType::ImageDimension)); ++d)
         {
-            if (zoneSize[d] != valueSize[d])
-            {
-                mZoneTable->CloseTable(false);
-                itkExceptionMacro(<< "ZoneImage and ValueImage dimensions don't match!");
-            }
+            sizesMatch = sizesMatch && zoneRegion.GetSize(d) == valueSize[d];
         }
     }
-    mThreadValueStore.assign(this->GetNumberOfThreads(), ZoneMapType());
-    mThreadPixCount.assign(this->GetNumberOfThreads(), 0);
+    CurrentRun().BeginPiece(static_cast<long long>(zoneRegion.GetNumberOfPixels()), sizesMatch,
+                            this->GetNumberOfThreads());
 }
 
 template <class TInputImage, class TOutputImage>
@@ -347,157 +261,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Outpu
 template <class TInputImage, class TOutputImage>
 void SumZonesFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
 {
-    if (mZoneTable.IsNull())
-    {
-        this->InvokeEvent(itk::NMLogEvent(ctx + ": oops, don't have a zone table - shouldn't have happened!",
-                                          itk::NMLogEvent::NM_LOG_ERROR));
-        itk::ExceptionObject e(__FILE__, __LINE__);
-        e.SetDescription("no table found! How could that happen?!");
-        throw e;
-    }
-    if (this->GetAbortGenerateData())
-    {
-        mStreamingProc = false;
-        NMThrowTableRunAborted(mZoneTable, "The zone summary has been aborted");
-    }
-
-    for (std::size_t t = 0; t < mThreadValueStore.size(); ++t)
-    {
-        mTotalPixCount += mThreadPixCount[t];
-        for (const auto& zone : mThreadValueStore[t])
-        {
-            auto it = mGlobalValueStore.find(zone.first);
-            if (it == mGlobalValueStore.end())
-            {
-                mGlobalValueStore.emplace(zone.first, zone.second);
-            }
-            else
-            {
-                it->second.Merge(zone.second);
-            }
-        }
-        mThreadValueStore[t].clear();
-    }
-    // the piece that completes the zone image ends the run; the next piece starts another
-    if (mTotalPixCount >= mLPRPixCount)
-    {
-        mStreamingProc = false;
-        mZoneTable->CloseTable(false);
-        if (mTotalPixCount > mLPRPixCount)
-        {
-            itkExceptionMacro(<< "The pieces requested from the zone summary overlap: it visited " << mTotalPixCount
-                              << " pixels of a zone image of " << mLPRPixCount << "!");
-        }
-        CheckFillerRows();
-        PrepareZoneTable();
-        WriteZoneTable();
-        mGlobalValueStore.clear();
-    }
-    mZoneTable->CloseTable(false);
-}
-
-template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::CheckFillerRows() const
-{
-    if (!m_HaveMaxKeyRows)
-    {
-        return;
-    }
-    const auto maxKey = mGlobalValueStore.rbegin();
-    if (maxKey == mGlobalValueStore.rend() || maxKey->first < 0)
-    {
-        return;
-    }
-    const auto present = std::distance(mGlobalValueStore.lower_bound(0), mGlobalValueStore.end());
-    const unsigned long long fillers =
-        static_cast<unsigned long long>(maxKey->first) + 1ull - static_cast<unsigned long long>(present);
-    if (fillers > static_cast<unsigned long long>(mLPRPixCount))
-    {
-        itkExceptionMacro(<< "HaveMaxKeyRows: the zone key " << maxKey->first << " would need " << fillers
-                          << " rows for missing zones, more than the zone image's " << mLPRPixCount
-                          << " pixels! Switch HaveMaxKeyRows off for such keys.");
-    }
-}
-
-template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::FailTableWrite(const std::string& msg)
-{
-    const std::string reason = mZoneTable->getLastLogMsg();
-    NMRollBackAndClose(mZoneTable);
-    itkExceptionMacro(<< msg << ": " << reason);
-}
-
-template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::WriteZoneTable()
-{
-    const std::vector<std::string> names = {mZoneTable->GetPrimaryKey(), "zone_id", "count", "min", "max",
-                                            "mean", "stddev", "sum", "minX", "minY", "maxX", "maxY"};
-    std::vector<AttributeTable::ColumnValue> row(names.size());
-    for (std::size_t c = 0; c < row.size(); ++c)
-    {
-        row[c].type = c >= 3 && c <= 7 ? AttributeTable::ATTYPE_DOUBLE : AttributeTable::ATTYPE_INT;
-        row[c].ival = 0;
-    }
-    std::vector<AttributeTable::ColumnValue> filler = row;
-    filler[1].ival = -1;
-
-    if (!mZoneTable->BeginTransaction())
-    {
-        FailTableWrite("Failed to write the zone table");
-    }
-    // specified behaviour: rows of a table written before whose keys this run lacks are kept
-    if (!mZoneTable->PrepareBulkSet(names, true))
-    {
-        FailTableWrite("Failed to write the zone table");
-    }
-    m_NextZoneId = 0;
-    // filler rows are counted from key 0, whatever negative keys came before
-    ZoneKeyType nextFiller = 0;
-    for (const auto& zone : mGlobalValueStore)
-    {
-        if (this->GetAbortGenerateData())
-        {
-            NMThrowTableRunAborted(mZoneTable, "The zone summary has been aborted");
-        }
-        const ZoneKeyType key = zone.first;
-        if (m_HaveMaxKeyRows && key >= 0)
-        {
-            for (; nextFiller < key; ++nextFiller)
-            {
-                filler[0].ival = nextFiller;
-                if (!mZoneTable->DoBulkSet(filler, -1))
-                {
-                    FailTableWrite("Failed to write the zone table");
-                }
-            }
-            nextFiller = key + 1;
-            // a zone with pixels carries its key as "zone_id" unless negative keys pushed it on
-            m_NextZoneId = std::max(m_NextZoneId, key);
-        }
-        const ZoneStats& s = zone.second;
-        const double count = static_cast<double>(s.count);
-        row[0].ival = key;
-        row[1].ival = m_NextZoneId;
-        row[2].ival = s.count;
-        row[3].dval = s.min;
-        row[4].dval = s.max;
-        row[5].dval = s.sum / count;
-        row[6].dval = std::sqrt(s.m2 / count);
-        row[7].dval = s.sum;
-        row[8].ival = s.minX;
-        row[9].ival = s.minY;
-        row[10].ival = s.maxX;
-        row[11].ival = s.maxY;
-        if (!mZoneTable->DoBulkSet(row, -1))
-        {
-            FailTableWrite("Failed to write the zone table");
-        }
-        ++m_NextZoneId;
-    }
-    if (!mZoneTable->EndTransaction())
-    {
-        FailTableWrite("Failed to write the zone table");
-    }
+    CurrentRun().EndPiece();
 }
 
 } // namespace otb
