@@ -11,7 +11,6 @@
 
 #include "itkImageToImageFilter.h"
 #include "itkNMConstShapedNeighborhoodIterator.h"
-#include "itkNMLogEvent.h"
 #include "itkZeroFluxNeumannBoundaryCondition.h"
 #include "nmJSKernel.h"
 #include "otbAttributeTable.h"
