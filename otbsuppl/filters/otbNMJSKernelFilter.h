@@ -1,23 +1,18 @@
 #ifndef otbNMJSKernelFilter_h
 #define otbNMJSKernelFilter_h
 
-#include <atomic>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include <QByteArray>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QSharedPointer>
 
 #include "itkImageToImageFilter.h"
 #include "itkNMConstShapedNeighborhoodIterator.h"
-#include "itkNMLogEvent.h"
 #include "itkZeroFluxNeumannBoundaryCondition.h"
-#include "nmProcessMemory.h"
+#include "nmJSKernel.h"
 #include "otbAttributeTable.h"
 #include "otbSQLiteTable.h"
 
@@ -66,7 +61,7 @@ public:
     typedef itk::ProcessObject::DataObjectPointerArraySizeType DataObjectPointerArraySizeType;
 
     /** The most row ids a table global may span. */
-    static constexpr long long MaxTableRows = 50000000;
+    static constexpr long long MaxTableRows = nmjskernel::kMaxTableRows;
 
     virtual void SetRadius(InputSizeType radius);
     /** One value per dimension. */
@@ -134,33 +129,14 @@ private:
     void SetStringMember(std::string& member, const char* value);
     void SetUpKernel();
     void PrepareRun();
-    void TableGlobals(QJSEngine& engine, int threadId);
-    /** Reads the referenced integer, double and text columns of the table global \a name, one
-     *  query per type. */
-    void CacheTable(const std::string& name, SQLiteTable* table, const std::vector<std::string>& referenced);
     void ResetRunState();
-    /** Takes the engines without thread into the calling thread (\a adopt), or leaves every
-     *  engine without thread, for a worker to take. */
-    void AdoptEngines(bool adopt);
-    void WriteAuxTable();
     /** Makes engine \a t's pixel runner over its pixel buffer with \a maker, which the engine
      *  evaluated before any script: the images in the order of m_mapNameImg. */
     void MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& maker);
     /** Writes the pixel's coordinates at the start of \a values; returns where the image
      *  values go. */
     double* SetCoordinates(double* values, const typename OutputImageType::IndexType& index) const;
-    /** Stops every engine's script at once, from any thread. */
-    void InterruptEngines();
-    /** Watches the process while the engines run: a script that allocates without end is
-     *  stopped before the system ends the process. */
-    void WatchEngines();
-    /** Throws the error of a run whose scripts took the memory the process may have. */
-    void CheckEngineMemory();
     void WriteResult(double result, itk::ThreadIdType threadId, OutputPixelType& pixel);
-    [[noreturn]] void Fail(const std::string& msg) const;
-    /** Sends \a log as an error and throws the kernel script error \a description. */
-    [[noreturn]] void ScriptError(const std::string& log, const std::string& description);
-    void SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
 
     long long m_NumPixels;
     long long m_PixelCounter;
@@ -202,26 +178,9 @@ private:
     std::vector<long long> m_NumOverflows;
     std::vector<long long> m_NumUnderflows;
     std::vector<double> m_vNeighbourDistance;
-    /** Per thread: a function made once per run that evaluates the pixels whose values are in
-     *  the thread's buffer, setting the image globals and the info object's coordinates of
-     *  each before its kernel call. */
-    std::vector<QJSValue> m_vPixelRunner;
-    /** Per thread: the array whose element 0 holds the result that stopped a runner call. */
-    std::vector<QJSValue> m_vPending;
-    /** Per thread: the bytes of the engine's Float64Array that the runner reads and writes:
-     *  where it stopped, the coordinates and image values of up to m_RunnerCapacity pixels,
-     *  then their number results. */
-    std::vector<QByteArray> m_vPixelBuffer;
-    /** The pixels one runner call takes at most. */
-    std::size_t m_RunnerCapacity = 1;
-    std::unique_ptr<nmprocessmemory::Watch> m_MemoryWatch;
-
-    /** Each worker's first failure (its log text and description), reported after the
-     *  threaded pass in the pipeline's thread; a failure stops the other workers. */
-    std::vector<std::pair<std::string, std::string>> m_vThreadErrors;
-    std::atomic<bool> m_bStopThreads;
-    /** Guards the list of engines between the run set-up and an abort from another thread. */
-    std::mutex m_EngineMutex;
+    /** What the run does apart from the pixel types, on the members above; declared last, so
+     *  that it ends first. */
+    nmjskernel::Run m_Run;
 };
 
 } // namespace otb

@@ -1,0 +1,824 @@
+#include "nmJSKernel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <type_traits>
+
+#include <QJSValueIterator>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "itkMacro.h"
+#include "nmKernelScript.h"
+
+namespace otb
+{
+
+namespace nmjskernel
+{
+
+namespace
+{
+
+/** "Name: ...", "Message: ...", "Line number: ..." and "Stack: ..." of a script error. */
+std::string ErrorLines(const QJSValue& value)
+{
+    return "Name: " + value.property(QStringLiteral("name")).toString().toStdString() +
+           "\nMessage: " + value.property(QStringLiteral("message")).toString().toStdString() +
+           "\nLine number: " + std::to_string(value.property(QStringLiteral("lineNumber")).toInt()) +
+           "\nStack: " + value.property(QStringLiteral("stack")).toString().toStdString();
+}
+
+/** \a text without enclosing double quotes. */
+QString Unquoted(const std::string& text)
+{
+    QString s = QString::fromStdString(text);
+    if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
+    {
+        s = s.mid(1, s.size() - 2);
+    }
+    return s;
+}
+
+bool IsValue(const QJSValue& v)
+{
+    return !v.isUndefined() && !v.isNull() && !v.isError();
+}
+
+/** The pixels a runner call takes at most, and the doubles their values may take. */
+constexpr std::size_t kRunnerPixels = 256;
+constexpr std::size_t kRunnerValues = std::size_t(1) << 18;
+
+/** Evaluated in a new engine before any script of the user's: it takes the engine's own
+ *  Float64Array, Function and bind, and returns the maker of a thread's pixel runner. A runner
+ *  evaluates the pixels from..n-1 whose values are in the Float64Array over buffer (per pixel
+ *  its coordinates, then every image's window or value): for each it sets the image globals and
+ *  the info object in the order in which a pixel's evaluation sets them, calls the kernel
+ *  function as the engine's own call does (the global object as this, the info object and the
+ *  store object if there is one as arguments, the thrown value as result) and keeps a number
+ *  result behind the values. At the first result that is not a number it stops, leaves that
+ *  result in pending[0] and returns the pixel's index; the caller converts it and calls again
+ *  from the next pixel. The runner's code is written for its images and dimensions, so that
+ *  one engine call takes many pixels and each pixel's values go straight to their places,
+ *  leaving nothing on the engine's heap. */
+constexpr const char* kPixelRunnerMaker = R"((function () {
+    var F64 = Float64Array, Fn = Function, apply = Reflect.apply, bind = Function.prototype.bind;
+    return function (info, windows, names, global, buffer, dims, positions, capacity, kernel, store, pending) {
+        var stride = dims + (windows.length > 0 ? windows.length * positions : names.length);
+        var code = 'var v = new F64(buffer), call = apply(bind, kernel, [global]);';
+        var set = '';
+        for (var i = 0; i < windows.length; ++i) {
+            code += 'var w' + i + ' = windows[' + i + '];';
+            set += 'for (var k = 0; k < ' + positions + '; ++k) w' + i + '[k] = v[q++];';
+        }
+        var coordinates = 'info.x_coord = v[p];';
+        if (dims > 1) coordinates += 'info.y_coord = v[p + 1];';
+        if (dims > 2) coordinates += 'info.z_coord = v[p + 2];';
+        if (windows.length > 0) {
+            set = 'var q = p + ' + dims + ';' + set + coordinates;
+        } else {
+            set = coordinates;
+            for (var i = 0; i < names.length; ++i) {
+                code += 'var n' + i + ' = names[' + i + '];';
+                set += 'global[n' + i + '] = v[p + ' + (dims + i) + '];';
+            }
+        }
+        code += 'return function (from, n) {' +
+                '  for (var j = from; j < n; ++j) {' +
+                '    v[0] = j;' +
+                '    var p = 1 + j * ' + stride + ';' + set +
+                '    var r;' +
+                '    try { r = call(info' + (store === undefined ? '' : ', store') + '); } catch (e) { r = e; }' +
+                '    if (typeof r !== "number") { pending[0] = r; return j; }' +
+                '    v[' + (1 + capacity * stride) + ' + j] = r;' +
+                '  }' +
+                '  v[0] = n;' +
+                '  return n;' +
+                '};';
+        return new Fn('F64', 'apply', 'bind', 'info', 'windows', 'names', 'global', 'buffer', 'kernel', 'store', 'pending',
+                      code)(F64, apply, bind, info, windows, names, global, buffer, kernel, store, pending);
+    };
+})())";
+
+/** The description of a run whose scripts took more than \a budget bytes. */
+std::string MemoryText(std::uint64_t budget)
+{
+    return "The scripts took more than " + std::to_string(budget >> 20) +
+           " MB, the memory the process may have: they were stopped!";
+}
+
+} // namespace
+
+bool SetText(std::string& member, const char* value)
+{
+    const std::string text = value == nullptr ? std::string() : std::string(value);
+    if (text == member)
+    {
+        return false;
+    }
+    member = text;
+    return true;
+}
+
+Run::Run(itk::ProcessObject& filter, const FilterMembers& members)
+    : FilterMembers(members), m_Filter(filter), m_bStopThreads(false)
+{
+}
+
+Run::~Run() = default;
+
+bool Run::AddTable(unsigned int idx, AttributeTable::Pointer table)
+{
+    if (idx < m_IMGNames.size())
+    {
+        m_RATNames.push_back(m_IMGNames[idx] + "Tab");
+    }
+    else if (idx < m_DataNames.size())
+    {
+        m_RATNames.push_back(m_DataNames[idx]);
+    }
+    else
+    {
+        return false;
+    }
+    m_vRAT.push_back(table);
+    return true;
+}
+
+SQLiteTable::Pointer Run::NewAuxTable()
+{
+    // a table without database: the run set-up claims the aux table's file in the workspace,
+    // and nothing is written elsewhere
+    SQLiteTable::Pointer table = SQLiteTable::New();
+    table->SetUseSharedCache(false);
+    m_AuxTable = table;
+    return table;
+}
+
+void Run::Clear()
+{
+    // the watch ends before the engines' lock is taken: it may be waiting for that lock
+    m_MemoryWatch.reset();
+    // the parameters, the kernel shape among them, stay for the next run
+    std::lock_guard<std::mutex> lock(m_EngineMutex);
+    AdoptEngines(true);
+    m_ActiveKernelIndices.clear();
+    m_CentrePixelIndex = 0;
+    m_ActiveNeighborhoodSize = 1;
+    m_NumPixels = 0;
+    m_PixelCounter = 0;
+    m_NumOverflows.clear();
+    m_NumUnderflows.clear();
+    m_vKernelStore.clear();
+    m_vKernelInfo.clear();
+    m_vScript.clear();
+    m_mapNameImgKernel.clear();
+    m_mapNameImgValue.clear();
+    m_vPixelRunner.clear();
+    m_vPending.clear();
+    m_vPixelBuffer.clear();
+    m_vJSEngine.clear();
+    m_vNeighbourDistance.clear();
+    m_minVal.clear();
+    m_maxVal.clear();
+    m_sumVal.clear();
+    m_mapStatNameIdx.clear();
+}
+
+void Run::InterruptEngines()
+{
+    std::lock_guard<std::mutex> lock(m_EngineMutex);
+    for (const QSharedPointer<QJSEngine>& engine : m_vJSEngine)
+    {
+        engine->setInterrupted(true);
+    }
+}
+
+void Run::WatchEngines()
+{
+    m_MemoryWatch.reset();
+    // half: an array that a script doubles without end has its next doubling still ahead when
+    // the watch stops it, and the engine does not survive an allocation that fails
+    m_MemoryWatch =
+        std::make_unique<nmprocessmemory::Watch>(nmprocessmemory::Headroom() / 2, [this] { InterruptEngines(); });
+}
+
+void Run::CheckEngineMemory()
+{
+    if (m_MemoryWatch != nullptr && m_MemoryWatch->Exceeded())
+    {
+        const std::string description = MemoryText(m_MemoryWatch->Budget());
+        m_MemoryWatch.reset();
+        SendLog("NMJSKernelFilter: " + description, itk::NMLogEvent::NM_LOG_ERROR);
+        throw nmkernelscript::MakeError(description);
+    }
+}
+
+void Run::AdoptEngines(bool adopt)
+{
+    for (const QSharedPointer<QJSEngine>& engine : m_vJSEngine)
+    {
+        if (adopt && engine->thread() == nullptr)
+        {
+            engine->moveToThread(QThread::currentThread());
+        }
+        else if (!adopt)
+        {
+            engine->moveToThread(nullptr);
+        }
+    }
+}
+
+void Run::Fail(const std::string& msg) const
+{
+    std::ostringstream message;
+    message << "itk::ERROR: " << m_Filter.GetNameOfClass() << "(" << &m_Filter << "): " << msg;
+    itk::ExceptionObject e(__FILE__, __LINE__, message.str(), "unknown");
+    throw e;
+}
+
+void Run::SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type)
+{
+    itk::NMLogEvent event(msg, type);
+    m_Filter.InvokeEvent(event);
+}
+
+void Run::ScriptError(const std::string& log, const std::string& description)
+{
+    // a script that the watch stopped fails for its memory, whatever error the stop gave
+    CheckEngineMemory();
+    m_MemoryWatch.reset();
+    SendLog(log, itk::NMLogEvent::NM_LOG_ERROR);
+    throw nmkernelscript::MakeError(description);
+}
+
+QJSValue Run::RunInitScript(QJSEngine& engine)
+{
+    if (m_InitScript.empty())
+    {
+        return QJSValue();
+    }
+    const QJSValue init = engine.evaluate(Unquoted(m_InitScript), QString(), 1);
+    if (!IsValue(init) || !init.isCallable())
+    {
+        const std::string report = "Reference: Initialisation Script\n" + ErrorLines(init);
+        ScriptError("NMJSKernelFilter - InitScript:\n" + report, report);
+    }
+    const QJSValue store = QJSValue(init).call();
+    if (!IsValue(store))
+    {
+        const std::string report = ErrorLines(store);
+        ScriptError("NMJSKernelFilter: \n" + report, report);
+    }
+    return store;
+}
+
+QString Run::StartSetUp()
+{
+    m_mapNameImgValue.clear();
+    m_vScript.clear();
+    m_vKernelStore.clear();
+    m_vKernelInfo.clear();
+    m_vPixelRunner.clear();
+    m_vPending.clear();
+    m_vPixelBuffer.clear();
+    m_mapNameImgKernel.clear();
+    m_minVal.clear();
+    m_maxVal.clear();
+    m_sumVal.clear();
+    m_mapStatNameIdx.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_EngineMutex);
+        m_vJSEngine.clear();
+    }
+    return Unquoted(m_KernelScript);
+}
+
+QSharedPointer<QJSEngine> Run::NewEngine(QJSValue& maker)
+{
+    // engines get no extensions and no Qt objects: a script reaches no file, network or
+    // process; they are made here and called from the worker of the same number only
+    QSharedPointer<QJSEngine> engine(new QJSEngine());
+    {
+        std::lock_guard<std::mutex> lock(m_EngineMutex);
+        m_vJSEngine.push_back(engine);
+        // an abort that came before this engine existed must reach it as well
+        engine->setInterrupted(m_Filter.GetAbortGenerateData());
+    }
+    // before the user's scripts, which may change the engine's globals
+    maker = engine->evaluate(QLatin1String(kPixelRunnerMaker));
+    return engine;
+}
+
+void Run::SetUpEngine(QJSEngine& engine, unsigned int t, const QJSValue& store, const QString& kernel, double nodata,
+                      bool withZ)
+{
+    const bool validStore = IsValue(store);
+    if (validStore && t == 0)
+    {
+        int k = 0;
+        for (QJSValueIterator it(store); it.hasNext();)
+        {
+            it.next();
+            if (it.value().isNumber())
+            {
+                m_mapStatNameIdx[it.name().toStdString()] = k++;
+                m_minVal.push_back(std::numeric_limits<double>::max());
+                m_maxVal.push_back(std::numeric_limits<double>::lowest());
+                m_sumVal.push_back(0.0);
+            }
+        }
+    }
+
+    std::map<std::string, QJSValue> images;
+    for (const std::string& name : m_IMGNames)
+    {
+        const QJSValue value = m_ActiveNeighborhoodSize > 1
+                                   ? engine.newArray(static_cast<uint>(m_ActiveNeighborhoodSize))
+                                   : QJSValue(nodata);
+        engine.globalObject().setProperty(QString::fromStdString(name), value);
+        images.emplace(name, value);
+    }
+    m_mapNameImgKernel.push_back(images);
+
+    const QJSValue function = engine.evaluate(kernel, QString(), 1);
+    if (!IsValue(function) || !function.isCallable())
+    {
+        const std::string report = "Reference: Main Kernel Script\n" + ErrorLines(function);
+        ScriptError("NMJSKernelFilter: \n" + report, report);
+    }
+
+    QJSValue info = engine.newObject();
+    info.setProperty(QStringLiteral("centre_id"), m_CentrePixelIndex);
+    info.setProperty(QStringLiteral("pixelCount"), m_ActiveNeighborhoodSize);
+    QJSValue distances = engine.newArray(static_cast<uint>(m_vNeighbourDistance.size()));
+    for (std::size_t k = 0; k < m_vNeighbourDistance.size(); ++k)
+    {
+        distances.setProperty(static_cast<quint32>(k), m_vNeighbourDistance[k]);
+    }
+    info.setProperty(QStringLiteral("distanceTo"), distances);
+    info.setProperty(QStringLiteral("x_coord"), QJSValue(QJSValue::NullValue));
+    info.setProperty(QStringLiteral("y_coord"), QJSValue(QJSValue::NullValue));
+    if (withZ)
+    {
+        info.setProperty(QStringLiteral("z_coord"), QJSValue(QJSValue::NullValue));
+    }
+
+    m_vScript.push_back(function);
+    m_vKernelInfo.push_back(info);
+    if (validStore)
+    {
+        m_vKernelStore.push_back(store);
+    }
+    m_mapNameImgValue.emplace_back();
+}
+
+void Run::ClaimAuxTable()
+{
+    // the aux table lands in the workspace only, in a file no other run has
+    std::error_code ec;
+    if (!m_WorkspacePath.empty() && std::filesystem::is_directory(m_WorkspacePath, ec))
+    {
+        std::string msg;
+        const std::string file = nmkernelscript::ClaimAuxFile(m_WorkspacePath, msg);
+        if (!file.empty() && m_AuxTable->CreateTable(file, "") == SQLiteTable::ATCREATE_ERROR)
+        {
+            SendLog("NMJSKernelFilter: " + m_AuxTable->getLastLogMsg(), itk::NMLogEvent::NM_LOG_ERROR);
+        }
+    }
+}
+
+void Run::StartChunk(const std::function<void()>& prepareRun)
+{
+    WatchEngines();
+    try
+    {
+        if (m_vJSEngine.empty())
+        {
+            prepareRun();
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        ScriptError("NMJSKernelFilter: " + MemoryText(m_MemoryWatch->Budget()), MemoryText(m_MemoryWatch->Budget()));
+    }
+    catch (...)
+    {
+        m_MemoryWatch.reset();
+        throw;
+    }
+    const std::size_t numThreads = m_Filter.GetNumberOfThreads();
+    m_vthPixelCounter.assign(numThreads, 0);
+    m_NumOverflows.assign(numThreads, 0);
+    m_NumUnderflows.assign(numThreads, 0);
+    m_vThreadErrors.assign(numThreads, {});
+    m_bStopThreads = false;
+    // every worker takes its engine into its own thread for the chunk: an engine frees the
+    // values its calls return at once only in its own thread (elsewhere it defers that to its
+    // thread's event loop, which does not run during the update)
+    std::lock_guard<std::mutex> lock(m_EngineMutex);
+    AdoptEngines(false);
+}
+
+void Run::AnalyseKernelScript()
+{
+    m_mapTableColumns.clear();
+    SendLog("Analysing Kernel Script ...", itk::NMLogEvent::NM_LOG_DEBUG);
+    static const QRegularExpression reference(
+        QStringLiteral("(?:[^a-zA-Z]*)([a-zA-Z_\\-0-9]+Tab).([a-zA-Z_\\-0-9]+)(?:[^a-zA-Z]*)"));
+    for (QRegularExpressionMatchIterator it = reference.globalMatch(QString::fromStdString(m_KernelScript));
+         it.hasNext();)
+    {
+        const QRegularExpressionMatch match = it.next();
+        const std::string table = match.captured(1).toStdString();
+        const std::string column = match.captured(2).toStdString();
+        m_mapTableColumns[table].push_back(column);
+        SendLog(match.captured(0).toStdString() + "-- table: " + table + " | column: " + column,
+                itk::NMLogEvent::NM_LOG_DEBUG);
+    }
+}
+
+void Run::CacheTable(const std::string& name, SQLiteTable* table, const std::vector<std::string>& referenced)
+{
+    std::vector<std::string> columns[3] = {{table->GetPrimaryKey()}, {table->GetPrimaryKey()}, {table->GetPrimaryKey()}};
+    std::vector<int> indexes[3];
+    for (int c = 0; c < table->GetNumCols(); ++c)
+    {
+        const std::string column = table->GetColumnName(c);
+        if (std::find(referenced.begin(), referenced.end(), column) == referenced.end())
+        {
+            continue;
+        }
+        const int kind = table->GetColumnType(c) == AttributeTable::ATTYPE_INT      ? 0
+                         : table->GetColumnType(c) == AttributeTable::ATTYPE_DOUBLE ? 1
+                         : table->GetColumnType(c) == AttributeTable::ATTYPE_STRING ? 2
+                                                                                    : -1;
+        if (kind >= 0)
+        {
+            columns[kind].push_back(column);
+            indexes[kind].push_back(c);
+        }
+    }
+    const auto fetch = [&](auto& store, int kind, const char* what) {
+        if (indexes[kind].empty())
+        {
+            return;
+        }
+        std::map<int, typename std::decay_t<decltype(store)>::mapped_type> fetched;
+        for (std::size_t k = 0; k < indexes[kind].size(); ++k)
+        {
+            fetched[static_cast<int>(k)];
+        }
+        bool ok = false;
+        if constexpr (std::is_same_v<typename std::decay_t<decltype(store)>::mapped_type::mapped_type, std::string>)
+        {
+            ok = table->GreedyStringFetch(columns[kind], fetched);
+        }
+        else
+        {
+            ok = table->GreedyNumericFetch(columns[kind], fetched);
+        }
+        if (!ok)
+        {
+            Fail(std::string("JSKernelScript: failed caching ") + what + " columns");
+        }
+        for (std::size_t k = 0; k < indexes[kind].size(); ++k)
+        {
+            store[indexes[kind][k]] = std::move(fetched[static_cast<int>(k)]);
+        }
+    };
+    fetch(m_intstore[name], 0, "integer");
+    fetch(m_doublestore[name], 1, "double");
+    fetch(m_stringstore[name], 2, "string");
+}
+
+void Run::TableGlobals(QJSEngine& engine, int threadId)
+{
+    QJSValue global = engine.globalObject();
+    for (std::size_t i = 0; i < m_vRAT.size(); ++i)
+    {
+        const std::string& name = m_RATNames[i];
+        AttributeTable* table = m_vRAT[i].GetPointer();
+        const QString globalName = QString::fromStdString(name);
+        const auto referenced = m_mapTableColumns.find(name);
+        if (referenced == m_mapTableColumns.end() || table == nullptr || global.hasProperty(globalName))
+        {
+            continue;
+        }
+        // row ids in 64 bits: a table that spans more of them than arrays may sensibly hold
+        // is refused rather than cut short
+        const long long smallest = table->GetMinPKValue();
+        const long long largest = table->GetMaxPKValue();
+        long long rows = 0;
+        if (largest >= smallest && (__builtin_sub_overflow(largest, smallest, &rows) || rows >= kMaxTableRows))
+        {
+            Fail("JSKernelScript: the table '" + name + "' spans the row ids " + std::to_string(smallest) + " to " +
+                 std::to_string(largest) + ", more than the " + std::to_string(kMaxTableRows) +
+                 " rows a script table may hold!");
+        }
+        rows = largest >= smallest ? rows + 1 : 0;
+
+        QJSValue object = engine.newObject();
+        global.setProperty(globalName, object);
+        auto* sqlite = dynamic_cast<SQLiteTable*>(table);
+        const bool bSQLite = table->GetTableType() == AttributeTable::ATTABLE_TYPE_SQLITE && sqlite != nullptr;
+        if (bSQLite && threadId == 0)
+        {
+            CacheTable(name, sqlite, referenced->second);
+        }
+        const std::string& key = name;
+        for (int c = 0; c < table->GetNumCols(); ++c)
+        {
+            const AttributeTable::TableColumnType type = table->GetColumnType(c);
+            if (type == AttributeTable::ATTYPE_UNKNOWN)
+            {
+                continue;
+            }
+            QJSValue column = engine.newArray(static_cast<uint>(rows));
+            object.setProperty(QString::fromStdString(table->GetColumnName(c)), column);
+            // integers reach the script as numbers, exact up to 2^53
+            const auto fill = [&](const auto& stores, auto read) {
+                const auto perTable = stores.find(key);
+                if (bSQLite && (perTable == stores.end() || perTable->second.count(c) == 0))
+                {
+                    return;
+                }
+                for (long long k = 0; k < rows; ++k)
+                {
+                    column.setProperty(static_cast<quint32>(k), read(perTable, smallest + k));
+                }
+            };
+            if (type == AttributeTable::ATTYPE_INT)
+            {
+                fill(m_intstore, [&](auto perTable, long long row) {
+                    if (!bSQLite)
+                    {
+                        return QJSValue(static_cast<double>(table->GetIntValue(c, row)));
+                    }
+                    const auto found = perTable->second.at(c).find(row);
+                    return QJSValue(static_cast<double>(found != perTable->second.at(c).end() ? found->second : 0));
+                });
+            }
+            else if (type == AttributeTable::ATTYPE_DOUBLE)
+            {
+                fill(m_doublestore, [&](auto perTable, long long row) {
+                    if (!bSQLite)
+                    {
+                        return QJSValue(table->GetDblValue(c, row));
+                    }
+                    const auto found = perTable->second.at(c).find(row);
+                    return QJSValue(found != perTable->second.at(c).end() ? found->second : 0.0);
+                });
+            }
+            else
+            {
+                fill(m_stringstore, [&](auto perTable, long long row) {
+                    if (!bSQLite)
+                    {
+                        return QJSValue(QString::fromStdString(table->GetStrValue(c, row)));
+                    }
+                    const auto found = perTable->second.at(c).find(row);
+                    return QJSValue(found != perTable->second.at(c).end() ? QString::fromStdString(found->second)
+                                                                          : QString());
+                });
+            }
+        }
+    }
+}
+
+bool Run::MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& maker,
+                          const std::vector<std::string>& images, unsigned int dims)
+{
+    const std::size_t positions = m_NumNeighbourPixel != 0 ? static_cast<std::size_t>(m_ActiveNeighborhoodSize) : 1;
+    const std::size_t stride = dims + images.size() * positions;
+    m_RunnerCapacity = std::max<std::size_t>(1, std::min(kRunnerPixels, kRunnerValues / stride));
+    // the values of each pixel and its result
+    const std::size_t values = kRunnerHead + m_RunnerCapacity * (stride + 1);
+    if (values > static_cast<std::size_t>(std::numeric_limits<int>::max()) / sizeof(double))
+    {
+        return false;
+    }
+    QJSValue windows = engine.newArray();
+    QJSValue names = engine.newArray();
+    quint32 i = 0;
+    for (const std::string& image : images)
+    {
+        if (m_NumNeighbourPixel != 0)
+        {
+            windows.setProperty(i, m_mapNameImgKernel[t].at(image));
+        }
+        names.setProperty(i++, QString::fromStdString(image));
+    }
+    QJSValue pending = engine.newArray(1);
+    m_vPixelBuffer.emplace_back(static_cast<int>(values * sizeof(double)), '\0');
+    const QJSValue runner = QJSValue(maker).call(
+        {m_vKernelInfo[t], windows, names, engine.globalObject(), engine.toScriptValue(m_vPixelBuffer.back()),
+         static_cast<int>(dims), static_cast<int>(positions), static_cast<int>(m_RunnerCapacity), m_vScript[t],
+         t < m_vKernelStore.size() ? m_vKernelStore[t] : QJSValue(), pending});
+    if (!runner.isCallable())
+    {
+        // only an interrupt or a lack of memory comes here
+        const std::string report = "Reference: Pixel runner\n" + ErrorLines(runner);
+        ScriptError("NMJSKernelFilter: \n" + report, report);
+    }
+    // the engine must see the buffer's bytes, not a copy of them, and the buffer the engine's
+    // writes: a call over no pixel only writes where it stopped
+    double* const buffer = PixelBuffer(m_vPixelBuffer.size() - 1);
+    buffer[0] = -1;
+    QJSValue(runner).call({2, 2});
+    if (buffer[0] != 2)
+    {
+        Fail("the script engine copies the pixel buffer instead of sharing it!");
+    }
+    m_vPixelRunner.push_back(runner);
+    m_vPending.push_back(pending);
+    return true;
+}
+
+std::size_t Run::CallPixelRunner(std::size_t t, std::size_t from, std::size_t n, QJSValue& result)
+{
+    double* const buffer = PixelBuffer(t);
+    buffer[0] = static_cast<double>(from);
+    const QJSValue stop = m_vPixelRunner[t].call({static_cast<int>(from), static_cast<int>(n)});
+    // an interrupt ends the call itself: the pixel it was at takes it as result
+    const std::size_t at = static_cast<std::size_t>(stop.isError() ? buffer[0] : stop.toNumber());
+    if (at < n)
+    {
+        result = stop.isError() ? stop : m_vPending[t].property(0);
+    }
+    return at;
+}
+
+void Run::ThreadFailed(std::size_t t, const std::string& log, const std::string& description)
+{
+    // an interrupted script is an abort, not a failure of the script
+    if (!m_Filter.GetAbortGenerateData())
+    {
+        m_vThreadErrors[t] = {log, description};
+        m_bStopThreads = true;
+    }
+}
+
+void Run::NeighbourhoodFailed(std::size_t t, const QJSValue& result)
+{
+    const std::string text = "Reference: Neighbourhood Kernel Script execution\n" + ErrorLines(result);
+    ThreadFailed(t, "NMJSKernelFilter - KernelScript:\n" + text, text);
+}
+
+void Run::KernelNotCallable(std::size_t t, const QJSValue& function)
+{
+    const std::string report = "Reference: Pixel-based Kernel Script execution\n" + ErrorLines(function);
+    ThreadFailed(t, "NMJSKernelFilter: \n" + report, report);
+}
+
+void Run::PixelFailed(std::size_t t, const QJSValue& result)
+{
+    const std::string message = result.property(QStringLiteral("message")).toString().toStdString();
+    ThreadFailed(t, "NMJSKernelFilter: " + message, message);
+}
+
+void Run::OutOfRange(std::size_t t, const std::string& image)
+{
+    const std::string text =
+        "Data type range error: Image " + image + "'s value is out of the parser's data type range!\n";
+    ThreadFailed(t, "MapKernelScript2: " + text, text);
+}
+
+void Run::OutOfMemory(std::size_t t)
+{
+    const std::string description = MemoryText(nmprocessmemory::Headroom());
+    ThreadFailed(t, "NMJSKernelFilter: " + description, description);
+}
+
+void Run::Failed(std::size_t t, const std::exception& e)
+{
+    ThreadFailed(t, std::string("NMJSKernelFilter: ") + e.what(), e.what());
+}
+
+bool Run::EndChunk()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_EngineMutex);
+        AdoptEngines(true);
+    }
+    CheckEngineMemory();
+    // the writer's memory that the next chunk takes is none of the scripts'
+    m_MemoryWatch.reset();
+    for (const auto& error : m_vThreadErrors)
+    {
+        if (!error.second.empty() || !error.first.empty())
+        {
+            ScriptError(error.first, error.second);
+        }
+    }
+    if (m_Filter.GetAbortGenerateData())
+    {
+        itk::ProcessAborted e(__FILE__, __LINE__);
+        e.SetDescription("Object " + std::string(m_Filter.GetNameOfClass()) + ": AbortGenerateDataOn");
+        throw e;
+    }
+
+    long long overflows = 0;
+    long long underflows = 0;
+    for (std::size_t t = 0; t < m_vthPixelCounter.size(); ++t)
+    {
+        overflows += m_NumOverflows[t];
+        underflows += m_NumUnderflows[t];
+        m_PixelCounter += m_vthPixelCounter[t];
+    }
+    if (overflows != 0 || underflows != 0)
+    {
+        SendLog(std::to_string(overflows) + " overflows and " + std::to_string(underflows) +
+                    " underflows detected! Double check your results!",
+                itk::NMLogEvent::NM_LOG_WARN);
+    }
+    if (m_PixelCounter < m_NumPixels)
+    {
+        return false;
+    }
+    if (!m_vKernelStore.empty())
+    {
+        WriteAuxTable();
+    }
+    return true;
+}
+
+void Run::WriteAuxTable()
+{
+    // what each thread's store holds once the image is done, one value per thread and
+    // variable; the mean spreads their sum over the image's pixels, whatever the number of
+    // threads that made it
+    for (const QJSValue& store : m_vKernelStore)
+    {
+        for (QJSValueIterator it(store); it.hasNext();)
+        {
+            it.next();
+            const auto found = m_mapStatNameIdx.find(it.name().toStdString());
+            if (!it.value().isNumber() || found == m_mapStatNameIdx.end())
+            {
+                continue;
+            }
+            const double v = it.value().toNumber();
+            const int i = found->second;
+            m_minVal[i] = std::min(m_minVal[i], v);
+            m_maxVal[i] = std::max(m_maxVal[i], v);
+            m_sumVal[i] += v;
+        }
+    }
+
+    SQLiteTable* table = m_AuxTable.GetPointer();
+    if (table == nullptr || table->GetDbConnection() == nullptr)
+    {
+        SendLog("failed creating AUX table!", itk::NMLogEvent::NM_LOG_ERROR);
+        return;
+    }
+    std::vector<std::string> columns;
+    std::vector<int> variables;
+    for (QJSValueIterator it(m_vKernelStore[0]); it.hasNext();)
+    {
+        it.next();
+        const std::string name = it.name().toStdString();
+        const auto found = m_mapStatNameIdx.find(name);
+        if (!it.value().isNumber() || found == m_mapStatNameIdx.end() || table->ColumnExists(name) >= 0)
+        {
+            continue;
+        }
+        if (table->AddColumn(name, AttributeTable::ATTYPE_DOUBLE))
+        {
+            columns.push_back(name);
+            variables.push_back(found->second);
+        }
+    }
+    if (columns.empty())
+    {
+        return;
+    }
+    bool ok = table->BeginTransaction() && table->PrepareBulkSet(columns, true);
+    std::vector<AttributeTable::ColumnValue> values(columns.size());
+    for (int r = 0; ok && r < 4; ++r)
+    {
+        for (std::size_t k = 0; k < columns.size(); ++k)
+        {
+            const int i = variables[k];
+            values[k].type = AttributeTable::ATTYPE_DOUBLE;
+            values[k].dval = r == 0   ? m_minVal[i]
+                             : r == 1 ? m_maxVal[i]
+                             : r == 2 ? m_sumVal[i] / static_cast<double>(m_NumPixels)
+                                      : m_sumVal[i];
+        }
+        ok = table->DoBulkSet(values, -1);
+    }
+    ok = table->EndTransaction() && ok;
+    if (!ok)
+    {
+        SendLog("NMJSKernelFilter: failed writing the AUX table! " + table->getLastLogMsg(),
+                itk::NMLogEvent::NM_LOG_ERROR);
+    }
+}
+
+} // namespace nmjskernel
+
+} // namespace otb
