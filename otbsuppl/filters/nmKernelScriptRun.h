@@ -83,10 +83,12 @@ struct Callbacks
     double (*neigDist)(void*, double, double);
 };
 
-/** The kernel script filter's members that a run reads and writes; they stay the filter's own. */
+/** The kernel script filter's members that a run reads and writes; they stay the filter's own
+ *  (a comment names the member where its name here differs). */
 struct FilterMembers
 {
     itk::ProcessObject& object;
+    /** m_This */
     const double& key;
     const std::string& initScript;
     const std::string& kernelScript;
@@ -100,15 +102,20 @@ struct FilterMembers
     std::vector<unsigned long>& activeKernelIndices;
     std::vector<double>& thid;
     std::vector<std::vector<MultiParser::Pointer>>& parsers;
+    /** m_mapParserName */
     std::map<const MultiParser*, std::string>& parserNames;
     std::vector<int>& blockLen;
+    /** m_mapNameAuxValue */
     std::vector<std::map<std::string, double>>& variables;
     std::vector<double>& minVal;
     std::vector<double>& maxVal;
     std::vector<double>& sumVal;
+    /** m_vRAT and m_RATNames */
     std::vector<itk::SmartPointer<AttributeTable>>& tables;
     std::vector<std::string>& tableNames;
+    /** m_IMGNames */
     const std::vector<std::string>& imageNames;
+    /** m_DataNames */
     const std::vector<std::string>& inputNames;
     itk::SmartPointer<AttributeTable>& auxTable;
 };
