@@ -1,7 +1,6 @@
 #ifndef otbNMScriptableKernelFilter2_h
 #define otbNMScriptableKernelFilter2_h
 
-#include <atomic>
 #include <map>
 #include <shared_mutex>
 #include <string>
@@ -9,20 +8,14 @@
 
 #include "itkImageToImageFilter.h"
 #include "itkNMConstShapedNeighborhoodIterator.h"
-#include "itkNMLogEvent.h"
 #include "itkZeroFluxNeumannBoundaryCondition.h"
+#include "nmKernelScriptRun.h"
 
 namespace otb
 {
 
 class AttributeTable;
 class MultiParser;
-
-namespace nmkernelscript
-{
-struct NameTrace;
-struct StatementCodes;
-}
 
 /** \brief Computes every output pixel by running a kernel script over moving neighbourhoods (or
  *  the centre pixels) of its input images, their attribute tables and the pixel's coordinates.
@@ -33,6 +26,9 @@ struct StatementCodes;
  * complete after every chunk. What the script callbacks read lives in class-wide registries
  * keyed by the filter's address (the script constant addr); the callbacks reach the calling
  * filter's entries through the calling thread's binding and check every name and index.
+ *
+ * What does not touch the typed images (script set-up, table cache, aux table, bookkeeping)
+ * is its nmkernelscript::KernelScriptRun, compiled once for every pixel type.
  */
 template <class TInputImage, class TOutputImage>
 class NMScriptableKernelFilter2 : public itk::ImageToImageFilter<TInputImage, TOutputImage>
@@ -64,8 +60,7 @@ public:
     typedef itk::SmartPointer<AttributeTable> TablePointer;
     typedef itk::ProcessObject::DataObjectPointerArraySizeType DataObjectPointerArraySizeType;
 
-    /** Columns of one cached table, one value per row from the lowest row id on. */
-    typedef std::vector<std::vector<double>> TableColumns;
+    typedef nmkernelscript::TableColumns TableColumns;
 
     void SetRadius(InputSizeType radius);
     /** One value per dimension. */
@@ -129,8 +124,6 @@ protected:
     void CacheInputData();
     void ParseScript(bool bInit, std::vector<std::vector<ParserPointer>>& initParsers,
                      std::vector<std::vector<double*>>& initSlots, std::vector<int>& initBlockLen);
-    void ParseCommand(bool bInit, std::size_t threadId, std::size_t place, const std::string& statement,
-                      std::vector<std::vector<ParserPointer>>& initParsers, std::vector<std::vector<double*>>& initSlots);
     void RunInitScript();
 
     /** The script's callbacks; \a binding is the calling thread's, handed over by the parser. */
@@ -142,35 +135,13 @@ private:
     NMScriptableKernelFilter2(const Self&) = delete;
     void operator=(const Self&) = delete;
 
-    /** What the callbacks of one thread's parsers may read; names are looked up in short
-     *  lists, which beats a tree for the few inputs a script has. */
-    struct ScriptBinding
-    {
-        double key;
-        long thid;
-        bool bNeighbourhood;
-        std::vector<std::pair<std::string, const NeighborhoodIteratorType*>> images;
-        std::vector<std::pair<std::string, const TableColumns*>> tables;
-        const std::vector<double>* distances;
-        /** Where the name callbacks note the names a statement's first evaluation passes. */
-        nmkernelscript::NameTrace* trace;
-    };
-
     void SetStringMember(std::string& member, const char* value);
     void ResetRunState();
     void PrepareRun();
     void SetUpKernel();
-    void CreateAuxTable();
-    void WriteAuxTable();
-    /** Removes the aux table this run created; a failed run leaves no half-written table. */
-    void DiscardAuxTable();
     void SetCoordinates(itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index);
     void WriteOutputValue(itk::ThreadIdType threadId, OutputPixelType& pixel);
     [[noreturn]] void ThrowScriptError(const std::string& msg);
-    /** Not const: observers registered with member callbacks (the process base's) hear
-     *  only events invoked on a non-const object. */
-    void SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
-    static const ScriptBinding& CheckedBinding(const char* function, const void* binding, double filterKey);
 
     long long m_NumPixels;
     long long m_PixelCounter;
@@ -203,43 +174,14 @@ private:
     std::vector<int> m_vecBlockLen;
     std::vector<std::map<std::string, double>> m_mapNameAuxValue;
 
-    /** What each worker writes for every pixel, one cache line per thread so that the
-     *  threads do not slow each other down. */
-    struct alignas(64) ThreadSlots
-    {
-        double xcoord = -9999;
-        double ycoord = -9999;
-        double zcoord = 0;
-        long long pixels = 0;
-        long long overflows = 0;
-        long long underflows = 0;
-    };
-    std::vector<ThreadSlots> m_ThreadSlots;
-
-    /** Per thread and kernel statement: the variable that receives the statement's value. */
-    std::vector<std::vector<double*>> m_vecResultSlots;
-    std::vector<double*> m_OutputSlots;
-    std::vector<ScriptBinding> m_Bindings;
-    /** Per thread: the name trace of its callbacks and its kernel statements' compiled forms. */
-    std::vector<nmkernelscript::NameTrace> m_NameTraces;
-    std::vector<nmkernelscript::StatementCodes> m_vecStatementCodes;
-    /** This filter's registry entries, found under the lock when a run starts. */
-    std::map<std::string, TableColumns, std::less<>>* m_pTables;
-    std::vector<std::map<std::string, double>>* m_pImgValues;
+    /** This filter's windows in the registry, found under the lock when a run starts. */
     std::vector<std::map<std::string, NeighborhoodIteratorType, std::less<>>>* m_pImgIterators;
-    std::vector<double>* m_pDistances;
-    /** Number of (thread, chunk) samples in the aux statistics of the current run. */
-    long long m_NumSamples;
-    bool m_bRunPrepared;
-    bool m_bAuxTableReady;
-    /** Set by a worker whose script failed, so that the others stop; the first error of each
-     *  thread is reported after the threaded pass. */
-    std::atomic<bool> m_bStopThreads;
-    std::vector<std::string> m_vThreadErrors;
+    /** The run apart from the pixel types, over the members above. */
+    nmkernelscript::KernelScriptRun m_Run;
 
     // Shared by all filters of this type; an entry is added and removed only by the filter of
     // its key, outside its threaded pass, and always under the exclusive lock.
-    static std::map<double, std::map<std::string, TableColumns, std::less<>>> m_mapNameTable;
+    static std::map<double, nmkernelscript::TableCache> m_mapNameTable;
     static std::map<double, std::vector<std::map<std::string, double>>> m_mapNameImgValue;
     static std::map<double, std::vector<std::map<std::string, NeighborhoodIteratorType, std::less<>>>> m_mapNameImgNeigValues;
     static std::map<double, std::vector<double>> m_mapNeighbourDistance;

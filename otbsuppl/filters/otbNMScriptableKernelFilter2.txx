@@ -4,37 +4,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <iomanip>
 #include <limits>
 #include <mutex>
-#include <sstream>
-#include <stdexcept>
 #include <tuple>
 
 #include "itkConstNeighborhoodIterator.h"
 #include "itkImageRegionConstIterator.h"
 #include "itkImageRegionIteratorWithIndex.h"
 #include "itkNMConstShapedNeighborhoodIterator.txx"
-#include "itkNMLogEvent.h"
 #include "itkNeighborhoodAlgorithm.h"
 #include "itkProgressReporter.h"
 #include "nmKernelScript.h"
+#include "nmKernelScriptRun.h"
 #include "nmKernelWindow.h"
 #include "nmNoData.h"
-#include "nmProcessMemory.h"
 #include "nmStatementCode.h"
+#include "otbAttributeTable.h"
 #include "otbMultiParser.h"
 #include "otbNMScriptableKernelFilter2.h"
-#include "otbSQLiteTable.h"
 
 namespace otb
 {
 
 template <class TInputImage, class TOutputImage>
-std::map<double, std::map<std::string, typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::TableColumns, std::less<>>>
-    NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_mapNameTable;
+std::map<double, nmkernelscript::TableCache> NMScriptableKernelFilter2<TInputImage, TOutputImage>::m_mapNameTable;
 
 template <class TInputImage, class TOutputImage>
 std::map<double, std::vector<std::map<std::string, double>>>
@@ -55,9 +48,12 @@ template <class TInputImage, class TOutputImage>
 NMScriptableKernelFilter2<TInputImage, TOutputImage>::NMScriptableKernelFilter2()
     : m_NumPixels(-1), m_PixelCounter(0), m_NumNeighbourPixel(0), m_CentrePixelIndex(0), m_ActiveNeighborhoodSize(1),
       m_KernelShape("RECTANGULAR"), m_OutputVarName("out"), m_Nodata(std::numeric_limits<OutputPixelType>::lowest()),
-      m_This(static_cast<double>(reinterpret_cast<std::uintptr_t>(this))), m_pTables(nullptr), m_pImgValues(nullptr),
-      m_pImgIterators(nullptr), m_pDistances(nullptr), m_NumSamples(0), m_bRunPrepared(false),
-      m_bAuxTableReady(false), m_bStopThreads(false)
+      m_This(static_cast<double>(reinterpret_cast<std::uintptr_t>(this))), m_pImgIterators(nullptr),
+      m_Run({*this, m_This, m_InitScript, m_KernelScript, m_KernelShape, m_OutputVarName, m_WorkspacePath,
+             m_NumNeighbourPixel, m_CentrePixelIndex, m_ActiveNeighborhoodSize, m_PixelCounter,
+             m_ActiveKernelIndices, m_thid, m_vecParsers, m_mapParserName, m_vecBlockLen, m_mapNameAuxValue,
+             m_minVal, m_maxVal, m_sumVal, m_vRAT, m_RATNames, m_IMGNames, m_DataNames, m_AuxTable},
+            {&Self::kwinVal, &Self::tabVal, &Self::neigDist}, [this]() { ResetRunState(); })
 {
     this->SetNumberOfRequiredInputs(1);
     m_Radius.Fill(0);
@@ -100,10 +96,8 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetRadius(const int* 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetStringMember(std::string& member, const char* value)
 {
-    const std::string text = value == nullptr ? std::string() : std::string(value);
-    if (text != member)
+    if (nmkernelscript::AssignText(member, value))
     {
-        member = text;
         this->Modified();
     }
 }
@@ -226,16 +220,10 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetNthInput(DataObjec
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::setRAT(unsigned int idx, TablePointer table)
 {
-    if (idx >= m_DataNames.size())
+    if (m_Run.AttachTable(idx, table))
     {
-        return;
+        this->Modified();
     }
-    // named by the input it came with, whatever the order in which images arrived
-    const std::string& inputName = m_DataNames[idx];
-    const bool bImageInput = std::find(m_IMGNames.begin(), m_IMGNames.end(), inputName) != m_IMGNames.end();
-    m_RATNames.push_back(bImageInput ? inputName + "_t" : inputName);
-    m_vRAT.push_back(table);
-    this->Modified();
 }
 
 template <class TInputImage, class TOutputImage>
@@ -253,9 +241,7 @@ itk::DataObject::Pointer NMScriptableKernelFilter2<TInputImage, TOutputImage>::M
     {
         // the database is created when a run starts: the pipeline makes blank outputs at times
         // when no workspace is known
-        SQLiteTable::Pointer table = SQLiteTable::New();
-        table->SetUseSharedCache(false);
-        return table.GetPointer();
+        return nmkernelscript::NewAuxTable().GetPointer();
     }
     return Superclass::MakeOutput(idx);
 }
@@ -288,48 +274,15 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::Reset()
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ResetRunState()
 {
-    m_ActiveKernelIndices.clear();
     m_mapNameImg.clear();
-    m_vecBlockLen.clear();
-    m_mapParserName.clear();
-    m_vecResultSlots.clear();
-    m_OutputSlots.clear();
-    m_Bindings.clear();
-    m_vecStatementCodes.clear();
-    m_NameTraces.clear();
-    m_vecParsers.clear();
-    m_mapNameAuxValue.clear();
-    m_thid.clear();
-    m_ThreadSlots.clear();
-    m_minVal.clear();
-    m_maxVal.clear();
-    m_sumVal.clear();
-    m_vThreadErrors.clear();
-    m_CentrePixelIndex = 0;
-    m_ActiveNeighborhoodSize = 1;
-    m_PixelCounter = 0;
-    m_NumSamples = 0;
-    m_bRunPrepared = false;
-    m_bAuxTableReady = false;
-    m_bStopThreads = false;
-    m_pTables = nullptr;
-    m_pImgValues = nullptr;
+    m_Run.Clear();
     m_pImgIterators = nullptr;
-    m_pDistances = nullptr;
 
     std::unique_lock<std::shared_mutex> lock(m_RegistryMutex);
     m_mapNameImgValue.erase(m_This);
     m_mapNameImgNeigValues.erase(m_This);
     m_mapNameTable.erase(m_This);
     m_mapNeighbourDistance.erase(m_This);
-}
-
-template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SendLog(const std::string& msg,
-                                                                  itk::NMLogEvent::LogEventType type)
-{
-    itk::NMLogEvent event(msg, type);
-    this->InvokeEvent(event);
 }
 
 template <class TInputImage, class TOutputImage>
@@ -387,7 +340,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::GenerateInputRequeste
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetUpKernel()
 {
-    std::vector<double>& distances = *m_pDistances;
+    std::vector<double>& distances = *m_Run.m_pDistances;
     distances.clear();
     m_ActiveKernelIndices.clear();
     if (m_NumNeighbourPixel == 0)
@@ -409,7 +362,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerat
 {
     try
     {
-        if (!m_bRunPrepared)
+        if (!m_Run.m_bRunPrepared)
         {
             if (m_NumNeighbourPixel != 0)
             {
@@ -433,165 +386,60 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerat
         ThrowScriptError(nmkernelwindow::WindowMemoryText(m_Radius, this->GetNumberOfThreads(), images));
     }
 
-    for (ThreadSlots& slots : m_ThreadSlots)
-    {
-        slots.pixels = 0;
-        slots.overflows = 0;
-        slots.underflows = 0;
-    }
-    m_vThreadErrors.assign(m_thid.size(), std::string());
-    m_bStopThreads = false;
+    m_Run.StartChunk();
 }
 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrepareRun()
 {
-    // the aux table must not land anywhere but in the user's workspace
-    std::error_code ec;
-    if (m_WorkspacePath.empty() || !std::filesystem::is_directory(m_WorkspacePath, ec))
-    {
-        ThrowScriptError(m_WorkspacePath.empty()
-                             ? std::string("No workspace set: the aux table needs an existing workspace folder!")
-                             : "The workspace '" + m_WorkspacePath + "' is not an existing folder!");
-    }
+    m_Run.CheckWorkspace();
 
     const std::size_t numThreads = this->GetNumberOfThreads();
     {
         // this filter's entries stay where they are while other filters add or remove theirs,
         // so they are found once here and read without the lock afterwards
         std::unique_lock<std::shared_mutex> lock(m_RegistryMutex);
-        m_pImgValues = &m_mapNameImgValue[m_This];
+        m_Run.m_pImgValues = &m_mapNameImgValue[m_This];
         m_pImgIterators = &m_mapNameImgNeigValues[m_This];
-        m_pTables = &m_mapNameTable[m_This];
-        m_pDistances = &m_mapNeighbourDistance[m_This];
+        m_Run.m_pTables = &m_mapNameTable[m_This];
+        m_Run.m_pDistances = &m_mapNeighbourDistance[m_This];
     }
-    m_pImgValues->assign(numThreads, std::map<std::string, double>());
     m_pImgIterators->assign(numThreads, std::map<std::string, NeighborhoodIteratorType, std::less<>>());
-    m_pTables->clear();
+    m_Run.PrepareThreads(numThreads);
     SetUpKernel();
-
-    m_vecParsers.assign(numThreads, std::vector<ParserPointer>());
-    m_vecResultSlots.assign(numThreads, std::vector<double*>());
-    m_mapNameAuxValue.assign(numThreads, std::map<std::string, double>());
-    m_thid.clear();
-    for (std::size_t t = 0; t < numThreads; ++t)
-    {
-        m_thid.push_back(static_cast<double>(t));
-    }
-    m_ThreadSlots.assign(numThreads, ThreadSlots());
 
     CacheInputData();
 
     // the iterators are replaced in place during the run, so their addresses hold
-    m_Bindings.clear();
-    m_NameTraces.assign(numThreads, nmkernelscript::NameTrace());
+    m_Run.BindThreads();
     for (std::size_t t = 0; t < numThreads; ++t)
     {
-        ScriptBinding binding{m_This, static_cast<long>(t), m_NumNeighbourPixel != 0, {}, {}, m_pDistances,
-                              &m_NameTraces[t]};
         for (const auto& image : (*m_pImgIterators)[t])
         {
-            binding.images.emplace_back(image.first, &image.second);
+            m_Run.m_Bindings[t].images.emplace_back(image.first, static_cast<const void*>(&image.second));
         }
-        for (const auto& table : *m_pTables)
-        {
-            binding.tables.emplace_back(table.first, &table.second);
-        }
-        m_Bindings.push_back(std::move(binding));
     }
     RunInitScript();
     std::vector<std::vector<ParserPointer>> noParsers;
     std::vector<std::vector<double*>> noSlots;
     std::vector<int> noBlockLen;
     ParseScript(false, noParsers, noSlots, noBlockLen);
-    m_vecStatementCodes.clear();
-    for (std::size_t t = 0; t < numThreads; ++t)
+    m_Run.CompleteSetUp();
+
+    if (m_Run.CreateAuxTable())
     {
-        m_vecStatementCodes.push_back(
-            {std::vector<nmkernelscript::StatementCode>(m_vecParsers[t].size()), &m_NameTraces[t]});
+        this->SetNthOutput(1, m_AuxTable);
     }
-
-    m_OutputSlots.clear();
-    for (std::size_t t = 0; t < numThreads; ++t)
-    {
-        const typename std::map<std::string, double>::iterator out = m_mapNameAuxValue[t].find(m_OutputVarName);
-        if (out == m_mapNameAuxValue[t].end())
-        {
-            ThrowScriptError("The output variable '" + m_OutputVarName + "' is not set by the scripts!");
-        }
-        m_OutputSlots.push_back(&out->second);
-    }
-
-    const std::size_t numVars = m_mapNameAuxValue.empty() ? 0 : m_mapNameAuxValue[0].size();
-    m_minVal.assign(numVars, nmkernelscript::kHighest);
-    m_maxVal.assign(numVars, nmkernelscript::kLowest);
-    m_sumVal.assign(numVars, 0);
-    m_NumSamples = 0;
-
-    CreateAuxTable();
-    m_bRunPrepared = true;
+    m_Run.m_bRunPrepared = true;
 }
 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CacheInputData()
 {
-    std::map<std::string, TableColumns, std::less<>>& tables = *m_pTables;
-    for (std::size_t i = 0; i < m_vRAT.size() && i < m_RATNames.size(); ++i)
-    {
-        AttributeTable* table = m_vRAT[i].GetPointer();
-        const std::string& name = m_RATNames[i];
-        if (table == nullptr || tables.find(name) != tables.end())
-        {
-            continue;
-        }
-        const long long minId = table->GetMinPKValue();
-        const long long maxId = table->GetMaxPKValue();
-        const long long numRows = maxId >= minId ? maxId - minId + 1 : 0;
-        long long overflows = 0;
-        long long underflows = 0;
-        TableColumns columns(static_cast<std::size_t>(table->GetNumCols()));
-        for (int c = 0; c < table->GetNumCols(); ++c)
-        {
-            const AttributeTable::TableColumnType type = table->GetColumnType(c);
-            std::vector<double>& column = columns[static_cast<std::size_t>(c)];
-            column.reserve(static_cast<std::size_t>(numRows));
-            for (long long row = minId; row <= maxId; ++row)
-            {
-                double v = 0;
-                if (type == AttributeTable::ATTYPE_INT)
-                {
-                    v = static_cast<double>(table->GetIntValue(c, row));
-                }
-                else if (type == AttributeTable::ATTYPE_DOUBLE)
-                {
-                    v = table->GetDblValue(c, row);
-                }
-                else if (type == AttributeTable::ATTYPE_STRING)
-                {
-                    v = static_cast<double>(m_Nodata);
-                }
-                if (v < nmkernelscript::kLowest)
-                {
-                    ++underflows;
-                }
-                else if (v > nmkernelscript::kHighest)
-                {
-                    ++overflows;
-                }
-                column.push_back(v);
-            }
-        }
-        if (overflows > 0 || underflows > 0)
-        {
-            throw nmkernelscript::MakeError("Data conversion errors: " + std::to_string(overflows) + " overflows and " +
-                                            std::to_string(underflows) + " underflows; table " + name +
-                                            "'s data values are outside the parser's value range!");
-        }
-        tables.emplace(name, std::move(columns));
-    }
+    m_Run.CacheTables(static_cast<double>(m_Nodata));
 
     std::vector<std::map<std::string, NeighborhoodIteratorType, std::less<>>>& iterators = *m_pImgIterators;
-    std::vector<std::map<std::string, double>>& values = *m_pImgValues;
+    std::vector<std::map<std::string, double>>& values = *m_Run.m_pImgValues;
     for (std::size_t p = 0; p < m_IMGNames.size(); ++p)
     {
         if (p >= this->GetNumberOfIndexedInputs())
@@ -643,178 +491,27 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseScript(
     bool bInit, std::vector<std::vector<ParserPointer>>& initParsers, std::vector<std::vector<double*>>& initSlots,
     std::vector<int>& initBlockLen)
 {
-    if (m_KernelScript.empty())
-    {
-        ThrowScriptError("Parsing Error: Empty KernelScript object!");
-    }
-    std::string script = bInit ? m_InitScript : m_KernelScript;
-    script.erase(std::remove(script.begin(), script.end(), '"'), script.end());
-
-    std::vector<std::string> statements;
-    try
-    {
-        nmkernelscript::CutScript(script, bInit ? "Init script: " : "", bInit ? initBlockLen : m_vecBlockLen,
-                                  [&statements](const std::string& statement) { statements.push_back(statement); });
-    }
-    catch (const std::invalid_argument& e)
-    {
-        ThrowScriptError(e.what());
-    }
-
-    const std::string tooLarge = std::string(bInit ? "The init script's " : "The kernel script's ") +
-                                 std::to_string(statements.size()) +
-                                 " statements need more memory than the process may have, for " +
-                                 std::to_string(m_thid.size()) + " threads!";
-    // the statements' memory goes back at once: the step ends here
-    const auto refuse = [&] {
-        initParsers.clear();
-        ResetRunState();
-        ThrowScriptError(tooLarge);
-    };
-    const std::uint64_t before = nmprocessmemory::Allocated();
-    try
-    {
-        // thread by thread, so that what one thread's parsers write lies apart from the others'
-        for (std::size_t t = 0; t < m_thid.size(); ++t)
-        {
-            for (std::size_t i = 0; i < statements.size(); ++i)
-            {
-                ParseCommand(bInit, t, i, statements[i], initParsers, initSlots);
-            }
-            // every thread holds the same statements: once the first thread's are made, the
-            // memory of the others is known before it is taken
-            const std::uint64_t perThread = nmprocessmemory::Allocated() - std::min(before, nmprocessmemory::Allocated());
-            if (t == 0 && static_cast<long double>(perThread) * static_cast<long double>(m_thid.size() - 1) >
-                              static_cast<long double>(nmprocessmemory::Headroom()))
-            {
-                refuse();
-            }
-        }
-    }
-    catch (const std::bad_alloc&)
-    {
-        refuse();
-    }
-}
-
-template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ParseCommand(
-    bool bInit, std::size_t threadId, std::size_t place, const std::string& statement,
-    std::vector<std::vector<ParserPointer>>& initParsers, std::vector<std::vector<double*>>& initSlots)
-{
-    std::string name;
-    std::string expr = statement;
-    const std::size_t eq = statement.find('=');
-    if (eq != std::string::npos && (eq + 1 >= statement.size() || statement[eq + 1] != '='))
-    {
-        name = statement.substr(0, eq);
-        expr = statement.substr(eq + 1);
-    }
-    name = nmkernelscript::TrimBlanks(name);
-    expr = nmkernelscript::TrimBlanks(expr);
-    if (name.empty())
-    {
-        // unnamed init statements, read before any kernel statement, all share v0
-        name = "v" + std::to_string(bInit ? 0 : place);
-    }
-
-    const std::size_t t = threadId;
-    try
-    {
-        ParserPointer parser = MultiParser::New();
-        parser->DefineConst("numPix", m_ActiveNeighborhoodSize);
-        parser->DefineConst("centrePixIdx", m_CentrePixelIndex);
-        parser->DefineConst("thid", m_thid[t]);
-        parser->DefineConst("addr", m_This);
-        parser->DefineVar("xcoord", &m_ThreadSlots[t].xcoord);
-        parser->DefineVar("ycoord", &m_ThreadSlots[t].ycoord);
-        parser->DefineVar("zcoord", &m_ThreadSlots[t].zcoord);
-        ScriptBinding* binding = &m_Bindings[t];
-        parser->DefineFunUserData("kwinVal", &Self::kwinVal, binding);
-        parser->DefineFunUserData("tabVal", &Self::tabVal, binding);
-        parser->DefineFunUserData("neigDist", &Self::neigDist, binding);
-
-        std::map<std::string, double>& vars = m_mapNameAuxValue[t];
-        double* slot = &vars.emplace(name, nmkernelscript::kLowest).first->second;
-        for (auto& var : vars)
-        {
-            parser->DefineVar(var.first, &var.second);
-        }
-        if (m_NumNeighbourPixel != 0)
-        {
-            for (const auto& image : (*m_pImgIterators)[t])
-            {
-                parser->DefineStrConst(image.first, image.first);
-            }
-        }
-        else
-        {
-            for (auto& image : (*m_pImgValues)[t])
-            {
-                parser->DefineVar(image.first, &image.second);
-            }
-        }
-        for (const auto& table : *m_pTables)
-        {
-            parser->DefineStrConst(table.first, table.first);
-        }
-        parser->SetExpr(expr);
-
-        (bInit ? initParsers : m_vecParsers)[t].push_back(parser);
-        (bInit ? initSlots : m_vecResultSlots)[t].push_back(slot);
-        m_mapParserName[parser.GetPointer()] = name;
-    }
-    catch (const mu::ParserError& e)
-    {
-        ThrowScriptError(nmkernelscript::Report(e, expr));
-    }
+    m_Run.ParseScript(bInit, initParsers, initSlots, initBlockLen);
 }
 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunInitScript()
 {
-    if (m_InitScript.empty())
-    {
-        return;
-    }
-    const std::size_t numThreads = m_thid.size();
-    std::vector<std::vector<ParserPointer>> parsers(numThreads);
-    std::vector<std::vector<double*>> slots(numThreads);
-    std::vector<int> blockLen;
-    ParseScript(true, parsers, slots, blockLen);
-
-    for (std::size_t t = 0; t < numThreads; ++t)
-    {
-        // no pixel is current yet, so there is no neighbourhood to read
-        ScriptBinding& binding = m_Bindings[t];
-        const bool bNeighbourhood = binding.bNeighbourhood;
-        binding.bNeighbourhood = false;
-        try
-        {
-            nmkernelscript::Run(nmkernelscript::StatementList{parsers[t], slots[t], blockLen},
-                                this->GetAbortGenerateData(), m_bStopThreads);
-        }
-        catch (const KernelScriptParserError& e)
-        {
-            binding.bNeighbourhood = bNeighbourhood;
-            ThrowScriptError(e.GetDescription());
-        }
-        binding.bNeighbourhood = bNeighbourhood;
-    }
+    m_Run.RunInitScript();
 }
 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetCoordinates(
     itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index)
 {
-    m_ThreadSlots[threadId].xcoord = m_Origin[0] + static_cast<double>(index[0]) * m_Spacing[0];
+    m_Run.m_ThreadSlots[threadId].xcoord = m_Origin[0] + static_cast<double>(index[0]) * m_Spacing[0];
     if (ImageDimension > 1)
     {
-        m_ThreadSlots[threadId].ycoord = m_Origin[1] + static_cast<double>(index[1]) * m_Spacing[1];
+        m_Run.m_ThreadSlots[threadId].ycoord = m_Origin[1] + static_cast<double>(index[1]) * m_Spacing[1];
     }
     if (ImageDimension > 2)
     {
-        m_ThreadSlots[threadId].zcoord = m_Origin[2] + static_cast<double>(index[2]) * m_Spacing[2];
+        m_Run.m_ThreadSlots[threadId].zcoord = m_Origin[2] + static_cast<double>(index[2]) * m_Spacing[2];
     }
 }
 
@@ -822,20 +519,20 @@ template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::WriteOutputValue(itk::ThreadIdType threadId,
                                                                           OutputPixelType& pixel)
 {
-    pixel = nmkernelwindow::RangeChecked(*m_OutputSlots[threadId], m_Nodata, m_ThreadSlots[threadId].overflows,
-                                         m_ThreadSlots[threadId].underflows);
+    pixel = nmkernelwindow::RangeChecked(*m_Run.m_OutputSlots[threadId], m_Nodata, m_Run.m_ThreadSlots[threadId].overflows,
+                                         m_Run.m_ThreadSlots[threadId].underflows);
 }
 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
     const OutputRegionType& outputRegionForThread, itk::ThreadIdType threadId)
 {
-    const nmkernelscript::StatementList script{m_vecParsers[threadId], m_vecResultSlots[threadId], m_vecBlockLen};
+    const nmkernelscript::StatementList script{m_vecParsers[threadId], m_Run.m_vecResultSlots[threadId], m_vecBlockLen};
     // the flag itself, read by the loop runner at every round without a virtual call
     const bool& abortRequested = this->GetAbortGenerateData();
     OutputImageType* output = this->GetOutput();
     const auto stopRequested = [this]() {
-        return this->GetAbortGenerateData() || m_bStopThreads.load(std::memory_order_relaxed);
+        return this->GetAbortGenerateData() || m_Run.m_bStopThreads.load(std::memory_order_relaxed);
     };
 
     try
@@ -843,7 +540,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
         itk::ProgressReporter progress(this, threadId, outputRegionForThread.GetNumberOfPixels(), 100);
         const auto finishPixel = [&](itk::ImageRegionIteratorWithIndex<OutputImageType>& out) {
             WriteOutputValue(threadId, out.Value());
-            ++m_ThreadSlots[threadId].pixels;
+            ++m_Run.m_ThreadSlots[threadId].pixels;
             progress.CompletedPixel();
         };
 
@@ -878,7 +575,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                         break;
                     }
                     SetCoordinates(threadId, out.GetIndex());
-                    nmkernelscript::Run(script, m_vecStatementCodes[threadId], abortRequested, m_bStopThreads);
+                    nmkernelscript::Run(script, m_Run.m_vecStatementCodes[threadId], abortRequested, m_Run.m_bStopThreads);
                     finishPixel(out);
                     for (auto& image : images)
                     {
@@ -889,7 +586,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
         }
         else
         {
-            std::map<std::string, double>& values = (*m_pImgValues)[threadId];
+            std::map<std::string, double>& values = (*m_Run.m_pImgValues)[threadId];
             std::vector<itk::ImageRegionConstIterator<InputImageType>> inputs;
             std::vector<std::pair<const std::string*, double*>> slots;
             for (const auto& image : m_mapNameImg)
@@ -912,7 +609,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                     *slots[i].second = v;
                     ++inputs[i];
                 }
-                nmkernelscript::Run(script, m_vecStatementCodes[threadId], abortRequested, m_bStopThreads);
+                nmkernelscript::Run(script, m_Run.m_vecStatementCodes[threadId], abortRequested, m_Run.m_bStopThreads);
                 finishPixel(out);
             }
         }
@@ -923,35 +620,26 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
     }
     catch (const itk::ExceptionObject& e)
     {
-        m_vThreadErrors[threadId] = e.GetDescription();
-        m_bStopThreads = true;
+        m_Run.m_vThreadErrors[threadId] = e.GetDescription();
+        m_Run.m_bStopThreads = true;
     }
     catch (const std::bad_alloc&)
     {
-        m_vThreadErrors[threadId] =
+        m_Run.m_vThreadErrors[threadId] =
             "Not enough memory for the kernel script's run (" + nmkernelwindow::WindowText(m_Radius) + ")!";
-        m_bStopThreads = true;
+        m_Run.m_bStopThreads = true;
     }
     catch (const std::exception& e)
     {
-        m_vThreadErrors[threadId] = e.what();
-        m_bStopThreads = true;
+        m_Run.m_vThreadErrors[threadId] = e.what();
+        m_Run.m_bStopThreads = true;
     }
 }
 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerateData()
 {
-    // worker threads cannot carry their exceptions out of the threader intact, so the first
-    // failure is reported here, in the pipeline's thread
-    for (const std::string& error : m_vThreadErrors)
-    {
-        if (!error.empty())
-        {
-            DiscardAuxTable();
-            ThrowScriptError(error);
-        }
-    }
+    m_Run.ReportThreadErrors();
     if (this->GetAbortGenerateData())
     {
         itk::ProcessAborted e(__FILE__, __LINE__);
@@ -959,40 +647,13 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerate
         throw e;
     }
 
-    long long overflows = 0;
-    long long underflows = 0;
-    for (std::size_t t = 0; t < m_thid.size(); ++t)
+    m_Run.FinishChunk();
+    // the pipeline may have handed the table on and put a blank in its place
+    if (m_Run.HasAuxSamples() && this->itk::ProcessObject::GetOutput(1) != m_AuxTable.GetPointer())
     {
-        m_PixelCounter += m_ThreadSlots[t].pixels;
-        overflows += m_ThreadSlots[t].overflows;
-        underflows += m_ThreadSlots[t].underflows;
+        this->SetNthOutput(1, m_AuxTable);
     }
-    if (overflows > 0 || underflows > 0)
-    {
-        SendLog(std::to_string(overflows) + " overflows and " + std::to_string(underflows) +
-                    " underflows detected! Double check your results!",
-                itk::NMLogEvent::NM_LOG_WARN);
-    }
-
-    // one sample per variable from every thread that computed pixels in this chunk
-    for (std::size_t t = 0; t < m_thid.size(); ++t)
-    {
-        if (m_ThreadSlots[t].pixels == 0)
-        {
-            continue;
-        }
-        std::size_t k = 0;
-        for (const auto& var : m_mapNameAuxValue[t])
-        {
-            m_minVal[k] = std::min(m_minVal[k], var.second);
-            m_maxVal[k] = std::max(m_maxVal[k], var.second);
-            m_sumVal[k] += var.second;
-            ++k;
-        }
-        ++m_NumSamples;
-    }
-
-    WriteAuxTable();
+    m_Run.WriteAuxTable();
     if (m_PixelCounter >= m_NumPixels)
     {
         Reset();
@@ -1000,120 +661,11 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerate
 }
 
 template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::CreateAuxTable()
-{
-    std::string msg;
-    const std::string fileName = nmkernelscript::ClaimAuxFile(m_WorkspacePath, msg);
-    SQLiteTable::Pointer table = SQLiteTable::New();
-    table->SetUseSharedCache(false);
-    if (fileName.empty() || table->CreateTable(fileName, "") == SQLiteTable::ATCREATE_ERROR)
-    {
-        SendLog("MapKernelScript2: failed creating AUX table! " + (fileName.empty() ? msg : table->getLastLogMsg()),
-                itk::NMLogEvent::NM_LOG_ERROR);
-        if (!fileName.empty())
-        {
-            table->CloseTable();
-            std::remove(fileName.c_str());
-        }
-        return;
-    }
-    for (const auto& var : m_mapNameAuxValue[0])
-    {
-        if (!table->AddColumn(var.first, AttributeTable::ATTYPE_DOUBLE))
-        {
-            SendLog("MapKernelScript2: failed creating AUX table! " + table->getLastLogMsg(),
-                    itk::NMLogEvent::NM_LOG_ERROR);
-            table->DeleteDatabase();
-            return;
-        }
-    }
-    m_AuxTable = table.GetPointer();
-    this->SetNthOutput(1, m_AuxTable);
-    m_bAuxTableReady = true;
-}
-
-template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::DiscardAuxTable()
-{
-    if (!m_bAuxTableReady)
-    {
-        return;
-    }
-    m_bAuxTableReady = false;
-    static_cast<SQLiteTable*>(m_AuxTable.GetPointer())->DeleteDatabase();
-}
-
-template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::WriteAuxTable()
-{
-    if (!m_bAuxTableReady || m_NumSamples == 0)
-    {
-        return;
-    }
-    // the pipeline may have handed the table on and put a blank in its place
-    if (this->itk::ProcessObject::GetOutput(1) != m_AuxTable.GetPointer())
-    {
-        this->SetNthOutput(1, m_AuxTable);
-    }
-
-    SQLiteTable* table = static_cast<SQLiteTable*>(m_AuxTable.GetPointer());
-    if (table->GetDbConnection() == nullptr && !table->openConnection())
-    {
-        SendLog("MapKernelScript2: failed to open connection to AUX table!", itk::NMLogEvent::NM_LOG_ERROR);
-        return;
-    }
-
-    std::vector<std::string> columns{table->GetPrimaryKey()};
-    for (const auto& var : m_mapNameAuxValue[0])
-    {
-        columns.push_back(var.first);
-    }
-    const std::vector<double>* rows[] = {&m_minVal, &m_maxVal, nullptr, &m_sumVal};
-
-    bool ok = table->BeginTransaction() && table->PrepareBulkSet(columns, true);
-    std::vector<AttributeTable::ColumnValue> values(columns.size());
-    values[0].type = AttributeTable::ATTYPE_INT;
-    for (std::size_t c = 1; c < values.size(); ++c)
-    {
-        values[c].type = AttributeTable::ATTYPE_DOUBLE;
-    }
-    for (long long r = 0; ok && r < 4; ++r)
-    {
-        values[0].ival = r;
-        for (std::size_t k = 0; k + 1 < columns.size(); ++k)
-        {
-            // a mean of what was sampled, not of the image's pixel count
-            values[k + 1].dval = rows[r] != nullptr ? (*rows[r])[k] : m_sumVal[k] / static_cast<double>(m_NumSamples);
-        }
-        ok = table->DoBulkSet(values, -1);
-    }
-    ok = table->EndTransaction() && ok;
-    if (!ok)
-    {
-        SendLog("MapKernelScript2: failed writing the AUX table! " + table->getLastLogMsg(),
-                itk::NMLogEvent::NM_LOG_ERROR);
-    }
-}
-
-template <class TInputImage, class TOutputImage>
-inline const typename NMScriptableKernelFilter2<TInputImage, TOutputImage>::ScriptBinding&
-NMScriptableKernelFilter2<TInputImage, TOutputImage>::CheckedBinding(const char* function, const void* data,
-                                                                     double filterKey)
-{
-    const ScriptBinding* binding = static_cast<const ScriptBinding*>(data);
-    if (binding->key != filterKey)
-    {
-        nmkernelscript::KeyError(function, filterKey);
-    }
-    return *binding;
-}
-
-template <class TInputImage, class TOutputImage>
 double NMScriptableKernelFilter2<TInputImage, TOutputImage>::kwinVal(void* data, const char* imageName,
                                                                    double kernelIndex, double threadId,
                                                                    double filterKey)
 {
-    const ScriptBinding& binding = CheckedBinding("kwinVal", data, filterKey);
+    const nmkernelscript::ScriptBinding& binding = nmkernelscript::CheckedBinding("kwinVal", data, filterKey);
     const double thid = static_cast<double>(binding.thid);
     if (threadId != thid && std::trunc(threadId) != thid)
     {
@@ -1123,7 +675,8 @@ double NMScriptableKernelFilter2<TInputImage, TOutputImage>::kwinVal(void* data,
     {
         nmkernelscript::CallbackError("kwinVal: no neighbourhood here (kernel radius 0 or init script)!", "kwinVal");
     }
-    const NeighborhoodIteratorType* found = nmkernelscript::FindByName(binding.images, imageName);
+    const NeighborhoodIteratorType* found =
+        static_cast<const NeighborhoodIteratorType*>(nmkernelscript::FindByName(binding.images, imageName));
     if (found == nullptr)
     {
         nmkernelscript::NameError("kwinVal", "image", imageName);
@@ -1142,7 +695,7 @@ double NMScriptableKernelFilter2<TInputImage, TOutputImage>::tabVal(void* data, 
                                                                   double columnIndex, double rowIndex,
                                                                   double filterKey)
 {
-    const ScriptBinding& binding = CheckedBinding("tabVal", data, filterKey);
+    const nmkernelscript::ScriptBinding& binding = nmkernelscript::CheckedBinding("tabVal", data, filterKey);
     const TableColumns* found = nmkernelscript::FindByName(binding.tables, tableName);
     if (found == nullptr)
     {
@@ -1166,7 +719,7 @@ double NMScriptableKernelFilter2<TInputImage, TOutputImage>::tabVal(void* data, 
 template <class TInputImage, class TOutputImage>
 double NMScriptableKernelFilter2<TInputImage, TOutputImage>::neigDist(void* data, double kernelIndex, double filterKey)
 {
-    const ScriptBinding& binding = CheckedBinding("neigDist", data, filterKey);
+    const nmkernelscript::ScriptBinding& binding = nmkernelscript::CheckedBinding("neigDist", data, filterKey);
     std::size_t k = 0;
     if (!nmkernelscript::IndexInRange(kernelIndex, binding.distances->size(), k))
     {
@@ -1180,24 +733,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrintSelf(std::ostrea
 {
     Superclass::PrintSelf(os, indent);
     os << indent << "Radius:    " << m_Radius << std::endl;
-    os << indent << "KernelShape: " << m_KernelShape << std::endl;
-    os << indent << "No. Parser: "
-       << static_cast<long long>(m_mapParserName.size()) - static_cast<long long>(m_mapNameImg.size()) << std::endl;
-    os << indent << "Images: ";
-    for (const std::string& name : m_IMGNames)
-    {
-        os << name << " ";
-    }
-    os << std::endl;
-    if (!m_mapNameAuxValue.empty())
-    {
-        os << indent << "Tables: ";
-        for (const auto& var : m_mapNameAuxValue[0])
-        {
-            os << var.first << " ";
-        }
-        os << std::endl;
-    }
+    m_Run.PrintState(os, indent, m_mapNameImg.size());
 }
 
 } // namespace otb
