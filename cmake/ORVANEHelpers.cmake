@@ -20,6 +20,11 @@ function(orvane_target_defaults target)
       target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
     endif()
     target_link_options(${target} PRIVATE "LINKER:-O1" "LINKER:-z,pack-relative-relocs")
+  elseif(type STREQUAL "EXECUTABLE")
+    # gold links a program with its hundred and more libraries in a tenth of the time GNU ld takes
+    # (0.7 s against 5.7 s for the main window's tests); the libraries stay with GNU ld, as gold
+    # cannot pack their relative relocations
+    target_link_options(${target} PRIVATE -fuse-ld=gold)
   endif()
 endfunction()
 
@@ -36,15 +41,17 @@ endfunction()
 
 # A GoogleTest executable for one test folder, registered with CTest, with the shared fixtures of
 # tests/support.
-# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB] [WHOLE])
+# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB] [WHOLE] [NO_OTB])
 # ENVIRONMENT entries are set for the discovery and every case. XVFB runs them under a private
 # virtual X server, for OpenGL views (cmake/orvane-xvfb-run.sh). A case still running after
 # ORVANE_TEST_TIMEOUT seconds prints the stacks of its threads and fails
 # (cmake/orvane-test-watchdog.sh); CTest stops whatever outlives that by another minute. WHOLE
 # also registers <name>_whole, which runs all cases in one process, one after the other: a case
-# that leaves state behind (a pushed cursor, an open window) fails a later one there.
+# that leaves state behind (a pushed cursor, an open window) fails a later one there. NO_OTB marks
+# a test none of whose libraries is built on OTB: it is compiled without Boost's definitions, which
+# OTB's headers read, and so shares the precompiled headers that leave ITK and OTB out.
 function(orvane_add_test)
-  cmake_parse_arguments(T "XVFB;WHOLE" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB;WHOLE;NO_OTB" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   # The environment and the X server come in through the test launcher, which
   # gtest_discover_tests reads when it is called: its ENVIRONMENT property keeps one entry only.
@@ -89,6 +96,14 @@ function(orvane_add_test)
   endif()
   orvane_target_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orvanetestsupport GTest::gtest GTest::gtest_main Qt5::Core Qt5::Test)
+  # the precompiled headers the tests share (tests/CMakeLists.txt)
+  if(orvanegui IN_LIST T_LIBS)
+    target_precompile_headers(${T_NAME} REUSE_FROM orvaneguitestpch)
+  elseif(T_NO_OTB)
+    target_precompile_headers(${T_NAME} REUSE_FROM orvaneplaintestpch)
+  else()
+    target_precompile_headers(${T_NAME} REUSE_FROM orvanetestpch)
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests

@@ -15,6 +15,10 @@ fi
 export CCACHE_BASEDIR="$src"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
+# The precompiled headers (cmake/ORVANEPrecompiledHeaders.cmake) are cached as well: ccache cannot
+# see the #defines and time macros of a unit through one, and a fresh clone makes each one moments
+# before the units that include it.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 # the default build type is the top CMakeLists.txt's; $ORVANE_BUILD_TYPE chooses another
 cmake -S "$src" -B "$build" -G Ninja ${ORVANE_BUILD_TYPE:+-DCMAKE_BUILD_TYPE="$ORVANE_BUILD_TYPE"} "$@"
