@@ -178,7 +178,8 @@ void CombineTwoFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
         }
         if (m_Inputs[i] == nullptr && m_CombinedInput == nullptr)
         {
-            itkExceptionMacro(<< "Input " << i << " is no image of the input pixel type and dimension!");
+            combination::Fail(*this,
+                              "Input " + std::to_string(i) + " is no image of the input pixel type and dimension!");
         }
     }
 
@@ -192,7 +193,7 @@ void CombineTwoFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
         {
             if (size[d] != size0[d])
             {
-                itkExceptionMacro(<< "Input imgages' dimensions don't match!");
+                combination::Fail(*this, "Input imgages' dimensions don't match!");
             }
         }
     }

@@ -31,7 +31,8 @@ namespace otb
  *
  * The image reader, the streaming writer and the attribute value extractor are used through
  * their headers only: the libraries that instantiate the driver instantiate them too, once per
- * output pixel type. The run itself (checks, order, passes, files, SQL, log lines) does not
+ * output pixel type, and with them the driver's steps on identifiers (uniquecombination::
+ * OutputSteps, which others declare extern). The run itself (checks, order, passes, files, SQL, log lines) does not
  * depend on the pixel types and is compiled once (nmUniqueCombination); the template adds the
  * pipelines of a pass.
  */

@@ -17,15 +17,83 @@ namespace otb
 namespace uniquecombination
 {
 
+/** The steps of a pass on images of identifiers, which depend on the output pixel type alone:
+ *  a plug-in compiles them once per output type, with the reader, writer and extractor. */
+template <class TOutputImage>
+class OutputSteps
+{
+public:
+    typedef StreamingRATImageFileWriter<TOutputImage> WriterType;
+    typedef NMImageReader<TOutputImage> ReaderType;
+    typedef RATValExtractor<TOutputImage> ExtractorType;
+
+    /** Writes the codes \a codes to \a file, without pyramid. */
+    static void WriteCodes(TOutputImage* codes, const std::string& file);
+    /** Writes \a target: the codes of \a codeImage as the identifiers of \a codes, with
+     *  \a uvTable as attribute table and, when \a pyramid, a pyramid. */
+    static void Normalise(const std::string& codeImage, SQLiteTable* codes, const std::string& target, bool pyramid,
+                          SQLiteTable* uvTable);
+    /** A reader of the identifiers \a file with its attribute table. */
+    static typename ReaderType::Pointer ReadIdentifiers(const std::string& file);
+};
+
+template <class TOutputImage>
+void OutputSteps<TOutputImage>::WriteCodes(TOutputImage* codes, const std::string& file)
+{
+    typename WriterType::Pointer writer = WriterType::New();
+    writer->SetFileName(file);
+    writer->SetResamplingType("NONE");
+    writer->SetStreamingSize(kPassStreamingSize);
+    writer->SetInput(codes);
+    writer->SetReleaseDataFlag(true);
+    writer->Update();
+}
+
+template <class TOutputImage>
+void OutputSteps<TOutputImage>::Normalise(const std::string& codeImage, SQLiteTable* codes, const std::string& target,
+                                          bool pyramid, SQLiteTable* uvTable)
+{
+    typename ReaderType::Pointer reader = ReaderType::New();
+    reader->SetReleaseDataFlag(true);
+    reader->SetFileName(codeImage);
+    typename ExtractorType::Pointer extractor = ExtractorType::New();
+    extractor->SetReleaseDataFlag(true);
+    extractor->SetUseTableColumnCache(true);
+    extractor->SetNthInput(0, reader->GetOutput());
+    extractor->SetExpression("UvId");
+    extractor->SetNthAttributeTable(0, codes, {"UvId"});
+    typename WriterType::Pointer writer = WriterType::New();
+    writer->SetReleaseDataFlag(true);
+    writer->SetFileName(target);
+    writer->SetResamplingType(pyramid ? "NEAREST" : "NONE");
+    writer->SetStreamingSize(kPassStreamingSize);
+    writer->SetInput(extractor->GetOutput());
+    writer->SetInputRAT(uvTable, 0);
+    writer->Update();
+    reader->GetOutput()->ReleaseData();
+    extractor->GetOutput()->ReleaseData();
+    extractor->ResetPipeline();
+}
+
+template <class TOutputImage>
+typename OutputSteps<TOutputImage>::ReaderType::Pointer
+OutputSteps<TOutputImage>::ReadIdentifiers(const std::string& file)
+{
+    typename ReaderType::Pointer reader = ReaderType::New();
+    reader->SetReleaseDataFlag(true);
+    reader->RATSupportOn();
+    reader->SetRATType(AttributeTable::ATTABLE_TYPE_SQLITE);
+    reader->SetFileName(file);
+    return reader;
+}
+
 /** The steps of a run on the driver's pixel types: the pipelines of each pass. */
 template <class TInputImage, class TOutputImage>
 class Pipelines final : public TypedSteps
 {
 public:
     typedef CombineTwoFilter<TInputImage, TOutputImage> CombineFilterType;
-    typedef StreamingRATImageFileWriter<TOutputImage> WriterType;
-    typedef NMImageReader<TOutputImage> ReaderType;
-    typedef RATValExtractor<TOutputImage> ExtractorType;
+    typedef OutputSteps<TOutputImage> Output;
 
     explicit Pipelines(const std::vector<typename TInputImage::ConstPointer>& images) : m_Images(images) {}
 
@@ -53,8 +121,7 @@ public:
 
     void StartFirstPass(const std::string& workspace) override
     {
-        m_Combination = CombineFilterType::New();
-        m_Combination->SetReleaseDataFlag(true);
+        NewCombination();
         m_Combination->SetWorkspace(workspace);
     }
 
@@ -71,15 +138,7 @@ public:
         m_Combination->SetInputNodata(nodata);
         m_Combination->SetImageNames(names);
         m_Combination->SetOutputTableFileName(tableFile);
-        {
-            typename WriterType::Pointer writer = WriterType::New();
-            writer->SetFileName(codeImage);
-            writer->SetResamplingType("NONE");
-            writer->SetStreamingSize(kPassStreamingSize);
-            writer->SetInput(m_Combination->GetOutput());
-            writer->SetReleaseDataFlag(true);
-            writer->Update();
-        }
+        Output::WriteCodes(m_Combination->GetOutput(), codeImage);
         SQLiteTable::Pointer table = dynamic_cast<SQLiteTable*>(m_Combination->getRAT(0).GetPointer());
         combinations = m_Combination->GetNumUniqueCombinations();
         m_Combination->GetOutput()->ReleaseData();
@@ -90,46 +149,28 @@ public:
     void Normalise(const std::string& codeImage, SQLiteTable* codes, const std::string& target, bool pyramid,
                    SQLiteTable* uvTable) override
     {
-        typename ReaderType::Pointer reader = ReaderType::New();
-        reader->SetReleaseDataFlag(true);
-        reader->SetFileName(codeImage);
-        typename ExtractorType::Pointer extractor = ExtractorType::New();
-        extractor->SetReleaseDataFlag(true);
-        extractor->SetUseTableColumnCache(true);
-        extractor->SetNthInput(0, reader->GetOutput());
-        extractor->SetExpression("UvId");
-        extractor->SetNthAttributeTable(0, codes, {"UvId"});
-        typename WriterType::Pointer writer = WriterType::New();
-        writer->SetReleaseDataFlag(true);
-        writer->SetFileName(target);
-        writer->SetResamplingType(pyramid ? "NEAREST" : "NONE");
-        writer->SetStreamingSize(kPassStreamingSize);
-        writer->SetInput(extractor->GetOutput());
-        writer->SetInputRAT(uvTable, 0);
-        writer->Update();
-        reader->GetOutput()->ReleaseData();
-        extractor->GetOutput()->ReleaseData();
-        extractor->ResetPipeline();
+        Output::Normalise(codeImage, codes, target, pyramid, uvTable);
     }
 
     void PrepareNextPass(const std::string& previous, SQLiteTable* uvTable) override
     {
         // the reader lives into the next pass, whose combination filter reads through it
-        m_Previous = ReaderType::New();
-        m_Previous->SetReleaseDataFlag(true);
-        m_Previous->RATSupportOn();
-        m_Previous->SetRATType(AttributeTable::ATTABLE_TYPE_SQLITE);
-        m_Previous->SetFileName(previous);
-        m_Combination = CombineFilterType::New();
-        m_Combination->SetReleaseDataFlag(true);
+        m_Previous = Output::ReadIdentifiers(previous);
+        NewCombination();
         m_Combination->SetCombinedInput(m_Previous->GetOutput());
         m_Combination->setRAT(0, uvTable);
     }
 
 private:
+    void NewCombination()
+    {
+        m_Combination = CombineFilterType::New();
+        m_Combination->SetReleaseDataFlag(true);
+    }
+
     const std::vector<typename TInputImage::ConstPointer>& m_Images;
     typename CombineFilterType::Pointer m_Combination;
-    typename ReaderType::Pointer m_Previous;
+    typename Output::ReaderType::Pointer m_Previous;
 };
 
 } // namespace uniquecombination
