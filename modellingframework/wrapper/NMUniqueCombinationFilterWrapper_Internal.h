@@ -15,8 +15,8 @@ class NMUniqueCombinationFilterWrapper;
  *
  * Declarations only: the definitions (.txx) are compiled once per input pixel type in the
  * units generated from NMUniqueCombinationFilterWrapper_Internal.cpp.in; the image reader,
- * writer and value extractor they use are compiled once per output pixel type in the units of
- * NMUniqueCombinationFilterWrapper_Output.cpp.in.
+ * writer and value extractor they use, and the driver's steps on identifiers, are compiled once
+ * per output pixel type in the units of NMUniqueCombinationFilterWrapper_Output.cpp.in.
  */
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMUniqueCombinationFilterWrapper_Internal

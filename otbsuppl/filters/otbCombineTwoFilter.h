@@ -2,11 +2,10 @@
 #define otbCombineTwoFilter_h
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "nmCombinationCoding.h"
 #include "nmValueConversion.h"
 #include "itkImageToImageFilter.h"
 #include "otbAttributeTable.h"
@@ -34,6 +33,9 @@ namespace otb
  * table. Input 0 may instead be an image of the output pixel type (SetCombinedInput), the
  * identifiers of combinations coded before. Failures are exceptions; an aborted run writes no
  * rows.
+ *
+ * What does not depend on the pixel types (set-up, bookkeeping, merge, table) is compiled once
+ * (nmCombinationCoding); the template keeps the pixel loop.
  */
 template <class TInputImage, class TOutputImage>
 class ITK_EXPORT CombineTwoFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>
@@ -53,9 +55,9 @@ public:
     typedef typename OutputImageType::PixelType OutputPixelType;
     typedef typename OutputImageType::RegionType OutputImageRegionType;
 
-    typedef long long ComboIndexType;
-    typedef std::set<ComboIndexType> ComboTrackerType;
-    typedef std::map<ComboIndexType, ComboIndexType> ComboMapType;
+    typedef combination::ComboIndexType ComboIndexType;
+    typedef combination::ComboTrackerType ComboTrackerType;
+    typedef combination::ComboMapType ComboMapType;
 
     /** Input 0 as an image of the output pixel type. */
     void SetCombinedInput(const OutputImageType* image);
@@ -106,20 +108,8 @@ protected:
     void AfterThreadedGenerateData() override;
 
 private:
-    /** The first value of a thread's region outside its input's domain. */
-    struct DomainViolation
-    {
-        bool found = false;
-        unsigned int input = 0;
-        ComboIndexType value = 0;
-    };
-
-    /** The set-up of a run, at its first piece: strides, table and nodata values. */
-    void StartRun();
-    void ComputeStrides();
-    void PrepareComboTable();
-    void WriteComboTable();
-    [[noreturn]] void FailTableWrite(const std::string& msg);
+    /** The members that the type-independent code works on. */
+    combination::CodingState State();
 
     std::string m_Workspace;
     std::string m_OutputTableFileName;
@@ -136,7 +126,7 @@ private:
     std::vector<std::string> m_ImgNames;
     ComboMapType m_ComboMap;
     std::vector<ComboTrackerType> m_vThreadComboTracker;
-    std::vector<DomainViolation> m_vThreadViolation;
+    std::vector<combination::DomainViolation> m_vThreadViolation;
     ComboIndexType m_NumUniqueCombinations;
     /** The pixels that the run's pieces coded so far, nodata included, and per thread in the
      *  current piece. */

@@ -9,9 +9,7 @@
 #include "itkImageScanlineIterator.h"
 #include "itkProgressReporter.h"
 #include "nmInputRegions.h"
-#include "nmTableHelpers.h"
 #include "nmValueConversion.h"
-#include "otbSQLiteText.h"
 
 namespace otb
 {
@@ -20,11 +18,14 @@ namespace combine
 {
 
 /** Adds the digits of one line of an input to the line's codes and marks its nodata pixels
- *  (NaN included); records the first value outside the input's domain in \a violation. */
-template <class TImage, class TViolation>
-void AccumulateLine(itk::ImageScanlineConstIterator<TImage>& it, unsigned int input, long long domain,
-                    unsigned long long stride, long long nodata, std::vector<unsigned long long>& codes,
-                    std::vector<unsigned char>& isNodata, TViolation& violation)
+ *  (NaN included); records the first value outside the input's domain in \a violation. Always
+ *  inline in the pixel loop: the inliner's choices depend on what else the unit compiles. */
+template <class TImage>
+[[gnu::always_inline]] inline void AccumulateLine(itk::ImageScanlineConstIterator<TImage>& it, unsigned int input,
+                                                 long long domain, unsigned long long stride, long long nodata,
+                                                 std::vector<unsigned long long>& codes,
+                                                 std::vector<unsigned char>& isNodata,
+                                                 combination::DomainViolation& violation)
 {
     for (std::size_t x = 0; !it.IsAtEndOfLine(); ++it, ++x)
     {
@@ -50,6 +51,35 @@ void AccumulateLine(itk::ImageScanlineConstIterator<TImage>& it, unsigned int in
     it.NextLine();
 }
 
+/** Writes one line of the output: 0 where an input holds nodata, else the stored code, which
+ *  \a tracker records (\a last is the code met before, which neighbours mostly share). Its
+ *  calls are inlined, so that the reporter's step per pixel stays in the loop whatever else the
+ *  unit compiles. */
+template <class TImage>
+[[gnu::flatten]] void WriteLine(itk::ImageScanlineIterator<TImage>& outIt, const std::vector<unsigned long long>& codes,
+                                const std::vector<unsigned char>& isNodata, combination::ComboTrackerType& tracker,
+                                combination::ComboIndexType& last, itk::ProgressReporter& progress)
+{
+    for (std::size_t x = 0; !outIt.IsAtEndOfLine(); ++outIt, ++x)
+    {
+        if (isNodata[x])
+        {
+            outIt.Set(typename TImage::PixelType(0));
+        }
+        else
+        {
+            const combination::ComboIndexType k = static_cast<combination::ComboIndexType>(codes[x]) + 1;
+            if (k != last)
+            {
+                tracker.insert(k);
+                last = k;
+            }
+            outIt.Set(NMIntegerToPixel<typename TImage::PixelType>(k));
+        }
+        progress.CompletedPixel();
+    }
+}
+
 } // namespace combine
 
 template <class TInputImage, class TOutputImage>
@@ -73,12 +103,18 @@ void CombineTwoFilter<TInputImage, TOutputImage>::SetCombinedInput(const OutputI
 }
 
 template <class TInputImage, class TOutputImage>
+combination::CodingState CombineTwoFilter<TInputImage, TOutputImage>::State()
+{
+    return {m_Workspace,     m_OutputTableFileName,   m_ComboTable,    m_dropTmpDBs,        m_CreatedTable,
+            m_StreamingProc, m_InputNodata,           m_vHyperSpaceDomains, m_vHyperStrides, m_vColnames,
+            m_ImgNames,      m_ComboMap,              m_vThreadComboTracker, m_vThreadViolation,
+            m_NumUniqueCombinations, m_TotalPixCount, m_vThreadPixCount, m_vRAT};
+}
+
+template <class TInputImage, class TOutputImage>
 void CombineTwoFilter<TInputImage, TOutputImage>::setRAT(unsigned int idx, AttributeTable::Pointer table)
 {
-    m_vRAT.resize(idx + 1);
-    m_vHyperSpaceDomains.resize(idx + 1, 0);
-    m_vRAT[idx] = table;
-    m_vHyperSpaceDomains[idx] = table.IsNotNull() ? table->GetNumRows() : 0;
+    combination::SetTable(State(), idx, table);
 }
 
 template <class TInputImage, class TOutputImage>
@@ -102,11 +138,7 @@ void CombineTwoFilter<TInputImage, TOutputImage>::SetImageNames(std::vector<std:
 template <class TInputImage, class TOutputImage>
 void CombineTwoFilter<TInputImage, TOutputImage>::SetWorkspace(std::string folder)
 {
-    if (folder != m_Workspace)
-    {
-        m_Workspace = std::move(folder);
-        this->Modified();
-    }
+    combination::SetModifiedText(*this, m_Workspace, std::move(folder));
 }
 
 template <class TInputImage, class TOutputImage>
@@ -119,107 +151,8 @@ void CombineTwoFilter<TInputImage, TOutputImage>::SetOutputTableFileName(const s
 template <class TInputImage, class TOutputImage>
 void CombineTwoFilter<TInputImage, TOutputImage>::ResetPipeline()
 {
-    m_ComboMap.clear();
-    m_NumUniqueCombinations = 0;
-    m_TotalPixCount = 0;
-    m_StreamingProc = false;
-    // the toolkit resets a filter after every failure: a table found in the file is not ours to drop
-    if (m_dropTmpDBs && m_CreatedTable && m_ComboTable->GetDbConnection() != nullptr)
-    {
-        m_ComboTable->CloseTable(true);
-    }
-    m_CreatedTable = false;
-    m_ComboTable = SQLiteTable::New();
-    m_vHyperSpaceDomains.clear();
-    m_vThreadComboTracker.clear();
+    combination::ResetRun(State());
     Superclass::ResetPipeline();
-}
-
-template <class TInputImage, class TOutputImage>
-void CombineTwoFilter<TInputImage, TOutputImage>::ComputeStrides()
-{
-    const std::size_t n = m_Inputs.size();
-    if (m_vHyperSpaceDomains.size() < n)
-    {
-        itkExceptionMacro(<< "Input " << m_vHyperSpaceDomains.size() << " has no attribute table! Every input "
-                          << "needs one, whose rows its values are.");
-    }
-    m_vHyperStrides.assign(n, 1);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const ComboIndexType d = m_vHyperSpaceDomains[i];
-        if (d == 0)
-        {
-            itkExceptionMacro(<< "HyperSpaceDomain[" << i << "] == 0 !" << std::endl
-                              << "Please ensure that each HyperSpaceDomain is >= 1!");
-        }
-        // the largest code + 1 is the product of all domains, which the output type must hold
-        if (static_cast<unsigned long long>(m_vHyperStrides[i]) > GetLargestCode() / static_cast<unsigned long long>(d))
-        {
-            itkExceptionMacro(<< "Type overflow! The possible number of unique "
-                              << " combinations exceeds the data type limits! "
-                              << " Choose fewers input layers or reduce the "
-                              << " number of unique values per input layer.");
-        }
-        if (i + 1 < n)
-        {
-            m_vHyperStrides[i + 1] = d * m_vHyperStrides[i];
-        }
-    }
-}
-
-template <class TInputImage, class TOutputImage>
-void CombineTwoFilter<TInputImage, TOutputImage>::PrepareComboTable()
-{
-    const std::size_t n = m_Inputs.size();
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        names.push_back(i < m_ImgNames.size() ? m_ImgNames[i] : "L" + std::to_string(i));
-    }
-
-    m_ComboTable->CloseTable(false);
-    std::string error;
-    if (m_OutputTableFileName.empty() && !m_Workspace.empty() &&
-        !SQLiteTable::ClaimNewDbFile(m_Workspace, m_OutputTableFileName, error))
-    {
-        itkExceptionMacro(<< "Failed creating unique combination attribute table! " << error);
-    }
-    const SQLiteTable::TableCreateStatus status = m_ComboTable->CreateTable(m_OutputTableFileName, "1");
-    if (status == SQLiteTable::ATCREATE_ERROR)
-    {
-        itkExceptionMacro(<< "Failed creating unique combination attribute table! " << m_ComboTable->getLastLogMsg());
-    }
-    m_CreatedTable = status == SQLiteTable::ATCREATE_CREATED;
-
-    m_vColnames = {m_ComboTable->GetPrimaryKey(), "UvId"};
-    for (const std::string& name : names)
-    {
-        // one column can hold the values of one input only
-        if (std::find(m_vColnames.begin(), m_vColnames.end(), name) != m_vColnames.end())
-        {
-            m_ComboTable->CloseTable(false);
-            itkExceptionMacro(<< "The column name '" << name << "' is given to more than one column of the "
-                              << "combination table!");
-        }
-        m_vColnames.push_back(name);
-    }
-    if (!m_ComboTable->BeginTransaction())
-    {
-        FailTableWrite("Failed preparing the combination table");
-    }
-    for (std::size_t c = 1; c < m_vColnames.size(); ++c)
-    {
-        if (m_ComboTable->ColumnExists(m_vColnames[c]) < 0 &&
-            !m_ComboTable->AddColumn(m_vColnames[c], AttributeTable::ATTYPE_INT))
-        {
-            FailTableWrite("Failed adding the column '" + m_vColnames[c] + "' to the combination table");
-        }
-    }
-    if (!m_ComboTable->EndTransaction())
-    {
-        FailTableWrite("Failed preparing the combination table");
-    }
 }
 
 template <class TInputImage, class TOutputImage>
@@ -245,7 +178,8 @@ void CombineTwoFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
         }
         if (m_Inputs[i] == nullptr && m_CombinedInput == nullptr)
         {
-            itkExceptionMacro(<< "Input " << i << " is no image of the input pixel type and dimension!");
+            combination::Fail(*this,
+                              "Input " + std::to_string(i) + " is no image of the input pixel type and dimension!");
         }
     }
 
@@ -259,38 +193,19 @@ void CombineTwoFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
         {
             if (size[d] != size0[d])
             {
-                itkExceptionMacro(<< "Input imgages' dimensions don't match!");
+                combination::Fail(*this, "Input imgages' dimensions don't match!");
             }
         }
     }
 
-    const unsigned int threads = this->GetNumberOfThreads();
-    m_vThreadComboTracker.assign(threads, ComboTrackerType());
-    m_vThreadViolation.assign(threads, DomainViolation());
-    m_vThreadPixCount.assign(threads, 0);
+    combination::StartPiece(State(), this->GetNumberOfThreads());
     // the piece at the image's first pixel starts a run, whatever pieces came before (a run
     // that a failure downstream ended early)
     if (!m_StreamingProc ||
         this->GetOutput()->GetRequestedRegion().GetIndex() == this->GetOutput()->GetLargestPossibleRegion().GetIndex())
     {
-        StartRun();
+        combination::StartRun(*this, State(), m_Inputs.size(), GetLargestCode());
     }
-}
-
-template <class TInputImage, class TOutputImage>
-void CombineTwoFilter<TInputImage, TOutputImage>::StartRun()
-{
-    m_ComboMap.clear();
-    m_NumUniqueCombinations = 1;
-    m_TotalPixCount = 0;
-    ComputeStrides();
-    PrepareComboTable();
-    // an input without a nodata value gets the table's, which no category takes
-    if (m_InputNodata.size() < m_Inputs.size())
-    {
-        m_InputNodata.resize(m_Inputs.size(), m_ComboTable->GetIntNodata());
-    }
-    m_StreamingProc = true;
 }
 
 template <class TInputImage, class TOutputImage>
@@ -304,7 +219,7 @@ void CombineTwoFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
     std::vector<unsigned long long> codes(width);
     std::vector<unsigned char> isNodata(width);
     ComboTrackerType& tracker = m_vThreadComboTracker[threadId];
-    DomainViolation& violation = m_vThreadViolation[threadId];
+    combination::DomainViolation& violation = m_vThreadViolation[threadId];
 
     std::vector<itk::ImageScanlineConstIterator<InputImageType>> inputIts(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -341,24 +256,7 @@ void CombineTwoFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                                         m_InputNodata[i], codes, isNodata, violation);
             }
         }
-        for (std::size_t x = 0; !outIt.IsAtEndOfLine(); ++outIt, ++x)
-        {
-            if (isNodata[x])
-            {
-                outIt.Set(OutputPixelType(0));
-            }
-            else
-            {
-                const ComboIndexType k = static_cast<ComboIndexType>(codes[x]) + 1;
-                if (k != last)
-                {
-                    tracker.insert(k);
-                    last = k;
-                }
-                outIt.Set(NMIntegerToPixel<OutputPixelType>(k));
-            }
-            progress.CompletedPixel();
-        }
+        combine::WriteLine(outIt, codes, isNodata, tracker, last, progress);
         outIt.NextLine();
     }
 }
@@ -366,107 +264,9 @@ void CombineTwoFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
 template <class TInputImage, class TOutputImage>
 void CombineTwoFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData()
 {
-    if (this->GetAbortGenerateData())
-    {
-        m_StreamingProc = false;
-        NMThrowTableRunAborted(m_ComboTable, "The combination coding has been aborted");
-    }
-    for (const DomainViolation& v : m_vThreadViolation)
-    {
-        if (v.found)
-        {
-            m_StreamingProc = false;
-            m_ComboTable->CloseTable(false);
-            itkExceptionMacro(<< "Input " << v.input << " holds the value " << v.value << ", but its attribute table "
-                              << "has rows for 0 to " << m_vHyperSpaceDomains[v.input] - 1 << " only!");
-        }
-    }
-    for (ComboTrackerType& tracker : m_vThreadComboTracker)
-    {
-        for (const ComboIndexType k : tracker)
-        {
-            if (m_ComboMap.emplace(k, m_NumUniqueCombinations).second)
-            {
-                ++m_NumUniqueCombinations;
-            }
-        }
-        tracker.clear();
-    }
-    for (const ComboIndexType count : m_vThreadPixCount)
-    {
-        m_TotalPixCount += count;
-    }
     // the output has input 0's grid
     const auto pixels = static_cast<ComboIndexType>(this->GetOutput()->GetLargestPossibleRegion().GetNumberOfPixels());
-    // the piece that completes the image ends the run; the next piece starts another
-    if (m_TotalPixCount < pixels)
-    {
-        return;
-    }
-    m_StreamingProc = false;
-    if (m_TotalPixCount > pixels)
-    {
-        m_ComboTable->CloseTable(false);
-        itkExceptionMacro(<< "The pieces requested from the combination coding overlap: it coded " << m_TotalPixCount
-                          << " pixels of an image of " << pixels << "!");
-    }
-    WriteComboTable();
-}
-
-template <class TInputImage, class TOutputImage>
-void CombineTwoFilter<TInputImage, TOutputImage>::WriteComboTable()
-{
-    const std::size_t n = m_Inputs.size();
-    std::vector<AttributeTable::ColumnValue> row(n + 2);
-    for (AttributeTable::ColumnValue& value : row)
-    {
-        value.type = AttributeTable::ATTYPE_INT;
-        value.ival = 0;
-    }
-    if (!m_ComboTable->PrepareBulkSet(m_vColnames, true) || !m_ComboTable->BeginTransaction() ||
-        !m_ComboTable->SqlExec("DELETE FROM main." + sqltext::quoteId(m_ComboTable->GetTableName()) + ";"))
-    {
-        FailTableWrite("Failed writing the combination table");
-    }
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        row[i + 2].ival = m_InputNodata[i];
-    }
-    if (!m_ComboTable->DoBulkSet(row, -1))
-    {
-        FailTableWrite("Failed writing the combination table");
-    }
-    for (const auto& combo : m_ComboMap)
-    {
-        if (this->GetAbortGenerateData())
-        {
-            NMThrowTableRunAborted(m_ComboTable, "The combination coding has been aborted");
-        }
-        row[0].ival = combo.first;
-        row[1].ival = combo.second;
-        ComboIndexType r = combo.first - 1;
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            row[i + 2].ival = r % m_vHyperSpaceDomains[i];
-            r /= m_vHyperSpaceDomains[i];
-        }
-        if (!m_ComboTable->DoBulkSet(row, -1))
-        {
-            FailTableWrite("Failed writing the combination table");
-        }
-    }
-    if (!m_ComboTable->EndTransaction())
-    {
-        FailTableWrite("Failed writing the combination table");
-    }
-}
-
-template <class TInputImage, class TOutputImage>
-void CombineTwoFilter<TInputImage, TOutputImage>::FailTableWrite(const std::string& msg)
-{
-    const std::string reason = m_ComboTable->getLastLogMsg();
-    NMRollBackAndClose(m_ComboTable);
-    itkExceptionMacro(<< msg << ": " << reason);
+    combination::EndPiece(*this, State(), m_Inputs.size(), pixels);
 }
 
 } // namespace otb

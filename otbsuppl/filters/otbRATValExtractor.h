@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "itkInPlaceImageFilter.h"
+#include "nmValueExtraction.h"
 #include "otbAttributeTable.h"
 
 namespace otb
@@ -20,6 +21,9 @@ namespace otb
  * (in memory), and a key without a row gives the table's nodata value. Values are converted to
  * the pixel type: integer values keep their low-order bits, real values are truncated toward
  * zero and saturate at the type's range.
+ *
+ * What does not depend on the pixel type (slots, binding, connections, cache) is compiled once
+ * (nmValueExtraction); the template keeps the pixel loop.
  */
 template <class TImage>
 class ITK_EXPORT RATValExtractor : public itk::InPlaceImageFilter<TImage>
@@ -69,16 +73,13 @@ protected:
     void ThreadedGenerateData(const ImageRegionType& region, itk::ThreadIdType threadId) override;
 
 private:
-    /** Gives every thread's list and the column lists \a count slots. */
-    void EnsureSlots(std::size_t count);
-    /** The table thread \a thread reads \a table through: for SQLite a read-only connection of
-     *  its own to the same table; an in-memory table itself. */
-    AttributeTable::Pointer ThreadTable(AttributeTable* table);
+    /** The members that the type-independent code works on. */
+    valueextraction::ExtractorState State();
 
     std::string m_Expression;
     bool m_UseTableColumnCache;
-    std::vector<std::map<int, std::map<long long, double>>> m_TableColumnDblCache;
-    std::vector<std::map<int, std::map<long long, long long>>> m_TableColumnLLongCache;
+    std::vector<valueextraction::DblCache> m_TableColumnDblCache;
+    std::vector<valueextraction::LLongCache> m_TableColumnLLongCache;
     std::vector<std::vector<AttributeTable::Pointer>> m_VRAT;
     std::vector<std::vector<int>> m_VTabAttr;
     std::vector<std::vector<AttributeTable::TableColumnType>> m_VAttrTypes;

@@ -3,14 +3,12 @@
 
 #include "otbRATValExtractor.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "itkImageRegionConstIterator.h"
 #include "itkImageRegionIterator.h"
 #include "itkProgressReporter.h"
 #include "nmValueConversion.h"
-#include "otbSQLiteTable.h"
 
 namespace otb
 {
@@ -25,22 +23,10 @@ RATValExtractor<TImage>::RATValExtractor()
 }
 
 template <class TImage>
-void RATValExtractor<TImage>::EnsureSlots(std::size_t count)
+valueextraction::ExtractorState RATValExtractor<TImage>::State()
 {
-    // one list per thread of the current count: a connection per thread costs an open
-    m_VRAT.resize(std::max(1u, this->GetNumberOfThreads()));
-    for (auto& list : m_VRAT)
-    {
-        if (list.size() < count)
-        {
-            list.resize(count);
-        }
-    }
-    if (m_VTabAttr.size() < count)
-    {
-        m_VTabAttr.resize(count);
-        m_VAttrTypes.resize(count);
-    }
+    return {m_Expression, m_UseTableColumnCache, m_TableColumnDblCache, m_TableColumnLLongCache,
+            m_VRAT,       m_VTabAttr,            m_VAttrTypes};
 }
 
 template <class TImage>
@@ -51,7 +37,7 @@ void RATValExtractor<TImage>::SetNthInput(unsigned int idx, const ImageType* ima
     {
         this->RemoveInput(this->GetNumberOfIndexedInputs() - 1);
     }
-    EnsureSlots(idx + 1);
+    valueextraction::EnsureSlots(State(), this->GetNumberOfThreads(), idx + 1);
     this->Modified();
 }
 
@@ -73,64 +59,10 @@ void RATValExtractor<TImage>::SetUseTableColumnCache(bool useCache)
 }
 
 template <class TImage>
-AttributeTable::Pointer RATValExtractor<TImage>::ThreadTable(AttributeTable* table)
-{
-    auto* sqlite = dynamic_cast<SQLiteTable*>(table);
-    if (sqlite == nullptr)
-    {
-        return table;
-    }
-    // the same table by its name, whatever the name is; read-only, so nothing can be created
-    SQLiteTable::Pointer own = SQLiteTable::New();
-    own->SetUseSharedCache(false);
-    own->SetOpenReadOnly(true);
-    own->SetDbFileName(sqlite->GetDbFileName());
-    if (!own->openConnection() || !own->SetTableName(sqlite->GetTableName()) || !own->PopulateTableAdmin())
-    {
-        const std::string msg = own->getLastLogMsg().empty() ? "table '" + sqlite->GetTableName() + "' not found"
-                                                             : own->getLastLogMsg();
-        itkExceptionMacro(<< "Failed creating table connection for thread: " << msg);
-    }
-    return own.GetPointer();
-}
-
-template <class TImage>
 void RATValExtractor<TImage>::SetNthAttributeTable(unsigned int idx, AttributeTable::Pointer table,
                                                    std::vector<std::string> names)
 {
-    if (table.IsNull())
-    {
-        itkExceptionMacro(<< "No attribute table given for input " << idx << "!");
-    }
-    auto* sqlite = dynamic_cast<SQLiteTable*>(table.GetPointer());
-    if (sqlite != nullptr && sqlite->GetDbConnection() == nullptr)
-    {
-        const std::string file = sqlite->GetDbFileName();
-        if (!sqlite->openConnection() || !sqlite->PopulateTableAdmin())
-        {
-            itkExceptionMacro(<< "Failed connecting to " << file << ": " << sqlite->getLastLogMsg());
-        }
-    }
-    const std::string name = !m_Expression.empty() ? m_Expression : (!names.empty() ? names.front() : "");
-    const int col = table->ColumnExists(name);
-    if (col < 0)
-    {
-        itkExceptionMacro(<< "Please provide the column to be extracted as 'MapExpression' or 'Attribute Names'!");
-    }
-    const AttributeTable::TableColumnType type = table->GetColumnType(col);
-    if (type == AttributeTable::ATTYPE_STRING)
-    {
-        itkExceptionMacro(<< "Don't support extraction of STRING values!");
-    }
-
-    EnsureSlots(idx + 1);
-    m_VRAT[0][idx] = table;
-    for (std::size_t t = 1; t < m_VRAT.size(); ++t)
-    {
-        m_VRAT[t][idx] = ThreadTable(table);
-    }
-    m_VTabAttr[idx] = {col};
-    m_VAttrTypes[idx] = {type};
+    valueextraction::BindTable(*this, State(), idx, table, names);
     if (m_UseTableColumnCache)
     {
         CacheTableColumns(static_cast<int>(idx));
@@ -141,65 +73,13 @@ void RATValExtractor<TImage>::SetNthAttributeTable(unsigned int idx, AttributeTa
 template <class TImage>
 void RATValExtractor<TImage>::CacheTableColumns(int idx)
 {
-    if (idx < 0 || static_cast<std::size_t>(idx) >= m_VRAT[0].size() || m_VRAT[0][idx].IsNull())
-    {
-        return;
-    }
-    auto* sqlite = dynamic_cast<SQLiteTable*>(m_VRAT[0][idx].GetPointer());
-    if (sqlite == nullptr)
-    {
-        m_UseTableColumnCache = false;
-        m_TableColumnDblCache.clear();
-        m_TableColumnLLongCache.clear();
-        return;
-    }
-    std::vector<std::string> names = {sqlite->GetPrimaryKey()};
-    for (const int col : m_VTabAttr[idx])
-    {
-        if (sqlite->GetColumnName(col) != names.front())
-        {
-            names.push_back(sqlite->GetColumnName(col));
-        }
-    }
-    if (m_VAttrTypes[idx].front() == AttributeTable::ATTYPE_INT)
-    {
-        std::map<int, std::map<long long, long long>> cache;
-        for (const int col : m_VTabAttr[idx])
-        {
-            cache[col];
-        }
-        if (sqlite->GreedyNumericFetch(names, cache))
-        {
-            m_TableColumnLLongCache.push_back(std::move(cache));
-            return;
-        }
-        m_TableColumnLLongCache.clear();
-    }
-    else
-    {
-        std::map<int, std::map<long long, double>> cache;
-        for (const int col : m_VTabAttr[idx])
-        {
-            cache[col];
-        }
-        if (sqlite->GreedyNumericFetch(names, cache))
-        {
-            m_TableColumnDblCache.push_back(std::move(cache));
-            return;
-        }
-        m_TableColumnDblCache.clear();
-    }
-    m_UseTableColumnCache = false;
+    valueextraction::CacheTableColumns(State(), idx);
 }
 
 template <class TImage>
 void RATValExtractor<TImage>::ResetPipeline()
 {
-    m_TableColumnDblCache.clear();
-    m_TableColumnLLongCache.clear();
-    m_VTabAttr.clear();
-    m_VAttrTypes.clear();
-    m_VRAT.clear();
+    valueextraction::Forget(State());
     m_IntCache = nullptr;
     m_DblCache = nullptr;
     Superclass::ResetPipeline();
@@ -208,34 +88,7 @@ void RATValExtractor<TImage>::ResetPipeline()
 template <class TImage>
 void RATValExtractor<TImage>::BeforeThreadedGenerateData()
 {
-    if (m_VTabAttr.empty() || m_VTabAttr[0].empty() || m_VRAT.empty() || m_VRAT[0].empty() ||
-        m_VRAT[0][0].IsNull())
-    {
-        itkExceptionMacro(<< "No attribute table has been given for input 0!");
-    }
-    // a thread count raised after binding still gets a connection per thread
-    EnsureSlots(m_VTabAttr.size());
-    for (std::size_t t = 1; t < m_VRAT.size(); ++t)
-    {
-        if (m_VRAT[t][0].IsNull())
-        {
-            m_VRAT[t][0] = ThreadTable(m_VRAT[0][0]);
-        }
-    }
-    const int col = m_VTabAttr[0].front();
-    m_IntCache = nullptr;
-    m_DblCache = nullptr;
-    if (m_UseTableColumnCache)
-    {
-        if (m_VAttrTypes[0].front() == AttributeTable::ATTYPE_INT && !m_TableColumnLLongCache.empty())
-        {
-            m_IntCache = &m_TableColumnLLongCache.front()[col];
-        }
-        else if (m_VAttrTypes[0].front() == AttributeTable::ATTYPE_DOUBLE && !m_TableColumnDblCache.empty())
-        {
-            m_DblCache = &m_TableColumnDblCache.front()[col];
-        }
-    }
+    valueextraction::StartRun(*this, State(), m_IntCache, m_DblCache);
 }
 
 template <class TImage>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "itkImageToImageFilter.h"
-#include "itkNMLogEvent.h"
+#include "nmUniqueCombination.h"
 #include "otbAttributeTable.h"
 #include "otbSQLiteTable.h"
 
@@ -31,7 +31,10 @@ namespace otb
  *
  * The image reader, the streaming writer and the attribute value extractor are used through
  * their headers only: the libraries that instantiate the driver instantiate them too, once per
- * output pixel type.
+ * output pixel type, and with them the driver's steps on identifiers (uniquecombination::
+ * OutputSteps, which others declare extern). The run itself (checks, order, passes, files, SQL, log lines) does not
+ * depend on the pixel types and is compiled once (nmUniqueCombination); the template adds the
+ * pipelines of a pass.
  */
 template <class TInputImage, class TOutputImage>
 class ITK_EXPORT UniqueCombinationFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>
@@ -92,6 +95,7 @@ protected:
     void GenerateData() override;
     void AllocateOutputs() override {}
 
+    // specified: the driver's ordering and pass bound; a run reaches them in nmUniqueCombination
     /** Orders the inputs by ascending row count of their tables (ties by input index). */
     void determineProcOrder();
     /** The last processing position of a pass that starts at \a idx, with \a acc the number of
@@ -100,22 +104,8 @@ protected:
     static std::string getRandomString(int length);
 
 private:
-    void NMLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
-    /** Checks the inputs before a run. */
-    void CheckInputs();
-    /** The column name of the input at processing position \a position. */
-    std::string ColumnName(unsigned int position) const;
-    /** Refuses names that two columns of the unique value table would share. */
-    void CheckColumnNames() const;
-    /** Makes the run's private folder and returns it with a trailing "/". */
-    std::string MakeRunFolder();
-
-    /** The memory in MB that each pass's writers give a piece: small, so that no pass holds
-     *  a whole image of codes or identifiers, and large enough that pieces cost no speed. */
-    static constexpr int kPassStreamingSize = 16;
-    /** The bytes of GDAL's block cache during a run: the blocks of a few pieces of the inputs
-     *  and of the pass files, not whole images of them. */
-    static constexpr long long kPassBlockCacheBytes = 16ll << 20;
+    /** The members that the type-independent run works on. */
+    uniquecombination::DriverState State();
 
     std::string m_Workspace;
     std::string m_OutputImageFileName;
