@@ -37,24 +37,4 @@
  *  pixel type, after the typed code. */
 #define NM_DEFINE_IMAGE_CLASSES(T) NM_IMAGE_CLASSES(NM_INSTANTIATE_IMAGE_CLASS, T)
 
-/** The filter base from an image of the pixel type T to one of U, in one to three dimensions, which
- *  the filters of the plug-ins over input and output pixel types derive from. Left alone, every
- *  plug-in over the pair compiles it again; instead libfiltersupport's unit of T compiles T's to
- *  every U once (nmFilterBases.cpp.in) and the plug-ins take them from it. */
-#define NM_FILTER_BASE_CLASSES(X, T, U)                                                                     \
-    X(itk::ImageToImageFilter<otb::Image<T, 1>, otb::Image<U, 1>>)                                          \
-    X(itk::ImageToImageFilter<otb::Image<T, 2>, otb::Image<U, 2>>)                                          \
-    X(itk::ImageToImageFilter<otb::Image<T, 3>, otb::Image<U, 3>>)
-
-#define NM_EXTERN_FILTER_BASES_FROM_INPUT(code, U) NM_FILTER_BASE_CLASSES(NM_EXTERN_IMAGE_CLASS, NM_INPUT_PIXEL_TYPE, U)
-#define NM_EXTERN_SAME_TYPE_FILTER_BASES(code, U) NM_FILTER_BASE_CLASSES(NM_EXTERN_IMAGE_CLASS, U, U)
-
-/** The filter bases from the unit's input pixel type (NM_INPUT_PIXEL_TYPE) to every pixel type come
- *  from libfiltersupport; write it before the typed code of a unit that derives from them, after
- *  itkImageToImageFilter.h. */
-#define NM_DECLARE_FILTER_BASES NM_FOR_EACH_PIXEL_TYPE(NM_EXTERN_FILTER_BASES_FROM_INPUT)
-
-/** The same for the filter bases from every pixel type to itself. */
-#define NM_DECLARE_SAME_TYPE_FILTER_BASES NM_FOR_EACH_PIXEL_TYPE(NM_EXTERN_SAME_TYPE_FILTER_BASES)
-
 #endif
