@@ -112,17 +112,6 @@ std::string MemoryText(std::uint64_t budget)
 
 } // namespace
 
-bool SetText(std::string& member, const char* value)
-{
-    const std::string text = value == nullptr ? std::string() : std::string(value);
-    if (text == member)
-    {
-        return false;
-    }
-    member = text;
-    return true;
-}
-
 Run::Run(itk::ProcessObject& filter, const FilterMembers& members)
     : FilterMembers(members), m_Filter(filter), m_bStopThreads(false)
 {

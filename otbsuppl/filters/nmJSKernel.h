@@ -39,9 +39,6 @@ constexpr int kRunnerHead = 1;
 /** The most row ids a table global may span. */
 constexpr long long kMaxTableRows = 50000000;
 
-/** The ITK string-setter rule: a null \a value counts as empty; true when \a member changed. */
-bool SetText(std::string& member, const char* value);
-
 /** The filter's members that do not depend on its pixel types, by reference, in the filter's
  *  order and under the filter's names. */
 struct FilterMembers

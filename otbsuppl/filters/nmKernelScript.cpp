@@ -329,6 +329,17 @@ std::string ClaimAuxFile(const std::string& folder, std::string& msg)
     return "";
 }
 
+bool AssignText(std::string& member, const char* value)
+{
+    const std::string text = value == nullptr ? std::string() : std::string(value);
+    if (text == member)
+    {
+        return false;
+    }
+    member = text;
+    return true;
+}
+
 } // namespace nmkernelscript
 
 } // namespace otb

@@ -103,6 +103,10 @@ void Run(const StatementList& list, const bool& abortRequested, const std::atomi
  *  the reason in \a msg. */
 std::string ClaimAuxFile(const std::string& folder, std::string& msg);
 
+/** The string-setter rule of both kernel filters: a null \a value counts as empty; true when
+ *  \a member changed. */
+bool AssignText(std::string& member, const char* value);
+
 } // namespace nmkernelscript
 
 } // namespace otb

@@ -543,17 +543,6 @@ void KernelScriptRun::PrintState(std::ostream& os, itk::Indent indent, std::size
     }
 }
 
-bool AssignText(std::string& member, const char* value)
-{
-    const std::string text = value == nullptr ? std::string() : std::string(value);
-    if (text == member)
-    {
-        return false;
-    }
-    member = text;
-    return true;
-}
-
 itk::SmartPointer<AttributeTable> NewAuxTable()
 {
     SQLiteTable::Pointer table = SQLiteTable::New();

@@ -218,9 +218,6 @@ private:
     bool m_bAuxTableReady;
 };
 
-/** Sets \a member to \a value (null: the empty text); true when that changed it. */
-bool AssignText(std::string& member, const char* value);
-
 /** A blank aux table, made without a database: no workspace may be known yet. */
 itk::SmartPointer<AttributeTable> NewAuxTable();
 

@@ -70,7 +70,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::SetRadius(const int* radius)
 template <class TInputImage, class TOutputImage>
 void NMJSKernelFilter<TInputImage, TOutputImage>::SetStringMember(std::string& member, const char* value)
 {
-    if (nmjskernel::SetText(member, value))
+    if (nmkernelscript::AssignText(member, value))
     {
         this->Modified();
     }
