@@ -5,6 +5,24 @@
 # wrapper and factory headers.
 include_guard(GLOBAL)
 include(ORVANEPixelTypes)
+include(ORVANEPrecompiledHeaders)
+
+# The standard library's, ITK's and OTB's headers that every plug-in's units read, precompiled once
+# for all plug-ins (a typed unit of a plug-in parses them in four of its 30 to 80 seconds). Qt's are
+# left out: the kernel filters and Python's headers name things `slots`, which Qt's headers define
+# as a keyword. The host has the model core's flags, which every plug-in has; a plug-in adds -D
+# flags of its own, which these headers do not read.
+function(orvane_add_plugin_pch_host)
+  if(TARGET orvanepluginpch)
+    return()
+  endif()
+  # CMake makes a precompiled header as part of a target with a source of its own: an empty one
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/orvanepluginpch.cpp CONTENT "")
+  add_library(orvanepluginpch OBJECT ${CMAKE_BINARY_DIR}/orvanepluginpch.cpp)
+  orvane_target_defaults(orvanepluginpch)
+  target_link_libraries(orvanepluginpch PRIVATE modelcore)
+  orvane_precompile_headers(orvanepluginpch STD ITK)
+endfunction()
 
 function(orvane_add_process_plugin)
   cmake_parse_arguments(P "" "NAME" "SOURCES;TYPED;LIBS" ${ARGN})
@@ -12,6 +30,8 @@ function(orvane_add_process_plugin)
     message(FATAL_ERROR "Process plug-in '${P_NAME}': the process factory loads only lib<name>plugin.so")
   endif()
   add_library(${P_NAME} SHARED ${P_SOURCES})
+  orvane_add_plugin_pch_host()
+  target_precompile_headers(${P_NAME} REUSE_FROM orvanepluginpch)
   foreach(template IN LISTS P_TYPED)
     orvane_add_pixel_type_sources(${P_NAME} ${template})
   endforeach()
