@@ -689,7 +689,13 @@ void GDALRATImageIO::Read(void* buffer)
     const int firstColumn = static_cast<int>(m_IORegion.GetIndex()[0]);
     const int firstLine = static_cast<int>(m_IORegion.GetIndex()[1]);
 
+    const bool atLevel = m_OverviewIdx >= 0 && m_OverviewIdx < m_NbOverviews;
     NMGDALErrorScope errors;
+    // At full resolution GDAL reads the lines of an uncompressed GeoTIFF straight into the buffer
+    // instead of through its block cache, which closing the dataset empties after every piece:
+    // each piece would otherwise map fresh cache memory and copy every pixel twice. A setting of
+    // the user's is kept; compressed files and other formats read as before.
+    CPLConfigOptionSetter directLines("GTIFF_DIRECT_IO", atLevel ? nullptr : "YES", true);
     EnsureDataset(false);
     // closed on every path: a failed read must not leave a handle for the next one
     NMDatasetCloser closer(this, true);
@@ -702,7 +708,7 @@ void GDALRATImageIO::Read(void* buffer)
     int wy = firstLine;
     int wcols = columns;
     int wlines = lines;
-    if (m_OverviewIdx >= 0 && m_OverviewIdx < m_NbOverviews)
+    if (atLevel)
     {
         // the region lies in the level's grid; GDAL decimates the full-resolution window
         const double ULx = m_UpperLeftCorner[0];

@@ -222,6 +222,62 @@ INSTANTIATE_TEST_SUITE_P(Settings, GDALRATImageIOBands,
                                            BandCase{true, {3}, ImageIOBase::RGB, {3, 2, 3}},
                                            BandCase{true, {2, 1}, ImageIOBase::RGB, {2, 1, 3}}));
 
+struct LayoutCase
+{
+    const char* name;
+    std::vector<std::string> options;
+};
+
+class GDALRATImageIOLayouts : public GDALRATImageIORead, public ::testing::WithParamInterface<LayoutCase>
+{
+};
+
+// uncompressed lines are read straight into the buffer, the rest through GDAL's blocks: every
+// layout gives the same pixels of a window inside the image, in the band map's order
+TEST_P(GDALRATImageIOLayouts, AWindowReadsTheSamePixelsFromEveryLayout)
+{
+    const int cols = 40;
+    const int rows = 30;
+    const auto value = [&](int b, int x, int y) { return b * 1000.0 + y * cols + x - 600; };
+    const std::string f = path("layout.tif");
+    {
+        DatasetPtr ds = nmtest::create(f, "GTiff", cols, rows, 3, GDT_Int16, GetParam().options);
+        for (int b = 1; b <= 3; ++b)
+        {
+            std::vector<double> v;
+            for (int y = 0; y < rows; ++y)
+            {
+                for (int x = 0; x < cols; ++x)
+                {
+                    v.push_back(value(b, x, y));
+                }
+            }
+            nmtest::fill(ds.get(), b, v);
+        }
+    }
+    GDALRATImageIO::Pointer io = ioFor(f);
+    io->SetBandMap({3, 1});
+    io->ReadImageInformation();
+    std::vector<double> expected;
+    for (int y = 7; y < 16; ++y)
+    {
+        for (int x = 5; x < 25; ++x)
+        {
+            expected.push_back(value(3, x, y));
+            expected.push_back(value(1, x, y));
+        }
+    }
+    EXPECT_EQ(nmtest::readRegion(io, nmtest::region(5, 7, 20, 9), GDT_Int16), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GDALRATImageIOLayouts,
+    ::testing::Values(LayoutCase{"PixelInterleavedStripes", {}}, LayoutCase{"BandInterleaved", {"INTERLEAVE=BAND"}},
+                      LayoutCase{"BigEndian", {"ENDIANNESS=BIG"}},
+                      LayoutCase{"Tiles", {"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16"}},
+                      LayoutCase{"Compressed", {"COMPRESS=LZW"}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
 TEST_F(GDALRATImageIORead, GeoTransformGivesSignedSpacingAndPixelCentreOrigin)
 {
     const std::string f = path("geo.tif");
