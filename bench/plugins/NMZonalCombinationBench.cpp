@@ -7,11 +7,14 @@
 //     otbcli_ZonalStatistics;
 // (b) the unique combinations of three categorical 10000 x 10000 byte rasters (7, 5 and 9
 //     classes in 50-pixel patches, Imagine files with their tables) into an image of
-//     identifiers with its table, beside GRASS's r.cross;
+//     identifiers with its table and pyramid, beside GRASS's r.cross and a NumPy script that
+//     makes the same (the combinations' codes, np.unique, the identifier image with its table and
+//     the writer's pyramid levels); the model row prints its time against both ("time/<tool>");
 // (c) streaming: on 8000 x 8000 inputs, each run in a child process of its own, the peak resident
 //     memory of the zonal summary written with the smallest writer budget (StreamingSize 1) and of
 //     the unique combination, against a plain reader -> writer copy of the zone image under the
 //     same budget; the streamed summary's image and table against a run in one piece.
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "itkMultiThreader.h"
 
 #include "NMChildRun.h"
+#include "nmOverviewLevels.h"
 #include "NMPluginBenchSupport.h"
 #include "NMSumZonesFilterWrapper.h"
 #include "NMUniqueCombinationFilterWrapper.h"
@@ -157,9 +161,10 @@ bool buildModel(NMModelController& ctrl, const NMZoneFiles& f, const QString& na
     return true;
 }
 
-/** A model in the benchmark folder (buildModel), a run per iteration. */
+/** A model in the benchmark folder (buildModel), a run per iteration, timed against the tools
+ *  named in \a against. */
 void runModel(benchmark::State& state, const QString& name, NMProcess* proc, const InputList& inputs, bool withTables,
-              const std::string& writeTo = "")
+              const std::string& writeTo = "", const std::vector<std::string>& against = {})
 {
     NMModelController ctrl;
     if (!files().zonesOk() || proc == nullptr || !buildModel(ctrl, files(), name, proc, inputs, withTables, {writeTo}))
@@ -175,23 +180,28 @@ void runModel(benchmark::State& state, const QString& name, NMProcess* proc, con
     });
     std::ostringstream runLines;
     std::streambuf* out = std::cout.rdbuf(runLines.rdbuf());
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         ctrl.executeModel(QStringLiteral("root"));
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::cout.rdbuf(out);
     nmbench::reportMegapixels(state, megapixels);
+    nmbench::reportRatios(state, elapsed.count() / static_cast<double>(state.iterations()), against);
 }
 
-/** Runs the command line \a cmd once per iteration, after \a setUp once, on the zone files. */
-void runTool(benchmark::State& state, const std::string& cmd, const std::string& setUp = "")
+/** Runs the command line \a cmd once per iteration, after \a setUp once, on the zone files; its
+ *  time is kept under \a name when one is given. */
+void runTool(benchmark::State& state, const std::string& cmd, const std::string& setUp = "",
+             const std::string& name = "")
 {
     if (!files().zonesOk())
     {
         state.SkipWithError("making the input failed");
         return;
     }
-    nmbench::runTool(state, files(), cmd, megapixels, setUp);
+    nmbench::runTool(state, files(), cmd, megapixels, setUp, name);
 }
 
 /** A GRASS database of its own in the benchmark folder with the rasters \a maps (file to map
@@ -239,6 +249,67 @@ void BM_A_OtbZonalStatistics(benchmark::State& state)
                 "' -out xml -out.xml.filename '" + files().file("otbzones.xml") + "' > /dev/null 2>&1");
 }
 
+void BM_B_GrassCross(benchmark::State& state)
+{
+    const std::string mapset = files().file("grassdb/xy/PERMANENT");
+    runTool(state, "grass '" + mapset + "' --exec r.cross input=c1,c2,c3 output=cross --overwrite --quiet > /dev/null 2>&1",
+            grassSetUp(mapset, {{"c1.tif", "c1"}, {"c2.tif", "c2"}, {"c3.tif", "c3"}}), "r.cross");
+}
+
+/** The model's output made with NumPy and GDAL: the combinations' codes with nodata 255, their
+ *  identifiers by np.unique, the identifier image (unsigned 32-bit Imagine) with a table of each
+ *  identifier's categories, and the writer's pyramid levels by nearest neighbour. */
+void BM_B_NumPyUniqueCombination(benchmark::State& state)
+{
+    const std::string script = files().file("combine.py");
+    std::ofstream py(script);
+    py << "import sys\n"
+       << "import numpy as np\n"
+       << "from osgeo import gdal\n"
+       << "srcs = [gdal.Open(f) for f in sys.argv[2:]]\n"
+       << "ks = [s.GetRasterBand(1).GetDefaultRAT().GetRowCount() for s in srcs]\n"
+       << "code = np.zeros((srcs[0].RasterYSize, srcs[0].RasterXSize), np.int32)\n"
+       << "nodata = np.zeros(code.shape, bool)\n"
+       << "stride = 1\n"
+       << "for s, k in zip(srcs, ks):\n"
+       << "    a = s.GetRasterBand(1).ReadAsArray()\n"
+       << "    nodata |= a == 255\n"
+       << "    code += a.astype(np.int32) * stride\n"
+       << "    stride *= k\n"
+       << "code[nodata] = -1\n"
+       << "del nodata\n"
+       << "u, ids = np.unique(code, return_inverse=True)\n"
+       << "del code\n"
+       << "if u[0] != -1:\n"
+       << "    ids += 1\n"
+       << "    u = np.concatenate(([-1], u))\n"
+       << "dst = gdal.GetDriverByName('HFA').Create(sys.argv[1], srcs[0].RasterXSize, srcs[0].RasterYSize, 1, "
+       << "gdal.GDT_UInt32)\n"
+       << "dst.SetGeoTransform(srcs[0].GetGeoTransform())\n"
+       << "band = dst.GetRasterBand(1)\n"
+       << "band.WriteArray(ids.reshape(srcs[0].RasterYSize, srcs[0].RasterXSize).astype(np.uint32))\n"
+       << "del ids\n"
+       << "rat = gdal.RasterAttributeTable()\n"
+       << "rat.SetRowCount(len(u))\n"
+       << "r = u[1:]\n"
+       << "for i, k in enumerate(ks):\n"
+       << "    rat.CreateColumn('c%d' % (i + 1), gdal.GFT_Integer, gdal.GFU_Generic)\n"
+       << "    rat.WriteArray(np.concatenate(([255], r % k)), i)\n"
+       << "    r = r // k\n"
+       << "band.SetDefaultRAT(rat)\n"
+       << "dst.BuildOverviews('NEAREST', [";
+    for (int factor : otb::nmOverviewFactors(size, size))
+    {
+        py << factor << ", ";
+    }
+    py << "])\n"
+       << "dst = None\n";
+    py.close();
+    runTool(state, std::string(NM_PYTHON) + " '" + script + "' '" + files().file("numpy_units.img") + "' '" +
+                       files().file("c1.img") + "' '" + files().file("c2.img") + "' '" + files().file("c3.img") + "'",
+            "", "numpy");
+}
+
 void BM_B_ModelUniqueCombination(benchmark::State& state)
 {
     auto* sink = nmbench::pluginProcess<NMUniqueCombinationFilterWrapper>("NMUniqueCombinationFilterWrapper");
@@ -254,14 +325,7 @@ void BM_B_ModelUniqueCombination(benchmark::State& state)
              {{"c1.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c1")},
               {"c2.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c2")},
               {"c3.img", NMItkDataObjectWrapper::NM_UCHAR, QStringLiteral("c3")}},
-             true);
-}
-
-void BM_B_GrassCross(benchmark::State& state)
-{
-    const std::string mapset = files().file("grassdb/xy/PERMANENT");
-    runTool(state, "grass '" + mapset + "' --exec r.cross input=c1,c2,c3 output=cross --overwrite --quiet > /dev/null 2>&1",
-            grassSetUp(mapset, {{"c1.tif", "c1"}, {"c2.tif", "c2"}, {"c3.tif", "c3"}}));
+             true, "", {"r.cross", "numpy"});
 }
 
 const NMZoneFiles& streamedFiles()
@@ -392,8 +456,10 @@ void BM_C_StreamedMemory(benchmark::State& state)
 BENCHMARK(BM_A_ModelSummarizeZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_A_GrassUnivarZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_A_OtbZonalStatistics)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_B_ModelUniqueCombination)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// the tools before the model, which reports its time against theirs
 BENCHMARK(BM_B_GrassCross)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_B_NumPyUniqueCombination)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_B_ModelUniqueCombination)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_C_StreamedMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace
 

@@ -22,8 +22,11 @@ namespace uniquecombination
 {
 
 /** The memory in MB that each pass's writers give a piece: small, so that no pass holds a whole
- *  image of codes or identifiers, and large enough that pieces cost no speed. */
-constexpr int kPassStreamingSize = 16;
+ *  image of codes or identifiers, and large enough that pieces cost no speed. Every piece opens
+ *  each input file anew (the GDAL image IO closes its dataset after every read), and some formats
+ *  index all their blocks at each opening: an Imagine file of 10000 x 10000 pixels takes about
+ *  30 ms, so at 16 MB (about 130 pieces of three such inputs) the openings took half the run. */
+constexpr int kPassStreamingSize = 64;
 
 /** The members of the driver that a run reads, and the ones it fills. */
 struct DriverState
