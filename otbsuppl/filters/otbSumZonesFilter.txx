@@ -29,7 +29,8 @@ SumZonesFilter<TInputImage, TOutputImage>::SumZonesFilter()
       mStreamingProc(false),
       m_NodataValue(std::numeric_limits<InputPixelType>::lowest()),
       mTotalPixCount(0),
-      mLPRPixCount(0)
+      mLPRPixCount(0),
+      mZonePassedThrough(false)
 {
     this->SetNumberOfRequiredInputs(1);
 }
@@ -142,12 +143,30 @@ void SumZonesFilter<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
 }
 
 template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::AllocateOutputs()
+void SumZonesFilter<TInputImage, TOutputImage>::MakeOutput()
 {
     OutputImageType* output = this->GetOutput();
+    mZonePassedThrough =
+        mZoneImage->GetSource() != nullptr && mZoneImage->GetBufferedRegion() == output->GetRequestedRegion();
+    if (mZonePassedThrough)
+    {
+        output->Graft(mZoneImage);
+        return;
+    }
     output->SetPixelContainer(OutputImageType::PixelContainer::New());
     output->SetBufferedRegion(output->GetRequestedRegion());
     output->Allocate();
+}
+
+template <class TInputImage, class TOutputImage>
+void SumZonesFilter<TInputImage, TOutputImage>::ReleaseInputs()
+{
+    Superclass::ReleaseInputs();
+    if (mZonePassedThrough)
+    {
+        const_cast<OutputImageType*>(mZoneImage.GetPointer())->ReleaseData();
+        mZonePassedThrough = false;
+    }
 }
 
 template <class TInputImage, class TOutputImage>
@@ -158,6 +177,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     {
         NMRaiseFilterError(*this, "Zone Image has not been specified!");
     }
+    MakeOutput();
     const auto& zoneRegion = mZoneImage->GetLargestPossibleRegion();
     // the piece at the image's first pixel starts a run, whatever pieces came before (a run
     // that a failure downstream ended early)
@@ -188,6 +208,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
     ZoneMapType& store = mThreadValueStore[threadId];
     const double nodata = static_cast<double>(m_NodataValue);
     const bool ignoreNodata = VWithValues && m_IgnoreNodataValue;
+    const bool copyZones = !mZonePassedThrough;
 
     itk::ImageScanlineConstIterator<OutputImageType> zoneIt(mZoneImage, region);
     itk::ImageScanlineIterator<OutputImageType> outIt(this->GetOutput(), region);
@@ -206,7 +227,10 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
         long long x = start[0];
         for (; !zoneIt.IsAtEndOfLine(); ++zoneIt, ++outIt, ++x)
         {
-            outIt.Set(zoneIt.Get());
+            if (copyZones)
+            {
+                outIt.Set(zoneIt.Get());
+            }
             ZoneKeyType key;
             double v = 0;
             if (VWithValues)
