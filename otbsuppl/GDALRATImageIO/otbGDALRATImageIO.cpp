@@ -690,6 +690,7 @@ void GDALRATImageIO::Read(void* buffer)
     const int firstLine = static_cast<int>(m_IORegion.GetIndex()[1]);
 
     NMGDALErrorScope errors;
+    NMGDALDirectReadScope direct;
     EnsureDataset(false);
     // closed on every path: a failed read must not leave a handle for the next one
     NMDatasetCloser closer(this, true);
