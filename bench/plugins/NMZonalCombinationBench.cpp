@@ -1,10 +1,11 @@
 // The processes SummarizeZones and UniqueCombination in model runs with 8 threads, beside the
 // field's tools making the same output in the same run:
 // (a) the statistics of a 10000 x 10000 float32 value raster over 1000 zones (an int32 raster of
-//     rectangles), from image readers into a zone table, with the zone image and its table
-//     written by an image writer in its default pieces (a process that is no sink runs for a
-//     sink), beside GRASS's r.univar zones= (on the rasters imported into a GRASS database once) and
-//     otbcli_ZonalStatistics;
+//     rectangles), from image readers into a zone table, once without a writer and once with the
+//     zone image and its table written by an image writer in its default pieces (a process that
+//     is no sink runs for a sink), beside GRASS's r.univar zones= (on the rasters imported into a
+//     GRASS database once) and otbcli_ZonalStatistics, which run first: the model runs give their
+//     time against the tools' ("time/<tool>");
 // (b) the unique combinations of three categorical 10000 x 10000 byte rasters (7, 5 and 9
 //     classes in 50-pixel patches, Imagine files with their tables) into an image of
 //     identifiers with its table and pyramid, beside GRASS's r.cross and a NumPy script that
@@ -24,6 +25,7 @@
 #include "itkMultiThreader.h"
 
 #include "NMChildRun.h"
+#include "NMDataComponent.h"
 #include "nmOverviewLevels.h"
 #include "NMPluginBenchSupport.h"
 #include "NMSumZonesFilterWrapper.h"
@@ -101,8 +103,8 @@ struct WriterSettings
 
 /** Builds the model in \a ctrl: readers of \a inputs (file, pixel type, UserID) of \a f
  *  feeding \a proc in the component \a name (no process: the writer copies the first input), and
- *  an image writer of the int output when \a writer names a file; false when a plug-in is
- *  missing. */
+ *  an image writer of the int output when \a writer names a file, else a data buffer of the
+ *  output of a process that is no sink; false when a plug-in is missing. */
 bool buildModel(NMModelController& ctrl, const NMZoneFiles& f, const QString& name, NMProcess* proc,
                 const InputList& inputs, bool withTables, const WriterSettings& writer)
 {
@@ -132,11 +134,19 @@ bool buildModel(NMModelController& ctrl, const NMZoneFiles& f, const QString& na
     if (proc != nullptr)
     {
         auto* comp = new NMSequentialIterComponent();
-        // the alias in the name makes the component a pipeline end
+        // the name begins with the alias; a sink's makes the component a pipeline end
         comp->setObjectName(name);
         comp->setProcess(proc);
         comp->setInputs({names});
         ctrl.addComponent(comp, root);
+    }
+    if (writer.file.empty() && proc != nullptr && !NMProcessFactory::instance().isSink(name))
+    {
+        // without a writer a process that is no sink runs for a data buffer of its output
+        auto* buffer = new NMDataComponent();
+        buffer->setObjectName(QStringLiteral("DataBuffer1"));
+        buffer->setInputs({{name}});
+        ctrl.addComponent(buffer, root);
     }
     if (!writer.file.empty())
     {
@@ -218,7 +228,29 @@ std::string grassSetUp(const std::string& mapset, const std::vector<std::pair<st
     return cmd + " && grass '" + mapset + "' --exec g.region raster=" + maps.front().second + " > /dev/null 2>&1";
 }
 
-void BM_A_ModelSummarizeZones(benchmark::State& state)
+const std::vector<std::string> zoneTools = {"r.univar", "otbcli_ZonalStatistics"};
+
+void BM_A_GrassUnivarZones(benchmark::State& state)
+{
+    const std::string mapset = files().file("grassdb/xy/PERMANENT");
+    runTool(state,
+            "grass '" + mapset + "' --exec r.univar -t map=v zones=z output='" + files().file("univar.csv") +
+                "' --overwrite --quiet > /dev/null 2>&1",
+            grassSetUp(mapset, {{"in.tif", "v"}, {"zones.tif", "z"}}), zoneTools[0]);
+}
+
+void BM_A_OtbZonalStatistics(benchmark::State& state)
+{
+    runTool(state,
+            "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_ZonalStatistics -in '" + files().in() +
+                "' -inzone labelimage -inzone.labelimage.in '" + files().file("zones.tif") +
+                "' -out xml -out.xml.filename '" + files().file("otbzones.xml") + "' > /dev/null 2>&1",
+            "", zoneTools[1]);
+}
+
+/** The summary of the value raster over the zones into "zones.ovd", its zone image written to
+ *  \a writeTo (none: no writer). */
+void runSummary(benchmark::State& state, const std::string& writeTo)
 {
     auto* summary = nmbench::pluginProcess<NMSumZonesFilterWrapper>("NMSumZonesFilterWrapper");
     if (summary != nullptr)
@@ -231,23 +263,12 @@ void BM_A_ModelSummarizeZones(benchmark::State& state)
     runModel(state, QStringLiteral("SummarizeZones1"), summary,
              {{"in.tif", NMItkDataObjectWrapper::NM_FLOAT, QStringLiteral("values")},
               {"zones.tif", NMItkDataObjectWrapper::NM_INT, QStringLiteral("zones")}},
-             false, "zones_out.img");
+             false, writeTo, zoneTools);
 }
 
-void BM_A_GrassUnivarZones(benchmark::State& state)
-{
-    const std::string mapset = files().file("grassdb/xy/PERMANENT");
-    runTool(state, "grass '" + mapset + "' --exec r.univar -t map=v zones=z output='" + files().file("univar.csv") +
-                "' --overwrite --quiet > /dev/null 2>&1",
-            grassSetUp(mapset, {{"in.tif", "v"}, {"zones.tif", "z"}}));
-}
+void BM_A_ModelSummarizeZonesNoWriter(benchmark::State& state) { runSummary(state, ""); }
 
-void BM_A_OtbZonalStatistics(benchmark::State& state)
-{
-    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8 otbcli_ZonalStatistics -in '" + files().in() +
-                "' -inzone labelimage -inzone.labelimage.in '" + files().file("zones.tif") +
-                "' -out xml -out.xml.filename '" + files().file("otbzones.xml") + "' > /dev/null 2>&1");
-}
+void BM_A_ModelSummarizeZones(benchmark::State& state) { runSummary(state, "zones_out.img"); }
 
 void BM_B_GrassCross(benchmark::State& state)
 {
@@ -453,9 +474,11 @@ void BM_C_StreamedMemory(benchmark::State& state)
     state.counters["zonal/whole s"] = zonal.seconds / zonalWhole.seconds;
 }
 
-BENCHMARK(BM_A_ModelSummarizeZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// the tools run first, so that the model runs report their time against theirs
 BENCHMARK(BM_A_GrassUnivarZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_A_OtbZonalStatistics)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_A_ModelSummarizeZonesNoWriter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_A_ModelSummarizeZones)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 // the tools before the model, which reports its time against theirs
 BENCHMARK(BM_B_GrassCross)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_B_NumPyUniqueCombination)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -97,10 +97,9 @@ protected:
     void PrintSelf(std::ostream&, itk::Indent) const override {}
 
     void GenerateInputRequestedRegion() override;
-    /** The output's piece gets a buffer of its own, which takes the zone image's pixels: the
-     *  zone image's buffer, which SetZoneImage grafted, may hold more than the piece (an image
-     *  held whole in memory), and would answer later pieces without running the filter. */
-    void AllocateOutputs() override;
+    /** Nothing: BeforeThreadedGenerateData makes the output's piece once the zone image is
+     *  bound (MakeOutput). */
+    void AllocateOutputs() override {}
     void BeforeThreadedGenerateData() override;
     void ThreadedGenerateData(const OutputImageRegionType& outputRegionForThread, itk::ThreadIdType threadId) override;
     void AfterThreadedGenerateData() override;
@@ -112,6 +111,15 @@ private:
     void BindNamedInputs();
     /** The run's work apart from the pixel types, on this filter's members. */
     nmzonesummary::Run CurrentRun();
+    /** The output's piece: the zone image itself, grafted, when a pipeline made it for just this
+     *  piece; otherwise a buffer of its own, which takes the zone image's pixels (a zone image
+     *  held in memory may hold more than the piece, and grafted it would answer later pieces
+     *  without running the filter). */
+    void MakeOutput();
+    /** A zone image whose buffer the output took gives it up, as a filter working in place
+     *  releases its input: neither its source's next run nor a consumer of the output that
+     *  works in place then writes into pixels the other holds. */
+    void ReleaseInputs() override;
 
     template <bool VWithValues>
     void SumRegion(const OutputImageRegionType& region, itk::ThreadIdType threadId);
@@ -134,6 +142,8 @@ private:
     long long mTotalPixCount;
     long long mLPRPixCount;
     std::string m_Workspace;
+    /** The output of the current piece holds the zone image's buffer (MakeOutput). */
+    bool mZonePassedThrough;
 };
 
 } // namespace otb

@@ -29,7 +29,8 @@ SumZonesFilter<TInputImage, TOutputImage>::SumZonesFilter()
       mStreamingProc(false),
       m_NodataValue(std::numeric_limits<InputPixelType>::lowest()),
       mTotalPixCount(0),
-      mLPRPixCount(0)
+      mLPRPixCount(0),
+      mZonePassedThrough(false)
 {
     this->SetNumberOfRequiredInputs(1);
 }
@@ -142,12 +143,30 @@ void SumZonesFilter<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
 }
 
 template <class TInputImage, class TOutputImage>
-void SumZonesFilter<TInputImage, TOutputImage>::AllocateOutputs()
+void SumZonesFilter<TInputImage, TOutputImage>::MakeOutput()
 {
     OutputImageType* output = this->GetOutput();
+    mZonePassedThrough =
+        mZoneImage->GetSource() != nullptr && mZoneImage->GetBufferedRegion() == output->GetRequestedRegion();
+    if (mZonePassedThrough)
+    {
+        output->Graft(mZoneImage);
+        return;
+    }
     output->SetPixelContainer(OutputImageType::PixelContainer::New());
     output->SetBufferedRegion(output->GetRequestedRegion());
     output->Allocate();
+}
+
+template <class TInputImage, class TOutputImage>
+void SumZonesFilter<TInputImage, TOutputImage>::ReleaseInputs()
+{
+    Superclass::ReleaseInputs();
+    if (mZonePassedThrough)
+    {
+        const_cast<OutputImageType*>(mZoneImage.GetPointer())->ReleaseData();
+        mZonePassedThrough = false;
+    }
 }
 
 template <class TInputImage, class TOutputImage>
@@ -158,6 +177,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
     {
         NMRaiseFilterError(*this, "Zone Image has not been specified!");
     }
+    MakeOutput();
     const auto& zoneRegion = mZoneImage->GetLargestPossibleRegion();
     // the piece at the image's first pixel starts a run, whatever pieces came before (a run
     // that a failure downstream ended early)
@@ -178,6 +198,69 @@ void SumZonesFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
                             this->GetNumberOfThreads());
 }
 
+namespace nmzonesummary
+{
+/** Sums the line of a piece where \a zoneIt stands into \a store, reporting each pixel to
+ *  \a progress; the zone met last is summed in a copy, which stays in registers, and goes back to
+ *  its entry when another zone comes and at the end of the line (neighbouring pixels mostly share
+ *  their zone). Its calls are inlined, so that no call per pixel makes the sums leave the
+ *  registers, whatever else the unit compiles. */
+template <bool VWithValues, class TZoneImage, class TValueImage>
+[[gnu::flatten]] void SumLine(itk::ImageScanlineConstIterator<TZoneImage>& zoneIt,
+                              itk::ImageScanlineConstIterator<TValueImage>& valueIt,
+                              itk::ImageScanlineIterator<TZoneImage>& outIt, bool copyZones, bool ignoreNodata,
+                              double nodata, ZoneMapType& store, itk::ProgressReporter& progress)
+{
+    const auto start = zoneIt.GetIndex();
+    const long long y = TZoneImage::ImageDimension > 1 ? start[1] : 0;
+    long long x = start[0];
+    ZoneStats* entry = nullptr;
+    ZoneKeyType entryKey = 0;
+    ZoneStats sums;
+    for (; !zoneIt.IsAtEndOfLine(); ++zoneIt, ++outIt, ++x)
+    {
+        if (copyZones)
+        {
+            outIt.Set(zoneIt.Get());
+        }
+        double v = 0;
+        if (VWithValues)
+        {
+            v = static_cast<double>(valueIt.Get());
+            ++valueIt;
+        }
+        ZoneKeyType key;
+        // a NaN zone value names no zone
+        if (NMValueToKey(zoneIt.Get(), key))
+        {
+            if (!VWithValues)
+            {
+                v = static_cast<double>(key);
+            }
+            if (!(ignoreNodata && v == nodata))
+            {
+                if (entry == nullptr || key != entryKey)
+                {
+                    if (entry != nullptr)
+                    {
+                        *entry = sums;
+                    }
+                    entry = &store[key];
+                    entryKey = key;
+                    sums = *entry;
+                }
+                sums.Add(v, x, y);
+            }
+        }
+        progress.CompletedPixel();
+    }
+    if (entry != nullptr)
+    {
+        *entry = sums;
+    }
+}
+} // namespace nmzonesummary
+
 template <class TInputImage, class TOutputImage>
 template <bool VWithValues>
 void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegionType& region,
@@ -188,6 +271,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
     ZoneMapType& store = mThreadValueStore[threadId];
     const double nodata = static_cast<double>(m_NodataValue);
     const bool ignoreNodata = VWithValues && m_IgnoreNodataValue;
+    const bool copyZones = !mZonePassedThrough;
 
     itk::ImageScanlineConstIterator<OutputImageType> zoneIt(mZoneImage, region);
     itk::ImageScanlineIterator<OutputImageType> outIt(this->GetOutput(), region);
@@ -196,45 +280,9 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
     {
         valueIt = itk::ImageScanlineConstIterator<InputImageType>(mValueImage, region);
     }
-    // neighbouring pixels mostly share their zone, which spares most map searches
-    ZoneKeyType lastKey = 0;
-    ZoneStats* last = nullptr;
     while (!zoneIt.IsAtEnd() && !this->GetAbortGenerateData())
     {
-        const auto start = zoneIt.GetIndex();
-        const long long y = OutputImageType::ImageDimension > 1 ? start[1] : 0;
-        long long x = start[0];
-        for (; !zoneIt.IsAtEndOfLine(); ++zoneIt, ++outIt, ++x)
-        {
-            outIt.Set(zoneIt.Get());
-            ZoneKeyType key;
-            double v = 0;
-            if (VWithValues)
-            {
-                v = static_cast<double>(valueIt.Get());
-                ++valueIt;
-            }
-            // a NaN zone value names no zone
-            if (!NMValueToKey(zoneIt.Get(), key))
-            {
-                progress.CompletedPixel();
-                continue;
-            }
-            if (!VWithValues)
-            {
-                v = static_cast<double>(key);
-            }
-            if (!(ignoreNodata && v == nodata))
-            {
-                if (last == nullptr || key != lastKey)
-                {
-                    last = &store[key];
-                    lastKey = key;
-                }
-                last->Add(v, x, y);
-            }
-            progress.CompletedPixel();
-        }
+        nmzonesummary::SumLine<VWithValues>(zoneIt, valueIt, outIt, copyZones, ignoreNodata, nodata, store, progress);
         zoneIt.NextLine();
         outIt.NextLine();
         if (VWithValues)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "itkRegionOfInterestImageFilter.h"
+#include "itkShiftScaleImageFilter.h"
 #include "itkStreamingImageFilter.h"
 #include "nmFilterTestSupport.h"
 #include "nmTableTestSupport.h"
@@ -403,6 +404,31 @@ TEST_F(SumZonesFilterTest, AStreamedConsumerSumsEachPieceOnceAndWritesAfterTheLa
     streamer->Update();
     EXPECT_EQ(pieces.size(), 8u);
     EXPECT_LT(rows(filter).at(0, "count"), 16 * 40);
+}
+
+// A zone image that a pipeline made for the piece passes through to the output; the output a
+// consumer keeps (as a data buffer does) keeps its pixels when that pipeline runs again.
+TEST_F(SumZonesFilterTest, AKeptOutputKeepsItsZonesWhenTheirSourceRunsAgain)
+{
+    auto source = itk::ShiftScaleImageFilter<ZoneImage, ZoneImage>::New();
+    source->SetInput(zones);
+    ZoneFilter::Pointer filter = makeFilter(source->GetOutput(), values);
+    filter->Update();
+    ZoneImage::Pointer kept = filter->GetOutput();
+    kept->DisconnectPipeline();
+    const std::vector<double> zonePixels = {2, 2, 5, 5, 5, 2};
+    EXPECT_EQ(nmtest::pixelsOf(kept.GetPointer()), zonePixels);
+
+    source->SetShift(1);
+    filter->Update();
+    EXPECT_EQ(nmtest::pixelsOf(filter->GetOutput()), std::vector<double>({3, 3, 6, 6, 6, 3}));
+    EXPECT_EQ(nmtest::pixelsOf(kept.GetPointer()), zonePixels);
+    const nmtest::TableRows t = rows(filter);
+    ASSERT_EQ(t.rows.size(), 4u);
+    EXPECT_EQ(t.at(1, "rowidx"), 3);
+    EXPECT_EQ(t.at(1, "sum"), 9);
+    EXPECT_EQ(t.at(3, "rowidx"), 6);
+    EXPECT_EQ(t.at(3, "sum"), 12);
 }
 
 TEST_F(SumZonesFilterTest, GeneratedTableFilesAreClaimedInTheWorkspaceOrTheCurrentFolder)
