@@ -1,8 +1,9 @@
 # orvane_add_pixel_type_sources(<target> <file.cpp.in>)
 # Generates one translation unit per pixel type of NM_FOR_EACH_PIXEL_TYPE (otbsuppl/core/nmPixelTypes.h)
 # from <file.cpp.in>, where @NM_PIXEL_TYPE_CODE@ is the type's otb::ImageIOBase enumerator (so
-# NMPixelTypeOf<otb::ImageIOBase::@NM_PIXEL_TYPE_CODE@>::Type is the type), and adds them to <target>;
-# the typed instances of one type then compile in parallel with the others'.
+# NMPixelTypeOf<otb::ImageIOBase::@NM_PIXEL_TYPE_CODE@>::Type is the type) and @NM_PIXEL_TYPE_IS_FIRST@
+# is 1 for the list's first type and 0 for the others, and adds them to <target>; the typed instances
+# of one type then compile in parallel with the others'.
 include_guard(GLOBAL)
 
 # The codes are read from the header's list, the one place that names the pixel types; editing the
@@ -27,9 +28,11 @@ function(orvane_add_pixel_type_sources target template)
   get_filename_component(base ${template} NAME_WE)
   get_filename_component(template ${template} ABSOLUTE)
   orvane_pixel_type_codes(codes)
+  set(NM_PIXEL_TYPE_IS_FIRST 1)
   foreach(NM_PIXEL_TYPE_CODE IN LISTS codes)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${base}_${NM_PIXEL_TYPE_CODE}.cpp)
     configure_file(${template} ${out} @ONLY)
     target_sources(${target} PRIVATE ${out})
+    set(NM_PIXEL_TYPE_IS_FIRST 0)
   endforeach()
 endfunction()

@@ -4,17 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <iomanip>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "itkMacro.h"
 #include "itkNeighborhood.h"
 #include "itkProcessObject.h"
+#include "itkSize.h"
 #include "nmKernelScript.h"
-#include "nmProcessMemory.h"
 
 namespace otb
 {
@@ -63,52 +61,29 @@ typename TImage::SpacingType SignedSpacing(const TImage* image)
     return spacing;
 }
 
-/** "Kernel window of 3 x 3 pixels (9 positions)": how failures name a window. */
-template <class TSize>
-std::string WindowText(const TSize& radius)
+/** A window's radius along each of its axes, in any dimension: what the window's texts and
+ *  checks read of it, so that they are compiled once for every dimension. */
+struct WindowRadius
 {
-    std::string text = "Kernel window of ";
-    long double positions = 1;
-    for (unsigned int d = 0; d < TSize::Dimension; ++d)
+    template <unsigned int VDimension>
+    WindowRadius(const itk::Size<VDimension>& size) : radius(size.GetSize()), dimension(VDimension)
     {
-        const long double width = 2.0L * static_cast<long double>(radius[d]) + 1;
-        positions *= width;
-        text += (d > 0 ? " x " : "") + std::to_string(static_cast<unsigned long long>(width));
     }
-    std::ostringstream count;
-    count << std::setprecision(20) << positions;
-    return text + " pixels (" + count.str() + " positions)";
-}
+
+    const itk::SizeValueType* radius;
+    unsigned int dimension;
+};
+
+/** "Kernel window of 3 x 3 pixels (9 positions)": how failures name a window. */
+std::string WindowText(const WindowRadius& radius);
 
 /** The number of window positions, 0 for a window of the centre alone; empty \a error unless
  *  the window has more positions than an int counts (ITK's neighbourhoods count them in
  *  unsigned int). */
-template <class TSize>
-int WindowPositions(const TSize& radius, std::string& error)
-{
-    long long windowSize = 1;
-    for (unsigned int d = 0; d < TSize::Dimension; ++d)
-    {
-        const long long width = radius[d] < static_cast<unsigned long>(std::numeric_limits<int>::max() / 2)
-                                    ? 2 * static_cast<long long>(radius[d]) + 1
-                                    : std::numeric_limits<long long>::max();
-        if (__builtin_mul_overflow(windowSize, width, &windowSize) || windowSize > std::numeric_limits<int>::max())
-        {
-            error = WindowText(radius) + " is larger than the " + std::to_string(std::numeric_limits<int>::max()) +
-                    " positions a kernel window may have!";
-            return 0;
-        }
-    }
-    return windowSize == 1 ? 0 : static_cast<int>(windowSize);
-}
+int WindowPositions(const WindowRadius& radius, std::string& error);
 
 /** "<window> needs more memory than the process may have, for <n> threads and <m> image(s)!" */
-template <class TSize>
-std::string WindowMemoryText(const TSize& radius, std::size_t threads, std::size_t images)
-{
-    return WindowText(radius) + " needs more memory than the process may have, for " + std::to_string(threads) +
-           " threads and " + std::to_string(images) + " image(s)!";
-}
+std::string WindowMemoryText(const WindowRadius& radius, std::size_t threads, std::size_t images);
 
 /** The memory of a window's iterator per position: its pixel pointer, its offset and its entry
  *  in the active list. */
@@ -121,18 +96,8 @@ constexpr std::uint64_t IteratorBytesPerPosition()
 /** Throws WindowMemoryText's kernel script error before anything is allocated when one window
  *  of \a positions per thread and image, \a bytesPerPosition each, needs more than the process
  *  may still take. */
-template <class TSize>
-void CheckWindowMemory(const TSize& radius, int positions, std::size_t threads, std::size_t images,
-                       std::uint64_t bytesPerPosition)
-{
-    const long double need = static_cast<long double>(positions) * static_cast<long double>(threads) *
-                             static_cast<long double>(std::max<std::size_t>(images, 1)) *
-                             static_cast<long double>(bytesPerPosition);
-    if (need > static_cast<long double>(nmprocessmemory::Headroom()))
-    {
-        throw nmkernelscript::MakeError(WindowMemoryText(radius, threads, std::max<std::size_t>(images, 1)));
-    }
-}
+void CheckWindowMemory(const WindowRadius& radius, int positions, std::size_t threads, std::size_t images,
+                       std::uint64_t bytesPerPosition);
 
 /** Grows every image input's requested region by \a radius, cropped to its largest region;
  *  a region outside it throws ITK's InvalidRequestedRegionError. */
