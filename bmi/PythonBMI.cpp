@@ -49,6 +49,14 @@ void releaseAtExit()
 }
 } // namespace
 
+void interruptMainThread()
+{
+    if (Py_IsInitialized() != 0)
+    {
+        PyErr_SetInterrupt();
+    }
+}
+
 void releaseRegistry()
 {
     if (Py_IsInitialized() == 0)
