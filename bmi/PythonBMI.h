@@ -17,9 +17,9 @@ namespace orvane_python
  *  released reports a failed lookup (std::out_of_range) until it is initialised again. */
 void releaseRegistry();
 
-/*! Makes the Python code that the interpreter's main thread runs raise KeyboardInterrupt at its
- *  next check, as SIGINT would; may be called from any thread, without the interpreter lock.
- *  Does nothing without a running interpreter. */
+/*! Makes the Python code that the interpreter's main thread runs raise KeyboardInterrupt as
+ *  soon as it runs Python code again; may be called from any thread, without the interpreter
+ *  lock, and returns at once. Does nothing without a running interpreter. */
 void interruptMainThread();
 } // namespace orvane_python
 

@@ -204,7 +204,7 @@ TEST_F(Image2TableTest, AnIndexThatATriggerNamesStaysWhileTheRowsAreWritten)
     ASSERT_EQ(updateError(filter.GetPointer()), "");
     EXPECT_EQ(query(path("trig.ovd"), "SELECT x_id, n FROM seen ORDER BY rowid;"), "0,1;1,1;2,1;0,2;1,2;2,2");
     EXPECT_EQ(query(path("trig.ovd"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"),
-              "by_x");
+              "by_x;x_id_idx");
     EXPECT_EQ(query(path("trig.ovd"), "PRAGMA integrity_check;"), "ok");
 }
 

@@ -308,16 +308,16 @@ TEST_F(NMJSKernel, AValueThrownWhileTheRunnerSetsAGlobalFailsTheStep)
         {"Object.defineProperty(info, 'y_coord', {set: function (v) { throw 'no y for you'; }})", 0, "no y for you"},
         {"Object.defineProperty(info, 'y_coord', {set: function (v) { throw -1; }})", 1, "-1"},
         {"info.__defineSetter__('x_coord', function (v) { throw new Error('setter says no'); })", 0, "setter says no"},
-        {"Object.defineProperty(globalThis, 'a', {set: function (v) { throw 3; }, get: function () { return 1; }})", 0,
+        {"Object.defineProperty(this, 'a', {set: function (v) { throw 3; }, get: function () { return 1; }})", 0,
          "3"},
-        {"Object.defineProperty(globalThis, 'a', {set: function (v) { throw 'a is taken'; }})", 0, "a is taken"},
+        {"Object.defineProperty(this, 'a', {set: function (v) { throw 'a is taken'; }})", 0, "a is taken"},
         {"Object.defineProperty(a, 4, {set: function (v) { throw 2; }})", 1, "2"},
         {"Object.defineProperty(a, 0, {set: function (v) { throw 'window'; }})", 1, "window"},
     };
     for (const Case& c : cases)
     {
         const std::string kernel =
-            std::string("(function(info) { if (!globalThis.defined) { globalThis.defined = true; ") + c.define +
+            std::string("(function(info) { if (!this.defined) { this.defined = true; ") + c.define +
             "; } return 1; })";
         FloatFilter::Pointer f = filter(kernel, {northUp()});
         const int radius[] = {c.radius, c.radius};
@@ -330,7 +330,7 @@ TEST_F(NMJSKernel, AValueThrownWhileTheRunnerSetsAGlobalFailsTheStep)
 
     // a getter is read by the kernel function itself: what it throws is the kernel's result
     const std::vector<double> pixels =
-        run("(function(info) { if (!globalThis.defined) { globalThis.defined = true;"
+        run("(function(info) { if (!this.defined) { this.defined = true;"
             " Object.defineProperty(info, 'x_coord', {get: function () { throw 9; }}); return 1; }"
             " return info.x_coord; })");
     EXPECT_EQ(pixels.front(), 1.0);
