@@ -91,6 +91,7 @@ QString zonesReadTwiceModel()
             <Property name="NMOutputComponentType"><component_type>int</component_type></Property>
             <Property name="KernelScript"><stringlist><string>both = zones + summary;</string></stringlist></Property>
             <Property name="OutputVarName"><stringlist><string>both</string></stringlist></Property>
+            <Property name="Nodata"><stringlist><string>-1</string></stringlist></Property>
         </Process>
     </NMSequentialIterComponent>
     <NMSequentialIterComponent name="ImageWriter1">)"));
