@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace py = pybind11;
@@ -48,6 +49,37 @@ void releaseAtExit()
     sys.attr("_orvane_bmi_release") = release;
 }
 } // namespace
+
+void interruptMainThread()
+{
+    if (Py_IsInitialized() == 0)
+    {
+        return;
+    }
+    // Not PyErr_SetInterrupt: it does nothing when the program started with SIGINT ignored, as
+    // a background job or a batch system starts it. The exception is raised through the
+    // interpreter lock, which a model that computes hands over at its next switch; a thread of
+    // its own waits for it, so that the caller never waits for the model.
+    std::thread(
+        []
+        {
+            const PyGILState_STATE state = PyGILState_Ensure();
+            PyObject* threading = PyImport_ImportModule("threading");
+            PyObject* mainThread =
+                threading != nullptr ? PyObject_CallMethod(threading, "main_thread", nullptr) : nullptr;
+            PyObject* ident = mainThread != nullptr ? PyObject_GetAttrString(mainThread, "ident") : nullptr;
+            if (ident != nullptr)
+            {
+                PyThreadState_SetAsyncExc(PyLong_AsUnsignedLong(ident), PyExc_KeyboardInterrupt);
+            }
+            PyErr_Clear();
+            Py_XDECREF(ident);
+            Py_XDECREF(mainThread);
+            Py_XDECREF(threading);
+            PyGILState_Release(state);
+        })
+        .detach();
+}
 
 void releaseRegistry()
 {

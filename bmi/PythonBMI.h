@@ -16,6 +16,11 @@ namespace orvane_python
  *  when the program finalises the interpreter and never after. A bridge whose model was
  *  released reports a failed lookup (std::out_of_range) until it is initialised again. */
 void releaseRegistry();
+
+/*! Makes the Python code that the interpreter's main thread runs raise KeyboardInterrupt as
+ *  soon as it runs Python code again; may be called from any thread, without the interpreter
+ *  lock, and returns at once. Does nothing without a running interpreter. */
+void interruptMainThread();
 } // namespace orvane_python
 
 namespace bmi

@@ -20,6 +20,24 @@ const char* const ctx = "ORVANE_engine";
 std::atomic<bool> gbTerminated{false};
 std::mutex gRunMutex;
 NMModelController* gRun = nullptr;
+
+/*! Tells every process of the run to abort, as the one running need not be the top of the
+ *  execution stack; to be called under gRunMutex. */
+void abortEveryProcess()
+{
+    if (gRun == nullptr)
+    {
+        return;
+    }
+    for (NMModelComponent* comp : gRun->getRepository())
+    {
+        auto* aggregate = qobject_cast<NMIterableComponent*>(comp);
+        if (aggregate != nullptr && aggregate->getProcess() != nullptr)
+        {
+            aggregate->getProcess()->abortExecution();
+        }
+    }
+}
 } // namespace
 
 namespace NMTerminationWatch
@@ -39,23 +57,27 @@ void install()
                 return;
             }
             gbTerminated = true;
-            std::lock_guard<std::mutex> lock(gRunMutex);
-            if (gRun == nullptr)
             {
-                NMErr(ctx, << "Terminated (SIGTERM)!");
-                std::_Exit(EXIT_FAILURE);
-            }
-            NMErr(ctx, << "Terminated (SIGTERM): the model run is aborted!");
-            // every process, as the one running need not be the top of the execution stack
-            for (NMModelComponent* comp : gRun->getRepository())
-            {
-                auto* aggregate = qobject_cast<NMIterableComponent*>(comp);
-                if (aggregate != nullptr && aggregate->getProcess() != nullptr)
+                std::lock_guard<std::mutex> lock(gRunMutex);
+                if (gRun == nullptr)
                 {
-                    aggregate->getProcess()->abortExecution();
+                    NMErr(ctx, << "Terminated (SIGTERM)!");
+                    std::_Exit(EXIT_FAILURE);
                 }
+                NMErr(ctx, << "Terminated (SIGTERM): the model run is aborted!");
+                abortEveryProcess();
+                gRun->abortModel();
             }
-            gRun->abortModel();
+            // a second request does not wait for the run to give up: the programs the run
+            // started are ended with their process groups, and the engine with them
+            if (sigwait(&watched, &received) != 0)
+            {
+                return;
+            }
+            std::lock_guard<std::mutex> lock(gRunMutex);
+            NMErr(ctx, << "Terminated (SIGTERM) again: the engine ends at once!");
+            abortEveryProcess();
+            std::_Exit(EXIT_FAILURE);
         })
         .detach();
 }

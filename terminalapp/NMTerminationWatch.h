@@ -5,7 +5,7 @@ class NMModelController;
 
 /*! \brief The engine's answer to SIGTERM (a batch system's time limit, a user's kill): the model
  *  run in progress is aborted, so that the programs it started end with it, and the run fails.
- *  Without a run in progress the engine ends at once with exit code 1.
+ *  Without a run in progress, and at a second SIGTERM, the engine ends at once with exit code 1.
  */
 namespace NMTerminationWatch
 {

@@ -36,6 +36,35 @@ void endWithoutWaitingForThreads()
                                 << "): the program ends without waiting for them!");
     threading.attr("_shutdown") = pybind11::cpp_function([] {});
 }
+
+/*! Python's end also waits for every process a model started with multiprocessing that is no
+ *  daemon. The run is over: such processes are named in a warning and killed (they inherit
+ *  the engine's blocked SIGTERM, so only SIGKILL ends them). */
+void endChildProcesses()
+{
+    pybind11::dict modules = pybind11::module_::import("sys").attr("modules");
+    if (!modules.contains("multiprocessing"))
+    {
+        return;
+    }
+    const pybind11::list children = modules["multiprocessing"].attr("active_children")();
+    if (children.empty())
+    {
+        return;
+    }
+    std::string names;
+    for (const pybind11::handle child : children)
+    {
+        names += (names.empty() ? "'" : ", '") + child.attr("name").cast<std::string>() + "'";
+    }
+    NMWarn("NMModelController", << "Python processes still running (" << names
+                                << "): they end with the program!");
+    for (const pybind11::handle child : children)
+    {
+        child.attr("kill")();
+        child.attr("join")();
+    }
+}
 } // namespace
 
 void NMModelController::registerPythonRequest(const QString& /*compName*/)
@@ -67,6 +96,7 @@ bool NMModelController::finalisePython()
     }
     PyGILState_Ensure();
     endWithoutWaitingForThreads();
+    endChildProcesses();
     // Python's exit handlers release what models registered (the BMI bridge's model objects)
     pybind11::finalize_interpreter();
     return true;

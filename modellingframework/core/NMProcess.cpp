@@ -488,6 +488,11 @@ itk::SmartPointer<otb::AttributeTable> NMProcess::getQueryTable(NMModelControlle
 void NMProcess::abortExecution()
 {
     mbAbortExecution = true;
+    std::lock_guard<std::mutex> lock(mRunningMutex);
+    if (mRunningFilter.IsNotNull())
+    {
+        mRunningFilter->AbortGenerateDataOn();
+    }
 }
 
 void NMProcess::setRAT(unsigned int /*idx*/, QSharedPointer<NMItkDataObjectWrapper> /*imgWrapper*/)
@@ -504,6 +509,10 @@ void NMProcess::reset()
     mbIsInitialised = false;
     mbLinked = false;
     mMTime = QDateTime::fromMSecsSinceEpoch(0);
+    {
+        std::lock_guard<std::mutex> lock(mRunningMutex);
+        mRunningFilter = nullptr;
+    }
     mOtbProcess = nullptr;
     mStepIndex = 0;
     emit signalProgress(0);
@@ -754,6 +763,10 @@ void NMProcess::UpdateProgressInfo(itk::Object* caller, const itk::EventObject& 
     }
     else if (type == typeid(itk::StartEvent))
     {
+        {
+            std::lock_guard<std::mutex> lock(mRunningMutex);
+            mRunningFilter = filter;
+        }
         emit signalExecutionStarted(compName);
     }
     else if (type == typeid(itk::EndEvent))
@@ -787,6 +800,10 @@ void NMProcess::UpdateProgressInfo(itk::Object* caller, const itk::EventObject& 
 
 void NMProcess::stopRun(itk::ProcessObject* filter, const QString& compName, bool resetPipeline)
 {
+    {
+        std::lock_guard<std::mutex> lock(mRunningMutex);
+        mRunningFilter = nullptr;
+    }
     emit signalExecutionStopped(compName);
     emit signalProgress(0);
     if (resetPipeline)

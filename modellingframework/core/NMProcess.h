@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <mutex>
 #include <vector>
 
 #include <QDateTime>
@@ -175,7 +176,9 @@ signals:
 public slots:
     /*! Removes the first exact \a input from the first step list that holds it ignoring case. */
     void removeInputComponent(const QString& input);
-    /*! Asks the running filter to stop at its next event; may be called from any thread. */
+    /*! Asks the running filter to stop; may be called from any thread. A filter that is
+     *  running learns of it at once (a filter that loops inside one pixel or statement checks
+     *  its own flag), any other at its next event. */
     virtual void abortExecution();
     void setInputComponents(QList<QStringList> inputComponents);
     QList<QStringList> getInputComponents() const { return mInputComponents; }
@@ -323,6 +326,10 @@ protected:
 
     bool mbIsInitialised = false;
     std::atomic<bool> mbAbortExecution{false};
+    /*! The filter between its start event and its end, kept so that an abort from another
+     *  thread reaches it; guarded by mRunningMutex. */
+    itk::SmartPointer<itk::ProcessObject> mRunningFilter;
+    std::mutex mRunningMutex;
     unsigned int mParamPos = 0;
     float mProgress = 0;
     QDateTime mMTime;

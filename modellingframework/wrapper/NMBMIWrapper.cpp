@@ -271,4 +271,15 @@ void NMBMIWrapper::bmilog(int level, const char* msg)
     }
 }
 
+void NMBMIWrapper::abortExecution()
+{
+    NMProcess::abortExecution();
+    // only a model that runs: a KeyboardInterrupt left pending would meet the next Python call
+    std::lock_guard<std::mutex> lock(mRunningMutex);
+    if (mRunningFilter.IsNotNull())
+    {
+        orvane_python::interruptMainThread();
+    }
+}
+
 NM_EXPORT_WRAPPER_FACTORY(NMBMIWrapperFactory)

@@ -61,6 +61,10 @@ public:
     /*! The model's messages, at the BMI log levels 0 to 5, into the model's log. */
     void bmilog(int level, const char* msg);
 
+public slots:
+    /*! Also interrupts the Python model while it runs. */
+    void abortExecution() override;
+
 protected:
     void linkParameters(unsigned int step, const Repository& repo) override;
 

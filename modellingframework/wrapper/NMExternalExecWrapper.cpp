@@ -16,7 +16,9 @@ namespace
 const char* const ctx = "NMExternalExecWrapper";
 
 /*! A program run that ends with the process that started it: a run killed from outside (a
- *  batch system's time limit) must not leave the program running on its own. */
+ *  batch system's time limit) must not leave the program running on its own. The program
+ *  leads a process group of its own, so that an abort ends the programs it started too, and
+ *  reads an empty standard input: a program that reads it ends instead of waiting for ever. */
 class NMBoundProcess : public QProcess
 {
 public:
@@ -30,6 +32,7 @@ protected:
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // the parent may have ended before the request was made
         if (::getppid() != mParent)
@@ -176,6 +179,7 @@ void NMExternalExecWrapper::instantiateObject()
     reset();
     mCmdProcess = new NMBoundProcess(this);
     mCmdProcess->setProcessChannelMode(QProcess::MergedChannels);
+    mCmdProcess->setStandardInputFile(QProcess::nullDevice());
     mbIsInitialised = true;
     setObjectName(QLatin1String(ctx));
 }
@@ -269,7 +273,7 @@ void NMExternalExecWrapper::update()
     emit signalExecutionStarted(hostName());
 
     const QString program = mCurArgs.value(0);
-    mCmdProcess->start(program, mCurArgs.mid(1), QIODevice::ReadWrite);
+    mCmdProcess->start(program, mCurArgs.mid(1), QIODevice::ReadOnly);
     const bool started = mCmdProcess->waitForStarted(-1);
     if (started)
     {
@@ -322,8 +326,9 @@ void NMExternalExecWrapper::abortExecution()
     {
         return;
     }
-    // QProcess is not to be touched from another thread; the signal is
-    ::kill(static_cast<pid_t>(mPid), SIGKILL);
+    // QProcess is not to be touched from another thread; the signal is. The whole group: the
+    // programs that the program started end with it
+    ::kill(-static_cast<pid_t>(mPid), SIGKILL);
     if (mLogger != nullptr)
     {
         mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_INFO, QStringLiteral("Process killed!"));

@@ -2,8 +2,12 @@
 
 #include <utility>
 
+#include <QSet>
+
 #include "otbAttributeTable.h"
 
+#include "NMModelComponent.h"
+#include "NMModelController.h"
 #include "NMProcess.txx"
 #include "NMStepFiles.h"
 #include "NMSumZonesFilterWrapper_Internal.h"
@@ -80,6 +84,8 @@ void NMSumZonesFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItk
     }
     if (role == 0)
     {
+        // the filter hands a zone image over to its output only when nothing else reads it
+        role = mStepInputsReadElsewhere.value(static_cast<int>(idx), false) ? 2 : 0;
         setPixelPairInput<NMSumZonesFilterWrapper_Internal>(idx, role, mOutputComponentType, input, name,
                                                             QStringLiteral("the zone input of SummarizeZones"));
     }
@@ -103,6 +109,40 @@ QSharedPointer<NMItkDataObjectWrapper> NMSumZonesFilterWrapper::getRAT(unsigned 
 void NMSumZonesFilterWrapper::linkParameters(unsigned int step, const Repository& repo)
 {
     linkPixelPairParameters<NMSumZonesFilterWrapper_Internal>(this, step, repo);
+    findInputsReadElsewhere(step, repo);
+}
+
+void NMSumZonesFilterWrapper::findInputsReadElsewhere(unsigned int step, const Repository& repo)
+{
+    mStepInputsReadElsewhere.clear();
+    const NMModelController* controller = getModelController();
+    if (controller == nullptr || mInputComponents.isEmpty())
+    {
+        return;
+    }
+    const int listPos = mapHostIndexToPolicyIndex(static_cast<unsigned short>(step),
+                                                  static_cast<unsigned short>(mInputComponents.size()));
+    // the components that others read, in any of their steps: a component read in a step that
+    // this run does not reach only costs the hand-over
+    QSet<QString> readElsewhere;
+    for (NMModelComponent* comp : repo)
+    {
+        if (comp == nullptr || static_cast<QObject*>(comp) == parent())
+        {
+            continue;
+        }
+        for (const QStringList& stepInputs : comp->getInputs())
+        {
+            for (const QString& spec : stepInputs)
+            {
+                readElsewhere.insert(controller->getComponentNameFromInputSpec(spec));
+            }
+        }
+    }
+    for (const QString& spec : mInputComponents.value(listPos))
+    {
+        mStepInputsReadElsewhere << readElsewhere.contains(controller->getComponentNameFromInputSpec(spec));
+    }
 }
 
 bool NMSumZonesFilterWrapper::stepSwitch(const char* property, bool& on)

@@ -1,6 +1,7 @@
 #ifndef NMSUMZONESFILTERWRAPPER_H
 #define NMSUMZONESFILTERWRAPPER_H
 
+#include <QList>
 #include <QStringList>
 
 #include "NMProcess.h"
@@ -71,6 +72,12 @@ private:
     bool stepNodata(double& nodata);
     /*! The step's ZoneTableFileName, recorded; false when it has no value. */
     bool stepTableFileName(QString& name);
+    /*! Notes for each of \a step's inputs whether another component of the model reads its
+     *  component too. */
+    void findInputsReadElsewhere(unsigned int step, const Repository& repo);
+
+    /*! Per input of the step being linked: another component reads it too. */
+    QList<bool> mStepInputsReadElsewhere;
 
     Q_DISABLE_COPY(NMSumZonesFilterWrapper)
 };

@@ -24,7 +24,8 @@ public:
 
     /** Replaces \a filter by a new zone summary filter. */
     static void createInstance(FilterPointer& filter, unsigned int numBands);
-    /** Makes \a dataObj the zone image (\a role 0) or the value image (1) and, with a \a name,
+    /** Makes \a dataObj the zone image (\a role 0, or 2 for a zone image that another consumer
+     *  reads as well) or the value image (1) and, with a \a name,
      *  also the filter's input of that name; false, connecting nothing, when it is no image of
      *  the role's type. */
     static bool setNthInput(FilterPointer& filter, unsigned int numBands, unsigned int role, itk::DataObject* dataObj,

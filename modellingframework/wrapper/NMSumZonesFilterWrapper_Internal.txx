@@ -32,7 +32,7 @@ bool NMSumZonesFilterWrapper_Internal<TValuePixel, TZonePixel, VDim>::setNthInpu
     {
         return false;
     }
-    if (role == 0)
+    if (role != 1)
     {
         auto* zones = dynamic_cast<otb::Image<TZonePixel, VDim>*>(dataObj);
         if (zones == nullptr)
@@ -40,6 +40,7 @@ bool NMSumZonesFilterWrapper_Internal<TValuePixel, TZonePixel, VDim>::setNthInpu
             return false;
         }
         f->SetZoneImage(zones);
+        f->SetZoneImageShared(role == 2);
     }
     else
     {

@@ -342,6 +342,13 @@ void BMIModelFilter<TInputImage, TOutputImage>::SingleThreadedGenerateData()
 {
     ConnectData(this->GetOutput()->GetRequestedRegion());
     m_BMIModule->Update();
+    // an aborted model's values are none of the step's
+    if (this->GetAbortGenerateData())
+    {
+        itk::ProcessAborted e(__FILE__, __LINE__);
+        e.SetDescription("Object " + std::string(this->GetNameOfClass()) + ": AbortGenerateDataOn");
+        throw e;
+    }
     const std::vector<std::string> outputs = m_BMIModule->GetOutputVarNames();
     for (std::size_t j = 0; j < outputs.size() && j < this->GetNumberOfIndexedOutputs(); ++j)
     {

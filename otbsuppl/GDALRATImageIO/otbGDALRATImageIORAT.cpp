@@ -255,7 +255,10 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
     case SQLiteTable::ATCREATE_READ:
         return AttributeTable::Pointer(tab.GetPointer());
     case SQLiteTable::ATCREATE_ERROR:
-        NMLog("Couldn't create attribute table '" + db + "'!", itk::NMLogEvent::NM_LOG_WARN);
+        // specified: the warning's text; SQLite's cause (a database locked by another program) follows it
+        NMLog("Couldn't create attribute table '" + db + "'!" +
+                  (tab->getLastLogMsg().empty() ? std::string() : " " + tab->getLastLogMsg()),
+              itk::NMLogEvent::NM_LOG_WARN);
         return nullptr;
     default:
         break;

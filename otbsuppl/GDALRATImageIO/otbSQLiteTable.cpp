@@ -531,10 +531,19 @@ SQLiteTable::TableCreateStatus SQLiteTable::CreateTable(std::string filename, st
     }
 
     TableCreateStatus status = ATCREATE_CREATED;
+    m_lastLogMsg.clear();
     if (FindTable(m_tableName))
     {
         PopulateTableAdmin();
         status = ATCREATE_READ;
+    }
+    else if (!m_lastLogMsg.empty())
+    {
+        // the database could not be searched (a lock another program holds): creating the
+        // table would fail for the same cause, which the caller finds in the last message
+        m_dbFileName.clear();
+        disconnectDB();
+        return ATCREATE_ERROR;
     }
     else
     {

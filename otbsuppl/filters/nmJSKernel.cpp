@@ -54,19 +54,21 @@ constexpr std::size_t kRunnerValues = std::size_t(1) << 18;
 
 /** Evaluated in a new engine before any script of the user's: it takes the engine's own
  *  Float64Array, Function and bind, and returns the maker of a thread's pixel runner. A runner
- *  evaluates the pixels from..n-1 whose values are in the Float64Array over buffer (per pixel
- *  its coordinates, then every image's window or value): for each it sets the image globals and
- *  the info object in the order in which a pixel's evaluation sets them, calls the kernel
- *  function as the engine's own call does (the global object as this, the info object and the
- *  store object if there is one as arguments, the thrown value as result) and keeps a number
- *  result behind the values. At the first result that is not a number it stops, leaves that
- *  result in pending[0] and returns the pixel's index; the caller converts it and calls again
- *  from the next pixel. The runner's code is written for its images and dimensions, so that
- *  one engine call takes many pixels and each pixel's values go straight to their places,
- *  leaving nothing on the engine's heap. */
+ *  evaluates the pixels from..n-1 whose values are in the Float64Array over buffer (after the
+ *  head, per pixel its coordinates, then every image's window or value): for each it sets the
+ *  image globals and the info object in the order in which a pixel's evaluation sets them,
+ *  calls the kernel function as the engine's own call does (the global object as this, the
+ *  info object and the store object if there is one as arguments, the thrown value as result)
+ *  and keeps a number result behind the values. At the first result that is not a number it
+ *  stops and returns that result; the caller converts it and calls again from the next pixel.
+ *  The head holds the pixel the runner is at and whether the runner returned: a value thrown
+ *  while it sets a global (an accessor the script defined there) leaves the runner with that
+ *  flag unset, so that it is never taken for a result or a position. The runner's code is
+ *  written for its images and dimensions, so that one engine call takes many pixels and each
+ *  pixel's values go straight to their places, leaving nothing on the engine's heap. */
 constexpr const char* kPixelRunnerMaker = R"((function () {
     var F64 = Float64Array, Fn = Function, apply = Reflect.apply, bind = Function.prototype.bind;
-    return function (info, windows, names, global, buffer, dims, positions, capacity, kernel, store, pending) {
+    return function (info, windows, names, global, buffer, dims, positions, capacity, kernel, store, head) {
         var stride = dims + (windows.length > 0 ? windows.length * positions : names.length);
         var code = 'var v = new F64(buffer), call = apply(bind, kernel, [global]);';
         var set = '';
@@ -87,19 +89,20 @@ constexpr const char* kPixelRunnerMaker = R"((function () {
             }
         }
         code += 'return function (from, n) {' +
+                '  v[1] = 0;' +
                 '  for (var j = from; j < n; ++j) {' +
                 '    v[0] = j;' +
-                '    var p = 1 + j * ' + stride + ';' + set +
+                '    var p = ' + head + ' + j * ' + stride + ';' + set +
                 '    var r;' +
                 '    try { r = call(info' + (store === undefined ? '' : ', store') + '); } catch (e) { r = e; }' +
-                '    if (typeof r !== "number") { pending[0] = r; return j; }' +
-                '    v[' + (1 + capacity * stride) + ' + j] = r;' +
+                '    if (typeof r !== "number") { v[1] = 1; return r; }' +
+                '    v[' + (head + capacity * stride) + ' + j] = r;' +
                 '  }' +
                 '  v[0] = n;' +
-                '  return n;' +
+                '  v[1] = 1;' +
                 '};';
-        return new Fn('F64', 'apply', 'bind', 'info', 'windows', 'names', 'global', 'buffer', 'kernel', 'store', 'pending',
-                      code)(F64, apply, bind, info, windows, names, global, buffer, kernel, store, pending);
+        return new Fn('F64', 'apply', 'bind', 'info', 'windows', 'names', 'global', 'buffer', 'kernel', 'store',
+                      code)(F64, apply, bind, info, windows, names, global, buffer, kernel, store);
     };
 })())";
 
@@ -167,7 +170,6 @@ void Run::Clear()
     m_mapNameImgKernel.clear();
     m_mapNameImgValue.clear();
     m_vPixelRunner.clear();
-    m_vPending.clear();
     m_vPixelBuffer.clear();
     m_vJSEngine.clear();
     m_vNeighbourDistance.clear();
@@ -272,7 +274,6 @@ QString Run::StartSetUp()
     m_vKernelStore.clear();
     m_vKernelInfo.clear();
     m_vPixelRunner.clear();
-    m_vPending.clear();
     m_vPixelBuffer.clear();
     m_mapNameImgKernel.clear();
     m_minVal.clear();
@@ -601,12 +602,11 @@ bool Run::MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& make
         }
         names.setProperty(i++, QString::fromStdString(image));
     }
-    QJSValue pending = engine.newArray(1);
     m_vPixelBuffer.emplace_back(static_cast<int>(values * sizeof(double)), '\0');
     const QJSValue runner = QJSValue(maker).call(
         {m_vKernelInfo[t], windows, names, engine.globalObject(), engine.toScriptValue(m_vPixelBuffer.back()),
          static_cast<int>(dims), static_cast<int>(positions), static_cast<int>(m_RunnerCapacity), m_vScript[t],
-         t < m_vKernelStore.size() ? m_vKernelStore[t] : QJSValue(), pending});
+         t < m_vKernelStore.size() ? m_vKernelStore[t] : QJSValue(), kRunnerHead});
     if (!runner.isCallable())
     {
         // only an interrupt or a lack of memory comes here
@@ -618,12 +618,11 @@ bool Run::MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& make
     double* const buffer = PixelBuffer(m_vPixelBuffer.size() - 1);
     buffer[0] = -1;
     QJSValue(runner).call({2, 2});
-    if (buffer[0] != 2)
+    if (buffer[0] != 2 || buffer[1] != 1)
     {
         Fail("the script engine copies the pixel buffer instead of sharing it!");
     }
     m_vPixelRunner.push_back(runner);
-    m_vPending.push_back(pending);
     return true;
 }
 
@@ -632,11 +631,17 @@ std::size_t Run::CallPixelRunner(std::size_t t, std::size_t from, std::size_t n,
     double* const buffer = PixelBuffer(t);
     buffer[0] = static_cast<double>(from);
     const QJSValue stop = m_vPixelRunner[t].call({static_cast<int>(from), static_cast<int>(n)});
-    // an interrupt ends the call itself: the pixel it was at takes it as result
-    const std::size_t at = static_cast<std::size_t>(stop.isError() ? buffer[0] : stop.toNumber());
+    if (buffer[1] != 1)
+    {
+        // thrown outside the kernel function (or an interrupt): whatever the value is, it is
+        // no pixel's result
+        ThrownOutsideKernel(t, stop);
+        return kRunnerFailed;
+    }
+    const std::size_t at = static_cast<std::size_t>(buffer[0]);
     if (at < n)
     {
-        result = stop.isError() ? stop : m_vPending[t].property(0);
+        result = stop;
     }
     return at;
 }
@@ -666,6 +671,14 @@ void Run::KernelNotCallable(std::size_t t, const QJSValue& function)
 void Run::PixelFailed(std::size_t t, const QJSValue& result)
 {
     const std::string message = result.property(QStringLiteral("message")).toString().toStdString();
+    ThreadFailed(t, "NMJSKernelFilter: " + message, message);
+}
+
+void Run::ThrownOutsideKernel(std::size_t t, const QJSValue& thrown)
+{
+    // an error's message, any other value as the script would print it
+    const std::string message =
+        (thrown.isError() ? thrown.property(QStringLiteral("message")) : thrown).toString().toStdString();
     ThreadFailed(t, "NMJSKernelFilter: " + message, message);
 }
 

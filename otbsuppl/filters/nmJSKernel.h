@@ -33,8 +33,12 @@ namespace otb
 namespace nmjskernel
 {
 
-/** The doubles before the pixel values in a thread's pixel buffer: the pixel the runner is at. */
-constexpr int kRunnerHead = 1;
+/** The doubles before the pixel values in a thread's pixel buffer: the pixel the runner is at,
+ *  and 1 once the runner returned. */
+constexpr int kRunnerHead = 2;
+
+/** What CallPixelRunner returns when the runner failed before a result. */
+constexpr std::size_t kRunnerFailed = static_cast<std::size_t>(-1);
 
 /** The most row ids a table global may span. */
 constexpr long long kMaxTableRows = 50000000;
@@ -128,7 +132,9 @@ public:
     // what a worker uses per chunk and per pixel
     /** Calls thread \a t's pixel runner over the pixels from..n-1 whose values are in its
      *  buffer: the pixel it stopped at, with that pixel's result in \a result, or n when every
-     *  result was a number (the results then wait in the buffer behind the values). */
+     *  result was a number (the results then wait in the buffer behind the values), or
+     *  kRunnerFailed, with the thread's failure recorded, when something else than the kernel
+     *  function threw (or the engine was interrupted). */
     std::size_t CallPixelRunner(std::size_t t, std::size_t from, std::size_t n, QJSValue& result);
     /** The engine reads and writes these bytes as its own: they are reached through constData,
      *  which never detaches them from the engine's array. */
@@ -146,6 +152,8 @@ public:
     void NeighbourhoodFailed(std::size_t t, const QJSValue& result);
     void KernelNotCallable(std::size_t t, const QJSValue& function);
     void PixelFailed(std::size_t t, const QJSValue& result);
+    /** A value thrown while the runner set a pixel's globals, not by the kernel function. */
+    void ThrownOutsideKernel(std::size_t t, const QJSValue& thrown);
     void OutOfRange(std::size_t t, const std::string& image);
     void OutOfMemory(std::size_t t);
     void Failed(std::size_t t, const std::exception& e);
@@ -174,10 +182,8 @@ private:
      *  the thread's buffer, setting the image globals and the info object's coordinates of
      *  each before its kernel call. */
     std::vector<QJSValue> m_vPixelRunner;
-    /** Per thread: the array whose element 0 holds the result that stopped a runner call. */
-    std::vector<QJSValue> m_vPending;
     /** Per thread: the bytes of the engine's Float64Array that the runner reads and writes:
-     *  where it stopped, the coordinates and image values of up to m_RunnerCapacity pixels,
+     *  the head, the coordinates and image values of up to m_RunnerCapacity pixels,
      *  then their number results. */
     std::vector<QByteArray> m_vPixelBuffer;
     /** The pixels one runner call takes at most. */

@@ -263,11 +263,15 @@ std::vector<std::string> Image2TableFilter<TInputImage>::suspendIndexes(std::siz
     {
         return creations;
     }
-    // a unique index decides which rows INSERT OR REPLACE replaces, so it stays
+    // a unique index decides which rows INSERT OR REPLACE replaces, so it stays; so does an
+    // index whose name a trigger's text holds (INDEXED BY): without it the trigger fails
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_Tab->GetDbConnection(),
                            "SELECT m.name, m.sql FROM main.pragma_index_list(?1) AS l JOIN main.sqlite_master AS m "
-                           "ON m.name = l.name WHERE l.\"unique\" = 0 AND l.origin = 'c' AND m.sql IS NOT NULL;",
+                           "ON m.name = l.name WHERE l.\"unique\" = 0 AND l.origin = 'c' AND m.sql IS NOT NULL "
+                           "AND NOT EXISTS (SELECT 1 FROM (SELECT sql FROM main.sqlite_master WHERE type = 'trigger' "
+                           "UNION ALL SELECT sql FROM temp.sqlite_master WHERE type = 'trigger') AS t "
+                           "WHERE instr(lower(t.sql), lower(m.name)) > 0);",
                            -1, &stmt, nullptr) != SQLITE_OK)
     {
         sqlite3_finalize(stmt);

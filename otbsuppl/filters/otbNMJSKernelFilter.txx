@@ -425,8 +425,8 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
             progress.CompletedPixel();
         };
         // evaluates the n pixels whose values are in the buffer, in order, and writes their
-        // results; false when the thread is to stop: at a stop request, or after an error
-        // result, which goes to report
+        // results; false when the thread is to stop: at a stop request, after a failure of
+        // the runner, or after an error result, which goes to report
         const auto evaluate = [&](std::size_t n, void (nmjskernel::Run::*report)(std::size_t, const QJSValue&)) {
             for (std::size_t from = 0; from < n;)
             {
@@ -436,6 +436,10 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                 }
                 QJSValue result;
                 const std::size_t at = m_Run.CallPixelRunner(threadId, from, n, result);
+                if (at == nmjskernel::kRunnerFailed)
+                {
+                    return false;
+                }
                 for (; from < at; ++from)
                 {
                     completed(results[from], from);

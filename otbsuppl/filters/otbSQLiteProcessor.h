@@ -2,6 +2,7 @@
 #define otbSQLiteProcessor_h
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ namespace otb
  *
  * The script is applied in full or not at all: it runs inside a savepoint that is rolled back
  * when any of its statements fails, and the failure ends the update with "SQL processing
- * failed - " and SQLite's message. Schema names reach SQL only quoted and database file names
+ * failed - " and SQLite's message. The script may therefore neither control transactions nor
+ * switch what a rollback rests on (the journal mode, the writable schema). An abort interrupts
+ * a running statement. Schema names reach SQL only quoted and database file names
  * only as bound parameters (SQLiteTable::AttachDatabase, DetachDatabase). After the script the
  * main table re-reads its structure, and every table is reported as used, the main table as a
  * revision of itself. Only one pixel of any image input is ever requested.
@@ -52,6 +55,9 @@ public:
     void setRAT(unsigned int idx, AttributeTable::Pointer table);
     AttributeTable::Pointer getRAT(unsigned int idx) const;
 
+    /** An abort, from any thread, also interrupts the script's running statement. */
+    void SetAbortGenerateData(bool abort) override;
+
     SQLiteProcessor(const Self&) = delete;
     void operator=(const Self&) = delete;
 
@@ -71,9 +77,10 @@ private:
     /** Runs the script's statements one after the other, with their parameters bound. */
     bool runStatements(sqlite3* db, std::string& error) const;
     /** SQLite's authorizer while the script runs: denies statements that begin, end or release a
-     *  transaction or savepoint, and records in \a denied that one was met. */
-    static int denyTransactionControl(void* denied, int action, const char*, const char*, const char*,
-                                      const char*);
+     *  transaction or savepoint, or that set the journal mode or the writable schema, and
+     *  records in \a refusal (a std::string) why the first of them was denied. */
+    static int denyRollbackControl(void* refusal, int action, const char* name, const char* value, const char*,
+                                   const char*);
     void detachAll(SQLiteTable* mainTab, std::size_t attached);
     void reportProvenance();
 
@@ -81,6 +88,9 @@ private:
     std::string m_SQLStatement;
     std::map<std::string, std::string> m_Parameters;
     std::vector<SQLiteTable::Pointer> m_vRAT;
+    /** The connection the script runs on while it runs, for an abort to interrupt. */
+    sqlite3* m_RunningDb = nullptr;
+    std::mutex m_RunningDbMutex;
 };
 
 } // namespace otb

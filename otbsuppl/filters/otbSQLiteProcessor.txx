@@ -92,15 +92,42 @@ void SQLiteProcessor<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
 }
 
 template <class TInputImage, class TOutputImage>
-int SQLiteProcessor<TInputImage, TOutputImage>::denyTransactionControl(void* denied, int action, const char*,
-                                                                        const char*, const char*, const char*)
+int SQLiteProcessor<TInputImage, TOutputImage>::denyRollbackControl(void* refusal, int action, const char* name,
+                                                                     const char* value, const char*, const char*)
 {
+    std::string& why = *static_cast<std::string*>(refusal);
     if (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT)
     {
-        *static_cast<bool*>(denied) = true;
+        if (why.empty())
+        {
+            why = "the script may not begin, end or release a transaction or savepoint (BEGIN, COMMIT, END, "
+                  "ROLLBACK, SAVEPOINT, RELEASE): it is applied as a whole";
+        }
+        return SQLITE_DENY;
+    }
+    // reading them is harmless; set, they would let a failed script keep its changes
+    if (action == SQLITE_PRAGMA && value != nullptr && name != nullptr &&
+        (sqlite3_stricmp(name, "journal_mode") == 0 || sqlite3_stricmp(name, "writable_schema") == 0))
+    {
+        if (why.empty())
+        {
+            why = "the script may not set PRAGMA " + std::string(name) +
+                  ": a rollback of the script rests on it, as the script is applied as a whole";
+        }
         return SQLITE_DENY;
     }
     return SQLITE_OK;
+}
+
+template <class TInputImage, class TOutputImage>
+void SQLiteProcessor<TInputImage, TOutputImage>::SetAbortGenerateData(const bool abort)
+{
+    Superclass::SetAbortGenerateData(abort);
+    std::lock_guard<std::mutex> lock(m_RunningDbMutex);
+    if (abort && m_RunningDb != nullptr)
+    {
+        sqlite3_interrupt(m_RunningDb);
+    }
 }
 
 template <class TInputImage, class TOutputImage>
@@ -163,16 +190,28 @@ bool SQLiteProcessor<TInputImage, TOutputImage>::runScript(SQLiteTable* mainTab,
     // a script that committed or released on its own would keep its changes when a later
     // statement fails
     sqlite3* db = mainTab->GetDbConnection();
-    bool bDenied = false;
-    sqlite3_set_authorizer(db, &Self::denyTransactionControl, &bDenied);
-    const bool bDone = runStatements(db, error);
+    std::string refusal;
+    sqlite3_set_authorizer(db, &Self::denyRollbackControl, &refusal);
+    {
+        std::lock_guard<std::mutex> lock(m_RunningDbMutex);
+        m_RunningDb = db;
+    }
+    // an abort that came before the connection was known
+    bool bDone = !this->GetAbortGenerateData() && runStatements(db, error);
+    if (!bDone && this->GetAbortGenerateData())
+    {
+        error = "interrupted";
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_RunningDbMutex);
+        m_RunningDb = nullptr;
+    }
     sqlite3_set_authorizer(db, nullptr, nullptr);
     if (!bDone)
     {
-        if (bDenied)
+        if (!refusal.empty())
         {
-            error = "the script may not begin, end or release a transaction or savepoint (BEGIN, COMMIT, END, "
-                    "ROLLBACK, SAVEPOINT, RELEASE): it is applied as a whole";
+            error = refusal;
         }
         mainTab->SqlExec("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint + ";");
         return false;

@@ -57,6 +57,12 @@ public:
     /** Input 1. */
     void SetValueImage(const InputImageType* image);
 
+    /** The zone image is read by another consumer of the same pipeline as well: the output then
+     *  takes a copy of its pixels, and the zone image keeps its own (off by default: the output
+     *  takes over the buffer of a zone image made for just the piece). */
+    itkSetMacro(ZoneImageShared, bool);
+    itkGetConstMacro(ZoneImageShared, bool);
+
     itkSetMacro(NodataValue, InputPixelType);
     itkGetConstMacro(NodataValue, InputPixelType);
     /** Leaves value pixels equal to the nodata value out of the statistics (the default). */
@@ -112,7 +118,7 @@ private:
     /** The run's work apart from the pixel types, on this filter's members. */
     nmzonesummary::Run CurrentRun();
     /** The output's piece: the zone image itself, grafted, when a pipeline made it for just this
-     *  piece; otherwise a buffer of its own, which takes the zone image's pixels (a zone image
+     *  piece and no other consumer reads it; otherwise a buffer of its own, which takes the zone image's pixels (a zone image
      *  held in memory may hold more than the piece, and grafted it would answer later pieces
      *  without running the filter). */
     void MakeOutput();
@@ -142,6 +148,7 @@ private:
     long long mTotalPixCount;
     long long mLPRPixCount;
     std::string m_Workspace;
+    bool m_ZoneImageShared;
     /** The output of the current piece holds the zone image's buffer (MakeOutput). */
     bool mZonePassedThrough;
 };

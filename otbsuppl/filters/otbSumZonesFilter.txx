@@ -30,6 +30,7 @@ SumZonesFilter<TInputImage, TOutputImage>::SumZonesFilter()
       m_NodataValue(std::numeric_limits<InputPixelType>::lowest()),
       mTotalPixCount(0),
       mLPRPixCount(0),
+      m_ZoneImageShared(false),
       mZonePassedThrough(false)
 {
     this->SetNumberOfRequiredInputs(1);
@@ -146,8 +147,10 @@ template <class TInputImage, class TOutputImage>
 void SumZonesFilter<TInputImage, TOutputImage>::MakeOutput()
 {
     OutputImageType* output = this->GetOutput();
-    mZonePassedThrough =
-        mZoneImage->GetSource() != nullptr && mZoneImage->GetBufferedRegion() == output->GetRequestedRegion();
+    // a zone image that another consumer still reads keeps its buffer: released, it would
+    // meet that consumer empty
+    mZonePassedThrough = !m_ZoneImageShared && mZoneImage->GetSource() != nullptr &&
+                         mZoneImage->GetBufferedRegion() == output->GetRequestedRegion();
     if (mZonePassedThrough)
     {
         output->Graft(mZoneImage);

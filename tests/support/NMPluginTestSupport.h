@@ -352,10 +352,10 @@ struct NMEngineRun
 /** Runs the engine (NM_ENGINE_PATH) with \a args and the environment entries \a extraEnv
  *  (name=value), its settings kept in \a home; a run that takes longer than a minute is killed
  *  and reported with exit code -1. */
-inline NMEngineRun runEngine(const QStringList& args, const QString& home, const QStringList& extraEnv = {})
+/** Starts the engine in \a p as runEngine does. */
+inline void startEngine(QProcess& p, const QStringList& args, const QString& home, const QStringList& extraEnv = {})
 {
     QDir(home).mkpath(QStringLiteral(".config"));
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& entry : extraEnv)
     {
@@ -365,6 +365,12 @@ inline NMEngineRun runEngine(const QStringList& args, const QString& home, const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral(".config")));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(NM_ENGINE_PATH), args);
+}
+
+inline NMEngineRun runEngine(const QStringList& args, const QString& home, const QStringList& extraEnv = {})
+{
+    QProcess p;
+    startEngine(p, args, home, extraEnv);
     NMEngineRun run;
     if (!p.waitForFinished(60000))
     {

@@ -76,9 +76,9 @@ protected:
         return QDir(path(folder)).entryList({QStringLiteral("*.provn")}, QDir::Files);
     }
 
-    EngineResult run(const QStringList& args) const
+    /*! Starts the engine with \a args in \a p, as run does. */
+    void start(QProcess& p, const QStringList& args) const
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
@@ -87,6 +87,12 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(path(QStringLiteral("cwd")));
         p.start(QStringLiteral(NM_ENGINE_PATH), args);
+    }
+
+    EngineResult run(const QStringList& args) const
+    {
+        QProcess p;
+        start(p, args);
         EngineResult r;
         if (!p.waitForFinished(30000))
         {
@@ -98,6 +104,16 @@ protected:
         r.out = QString::fromUtf8(p.readAllStandardOutput());
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
+    }
+
+    /*! dem.tif: a 3 x 2 Float32 GeoTIFF of the values 1 to 6, made by gdal_translate. */
+    bool writeDem() const
+    {
+        write(QStringLiteral("dem.asc"), QStringLiteral("ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n"
+                                                        "1 2 3\n4 5 6\n"));
+        return QProcess::execute(QStringLiteral("gdal_translate"),
+                                 {QStringLiteral("-q"), QStringLiteral("-ot"), QStringLiteral("Float32"),
+                                  path(QStringLiteral("dem.asc")), path(QStringLiteral("dem.tif"))}) == 0;
     }
 
     /*! A stored desktop workspace in the isolated home. */

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPair>
@@ -47,6 +48,38 @@ QString modelOf(const QList<QPair<QString, QString>>& members)
                           "  </NMSequentialIterComponent>\n%2"
                           "</Model>\n")
         .arg(names.join(QLatin1Char(' ')), elements);
+}
+
+/*! The model of a reader of \a dem (float, as "dem"), a kernel script \a script writing uchar
+ *  pixels and a writer of them to \a out. */
+QString demKernelModel(const QString& dem, const QString& script, const QString& out)
+{
+    const QString process = QStringLiteral(
+        "        <Property name=\"InputComponents\"><list_stringlist><stringlist><string>%1</string></stringlist>"
+        "</list_stringlist></Property>\n"
+        "        <Property name=\"NMInputComponentType\"><component_type>%2</component_type></Property>\n"
+        "        <Property name=\"NMOutputComponentType\"><component_type>uchar</component_type></Property>\n");
+    const QString reader = QStringLiteral(
+        "    <Property name=\"UserID\"><string>dem</string></Property>\n"
+        "    <Process name=\"NMImageReader\">\n"
+        "      <Property name=\"FileNames\"><stringlist><string>%1</string></stringlist></Property>\n"
+        "      <Property name=\"NMOutputComponentType\"><component_type>float</component_type></Property>\n"
+        "    </Process>\n");
+    const QString kernel = QStringLiteral(
+        "    <Process name=\"NMScriptableKernelFilter2Wrapper\">\n%2"
+        "      <Property name=\"KernelScript\"><stringlist><string>%1</string></stringlist></Property>\n"
+        "      <Property name=\"Nodata\"><stringlist><string>255</string></stringlist></Property>\n"
+        "    </Process>\n");
+    const QString writer = QStringLiteral(
+        "    <Process name=\"NMStreamingImageFileWriterWrapper\">\n%1"
+        "      <Property name=\"FileNames\"><stringlist><string>%2</string></stringlist></Property>\n"
+        "    </Process>\n");
+    return modelOf({{QStringLiteral("ImageReader1"), reader.arg(dem)},
+                   {QStringLiteral("MapKernelScript21"),
+                    kernel.arg(script, process.arg(QStringLiteral("ImageReader1"), QStringLiteral("float")))},
+                   {QStringLiteral("ImageWriter1"), writer.arg(process.arg(QStringLiteral("MapKernelScript21"),
+                                                                           QStringLiteral("uchar")),
+                                                               out)}});
 }
 
 class NMEngineOptionCase : public NMEngineProgramTest, public ::testing::WithParamInterface<const char*>
@@ -382,39 +415,10 @@ TEST_F(NMEngineProgramTest, UnknownPixelTypeIsNamedAndNothingRuns)
 // be lost for want of a log file.
 TEST_F(NMEngineProgramTest, WarningsOfARunReachStandardErrorWithoutLogFile)
 {
-    write(QStringLiteral("dem.asc"), QStringLiteral("ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n"
-                                                    "1 2 3\n4 5 6\n"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("gdal_translate"),
-                                {QStringLiteral("-q"), QStringLiteral("-ot"), QStringLiteral("Float32"),
-                                 path(QStringLiteral("dem.asc")), path(QStringLiteral("dem.tif"))}),
-              0);
-    const QString process = QStringLiteral(
-        "        <Property name=\"InputComponents\"><list_stringlist><stringlist><string>%1</string></stringlist>"
-        "</list_stringlist></Property>\n"
-        "        <Property name=\"NMInputComponentType\"><component_type>%2</component_type></Property>\n"
-        "        <Property name=\"NMOutputComponentType\"><component_type>uchar</component_type></Property>\n");
-    const QString reader = QStringLiteral(
-        "    <Property name=\"UserID\"><string>dem</string></Property>\n"
-        "    <Process name=\"NMImageReader\">\n"
-        "      <Property name=\"FileNames\"><stringlist><string>%1</string></stringlist></Property>\n"
-        "      <Property name=\"NMOutputComponentType\"><component_type>float</component_type></Property>\n"
-        "    </Process>\n");
-    const QString kernel = QStringLiteral(
-        "    <Process name=\"NMScriptableKernelFilter2Wrapper\">\n%1"
-        "      <Property name=\"KernelScript\"><stringlist><string>out = dem * 100;</string></stringlist></Property>\n"
-        "      <Property name=\"Nodata\"><stringlist><string>255</string></stringlist></Property>\n"
-        "    </Process>\n");
-    const QString writer = QStringLiteral(
-        "    <Process name=\"NMStreamingImageFileWriterWrapper\">\n%1"
-        "      <Property name=\"FileNames\"><stringlist><string>%2</string></stringlist></Property>\n"
-        "    </Process>\n");
+    ASSERT_TRUE(writeDem());
     write(QStringLiteral("overflow.ovm"),
-          modelOf({{QStringLiteral("ImageReader1"), reader.arg(path(QStringLiteral("dem.tif")))},
-                   {QStringLiteral("MapKernelScript21"),
-                    kernel.arg(process.arg(QStringLiteral("ImageReader1"), QStringLiteral("float")))},
-                   {QStringLiteral("ImageWriter1"), writer.arg(process.arg(QStringLiteral("MapKernelScript21"),
-                                                                           QStringLiteral("uchar")),
-                                                               path(QStringLiteral("scaled.tif")))}}));
+          demKernelModel(path(QStringLiteral("dem.tif")), QStringLiteral("out = dem * 100;"),
+                         path(QStringLiteral("scaled.tif"))));
     const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("overflow.ovm"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     // 300, 400, 500 and 600 do not fit
@@ -426,6 +430,82 @@ TEST_F(NMEngineProgramTest, WarningsOfARunReachStandardErrorWithoutLogFile)
     // on the image written
     EXPECT_TRUE(matches(QStringLiteral("^Model run took \\(min:sec\\): \\d+:[0-9.e+-]+\n\n$"), r.out))
         << r.out.toStdString();
+}
+
+// A step that would run for ever stops soon after SIGTERM: a kernel script that loops inside
+// one pixel, and a program that waits for one it started in the background, which ends with it.
+TEST_F(NMEngineProgramTest, SIGTERMStopsARunningStepAtOnce)
+{
+    ASSERT_TRUE(writeDem());
+    write(QStringLiteral("loop.ovm"),
+          demKernelModel(path(QStringLiteral("dem.tif")),
+                         QStringLiteral("for (i = 0; i &lt; 1; i = 0) { x = i; } out = dem;"),
+                         path(QStringLiteral("out.tif"))));
+    const QString pidFile = path(QStringLiteral("background.pid"));
+    write(QStringLiteral("family.ovm"),
+          QString::fromLatin1(kRunModel)
+              .replace(QStringLiteral("<string>true</string>"),
+                       QStringLiteral("<string>sh -c \"sleep 60 &amp; echo $! > %1; wait\"</string>").arg(pidFile)));
+
+    for (const QString model : {QStringLiteral("loop.ovm"), QStringLiteral("family.ovm")})
+    {
+        QProcess engine;
+        start(engine, {QStringLiteral("--model"), path(model)});
+        ASSERT_TRUE(engine.waitForStarted());
+        // the run is under way: the program's own program has started, the kernel is looping
+        QString pidText;
+        for (int i = 0; i < 200 && (model == QStringLiteral("loop.ovm") ? i < 40 : pidText.isEmpty()); ++i)
+        {
+            QThread::msleep(50);
+            pidText = read(QStringLiteral("background.pid")).trimmed();
+            pidText = pidText == QStringLiteral("<missing>") ? QString() : pidText;
+        }
+        ASSERT_EQ(engine.state(), QProcess::Running) << model.toStdString();
+        QElapsedTimer stopping;
+        stopping.start();
+        ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
+        ASSERT_TRUE(engine.waitForFinished(10000)) << model.toStdString();
+        EXPECT_LT(stopping.elapsed(), 3000) << model.toStdString();
+        EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(engine.exitCode(), 1) << model.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(engine.readAllStandardError())
+                        .contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")))
+            << model.toStdString();
+        if (model == QStringLiteral("family.ovm"))
+        {
+            ASSERT_FALSE(pidText.isEmpty()) << "the background program did not start";
+            const pid_t background = static_cast<pid_t>(pidText.toLong());
+            bool bGone = false;
+            for (int i = 0; i < 100 && !bGone; ++i)
+            {
+                const QString stat = read(QStringLiteral("/proc/%1/stat").arg(background));
+                bGone = stat == QStringLiteral("<missing>") ||
+                        stat.section(QLatin1Char(' '), 2, 2) == QStringLiteral("Z");
+                if (!bGone)
+                {
+                    QThread::msleep(50);
+                }
+            }
+            EXPECT_TRUE(bGone) << "the background program outlived the engine";
+            if (!bGone)
+            {
+                ::kill(background, SIGKILL);
+            }
+        }
+    }
+}
+
+// A program that reads its standard input finds it empty and ends.
+TEST_F(NMEngineProgramTest, AProgramReadsAnEmptyStandardInput)
+{
+    write(QStringLiteral("cat.ovm"), QString::fromLatin1(kRunModel)
+                                         .replace(QStringLiteral("<string>true</string>"),
+                                                  QStringLiteral("<string>sh -c \"cat; read line || true\"</string>")));
+    QElapsedTimer timer;
+    timer.start();
+    const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("cat.ovm"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_LT(timer.elapsed(), 20000);
 }
 
 // A copy from a reader to a writer, both in the workspace: a workspace named with bytes that

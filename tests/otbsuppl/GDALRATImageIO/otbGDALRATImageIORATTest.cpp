@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "cpl_conv.h"
 #include "nmGDALTestSupport.h"
@@ -203,6 +204,26 @@ TEST_F(GDALRATImageIORAT, ReadOnlyDatabaseThatDoesNotExistGivesAWarning)
     EXPECT_TRUE(io->ReadRAT(1).IsNull());
     EXPECT_TRUE(
         log.has("Couldn't create attribute table '" + path("landuse.ovd") + "'!", itk::NMLogEvent::NM_LOG_WARN));
+}
+
+// Another program holds the table database locked: the warning names SQLite's cause.
+TEST_F(GDALRATImageIORAT, ADatabaseLockedByAnotherProgramIsNamedAsLocked)
+{
+    const std::string image = landuse();
+    ASSERT_TRUE(ioFor(image, AttributeTable::ATTABLE_TYPE_SQLITE)->ReadRAT(1).IsNotNull());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path("landuse.ovd").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    GDALRATImageIO::Pointer io = ioFor(image, AttributeTable::ATTABLE_TYPE_SQLITE);
+    nmtest::LogCollector log;
+    log.observe(io);
+    EXPECT_TRUE(io->ReadRAT(2).IsNull());
+    EXPECT_TRUE(log.has("Couldn't create attribute table '" + path("landuse.ovd") + "'! SQLite3 ERROR #5: database is locked",
+                        itk::NMLogEvent::NM_LOG_WARN));
+    EXPECT_FALSE(log.has("Failed creating the table!", itk::NMLogEvent::NM_LOG_WARN));
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 TEST_F(GDALRATImageIORAT, InMemoryTableIsWrittenSoThatGDALShowsIt)

@@ -186,6 +186,28 @@ TEST_F(Image2TableTest, AUniqueIndexOfAnExistingTableMakesLaterRowsReplaceEarlie
     EXPECT_EQ(query(path("uniq.ovd"), "PRAGMA integrity_check;"), "ok");
 }
 
+TEST_F(Image2TableTest, AnIndexThatATriggerNamesStaysWhileTheRowsAreWritten)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path("trig.ovd").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t (val REAL, x_id INTEGER, y_id INTEGER);"
+                           "CREATE INDEX by_x ON t (x_id);"
+                           "CREATE TABLE seen (x_id INTEGER, n INTEGER);"
+                           "CREATE TRIGGER count_x AFTER INSERT ON t BEGIN INSERT INTO seen "
+                           "SELECT NEW.x_id, count(*) FROM t INDEXED BY by_x WHERE x_id = NEW.x_id; END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    Filter2::Pointer filter = filterOn(makeImage<Float2>({3, 2}, 0), path("trig.ovd"));
+    ASSERT_EQ(updateError(filter.GetPointer()), "");
+    EXPECT_EQ(query(path("trig.ovd"), "SELECT x_id, n FROM seen ORDER BY rowid;"), "0,1;1,1;2,1;0,2;1,2;2,2");
+    EXPECT_EQ(query(path("trig.ovd"), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"),
+              "by_x;x_id_idx");
+    EXPECT_EQ(query(path("trig.ovd"), "PRAGMA integrity_check;"), "ok");
+}
+
 TEST_F(Image2TableTest, ARowTheTableRefusesFailsTheUpdateWithItsCauseAndKeepsTheRowsBefore)
 {
     sqlite3* db = nullptr;

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -180,6 +182,65 @@ TEST_P(SQLiteProcessorTransactionControl, IsRefusedAndNothingOfTheScriptIsKept)
 INSTANTIATE_TEST_SUITE_P(Statements, SQLiteProcessorTransactionControl,
                          ::testing::Values("COMMIT;", "END;", "END TRANSACTION;", "RELEASE \"orvane_sql_processor_script\";",
                                            "ROLLBACK;", "BEGIN;", "SAVEPOINT mine; RELEASE mine;"));
+
+// A script that switches the journal off (or to memory, WAL, ...) or writes the schema itself
+// takes away what the rollback of a failed script rests on.
+class SQLiteProcessorRollbackPragma : public nmtest::TempDirTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SQLiteProcessorRollbackPragma, IsRefusedAndNothingOfTheScriptIsKept)
+{
+    SQLiteTable::Pointer tab = makeTable(path("main.ovd"));
+    Processor::Pointer filter = Processor::New();
+    filter->setRAT(0, tab.GetPointer());
+    filter->SetImageNames({"L0"});
+    filter->SetSQLStatement(std::string(GetParam()) + " DELETE FROM t; SELECT * FROM nosuch;");
+    const std::string error = updateError(filter);
+    EXPECT_NE(error.find("SQL processing failed - the script may not set PRAGMA "), std::string::npos) << error;
+    EXPECT_EQ(scalar(tab, "SELECT count(*) FROM t;"), "3");
+    EXPECT_EQ(scalar(tab, "PRAGMA journal_mode;"), "delete");
+    EXPECT_EQ(scalar(tab, "PRAGMA writable_schema;"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pragmas, SQLiteProcessorRollbackPragma,
+                         ::testing::Values("PRAGMA journal_mode = OFF;", "PRAGMA journal_mode = MEMORY;",
+                                           "PRAGMA journal_mode=WAL;", "pragma MAIN.Journal_Mode = 'off';",
+                                           "PRAGMA journal_mode = TRUNCATE;", "PRAGMA writable_schema = ON;",
+                                           "PRAGMA main.writable_schema = 1;"));
+
+TEST_F(SQLiteProcessorTest, ReadingTheRollbackPragmasIsAllowed)
+{
+    SQLiteTable::Pointer tab = makeTable(path("main.ovd"));
+    Processor::Pointer filter = Processor::New();
+    filter->setRAT(0, tab.GetPointer());
+    filter->SetImageNames({"L0"});
+    filter->SetSQLStatement("PRAGMA journal_mode; PRAGMA writable_schema; DELETE FROM t WHERE id = 1;");
+    ASSERT_EQ(updateError(filter), "");
+    EXPECT_EQ(scalar(tab, "SELECT count(*) FROM t;"), "2");
+}
+
+// An abort from another thread interrupts a statement that would run for ever; nothing of the
+// script is kept.
+TEST_F(SQLiteProcessorTest, AnAbortInterruptsTheRunningStatement)
+{
+    SQLiteTable::Pointer tab = makeTable(path("main.ovd"));
+    Processor::Pointer filter = Processor::New();
+    filter->setRAT(0, tab.GetPointer());
+    filter->SetImageNames({"L0"});
+    filter->SetSQLStatement("DELETE FROM t; WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                            "SELECT count(*) FROM c;");
+    std::thread abort([&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        filter->AbortGenerateDataOn();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = updateError(filter);
+    abort.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(error.find("SQL processing failed - interrupted"), std::string::npos) << error;
+    EXPECT_EQ(scalar(tab, "SELECT count(*) FROM t;"), "3");
+}
 
 // Values bound as parameters stay values, whatever text they hold.
 TEST_F(SQLiteProcessorTest, ParametersAreBoundAsValues)

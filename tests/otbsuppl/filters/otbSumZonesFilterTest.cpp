@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "itkAddImageFilter.h"
 #include "itkRegionOfInterestImageFilter.h"
 #include "itkShiftScaleImageFilter.h"
 #include "itkStreamingImageFilter.h"
@@ -429,6 +430,22 @@ TEST_F(SumZonesFilterTest, AKeptOutputKeepsItsZonesWhenTheirSourceRunsAgain)
     EXPECT_EQ(t.at(1, "sum"), 9);
     EXPECT_EQ(t.at(3, "rowidx"), 6);
     EXPECT_EQ(t.at(3, "sum"), 12);
+}
+
+// A consumer that reads both the zone image and the summary (the zones first) finds the zone
+// image's pixels still there when the summary ran after it.
+TEST_F(SumZonesFilterTest, AZoneImageThatAnotherConsumerReadsKeepsItsPixels)
+{
+    auto source = itk::ShiftScaleImageFilter<ZoneImage, ZoneImage>::New();
+    source->SetInput(zones);
+    ZoneFilter::Pointer filter = makeFilter(source->GetOutput(), values);
+    filter->SetZoneImageShared(true);
+    auto both = itk::AddImageFilter<ZoneImage, ZoneImage, ZoneImage>::New();
+    both->SetInput1(source->GetOutput());
+    both->SetInput2(filter->GetOutput());
+    both->Update();
+    EXPECT_EQ(nmtest::pixelsOf(both->GetOutput()), std::vector<double>({4, 4, 10, 10, 10, 4}));
+    EXPECT_EQ(nmtest::pixelsOf(source->GetOutput()), std::vector<double>({2, 2, 5, 5, 5, 2}));
 }
 
 TEST_F(SumZonesFilterTest, GeneratedTableFilesAreClaimedInTheWorkspaceOrTheCurrentFolder)

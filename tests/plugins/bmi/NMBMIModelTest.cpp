@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <map>
 #include <set>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -39,16 +42,49 @@ protected:
         ASSERT_TRUE(nmbmitest::writeText(workspace + QStringLiteral("/grow.yaml"), yaml));
     }
 
+    /*! The engine's arguments for the growth model. */
+    QStringList modelArgs() const
+    {
+        return {QStringLiteral("--model"), QStringLiteral(NM_TEST_SOURCE_DIR "/bmi_growth.ovm"), QStringLiteral("--workspace"),
+                workspace, QStringLiteral("--logfile"), qpath("run.log"), QStringLiteral("--logprov")};
+    }
+
     /*! The engine's run of the growth model; the log's text in \a log. */
     nmplugintest::NMEngineRun runModel(QString& log)
     {
-        const QString logFile = qpath("run.log");
-        nmplugintest::NMEngineRun r = nmplugintest::runEngine(
-            {QStringLiteral("--model"), QStringLiteral(NM_TEST_SOURCE_DIR "/bmi_growth.ovm"), QStringLiteral("--workspace"),
-             workspace, QStringLiteral("--logfile"), logFile, QStringLiteral("--logprov")},
-            qpath("home"));
-        log = nmplugintest::fileText(logFile);
+        nmplugintest::NMEngineRun r = nmplugintest::runEngine(modelArgs(), qpath("home"));
+        log = nmplugintest::fileText(qpath("run.log"));
         return r;
+    }
+
+    /*! Starts the growth model in \a engine and waits until its update runs; false when it did
+     *  not come so far within a minute. */
+    bool startUntilUpdating(QProcess& engine)
+    {
+        nmplugintest::startEngine(engine, modelArgs(), qpath("home"));
+        const QString running = workspace + QStringLiteral("/grow.yaml.running");
+        for (int i = 0; i < 1200 && !QFile::exists(running); ++i)
+        {
+            if (engine.waitForFinished(50))
+            {
+                return false;
+            }
+        }
+        return QFile::exists(running);
+    }
+
+    /*! Sends SIGTERM to \a engine: true when it ended within three seconds, with exit code 1
+     *  and \a text on the standard error stream. */
+    static bool endsAfterSIGTERM(QProcess& engine, const QString& text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
+        const bool ended = engine.waitForFinished(10000);
+        const QString err = QString::fromUtf8(engine.readAllStandardError());
+        EXPECT_TRUE(err.contains(text)) << err.toStdString();
+        return ended && timer.elapsed() < 3000 && engine.exitStatus() == QProcess::NormalExit &&
+               engine.exitCode() == 1;
     }
 
     /*! The growth model run alone by Python on the input values: the new biomass and the growth. */
@@ -242,6 +278,36 @@ TEST_F(NMBMIModel, AThreadTheModelLeavesRunningDoesNotKeepTheEngineFromEnding)
     EXPECT_TRUE(r.err.contains(QStringLiteral("Python threads still running ('forever'")) &&
                 r.err.contains(QStringLiteral("): the program ends without waiting for them!")))
         << r.err.toStdString();
+}
+
+TEST_F(NMBMIModel, AProcessTheModelLeavesRunningDoesNotKeepTheEngineFromEnding)
+{
+    configure(nmbmitest::growthConfig(models, "bug: process\n"));
+    QString log;
+    const nmplugintest::NMEngineRun r = runModel(log);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << log.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Python processes still running ('sleeper'")) &&
+                r.err.contains(QStringLiteral("): they end with the program!")))
+        << r.err.toStdString();
+}
+
+TEST_F(NMBMIModel, SIGTERMInterruptsAModelThatLoops)
+{
+    configure(nmbmitest::growthConfig(models, "bug: loop\n"));
+    QProcess engine;
+    ASSERT_TRUE(startUntilUpdating(engine)) << engine.readAllStandardError().toStdString();
+    EXPECT_TRUE(endsAfterSIGTERM(engine, QStringLiteral("Terminated (SIGTERM): the model run is aborted!")));
+}
+
+TEST_F(NMBMIModel, ASecondSIGTERMEndsTheEngineAtOnce)
+{
+    // a model asleep in a system call learns of the interrupt only when it wakes up
+    configure(nmbmitest::growthConfig(models, "bug: sleep\n"));
+    QProcess engine;
+    ASSERT_TRUE(startUntilUpdating(engine)) << engine.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
+    EXPECT_FALSE(engine.waitForFinished(1000));
+    EXPECT_TRUE(endsAfterSIGTERM(engine, QStringLiteral("Terminated (SIGTERM) again: the engine ends at once!")));
 }
 
 TEST_F(NMBMIModel, AConfigurationThatCannotBeReadIsNamedAsTheModelGivesIt)

@@ -12,9 +12,14 @@ namespace nmbmitest
 /*! A small BMI model in Python: logistic growth of the biomass in each cell, one time step per
  *  update. Its configuration's top-level keys rate and capacity set the growth; "bug: short"
  *  makes it hand out one value too few for "growth", "bug: thread" leaves a thread named
- *  "forever" waiting for ever. Outputs: the new biomass (an input too), the
+ *  "forever" waiting for ever, "bug: process" a process named "sleeper" (multiprocessing)
+ *  sleeping for ten minutes; "bug: loop" makes its update loop for ever, "bug: sleep" sleep for
+ *  ten minutes, each after writing the file of the configuration's name with ".running"
+ *  appended. Outputs: the new biomass (an input too), the
  *  growth, and the number of the update that computed each cell ("piece"). */
-const char* const kGrowthModel = R"(import threading
+const char* const kGrowthModel = R"(import multiprocessing
+import threading
+import time
 
 import numpy as np
 
@@ -32,6 +37,7 @@ class Grow:
         self.updates = 0
 
     def initialize(self, config):
+        self.config = config
         with open(config) as f:
             for line in f:
                 key, _, value = line.partition(":")
@@ -43,8 +49,15 @@ class Grow:
                     self.bug = value.strip()
         if self.bug == "thread":
             threading.Thread(target=threading.Event().wait, name="forever").start()
+        if self.bug == "process":
+            multiprocessing.Process(target=time.sleep, args=(600,), name="sleeper").start()
 
     def update(self):
+        if self.bug in ("loop", "sleep"):
+            open(self.config + ".running", "w").close()
+            while self.bug == "loop":
+                pass
+            time.sleep(600)
         b = self.values["biomass"]
         growth = self.rate * b * (1.0 - b / self.capacity)
         self.values["growth"] = growth[:-1] if self.bug == "short" else growth

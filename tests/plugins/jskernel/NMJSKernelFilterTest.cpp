@@ -291,6 +291,52 @@ TEST_F(NMJSKernel, AnInfiniteInputValueFailsThePixelEvaluation)
     EXPECT_EQ(failure(f), "Data type range error: Image a's value is out of the parser's data type range!\n");
 }
 
+TEST_F(NMJSKernel, AValueThrownWhileTheRunnerSetsAGlobalFailsTheStep)
+{
+    // the kernel turns a global that the runner writes before every call into an accessor on
+    // its first pixel; what that accessor throws is no pixel's result nor a pixel's position
+    struct Case
+    {
+        const char* define;
+        int radius;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"Object.defineProperty(info, 'x_coord', {set: function (v) { throw 7; }})", 0, "7"},
+        {"Object.defineProperty(info, 'x_coord', {set: function (v) { throw 7; }})", 1, "7"},
+        {"Object.defineProperty(info, 'x_coord', {set: function (v) { throw 100000; }})", 0, "100000"},
+        {"Object.defineProperty(info, 'y_coord', {set: function (v) { throw 'no y for you'; }})", 0, "no y for you"},
+        {"Object.defineProperty(info, 'y_coord', {set: function (v) { throw -1; }})", 1, "-1"},
+        {"info.__defineSetter__('x_coord', function (v) { throw new Error('setter says no'); })", 0, "setter says no"},
+        {"Object.defineProperty(this, 'a', {set: function (v) { throw 3; }, get: function () { return 1; }})", 0,
+         "3"},
+        {"Object.defineProperty(this, 'a', {set: function (v) { throw 'a is taken'; }})", 0, "a is taken"},
+        {"Object.defineProperty(a, 4, {set: function (v) { throw 2; }})", 1, "2"},
+        {"Object.defineProperty(a, 0, {set: function (v) { throw 'window'; }})", 1, "window"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string kernel =
+            std::string("(function(info) { if (!this.defined) { this.defined = true; ") + c.define +
+            "; } return 1; })";
+        FloatFilter::Pointer f = filter(kernel, {northUp()});
+        const int radius[] = {c.radius, c.radius};
+        f->SetRadius(radius);
+        nmtest::LogCollector log(f);
+        EXPECT_EQ(failure(f), c.description) << c.define;
+        EXPECT_TRUE(log.has(std::string("NMJSKernelFilter: ") + c.description, itk::NMLogEvent::NM_LOG_ERROR))
+            << c.define;
+    }
+
+    // a getter is read by the kernel function itself: what it throws is the kernel's result
+    const std::vector<double> pixels =
+        run("(function(info) { if (!this.defined) { this.defined = true;"
+            " Object.defineProperty(info, 'x_coord', {get: function () { throw 9; }}); return 1; }"
+            " return info.x_coord; })");
+    EXPECT_EQ(pixels.front(), 1.0);
+    EXPECT_TRUE(std::all_of(pixels.begin() + 1, pixels.end(), [](double v) { return v == 9.0; }));
+}
+
 TEST_F(NMJSKernel, ImagesOfOneNameOrOfAnotherSizeFail)
 {
     EXPECT_EQ(failure(filter("(function(info) { return a; })", {northUp(), northUp()}, {"a", "a"})),

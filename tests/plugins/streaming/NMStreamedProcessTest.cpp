@@ -24,6 +24,7 @@
 #include <QString>
 
 #include "nmFilterTestSupport.h"
+#include "nmMemoryLimit.h"
 #include "nmTableTestSupport.h"
 
 namespace
@@ -457,6 +458,12 @@ TEST_P(NMStreamedProcess, GivesTheUnstreamedResultInPiecesWithLittleMemory)
         }
     }
 
+#if defined(NM_ADDRESS_SANITIZER)
+    // AddressSanitizer's allocator keeps what was freed in quarantine and pads every block: the
+    // engine's peak measures the sanitizer, not the pipeline. The pixels and tables are checked
+    // above all the same.
+    GTEST_SKIP() << "the memory bound is not checked under AddressSanitizer";
+#endif
     // two inputs of 36 MB each (or one of two bands; 64 MB each for the unique combination) are read; streamed, the run holds a few
     // pieces of them (and the threads' windows), never as much as one whole input
     const double inputMiB = 2.0 * side * side * 4 / 1048576.0;

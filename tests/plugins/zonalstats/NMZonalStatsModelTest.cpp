@@ -74,6 +74,33 @@ const char* const zoneModel = R"(<Model description="land cover summarised per f
 </Model>
 )";
 
+/** The zone model with a kernel script over both the zones and the summary's zone image, whose
+ *  sum the writer writes: the zone image has a second consumer in the same pipeline. */
+QString zonesReadTwiceModel()
+{
+    QString model = QString::fromUtf8(zoneModel);
+    model.replace(QStringLiteral("SummarizeZones1 ImageWriter1"), QStringLiteral("SummarizeZones1 Both1 ImageWriter1"));
+    model.replace(QStringLiteral("<string>SummarizeZones1</string></stringlist></list_stringlist>"),
+                  QStringLiteral("<string>Both1</string></stringlist></list_stringlist>"));
+    model.replace(QStringLiteral("    <NMSequentialIterComponent name=\"ImageWriter1\">"), QStringLiteral(R"(
+    <NMSequentialIterComponent name="Both1">
+        <Property name="objectName"><string>Both1</string></Property>
+        <Process name="NMScriptableKernelFilter2Wrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string><string>SummarizeZones1</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>int</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>int</component_type></Property>
+            <Property name="KernelScript"><stringlist><string>both = zones + summary;</string></stringlist></Property>
+            <Property name="OutputVarName"><stringlist><string>both</string></stringlist></Property>
+            <Property name="Nodata"><stringlist><string>-1</string></stringlist></Property>
+        </Process>
+    </NMSequentialIterComponent>
+    <NMSequentialIterComponent name="ImageWriter1">)"));
+    model.replace(QStringLiteral("<Property name=\"objectName\"><string>SummarizeZones1</string></Property>"),
+                  QStringLiteral("<Property name=\"objectName\"><string>SummarizeZones1</string></Property>\n"
+                                 "        <Property name=\"UserID\"><string>summary</string></Property>"));
+    return model;
+}
+
 /** A model in a fresh workspace: image readers, the zonal summary from the plug-in, a writer. */
 class NMZonalStatsModel : public nmplugintest::NMWriterModelTest
 {
@@ -304,6 +331,25 @@ TEST_F(NMZonalStatsModel, AModelFileRunsInTheEngine)
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(nmtest::pixels(out.get(), 1), fields);
     ASSERT_NE(out->GetRasterBand(1)->GetDefaultRAT(), nullptr);
+}
+
+TEST_F(NMZonalStatsModel, AZoneImageReadByAnotherProcessStaysForIt)
+{
+    makeLandCover();
+    std::ofstream(path("both.ovm")) << zonesReadTwiceModel().toStdString();
+    const nmplugintest::NMEngineRun r = nmplugintest::runEngine(
+        {QStringLiteral("--model"), qpath("both.ovm"), QStringLiteral("--workspace"), qpath("")}, qpath("home"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("ERROR"))) << r.err.toStdString();
+    expectNumPyStatistics("fields.ovd", "fields_1");
+    nmtest::DatasetPtr out = nmtest::open(path("fields_stats.img"));
+    ASSERT_NE(out, nullptr);
+    std::vector<double> twice = fields;
+    for (double& v : twice)
+    {
+        v *= 2;
+    }
+    EXPECT_EQ(nmtest::pixels(out.get(), 1), twice);
 }
 
 } // namespace
