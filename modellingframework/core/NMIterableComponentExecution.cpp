@@ -17,6 +17,7 @@
 #include "NMProcess.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
+#include "nmlog.h"
 
 const std::string NMIterableComponent::ctx = "NMIterableComponent";
 
@@ -455,7 +456,8 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
         failure = updateFailure(NMMfwException::Unspecified, se.what(), std::string(), std::string(), stackLine());
     }
 
-    // the controller reports the failure once; printing it here too would repeat it per level
+    // specified: every aggregate the failure passes writes its diagnostic line
+    NMErr(ctx, << failure.what());
     emit signalExecutionStopped();
     mIsUpdating = false;
     throw failure;
