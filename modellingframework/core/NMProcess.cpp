@@ -13,7 +13,6 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMSequentialIterComponent.h"
-#include "nmCheckedEnum.h"
 #include "nmLogBridge.h"
 
 namespace
@@ -213,9 +212,10 @@ void NMProcess::setOutputNumBands(unsigned int numBands)
     emit nmChanged();
 }
 
+// specified: any value is stored; one that is no enumerator maps every step to position 0
 void NMProcess::setParameterHandling(AdvanceParameter policy)
 {
-    mParameterHandling = NMCheckedEnum<AdvanceParameter>(policy, QStringLiteral("ParameterHandling"));
+    mParameterHandling = policy;
     emit nmChanged();
 }
 
@@ -290,6 +290,7 @@ unsigned short NMProcess::mapHostIndexToPolicyIndex(unsigned short step, unsigne
         return static_cast<unsigned short>(mod == 0 ? size - 1 : mod - 1);
     }
     }
+    // specified: a policy that is no enumerator uses position 0
     return 0;
 }
 

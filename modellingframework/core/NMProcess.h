@@ -62,8 +62,8 @@ class NMProcess : public QObject, public NMModelObject
 
 public:
     /*! How a per-step parameter list is advanced when the steps outnumber its entries. */
-    // a fixed underlying type: the property system may store any int here before the setter
-    // refuses it
+    // a fixed underlying type: the property system may store any int here, and the policy
+    // keeps a value that names no enumerator
     enum AdvanceParameter : int
     {
         NM_USE_UP = 0,
