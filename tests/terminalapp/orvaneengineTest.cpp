@@ -185,7 +185,7 @@ const char* const kSelfWriterModel =
 TEST_F(NMEngineProgramTest, AModelThatExecutesNothingFails)
 {
     // a root with nothing in it starts nothing and the engine says so; a writer fed by itself
-    // is no pipeline end, and the aggregate names the rule; either way the run fails once
+    // is no pipeline end, and the aggregate names the rule; either way the failure is reported once
     const struct
     {
         const char* model;
@@ -201,7 +201,10 @@ TEST_F(NMEngineProgramTest, AModelThatExecutesNothingFails)
                                     QStringLiteral("--workspace"), path(QStringLiteral("ws"))});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(c.error)) << r.err.toStdString();
-        EXPECT_EQ(r.err.count(QStringLiteral("ERROR")), 1) << r.err.toStdString();
+        // the run's report or the engine's, beside the diagnostic lines of the aggregates
+        const QRegularExpression report(QStringLiteral("^(\\S+ ERROR: |ERROR - ORVANE_engine::)"),
+                                        QRegularExpression::MultilineOption);
+        EXPECT_EQ(r.err.count(report), 1) << r.err.toStdString();
         EXPECT_TRUE(QDir(path(QStringLiteral("ws"))).isEmpty());
     }
 }
