@@ -97,6 +97,37 @@ TEST_F(NMEngineProgramTest, LogFileValueIsAlsoExaminedAsAnOption)
     EXPECT_EQ(r.out, QString());
 }
 
+TEST_F(NMEngineProgramTest, AnUnknownOptionIsNamedAndTheRunGoesOn)
+{
+    const QString warning = QStringLiteral("' is ignored! The options are --dudi, --model, --workspace, --logfile and "
+                                           "--logprov; the help text comes without any argument.");
+    const EngineResult r = run({QStringLiteral("--worksapce"), path(QStringLiteral("ws")), QStringLiteral("--model"),
+                                path(QStringLiteral("m.ovm"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(matches(lineForm("WARNING", "main", QStringLiteral("Unknown option '--worksapce") + warning) + "$", r.err))
+        << r.err.toStdString();
+
+    // --help is no option: the help text comes with no argument
+    const EngineResult help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 2);
+    EXPECT_TRUE(matches(lineForm("WARNING", "main", QStringLiteral("Unknown option '--help") + warning)
+                            + lineForm("WARNING", "main",
+                                       QStringLiteral("Please specify either an optimisation  settings file or a model "
+                                                      "file!"))
+                                  .mid(1)
+                            + "\n$",
+                        help.err))
+        << help.err.toStdString();
+    EXPECT_EQ(help.out, QString());
+
+    // an option's value is no option, whatever it begins with; a word that is none is ignored
+    const EngineResult value = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"),
+                                    QStringLiteral("-run.log"), QStringLiteral("stray")});
+    EXPECT_EQ(value.exitCode, 0) << value.err.toStdString();
+    EXPECT_FALSE(value.err.contains(QStringLiteral("Unknown option"))) << value.err.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("cwd/-run.log")).startsWith(QStringLiteral("orvaneengine - ")));
+}
+
 TEST_F(NMEngineProgramTest, BothRunKindsAreRefusedWithTheHelpText)
 {
     write(QStringLiteral("s.ovs"), QStringLiteral("x"));
