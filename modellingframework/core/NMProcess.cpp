@@ -501,6 +501,7 @@ void NMProcess::linkParameters(unsigned int /*step*/, const Repository& /*repo*/
 
 void NMProcess::reset()
 {
+    mUnfinishedRunMark = 0;
     mParamPos = 0;
     mbIsInitialised = false;
     mbLinked = false;
@@ -551,6 +552,8 @@ void NMProcess::linkInPipeline(unsigned int /*step*/, const Repository& repo)
                           QStringLiteral("NMProcess Object not embedded in NMIterableComponent!"));
     }
 
+    // a run that began before this linking is over, however it ended
+    mUnfinishedRunMark = 0;
     if (mbLinked)
     {
         return;
@@ -755,15 +758,20 @@ void NMProcess::UpdateProgressInfo(itk::Object* caller, const itk::EventObject& 
     }
     else if (type == typeid(itk::StartEvent))
     {
+        // shared by the models that run at once on worker threads
+        static std::atomic<std::uint64_t> runMarks{0};
+        mUnfinishedRunMark = ++runMarks;
         emit signalExecutionStarted(compName);
     }
     else if (type == typeid(itk::EndEvent))
     {
+        mUnfinishedRunMark = 0;
         stopRun(filter, compName, false);
         takeAuxTable(filter);
     }
     else if (type == typeid(itk::AbortEvent))
     {
+        mUnfinishedRunMark = 0;
         stopRun(filter, compName, true);
         if (mLogger != nullptr)
         {

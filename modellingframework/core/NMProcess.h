@@ -2,6 +2,7 @@
 #define NMPROCESS_H
 
 #include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -148,6 +149,10 @@ public:
     void observeLogEvents(itk::Object* obj);
 
     bool isInitialised() const { return mbIsInitialised; }
+    /*! When the filter's run began, in the order of all processes' runs; 0 while no run of the
+     *  filter is under way. A failed run never ends, so of the marks left the latest names the
+     *  filter that failed, also when another filter's update pulled it. */
+    std::uint64_t getUnfinishedRunMark() const { return mUnfinishedRunMark; }
     bool isSink() const { return mIsSink; }
     void setIsSink(bool sink) { mIsSink = sink; }
     bool getReleaseData() const { return mbReleaseData; }
@@ -323,6 +328,7 @@ protected:
 
     bool mbIsInitialised = false;
     std::atomic<bool> mbAbortExecution{false};
+    std::uint64_t mUnfinishedRunMark = 0;
     unsigned int mParamPos = 0;
     float mProgress = 0;
     QDateTime mMTime;

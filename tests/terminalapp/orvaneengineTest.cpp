@@ -49,6 +49,36 @@ QString modelOf(const QList<QPair<QString, QString>>& members)
         .arg(names.join(QLatin1Char(' ')), elements);
 }
 
+/*! The process element of a random image of 6 x 5 pixels of \a type, valued 1 to 4. */
+QString randomImageProcess(const char* type)
+{
+    return QStringLiteral("    <Process name=\"NMRandomImageSourceWrapper\">\n"
+                          "      <Property name=\"NMOutputComponentType\"><component_type>%1</component_type>"
+                          "</Property>\n"
+                          "      <Property name=\"ImageSize\"><list_stringlist><stringlist><string>6 5</string>"
+                          "</stringlist></list_stringlist></Property>\n"
+                          "      <Property name=\"MinValue\"><stringlist><string>1</string></stringlist></Property>\n"
+                          "      <Property name=\"MaxValue\"><stringlist><string>4</string></stringlist></Property>\n"
+                          "    </Process>\n")
+        .arg(QLatin1String(type));
+}
+
+/*! The process element of an image writer of the \a type pixels of \a input into \a file. */
+QString writerProcess(const QString& input, const QString& file, const char* type)
+{
+    return QStringLiteral("    <Process name=\"NMStreamingImageFileWriterWrapper\">\n"
+                          "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>%1</string>"
+                          "</stringlist></list_stringlist></Property>\n"
+                          "      <Property name=\"NMInputComponentType\"><component_type>%3</component_type>"
+                          "</Property>\n"
+                          "      <Property name=\"NMOutputComponentType\"><component_type>%3</component_type>"
+                          "</Property>\n"
+                          "      <Property name=\"FileNames\"><stringlist><string>%2</string></stringlist>"
+                          "</Property>\n"
+                          "    </Process>\n")
+        .arg(input, file, QLatin1String(type));
+}
+
 class NMEngineOptionCase : public NMEngineProgramTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -262,6 +292,66 @@ TEST_F(NMEngineProgramTest, ALogFileThatIsAFileOfTheRunIsRefusedAndLeftAlone)
         EXPECT_TRUE(r.err.contains(QStringLiteral("it is not overwritten!"))) << r.err.toStdString();
         EXPECT_EQ(read(QStringLiteral("self.yaml")), runFile);
         EXPECT_EQ(read(QStringLiteral("m.ovm")), model);
+    }
+}
+
+// A script runs while the writer pulls its image, so its failure arrives in the writer's update;
+// the report names the component whose script failed, with the script's message.
+TEST_F(NMEngineProgramTest, AFailingScriptIsReportedForItsComponent)
+{
+    const QString random =
+        QStringLiteral("    <Property name=\"UserID\"><string>img</string></Property>\n") + randomImageProcess("float");
+    const QString input = QStringLiteral(
+        "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>RandomImage1</string>"
+        "</stringlist></list_stringlist></Property>\n");
+    const struct
+    {
+        const char* component;
+        QString process;
+        const char* message;
+    } cases[] = {
+        {"MapKernelScript21",
+         QStringLiteral("    <Process name=\"NMScriptableKernelFilter2Wrapper\">\n%1"
+                        "      <Property name=\"KernelScript\"><stringlist><string>v = img / nope;</string>"
+                        "</stringlist></Property>\n"
+                        "      <Property name=\"OutputVarName\"><stringlist><string>v</string></stringlist></Property>\n"
+                        "      <Property name=\"Nodata\"><stringlist><string>-9999</string></stringlist></Property>\n"
+                        "    </Process>\n")
+             .arg(input),
+         "Message:    Unexpected token \"nope\" found at position"},
+        {"JSMapKernelScript1",
+         QStringLiteral("    <Process name=\"NMJSKernelFilterWrapper\">\n%1"
+                        "      <Property name=\"KernelScript\"><stringlist><string>(function(info) { throw new "
+                        "Error(\"no value here\"); })</string></stringlist></Property>\n"
+                        "      <Property name=\"Nodata\"><stringlist><string>-9999</string></stringlist></Property>\n"
+                        "    </Process>\n")
+             .arg(input),
+         "no value here"},
+        {"MapAlgebra1",
+         QStringLiteral("    <Process name=\"NMRATBandMathImageFilterWrapper\">\n%1"
+                        "      <Property name=\"MapExpressions\"><stringlist><string>img +* 2</string></stringlist>"
+                        "</Property>\n"
+                        "    </Process>\n")
+             .arg(input),
+         "Map Algebra: Unexpected operator \"*\" found at position"},
+    };
+    for (const auto& c : cases)
+    {
+        const QString writer = writerProcess(QLatin1String(c.component), QStringLiteral("$[ORVANE:Workspace]$/out.tif"),
+                                             "float");
+        write(QStringLiteral("script.ovm"), modelOf({{QStringLiteral("RandomImage1"), random},
+                                                     {QLatin1String(c.component), c.process},
+                                                     {QStringLiteral("ImageWriter1"), writer}}));
+        const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("script.ovm")),
+                                    QStringLiteral("--workspace"), path(QStringLiteral("ws"))});
+        EXPECT_EQ(r.exitCode, 1) << c.component;
+        const QRegularExpression report(
+            QStringLiteral("^\\S+ ERROR: Model Controller: EXCEPTION - %1: Unspecified problem\\. ImageWriter1 step #1: "
+                           "NMStreamingImageFileWriterWrapper step #1\\. ")
+                .arg(QLatin1String(c.component)),
+            QRegularExpression::MultilineOption);
+        EXPECT_TRUE(report.match(r.err).hasMatch()) << c.component << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << c.component << "\n" << r.err.toStdString();
     }
 }
 

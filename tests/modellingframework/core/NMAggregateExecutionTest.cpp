@@ -296,6 +296,18 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "EXCEPTION - ImageWriter1: Unspecified problem. ImageWriter1 step #1: NMTestSink step #1. ",
                       2},
+        NMFailureCase{"filter that fails while the writer pulls it",
+                      [](NMAggregateRun* t)
+                      {
+                          auto* f = static_cast<NMAggregateFailures*>(t);
+                          f->addProcess<NMTestSource>(QStringLiteral("ImageReader1"));
+                          f->addProcess<NMTestFilter>(QStringLiteral("Filter1"), QStringLiteral("ImageReader1"));
+                          f->addProcess<NMTestFailingFilter>(QStringLiteral("Script1"), QStringLiteral("Filter1"));
+                          f->addProcess<NMTestSink>(QStringLiteral("ImageWriter1"), QStringLiteral("Script1"));
+                      },
+                      "EXCEPTION - Script1: Unspecified problem. ImageWriter1 step #1: NMTestSink step #1. the filter "
+                      "failed",
+                      2},
         NMFailureCase{"failure in a nested aggregate at its second step",
                       [](NMAggregateRun* t)
                       {
