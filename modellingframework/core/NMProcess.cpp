@@ -13,6 +13,7 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMSequentialIterComponent.h"
+#include "NMStepFiles.h"
 #include "nmLogBridge.h"
 
 namespace
@@ -584,6 +585,9 @@ void NMProcess::linkInPipeline(unsigned int /*step*/, const Repository& repo)
         step = host->getHostComponent()->getIterationStep() - 1;
     }
     mStepIndex = step;
+    // before the parameters are applied, which may open the files; what its evaluations leave
+    // behind is cleared below
+    NMRefuseLogFile(this);
     mRuntimeParaProv.clear();
     mLastParameterError.clear();
     mLastParameterErrorProperty.clear();

@@ -295,6 +295,119 @@ TEST_F(NMEngineProgramTest, ALogFileThatIsAFileOfTheRunIsRefusedAndLeftAlone)
     }
 }
 
+// A file that the model reads or writes, given as the log file, would have the log and the file
+// written over each other (the image, the table database); the step that names it is refused.
+TEST_F(NMEngineProgramTest, ALogFileThatTheModelNamesIsNeitherReadNorWritten)
+{
+    const QString random = randomImageProcess("uchar");
+    const auto writer = [](const QString& input, const QString& file) { return writerProcess(input, file, "uchar"); };
+    const QString image2Table = QStringLiteral(
+        "    <Process name=\"NMImage2TableFilterWrapper\">\n"
+        "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>RandomImage1</string></stringlist>"
+        "</list_stringlist></Property>\n"
+        "      <Property name=\"NMInputComponentType\"><component_type>uchar</component_type></Property>\n"
+        "      <Property name=\"TableFileName\"><stringlist><string>$[ORVANE:Workspace]$/rows.ovd</string>"
+        "</stringlist></Property>\n"
+        "      <Property name=\"TableName\"><stringlist><string>cells</string></stringlist></Property>\n"
+        "      <Property name=\"ImageVarName\"><stringlist><string>value</string></stringlist></Property>\n"
+        "    </Process>\n");
+    const QString reader = QStringLiteral(
+        "    <Process name=\"NMImageReader\">\n"
+        "      <Property name=\"FileNames\"><stringlist><string>$[ORVANE:Workspace]$/in.tif</string></stringlist>"
+        "</Property>\n"
+        "    </Process>\n");
+    const struct
+    {
+        const char* title;
+        QString model;
+        const char* logName;
+        const char* component;
+        const char* property;
+    } cases[] = {
+        {"the image a writer writes",
+         modelOf({{QStringLiteral("RandomImage1"), random},
+                  {QStringLiteral("ImageWriter1"), writer(QStringLiteral("RandomImage1"),
+                                                          QStringLiteral("$[ORVANE:Workspace]$/out.tif"))}}),
+         "out.tif", "ImageWriter1", "FileNames"},
+        {"the database Image2Table writes",
+         modelOf({{QStringLiteral("RandomImage1"), random},
+                  {QStringLiteral("Image2Table1"), image2Table},
+                  {QStringLiteral("ImageWriter1"), writer(QStringLiteral("Image2Table1"),
+                                                          QStringLiteral("$[ORVANE:Workspace]$/copy.tif"))}}),
+         "rows.ovd", "Image2Table1", "TableFileName"},
+        {"the image a reader reads",
+         modelOf({{QStringLiteral("ImageReader1"), reader},
+                  {QStringLiteral("ImageWriter1"), writer(QStringLiteral("ImageReader1"),
+                                                          QStringLiteral("$[ORVANE:Workspace]$/copy.tif"))}}),
+         "in.tif", "ImageReader1", "FileNames"},
+    };
+    for (const auto& c : cases)
+    {
+        write(QStringLiteral("named.ovm"), c.model);
+        const QString logName = QStringLiteral("ws/") + QLatin1String(c.logName);
+        const QString runFile = QStringLiteral("EngineConfig:\n  modelfile: $[ORVANE:ConfigPath]$/named.ovm\n"
+                                               "  workspace: %1\n  logfile: $[ORVANE:Workspace]$/%2\n")
+                                    .arg(path(QStringLiteral("ws")), QLatin1String(c.logName));
+        write(QStringLiteral("named.yaml"), runFile);
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("--model"), path(QStringLiteral("named.ovm")), QStringLiteral("--workspace"),
+                          path(QStringLiteral("ws")), QStringLiteral("--logfile"), path(logName)},
+              QStringList{QStringLiteral("--model"), path(QStringLiteral("named.yaml"))}})
+        {
+            QFile::remove(path(logName));
+            const EngineResult r = run(args);
+            EXPECT_EQ(r.exitCode, 1) << c.title << r.err.toStdString();
+            // the file holds the log, and the log tells why the step did not run
+            const QString log = read(logName);
+            EXPECT_TRUE(log.startsWith(QStringLiteral("orvaneengine - "))) << c.title;
+            EXPECT_TRUE(log.contains(QStringLiteral("EXCEPTION - %1: NMProcess: Invalid parameter. ")
+                                         .arg(QLatin1String(c.component))))
+                << c.title << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("The file '%1' of '%2' is the run's log file '%1'; it is neither "
+                                                    "read nor written!")
+                                         .arg(path(logName), QLatin1String(c.property))))
+                << c.title << log.toStdString();
+        }
+    }
+    // a run whose files are others runs as ever
+    write(QStringLiteral("named.ovm"), cases[0].model);
+    QFile::remove(path(QStringLiteral("ws/out.tif")));
+    const EngineResult other = run({QStringLiteral("--model"), path(QStringLiteral("named.ovm")),
+                                    QStringLiteral("--workspace"), path(QStringLiteral("ws")), QStringLiteral("--logfile"),
+                                    path(QStringLiteral("ws/run.log"))});
+    EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("ws/out.tif")).startsWith(QStringLiteral("II*"))) << other.err.toStdString();
+}
+
+TEST_F(NMEngineProgramTest, ALogFileThatLinksOutOfItsFolderIsRefused)
+{
+    QDir(path(QString())).mkpath(QStringLiteral("elsewhere"));
+    write(QStringLiteral("cwd/sibling.log"), QString());
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere/target.log")), path(QStringLiteral("cwd/out.log"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../elsewhere/target.log"), path(QStringLiteral("cwd/relative.log"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("relative.log"), path(QStringLiteral("cwd/chain.log"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("sibling.log"), path(QStringLiteral("cwd/inside.log"))));
+    for (const char* name : {"out.log", "relative.log", "chain.log"})
+    {
+        const QString logFile = path(QStringLiteral("cwd/") + QLatin1String(name));
+        const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"),
+                                    logFile});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_TRUE(matches(lineForm("ERROR", "isLogFileAllowed",
+                                     QStringLiteral("The log file '%1' is a symbolic link that leads out of its "
+                                                    "folder (to '%2'); it is not written!")
+                                         .arg(logFile, path(QStringLiteral("elsewhere/target.log")))),
+                            r.err))
+            << name << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("elsewhere/target.log")))) << name;
+    }
+    // a link to a file beside it is the log file's own folder
+    const EngineResult inside = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"),
+                                     path(QStringLiteral("cwd/inside.log"))});
+    EXPECT_EQ(inside.exitCode, 0) << inside.err.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("cwd/sibling.log")).startsWith(QStringLiteral("orvaneengine - ")));
+}
+
 // A script runs while the writer pulls its image, so its failure arrives in the writer's update;
 // the report names the component whose script failed, with the script's message.
 TEST_F(NMEngineProgramTest, AFailingScriptIsReportedForItsComponent)
