@@ -111,11 +111,37 @@ bool hasExtension(const QString& fileName, const QStringList& extensions)
     }
     return false;
 }
+
+/*! Where the symbolic link \a link leads at last, followed link by link; empty for a chain of
+ *  links without end. */
+QString linkDestination(const QString& link)
+{
+    QFileInfo info(link);
+    // the system gives up after as many links
+    for (int hop = 0; hop < 40 && info.isSymLink(); ++hop)
+    {
+        info.setFile(info.symLinkTarget());
+    }
+    return info.isSymLink() ? QString() : info.absoluteFilePath();
+}
 } // namespace
 
 bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles)
 {
-    const QString log = QFileInfo(logFile).canonicalFilePath();
+    // writing through a link that leads out of the log's folder writes a file nobody named
+    const QFileInfo info(logFile);
+    if (info.isSymLink())
+    {
+        const QString destination = linkDestination(logFile);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (destination.isEmpty() || QFileInfo(QFileInfo(destination).absolutePath()).canonicalFilePath() != folder)
+        {
+            NMErr(ctx, << "The log file '" << logFile.toStdString() << "' is a symbolic link that leads out of its "
+                       << "folder (to '" << destination.toStdString() << "'); it is not written!");
+            return false;
+        }
+    }
+    const QString log = info.canonicalFilePath();
     for (const QString& file : runFiles)
     {
         if (!log.isEmpty() && QFileInfo(file).canonicalFilePath() == log)
@@ -188,6 +214,8 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
 
     NMModelController* controller = new NMModelController();
     controller->setLogger(logger);
+    // no process of the model may read or write the log file
+    controller->setLogFileName(provider->getLogFileName());
 
     // the logger forms lines only at or above its level; its error lines decide the outcome
     static const QRegularExpression errorLine(QStringLiteral("^\\S* ERROR: "));
@@ -252,6 +280,7 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
                 return false;
             }
             provider->setLogFileName(logFile);
+            controller->setLogFileName(provider->getLogFileName());
             logger->setLogLevel(NMLogger::NM_LOG_INFO);
             provider->writeStartLine();
         }

@@ -22,7 +22,8 @@ bool configureModel(const YAML::Node& modelConfig, NMModelController* mControlle
 
 /*! False, with an error on the standard error stream, when \a logFile is one of the \a runFiles
  *  (the model file, the run file) or another file that is no log: opening it as the log would
- *  empty it. */
+ *  empty it; also when it is a symbolic link that leads out of its folder. The files the model's
+ *  processes name are guarded while they link (NMRefuseLogFile). */
 bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles);
 
 #endif

@@ -93,11 +93,17 @@ int main(int argc, char* argv[])
     bool bFailedBeforeRun = false;
     RunMode mode = RunMode::None;
 
+    // whether the argument is the value of the option before it
+    bool bIsValue = false;
     for (int i = 1; i < argc; ++i)
     {
-        const QString arg = QFile::decodeName(argv[i]).toLower();
+        const QString given = QFile::decodeName(argv[i]);
+        const QString arg = given.toLower();
         // the value is examined again as an argument of its own in the next round
         const QString value = i + 1 < argc ? QFile::decodeName(argv[i + 1]) : QString();
+        const bool bAfterOption = bIsValue;
+        bIsValue = arg == QLatin1String("--dudi") || arg == QLatin1String("--model")
+                   || arg == QLatin1String("--logfile") || arg == QLatin1String("--workspace");
 
         if (arg == QLatin1String("--dudi") || arg == QLatin1String("--model"))
         {
@@ -139,6 +145,13 @@ int main(int argc, char* argv[])
         else if (arg == QLatin1String("--logprov"))
         {
             bLogProv = true;
+        }
+        // a misspelt option would otherwise leave its setting out without a word
+        else if (!bAfterOption && given.startsWith(QLatin1Char('-')))
+        {
+            NMWarn(ctx, << "Unknown option '" << given.toStdString()
+                        << "' is ignored! The options are --dudi, --model, --workspace, --logfile and --logprov; "
+                           "the help text comes without any argument.");
         }
     }
 

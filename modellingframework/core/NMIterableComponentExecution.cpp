@@ -17,6 +17,7 @@
 #include "NMProcess.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
+#include "nmlog.h"
 
 const std::string NMIterableComponent::ctx = "NMIterableComponent";
 
@@ -39,6 +40,26 @@ int inputListPosition(NMModelComponent* comp, int step, int numLists)
                                                              static_cast<unsigned short>(numLists));
     }
     return pos;
+}
+
+/*! The component whose filter failed: of the filters whose run began and did not end, the one
+ *  that began last; \a fallback when none is left. A filter pulled by a writer fails inside the
+ *  writer's update, so where the failure arrives does not tell it. */
+QString failedFilterComponent(const NMIterableComponent::Repository& repo, const QString& fallback)
+{
+    QString name = fallback;
+    std::uint64_t latest = 0;
+    for (auto it = repo.cbegin(); it != repo.cend(); ++it)
+    {
+        auto* aggr = qobject_cast<NMIterableComponent*>(it.value());
+        NMProcess* proc = aggr != nullptr ? aggr->getProcess() : nullptr;
+        if (proc != nullptr && proc->getUnfinishedRunMark() > latest)
+        {
+            latest = proc->getUnfinishedRunMark();
+            name = it.key();
+        }
+    }
+    return name;
 }
 
 /*! The report of a failure below an aggregate; an inner aggregate's report arrives with its
@@ -437,12 +458,12 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
                                     .arg(QString::fromStdString(pe.GetMsg()), QString::fromStdString(pe.GetExpr()),
                                          QString::fromStdString(pe.GetToken()), QString::number(pe.GetPos()))
                                     .toStdString(),
-                                placeName.toStdString(), std::string(), stackLine());
+                                failedFilterComponent(repo, placeName).toStdString(), std::string(), stackLine());
     }
     catch (const itk::ExceptionObject& ie)
     {
-        failure = updateFailure(NMMfwException::Unspecified, ie.GetDescription(), placeName.toStdString(),
-                                std::string(), stackLine());
+        failure = updateFailure(NMMfwException::Unspecified, ie.GetDescription(),
+                                failedFilterComponent(repo, placeName).toStdString(), std::string(), stackLine());
     }
     catch (const NMMfwException& me)
     {
@@ -455,7 +476,8 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
         failure = updateFailure(NMMfwException::Unspecified, se.what(), std::string(), std::string(), stackLine());
     }
 
-    // the controller reports the failure once; printing it here too would repeat it per level
+    // specified: every aggregate the failure passes writes its diagnostic line
+    NMErr(ctx, << failure.what());
     emit signalExecutionStopped();
     mIsUpdating = false;
     throw failure;

@@ -104,6 +104,11 @@ public:
     /*! The run duration as "min:sec", seconds with three significant digits. */
     static QString formatRunDuration(qint64 msec);
 
+    /*! The file the program around the model writes its log to, empty for none; no process of
+     *  the model may read or write it (NMRefuseLogFile). */
+    void setLogFileName(const QString& fileName) { mLogFileName = fileName; }
+    const QString& getLogFileName() const { return mLogFileName; }
+
     // keeps QObject's own deleteLater() visible beside the overload below
     using QObject::deleteLater;
 
@@ -160,6 +165,7 @@ private:
     bool evalParamExpression(const QObject* obj, const QString& expr, QString& result);
 
     Repository mComponentMap;
+    QString mLogFileName;
     QMultiMap<QString, QString> mUserIdMap;
     QStringList mExecutionStack;
     mutable std::mutex mExecutionStackMutex;

@@ -509,6 +509,33 @@ QVariant NMModelSerialiser::numberFromText(const QString& typeName, const QStrin
     return readNumber(typeName, text);
 }
 
+namespace
+{
+// specified: an aggregate ignores 0 iterations and counts step 0 as step 1, without a message
+bool takesZeroByItsOwnRule(const QObject* obj, const QString& propName, const QVariant& value)
+{
+    return qobject_cast<const NMIterableComponent*>(obj) != nullptr
+           && (propName == QLatin1String("NumIterations") || propName == QLatin1String("IterationStep"))
+           && value.toLongLong() == 0;
+}
+
+/*! The names of the properties \a obj declares, in declaration order, its object name left out. */
+QStringList declaredPropertyNames(const QObject* obj)
+{
+    QStringList names;
+    const QMetaObject* meta = obj->metaObject();
+    for (int p = 0; p < meta->propertyCount(); ++p)
+    {
+        const QString name = QString::fromLatin1(meta->property(p).name());
+        if (name != QLatin1String("objectName"))
+        {
+            names << name;
+        }
+    }
+    return names;
+}
+} // namespace
+
 void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, const QString& compName,
                                         bool keepObjectName)
 {
@@ -545,13 +572,22 @@ void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, c
             logSetterFailure(name, QStringLiteral("the pixel type '%1' is unknown").arg(valueElem.text()));
             return;
         }
+        // a name the object does not declare is kept as a dynamic property, which nothing reads:
+        // most likely a misspelt one
+        if (obj->metaObject()->indexOfProperty(propName.constData()) < 0)
+        {
+            log(NMLogger::NM_LOG_WARN, ctx + QStringLiteral(": ") + compName + QStringLiteral(": '") + name
+                                           + QStringLiteral("' is no property of ") + obj->metaObject()->className()
+                                           + QStringLiteral(" and is kept as a dynamic property; its properties are: ")
+                                           + declaredPropertyNames(obj).join(QStringLiteral(", ")));
+        }
         try
         {
             obj->setProperty(propName.constData(), value);
             // integers only: a NaN never equals itself
             const QString tag = valueElem.tagName();
             if (isNumberTypeName(tag) && tag != QLatin1String("float") && tag != QLatin1String("double")
-                && obj->property(propName.constData()) != value)
+                && obj->property(propName.constData()) != value && !takesZeroByItsOwnRule(obj, name, value))
             {
                 logSetterFailure(name, QStringLiteral("the value %1 was refused!").arg(valueElem.text()));
             }

@@ -13,7 +13,7 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMSequentialIterComponent.h"
-#include "nmCheckedEnum.h"
+#include "NMStepFiles.h"
 #include "nmLogBridge.h"
 
 namespace
@@ -213,9 +213,10 @@ void NMProcess::setOutputNumBands(unsigned int numBands)
     emit nmChanged();
 }
 
+// specified: any value is stored; one that is no enumerator maps every step to position 0
 void NMProcess::setParameterHandling(AdvanceParameter policy)
 {
-    mParameterHandling = NMCheckedEnum<AdvanceParameter>(policy, QStringLiteral("ParameterHandling"));
+    mParameterHandling = policy;
     emit nmChanged();
 }
 
@@ -290,6 +291,7 @@ unsigned short NMProcess::mapHostIndexToPolicyIndex(unsigned short step, unsigne
         return static_cast<unsigned short>(mod == 0 ? size - 1 : mod - 1);
     }
     }
+    // specified: a policy that is no enumerator uses position 0
     return 0;
 }
 
@@ -505,6 +507,7 @@ void NMProcess::linkParameters(unsigned int /*step*/, const Repository& /*repo*/
 
 void NMProcess::reset()
 {
+    mUnfinishedRunMark = 0;
     mParamPos = 0;
     mbIsInitialised = false;
     mbLinked = false;
@@ -559,6 +562,8 @@ void NMProcess::linkInPipeline(unsigned int /*step*/, const Repository& repo)
                           QStringLiteral("NMProcess Object not embedded in NMIterableComponent!"));
     }
 
+    // a run that began before this linking is over, however it ended
+    mUnfinishedRunMark = 0;
     if (mbLinked)
     {
         return;
@@ -589,6 +594,9 @@ void NMProcess::linkInPipeline(unsigned int /*step*/, const Repository& repo)
         step = host->getHostComponent()->getIterationStep() - 1;
     }
     mStepIndex = step;
+    // before the parameters are applied, which may open the files; what its evaluations leave
+    // behind is cleared below
+    NMRefuseLogFile(this);
     mRuntimeParaProv.clear();
     mLastParameterError.clear();
     mLastParameterErrorProperty.clear();
@@ -767,15 +775,20 @@ void NMProcess::UpdateProgressInfo(itk::Object* caller, const itk::EventObject& 
             std::lock_guard<std::mutex> lock(mRunningMutex);
             mRunningFilter = filter;
         }
+        // shared by the models that run at once on worker threads
+        static std::atomic<std::uint64_t> runMarks{0};
+        mUnfinishedRunMark = ++runMarks;
         emit signalExecutionStarted(compName);
     }
     else if (type == typeid(itk::EndEvent))
     {
+        mUnfinishedRunMark = 0;
         stopRun(filter, compName, false);
         takeAuxTable(filter);
     }
     else if (type == typeid(itk::AbortEvent))
     {
+        mUnfinishedRunMark = 0;
         stopRun(filter, compName, true);
         if (mLogger != nullptr)
         {

@@ -2,6 +2,7 @@
 #define NMPROCESS_H
 
 #include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <mutex>
 #include <vector>
@@ -63,8 +64,8 @@ class NMProcess : public QObject, public NMModelObject
 
 public:
     /*! How a per-step parameter list is advanced when the steps outnumber its entries. */
-    // a fixed underlying type: the property system may store any int here before the setter
-    // refuses it
+    // a fixed underlying type: the property system may store any int here, and the policy
+    // keeps a value that names no enumerator
     enum AdvanceParameter : int
     {
         NM_USE_UP = 0,
@@ -149,6 +150,10 @@ public:
     void observeLogEvents(itk::Object* obj);
 
     bool isInitialised() const { return mbIsInitialised; }
+    /*! When the filter's run began, in the order of all processes' runs; 0 while no run of the
+     *  filter is under way. A failed run never ends, so of the marks left the latest names the
+     *  filter that failed, also when another filter's update pulled it. */
+    std::uint64_t getUnfinishedRunMark() const { return mUnfinishedRunMark; }
     bool isSink() const { return mIsSink; }
     void setIsSink(bool sink) { mIsSink = sink; }
     bool getReleaseData() const { return mbReleaseData; }
@@ -330,6 +335,7 @@ protected:
      *  thread reaches it; guarded by mRunningMutex. */
     itk::SmartPointer<itk::ProcessObject> mRunningFilter;
     std::mutex mRunningMutex;
+    std::uint64_t mUnfinishedRunMark = 0;
     unsigned int mParamPos = 0;
     float mProgress = 0;
     QDateTime mMTime;

@@ -1,6 +1,7 @@
 #include "NMStepFiles.h"
 
 #include <QFileInfo>
+#include <QMetaProperty>
 #include <QSet>
 
 #include "NMIterableComponent.h"
@@ -55,6 +56,23 @@ QStringList upstreamReaderFiles(NMProcess* proc)
     }
     return files;
 }
+
+/*! The existing file that \a name stands for: the file of that name, or for a NetCDF variable
+ *  ("file.nc:/group/variable") the file before a colon; empty when there is none. */
+QString existingFileOf(const QString& name)
+{
+    const QString file = QFileInfo(name).canonicalFilePath();
+    for (int colon = name.indexOf(QLatin1Char(':')); file.isEmpty() && colon > 0;
+         colon = name.indexOf(QLatin1Char(':'), colon + 1))
+    {
+        const QFileInfo part(name.left(colon));
+        if (part.isFile())
+        {
+            return part.canonicalFilePath();
+        }
+    }
+    return file;
+}
 } // namespace
 
 void NMRefuseOutputOverInput(NMProcess* proc, const QString& output, const QStringList& ownInputs)
@@ -76,6 +94,39 @@ void NMRefuseOutputOverInput(NMProcess* proc, const QString& output, const QStri
                                  .arg(output, input)
                                  .toStdString());
             throw e;
+        }
+    }
+}
+
+void NMRefuseLogFile(NMProcess* proc)
+{
+    NMModelController* controller = proc != nullptr ? proc->getModelController() : nullptr;
+    // the log file exists while it is written, so only an existing file can be it
+    const QString log = controller != nullptr ? QFileInfo(controller->getLogFileName()).canonicalFilePath() : QString();
+    if (log.isEmpty())
+    {
+        return;
+    }
+    const QMetaObject* meta = proc->metaObject();
+    for (int p = 0; p < meta->propertyCount(); ++p)
+    {
+        const QString property = QString::fromLatin1(meta->property(p).name());
+        if (!property.endsWith(QLatin1String("FileName")) && !property.endsWith(QLatin1String("FileNames")))
+        {
+            continue;
+        }
+        for (const QString& name : proc->getParameter(property).toStringList())
+        {
+            if (!name.isEmpty() && existingFileOf(name) == log)
+            {
+                NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
+                e.setSource((proc->parent() != nullptr ? proc->parent()->objectName() : proc->objectName()).toStdString());
+                e.setDescription(QStringLiteral("The file '%1' of '%2' is the run's log file '%3'; it is neither read "
+                                                "nor written!")
+                                     .arg(name, property, controller->getLogFileName())
+                                     .toStdString());
+                throw e;
+            }
         }
     }
 }

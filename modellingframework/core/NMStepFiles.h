@@ -13,4 +13,11 @@ class NMProcess;
  *  is one of them. */
 void NMRefuseOutputOverInput(NMProcess* proc, const QString& output, const QStringList& ownInputs = {});
 
+/*! The rule for the log file of the program around the model (NMModelController::getLogFileName):
+ *  no process reads or writes it, as the log and the file would be written over each other. The
+ *  files \a proc names for its current step are the values of its properties whose names end in
+ *  "FileName" or "FileNames", evaluated for the step. Throws NMMfwException
+ *  (NMProcess_InvalidParameter) naming the property and the file when one is the log file. */
+void NMRefuseLogFile(NMProcess* proc);
+
 #endif

@@ -236,7 +236,9 @@ void NMExternalExecWrapper::linkParameters(unsigned int /*step*/, const Reposito
         // the value is everything after the first '=', so that values holding one (base64
         // tokens, URLs with queries) reach the program whole
         const int eq = entry.indexOf(QLatin1Char('='));
-        const QString name = eq > 0 ? entry.left(eq) : QString();
+        // double quotes only group, as in the command line: they belong to neither name nor value,
+        // so that "NAME=a b" names NAME
+        const QString name = eq > 0 ? entry.left(eq).remove(QLatin1Char('"')) : QString();
         const QString value = eq > 0 ? entry.mid(eq + 1) : QString();
         if (name.isEmpty() || value.isEmpty())
         {

@@ -136,6 +136,31 @@ protected:
     }
 };
 
+/*! A filter whose run fails with "the filter failed", as a script error does. */
+class NMTestFailingFilter : public NMTestProcess
+{
+public:
+    explicit NMTestFailingFilter(const QString& name = QStringLiteral("NMTestFailingFilter")) : NMTestProcess(name) {}
+
+protected:
+    class Filter : public itk::ImageToImageFilter<NMTestImage, NMTestImage>
+    {
+    public:
+        using Pointer = itk::SmartPointer<Filter>;
+        itkNewMacro(Filter);
+
+    protected:
+        void GenerateData() override
+        {
+            itk::ExceptionObject e(__FILE__, __LINE__);
+            e.SetDescription("the filter failed");
+            throw e;
+        }
+    };
+
+    itk::ProcessObject::Pointer makeFilter() override { return Filter::New().GetPointer(); }
+};
+
 /*! Takes the mean of its input at every update. */
 class NMTestSink : public NMTestProcess
 {

@@ -80,6 +80,34 @@ QString demKernelModel(const QString& dem, const QString& script, const QString&
                    {QStringLiteral("ImageWriter1"), writer.arg(process.arg(QStringLiteral("MapKernelScript21"),
                                                                            QStringLiteral("uchar")),
                                                                out)}});
+/*! The process element of a random image of 6 x 5 pixels of \a type, valued 1 to 4. */
+QString randomImageProcess(const char* type)
+{
+    return QStringLiteral("    <Process name=\"NMRandomImageSourceWrapper\">\n"
+                          "      <Property name=\"NMOutputComponentType\"><component_type>%1</component_type>"
+                          "</Property>\n"
+                          "      <Property name=\"ImageSize\"><list_stringlist><stringlist><string>6 5</string>"
+                          "</stringlist></list_stringlist></Property>\n"
+                          "      <Property name=\"MinValue\"><stringlist><string>1</string></stringlist></Property>\n"
+                          "      <Property name=\"MaxValue\"><stringlist><string>4</string></stringlist></Property>\n"
+                          "    </Process>\n")
+        .arg(QLatin1String(type));
+}
+
+/*! The process element of an image writer of the \a type pixels of \a input into \a file. */
+QString writerProcess(const QString& input, const QString& file, const char* type)
+{
+    return QStringLiteral("    <Process name=\"NMStreamingImageFileWriterWrapper\">\n"
+                          "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>%1</string>"
+                          "</stringlist></list_stringlist></Property>\n"
+                          "      <Property name=\"NMInputComponentType\"><component_type>%3</component_type>"
+                          "</Property>\n"
+                          "      <Property name=\"NMOutputComponentType\"><component_type>%3</component_type>"
+                          "</Property>\n"
+                          "      <Property name=\"FileNames\"><stringlist><string>%2</string></stringlist>"
+                          "</Property>\n"
+                          "    </Process>\n")
+        .arg(input, file, QLatin1String(type));
 }
 
 class NMEngineOptionCase : public NMEngineProgramTest, public ::testing::WithParamInterface<const char*>
@@ -128,6 +156,37 @@ TEST_F(NMEngineProgramTest, LogFileValueIsAlsoExaminedAsAnOption)
                         r.err))
         << r.err.toStdString();
     EXPECT_EQ(r.out, QString());
+}
+
+TEST_F(NMEngineProgramTest, AnUnknownOptionIsNamedAndTheRunGoesOn)
+{
+    const QString warning = QStringLiteral("' is ignored! The options are --dudi, --model, --workspace, --logfile and "
+                                           "--logprov; the help text comes without any argument.");
+    const EngineResult r = run({QStringLiteral("--worksapce"), path(QStringLiteral("ws")), QStringLiteral("--model"),
+                                path(QStringLiteral("m.ovm"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(matches(lineForm("WARNING", "main", QStringLiteral("Unknown option '--worksapce") + warning) + "$", r.err))
+        << r.err.toStdString();
+
+    // --help is no option: the help text comes with no argument
+    const EngineResult help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 2);
+    EXPECT_TRUE(matches(lineForm("WARNING", "main", QStringLiteral("Unknown option '--help") + warning)
+                            + lineForm("WARNING", "main",
+                                       QStringLiteral("Please specify either an optimisation  settings file or a model "
+                                                      "file!"))
+                                  .mid(1)
+                            + "\n$",
+                        help.err))
+        << help.err.toStdString();
+    EXPECT_EQ(help.out, QString());
+
+    // an option's value is no option, whatever it begins with; a word that is none is ignored
+    const EngineResult value = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"),
+                                    QStringLiteral("-run.log"), QStringLiteral("stray")});
+    EXPECT_EQ(value.exitCode, 0) << value.err.toStdString();
+    EXPECT_FALSE(value.err.contains(QStringLiteral("Unknown option"))) << value.err.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("cwd/-run.log")).startsWith(QStringLiteral("orvaneengine - ")));
 }
 
 TEST_F(NMEngineProgramTest, BothRunKindsAreRefusedWithTheHelpText)
@@ -218,7 +277,7 @@ const char* const kSelfWriterModel =
 TEST_F(NMEngineProgramTest, AModelThatExecutesNothingFails)
 {
     // a root with nothing in it starts nothing and the engine says so; a writer fed by itself
-    // is no pipeline end, and the aggregate names the rule; either way the run fails once
+    // is no pipeline end, and the aggregate names the rule; either way the failure is reported once
     const struct
     {
         const char* model;
@@ -234,7 +293,10 @@ TEST_F(NMEngineProgramTest, AModelThatExecutesNothingFails)
                                     QStringLiteral("--workspace"), path(QStringLiteral("ws"))});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(c.error)) << r.err.toStdString();
-        EXPECT_EQ(r.err.count(QStringLiteral("ERROR")), 1) << r.err.toStdString();
+        // the run's report or the engine's, beside the diagnostic lines of the aggregates
+        const QRegularExpression report(QStringLiteral("^(\\S+ ERROR: |ERROR - ORVANE_engine::)"),
+                                        QRegularExpression::MultilineOption);
+        EXPECT_EQ(r.err.count(report), 1) << r.err.toStdString();
         EXPECT_TRUE(QDir(path(QStringLiteral("ws"))).isEmpty());
     }
 }
@@ -261,6 +323,179 @@ TEST_F(NMEngineProgramTest, ALogFileThatIsAFileOfTheRunIsRefusedAndLeftAlone)
         EXPECT_TRUE(r.err.contains(QStringLiteral("it is not overwritten!"))) << r.err.toStdString();
         EXPECT_EQ(read(QStringLiteral("self.yaml")), runFile);
         EXPECT_EQ(read(QStringLiteral("m.ovm")), model);
+    }
+}
+
+// A file that the model reads or writes, given as the log file, would have the log and the file
+// written over each other (the image, the table database); the step that names it is refused.
+TEST_F(NMEngineProgramTest, ALogFileThatTheModelNamesIsNeitherReadNorWritten)
+{
+    const QString random = randomImageProcess("uchar");
+    const auto writer = [](const QString& input, const QString& file) { return writerProcess(input, file, "uchar"); };
+    const QString image2Table = QStringLiteral(
+        "    <Process name=\"NMImage2TableFilterWrapper\">\n"
+        "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>RandomImage1</string></stringlist>"
+        "</list_stringlist></Property>\n"
+        "      <Property name=\"NMInputComponentType\"><component_type>uchar</component_type></Property>\n"
+        "      <Property name=\"TableFileName\"><stringlist><string>$[ORVANE:Workspace]$/rows.ovd</string>"
+        "</stringlist></Property>\n"
+        "      <Property name=\"TableName\"><stringlist><string>cells</string></stringlist></Property>\n"
+        "      <Property name=\"ImageVarName\"><stringlist><string>value</string></stringlist></Property>\n"
+        "    </Process>\n");
+    const QString reader = QStringLiteral(
+        "    <Process name=\"NMImageReader\">\n"
+        "      <Property name=\"FileNames\"><stringlist><string>$[ORVANE:Workspace]$/in.tif</string></stringlist>"
+        "</Property>\n"
+        "    </Process>\n");
+    const struct
+    {
+        const char* title;
+        QString model;
+        const char* logName;
+        const char* component;
+        const char* property;
+    } cases[] = {
+        {"the image a writer writes",
+         modelOf({{QStringLiteral("RandomImage1"), random},
+                  {QStringLiteral("ImageWriter1"), writer(QStringLiteral("RandomImage1"),
+                                                          QStringLiteral("$[ORVANE:Workspace]$/out.tif"))}}),
+         "out.tif", "ImageWriter1", "FileNames"},
+        {"the database Image2Table writes",
+         modelOf({{QStringLiteral("RandomImage1"), random},
+                  {QStringLiteral("Image2Table1"), image2Table},
+                  {QStringLiteral("ImageWriter1"), writer(QStringLiteral("Image2Table1"),
+                                                          QStringLiteral("$[ORVANE:Workspace]$/copy.tif"))}}),
+         "rows.ovd", "Image2Table1", "TableFileName"},
+        {"the image a reader reads",
+         modelOf({{QStringLiteral("ImageReader1"), reader},
+                  {QStringLiteral("ImageWriter1"), writer(QStringLiteral("ImageReader1"),
+                                                          QStringLiteral("$[ORVANE:Workspace]$/copy.tif"))}}),
+         "in.tif", "ImageReader1", "FileNames"},
+    };
+    for (const auto& c : cases)
+    {
+        write(QStringLiteral("named.ovm"), c.model);
+        const QString logName = QStringLiteral("ws/") + QLatin1String(c.logName);
+        const QString runFile = QStringLiteral("EngineConfig:\n  modelfile: $[ORVANE:ConfigPath]$/named.ovm\n"
+                                               "  workspace: %1\n  logfile: $[ORVANE:Workspace]$/%2\n")
+                                    .arg(path(QStringLiteral("ws")), QLatin1String(c.logName));
+        write(QStringLiteral("named.yaml"), runFile);
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("--model"), path(QStringLiteral("named.ovm")), QStringLiteral("--workspace"),
+                          path(QStringLiteral("ws")), QStringLiteral("--logfile"), path(logName)},
+              QStringList{QStringLiteral("--model"), path(QStringLiteral("named.yaml"))}})
+        {
+            QFile::remove(path(logName));
+            const EngineResult r = run(args);
+            EXPECT_EQ(r.exitCode, 1) << c.title << r.err.toStdString();
+            // the file holds the log, and the log tells why the step did not run
+            const QString log = read(logName);
+            EXPECT_TRUE(log.startsWith(QStringLiteral("orvaneengine - "))) << c.title;
+            EXPECT_TRUE(log.contains(QStringLiteral("EXCEPTION - %1: NMProcess: Invalid parameter. ")
+                                         .arg(QLatin1String(c.component))))
+                << c.title << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("The file '%1' of '%2' is the run's log file '%1'; it is neither "
+                                                    "read nor written!")
+                                         .arg(path(logName), QLatin1String(c.property))))
+                << c.title << log.toStdString();
+        }
+    }
+    // a run whose files are others runs as ever
+    write(QStringLiteral("named.ovm"), cases[0].model);
+    QFile::remove(path(QStringLiteral("ws/out.tif")));
+    const EngineResult other = run({QStringLiteral("--model"), path(QStringLiteral("named.ovm")),
+                                    QStringLiteral("--workspace"), path(QStringLiteral("ws")), QStringLiteral("--logfile"),
+                                    path(QStringLiteral("ws/run.log"))});
+    EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("ws/out.tif")).startsWith(QStringLiteral("II*"))) << other.err.toStdString();
+}
+
+TEST_F(NMEngineProgramTest, ALogFileThatLinksOutOfItsFolderIsRefused)
+{
+    QDir(path(QString())).mkpath(QStringLiteral("elsewhere"));
+    write(QStringLiteral("cwd/sibling.log"), QString());
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere/target.log")), path(QStringLiteral("cwd/out.log"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../elsewhere/target.log"), path(QStringLiteral("cwd/relative.log"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("relative.log"), path(QStringLiteral("cwd/chain.log"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("sibling.log"), path(QStringLiteral("cwd/inside.log"))));
+    for (const char* name : {"out.log", "relative.log", "chain.log"})
+    {
+        const QString logFile = path(QStringLiteral("cwd/") + QLatin1String(name));
+        const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"),
+                                    logFile});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_TRUE(matches(lineForm("ERROR", "isLogFileAllowed",
+                                     QStringLiteral("The log file '%1' is a symbolic link that leads out of its "
+                                                    "folder (to '%2'); it is not written!")
+                                         .arg(logFile, path(QStringLiteral("elsewhere/target.log")))),
+                            r.err))
+            << name << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("elsewhere/target.log")))) << name;
+    }
+    // a link to a file beside it is the log file's own folder
+    const EngineResult inside = run({QStringLiteral("--model"), path(QStringLiteral("m.ovm")), QStringLiteral("--logfile"),
+                                     path(QStringLiteral("cwd/inside.log"))});
+    EXPECT_EQ(inside.exitCode, 0) << inside.err.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("cwd/sibling.log")).startsWith(QStringLiteral("orvaneengine - ")));
+}
+
+// A script runs while the writer pulls its image, so its failure arrives in the writer's update;
+// the report names the component whose script failed, with the script's message.
+TEST_F(NMEngineProgramTest, AFailingScriptIsReportedForItsComponent)
+{
+    const QString random =
+        QStringLiteral("    <Property name=\"UserID\"><string>img</string></Property>\n") + randomImageProcess("float");
+    const QString input = QStringLiteral(
+        "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>RandomImage1</string>"
+        "</stringlist></list_stringlist></Property>\n");
+    const struct
+    {
+        const char* component;
+        QString process;
+        const char* message;
+    } cases[] = {
+        {"MapKernelScript21",
+         QStringLiteral("    <Process name=\"NMScriptableKernelFilter2Wrapper\">\n%1"
+                        "      <Property name=\"KernelScript\"><stringlist><string>v = img / nope;</string>"
+                        "</stringlist></Property>\n"
+                        "      <Property name=\"OutputVarName\"><stringlist><string>v</string></stringlist></Property>\n"
+                        "      <Property name=\"Nodata\"><stringlist><string>-9999</string></stringlist></Property>\n"
+                        "    </Process>\n")
+             .arg(input),
+         "Message:    Unexpected token \"nope\" found at position"},
+        {"JSMapKernelScript1",
+         QStringLiteral("    <Process name=\"NMJSKernelFilterWrapper\">\n%1"
+                        "      <Property name=\"KernelScript\"><stringlist><string>(function(info) { throw new "
+                        "Error(\"no value here\"); })</string></stringlist></Property>\n"
+                        "      <Property name=\"Nodata\"><stringlist><string>-9999</string></stringlist></Property>\n"
+                        "    </Process>\n")
+             .arg(input),
+         "no value here"},
+        {"MapAlgebra1",
+         QStringLiteral("    <Process name=\"NMRATBandMathImageFilterWrapper\">\n%1"
+                        "      <Property name=\"MapExpressions\"><stringlist><string>img +* 2</string></stringlist>"
+                        "</Property>\n"
+                        "    </Process>\n")
+             .arg(input),
+         "Map Algebra: Unexpected operator \"*\" found at position"},
+    };
+    for (const auto& c : cases)
+    {
+        const QString writer = writerProcess(QLatin1String(c.component), QStringLiteral("$[ORVANE:Workspace]$/out.tif"),
+                                             "float");
+        write(QStringLiteral("script.ovm"), modelOf({{QStringLiteral("RandomImage1"), random},
+                                                     {QLatin1String(c.component), c.process},
+                                                     {QStringLiteral("ImageWriter1"), writer}}));
+        const EngineResult r = run({QStringLiteral("--model"), path(QStringLiteral("script.ovm")),
+                                    QStringLiteral("--workspace"), path(QStringLiteral("ws"))});
+        EXPECT_EQ(r.exitCode, 1) << c.component;
+        const QRegularExpression report(
+            QStringLiteral("^\\S+ ERROR: Model Controller: EXCEPTION - %1: Unspecified problem\\. ImageWriter1 step #1: "
+                           "NMStreamingImageFileWriterWrapper step #1\\. ")
+                .arg(QLatin1String(c.component)),
+            QRegularExpression::MultilineOption);
+        EXPECT_TRUE(report.match(r.err).hasMatch()) << c.component << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << c.component << "\n" << r.err.toStdString();
     }
 }
 

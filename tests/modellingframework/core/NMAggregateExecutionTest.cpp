@@ -221,6 +221,8 @@ struct NMFailureCase
     std::function<void(NMAggregateRun*)> build;
     // the controller's log line after "Model Controller: "
     const char* message;
+    // the aggregates the failure passes on its way to the controller
+    int diagnostics;
 };
 
 void PrintTo(const NMFailureCase& c, std::ostream* os)
@@ -245,9 +247,18 @@ TEST_P(NMAggregateFailures, ReachTheControllerAsOneException)
     const QString message = QString::fromLatin1(GetParam().message);
 
     EXPECT_TRUE(failure().startsWith(message)) << failure().toStdString();
-    // the report reaches the controller's log once, and no aggregate on the way prints it again
     EXPECT_EQ(logs.filter(QStringLiteral("Model Controller: EXCEPTION - ")).size(), 1) << logs.join('\n').toStdString();
-    EXPECT_FALSE(stderrText.contains(QLatin1String("ERROR"))) << stderrText.toStdString();
+    // every aggregate on the way writes one line, which carries the message
+    const QStringList diagnostics =
+        stderrText.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^ERROR - ")));
+    ASSERT_EQ(diagnostics.size(), GetParam().diagnostics) << stderrText.toStdString();
+    const QRegularExpression diagnostic(QStringLiteral("^ERROR - NMIterableComponent::componentUpdateLogic, l\\. \\d+: "));
+    const QString firstLine = message.section(QLatin1Char('\n'), 0, 0);
+    for (const QString& line : diagnostics)
+    {
+        EXPECT_TRUE(diagnostic.match(line).hasMatch()) << line.toStdString();
+        EXPECT_TRUE(line.contains(firstLine)) << line.toStdString();
+    }
     EXPECT_EQ(events.first(), QStringLiteral("started"));
     EXPECT_EQ(events.last(), QStringLiteral("stopped"));
     EXPECT_EQ(events.count(QStringLiteral("stopped")), 1);
@@ -266,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                           f->addProcess<NMTestSink>(QStringLiteral("ImageWriter1"), QStringLiteral("Filter1"));
                       },
                       "EXCEPTION - Filter1: NMModelController: Specified component is not registered. "
-                      "root step #1: NULL-Comp step #1. 'Filter1'"},
+                      "root step #1: NULL-Comp step #1. 'Filter1'",
+                      1},
         NMFailureCase{"parser error while linking",
                       [](NMAggregateRun* t)
                       {
@@ -275,13 +287,27 @@ INSTANTIATE_TEST_SUITE_P(
                           f->addProcess<NMTestSink>(QStringLiteral("ImageWriter1"), QStringLiteral("ImageReader1"));
                       },
                       "EXCEPTION - root: NMProcess: Execution error. root step #1: ImageReader1 step #1. \n"
-                      "Message:    "},
+                      "Message:    ",
+                      1},
         NMFailureCase{"filter exception in a process component",
                       [](NMAggregateRun* t)
                       {
                           static_cast<NMAggregateFailures*>(t)->addProcess<NMTestSink>(QStringLiteral("ImageWriter1"));
                       },
-                      "EXCEPTION - ImageWriter1: Unspecified problem. ImageWriter1 step #1: NMTestSink step #1. "},
+                      "EXCEPTION - ImageWriter1: Unspecified problem. ImageWriter1 step #1: NMTestSink step #1. ",
+                      2},
+        NMFailureCase{"filter that fails while the writer pulls it",
+                      [](NMAggregateRun* t)
+                      {
+                          auto* f = static_cast<NMAggregateFailures*>(t);
+                          f->addProcess<NMTestSource>(QStringLiteral("ImageReader1"));
+                          f->addProcess<NMTestFilter>(QStringLiteral("Filter1"), QStringLiteral("ImageReader1"));
+                          f->addProcess<NMTestFailingFilter>(QStringLiteral("Script1"), QStringLiteral("Filter1"));
+                          f->addProcess<NMTestSink>(QStringLiteral("ImageWriter1"), QStringLiteral("Script1"));
+                      },
+                      "EXCEPTION - Script1: Unspecified problem. ImageWriter1 step #1: NMTestSink step #1. the filter "
+                      "failed",
+                      2},
         NMFailureCase{"failure in a nested aggregate at its second step",
                       [](NMAggregateRun* t)
                       {
@@ -294,7 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                           f->addProcess<NMTestSink>(QStringLiteral("ImageWriter2"), QStringLiteral("Filter2"), inner);
                       },
                       "EXCEPTION - Filter2: NMProcess: Invalid input. AggrComp1 step #2: Filter2 step #2. Filter2: The "
-                      "specified input component 'Nothing' couldn't be found!"}));
+                      "specified input component 'Nothing' couldn't be found!",
+                      2}));
 
 TEST_F(NMAggregateRun, ProvenanceRecordsTheRun)
 {

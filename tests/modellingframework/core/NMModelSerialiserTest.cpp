@@ -815,7 +815,63 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedValueCase{"letters", "AggrComp3", "NumIterations", "<uint>abc</uint>", "'abc' is no valid uint!"},
         RefusedValueCase{"negative", "AggrComp3", "NumIterations", "<uint>-1</uint>", "'-1' is no valid uint!"},
-        RefusedValueCase{"zero", "AggrComp3", "NumIterations", "<uint>0</uint>", "the value 0 was refused!"},
         RefusedValueCase{"unknownPolicy", "SerialTest2", "ParameterHandling",
                          "<advance_parameter>NM_BOGUS</advance_parameter>", "'NM_BOGUS' is no valid advance_parameter!"}),
     [](const ::testing::TestParamInfo<RefusedValueCase>& info) { return std::string(info.param.label); });
+
+TEST_F(NMModelSerialiserTest, ZeroIterationsAreIgnoredAndStepZeroCountsAsOneWithoutAMessage)
+{
+    const QString fileName = mDir.filePath(QStringLiteral("zero.ovm"));
+    writeFile(fileName, QStringLiteral("<Model>\n"
+                                       "  <NMSequentialIterComponent name=\"AggrComp1\">\n"
+                                       "    <Property name=\"NumIterations\"><uint>3</uint></Property>\n"
+                                       "    <Property name=\"NumIterations\"><uint>0</uint></Property>\n"
+                                       "    <Property name=\"IterationStep\"><uint>0</uint></Property>\n"
+                                       "  </NMSequentialIterComponent>\n"
+                                       "</Model>\n"));
+    mLog.clear();
+    mSerialiser.parseComponent(fileName, nullptr, mController.get());
+    auto* aggr = qobject_cast<NMSequentialIterComponent*>(mController->getComponent(QStringLiteral("AggrComp1")));
+    ASSERT_NE(aggr, nullptr);
+    EXPECT_EQ(aggr->getNumIterations(), 3u);
+    EXPECT_EQ(aggr->getIterationStep(), 1u);
+    EXPECT_TRUE(mLog.isEmpty()) << mLog.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(NMModelSerialiserTest, AnUndeclaredPropertyIsKeptDynamicWithAWarningNamingTheDeclaredOnes)
+{
+    const QString fileName = mDir.filePath(QStringLiteral("misspelt.ovm"));
+    writeFile(fileName, QStringLiteral("<Model>\n"
+                                       "  <NMSequentialIterComponent name=\"SerialTest1\">\n"
+                                       "    <Property name=\"Descripton\"><string>typo</string></Property>\n"
+                                       "    <Process name=\"%1\">\n"
+                                       "      <Property name=\"IntValue\"><int>4</int></Property>\n"
+                                       "      <Property name=\"IntVal\"><int>5</int></Property>\n"
+                                       "    </Process>\n"
+                                       "  </NMSequentialIterComponent>\n"
+                                       "</Model>\n")
+                            .arg(kProcClass));
+    mLog.clear();
+    mSerialiser.parseComponent(fileName, nullptr, mController.get());
+    auto* comp = qobject_cast<NMIterableComponent*>(mController->getComponent(QStringLiteral("SerialTest1")));
+    ASSERT_NE(comp, nullptr);
+    ASSERT_NE(comp->getProcess(), nullptr);
+    // the values stay as dynamic properties, and the declared one is set as written
+    EXPECT_EQ(comp->property("Descripton").toString(), QStringLiteral("typo"));
+    EXPECT_EQ(comp->getProcess()->property("IntVal").toInt(), 5);
+    EXPECT_EQ(comp->getProcess()->property("IntValue").toInt(), 4);
+
+    const QStringList warnings = mLog.filter(QStringLiteral("WARNING"));
+    ASSERT_EQ(warnings.size(), 2) << mLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral(
+        "NMModelSerialiser: SerialTest1: 'Descripton' is no property of NMSequentialIterComponent and is kept as a "
+        "dynamic property; its properties are: UserID, Description, TimeLevel, Inputs, IterationStep, NumIterations,")))
+        << warnings.at(0).toStdString();
+    EXPECT_TRUE(warnings.at(1).contains(QStringLiteral("NMModelSerialiser: SerialTest1: 'IntVal' is no property of "
+                                                       "%1 and is kept as a dynamic property; its properties are: "
+                                                       "InputComponents, ParameterHandling,")
+                                            .arg(kProcClass)))
+        << warnings.at(1).toStdString();
+    EXPECT_TRUE(warnings.at(1).contains(QStringLiteral(", IntValue, "))) << warnings.at(1).toStdString();
+    EXPECT_TRUE(mLog.filter(QStringLiteral("ERROR")).isEmpty()) << mLog.join(QLatin1Char('\n')).toStdString();
+}

@@ -6,9 +6,7 @@
 #include "itkImageRegionConstIterator.h"
 #include "itkNMLogEvent.h"
 
-#include "NMMfwException.h"
 #include "NMProcessTestFixture.h"
-#include "nmCheckedEnum.h"
 
 namespace
 {
@@ -28,10 +26,11 @@ TEST_P(NMProcessPolicyIndex, MapsStepToListPosition)
 {
     const PolicyCase c = GetParam();
     NMTestShiftProcess proc;
-    proc.setParameterHandling(NMCheckedEnum<NMProcess::AdvanceParameter>(c.policy, QStringLiteral("ParameterHandling")));
+    proc.setParameterHandling(static_cast<NMProcess::AdvanceParameter>(c.policy));
     EXPECT_EQ(proc.mapHostIndexToPolicyIndex(c.step, c.size), c.expected);
 }
 
+// a policy that is no enumerator always uses position 0
 INSTANTIATE_TEST_SUITE_P(
     Policies, NMProcessPolicyIndex,
     ::testing::Values(PolicyCase{NMProcess::NM_USE_UP, 0, 3, 0}, PolicyCase{NMProcess::NM_USE_UP, 1, 3, 1},
@@ -42,29 +41,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyCase{NMProcess::NM_CYCLE, 65535, 3, 0}, PolicyCase{NMProcess::NM_CYCLE, 4, 1, 0},
                       PolicyCase{NMProcess::NM_SYNC_WITH_HOST, 3, 3, 0},
                       PolicyCase{NMProcess::NM_SYNC_WITH_HOST, 7, 4, 3}, PolicyCase{NMProcess::NM_USE_UP, 4, 0, 0},
-                      PolicyCase{NMProcess::NM_CYCLE, 4, 0, 0}));
+                      PolicyCase{NMProcess::NM_CYCLE, 4, 0, 0}, PolicyCase{7, 0, 3, 0}, PolicyCase{7, 2, 3, 0},
+                      PolicyCase{7, 5, 3, 0}, PolicyCase{-1, 1, 3, 0}, PolicyCase{3, 2, 4, 0}));
 
-TEST(NMProcessPolicy, ValueOutsideTheEnumerationIsRefusedWithThePropertyNamed)
+TEST(NMProcessPolicy, ValueOutsideTheEnumerationIsStoredAsGiven)
 {
-    NMTestShiftProcess proc;
-    proc.setParameterHandling(NMProcess::NM_CYCLE);
     for (const int value : {7, -1, 3})
     {
-        try
-        {
-            proc.setParameterHandling(NMCheckedEnum<NMProcess::AdvanceParameter>(value, QStringLiteral("ParameterHandling")));
-            ADD_FAILURE() << value << " was taken";
-        }
-        catch (const NMMfwException& e)
-        {
-            const QString text = QString::fromStdString(e.getDescription());
-            EXPECT_TRUE(text.contains(QStringLiteral("Invalid value %1 for 'ParameterHandling'").arg(value)))
-                << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("NM_SYNC_WITH_HOST (2)"))) << text.toStdString();
-        }
-        // through the property system the setter itself refuses it
-        EXPECT_THROW(proc.setProperty("ParameterHandling", value), NMMfwException) << value;
-        EXPECT_EQ(proc.getParameterHandling(), NMProcess::NM_CYCLE);
+        NMTestShiftProcess proc;
+        proc.setParameterHandling(NMProcess::NM_CYCLE);
+        QSignalSpy changed(&proc, &NMProcess::nmChanged);
+        // through the property system, as a model file's value arrives
+        EXPECT_TRUE(proc.setProperty("ParameterHandling", value)) << value;
+        EXPECT_EQ(static_cast<int>(proc.getParameterHandling()), value);
+        EXPECT_EQ(proc.property("ParameterHandling").toInt(), value);
+        EXPECT_EQ(changed.count(), 1) << value;
+        EXPECT_EQ(proc.mapHostIndexToPolicyIndex(2, 3), 0) << value;
     }
 }
 

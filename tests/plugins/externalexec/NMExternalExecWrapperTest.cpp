@@ -175,6 +175,17 @@ TEST_F(NMExternalExecRun, EnvironmentEntriesAreAddedToTheInheritedOnes)
     qunsetenv("NM_INHERITED");
 }
 
+TEST_F(NMExternalExecRun, QuotesAroundAnEntryOrItsNameAreNoPartOfTheName)
+{
+    exec->setCommand({QStringLiteral("sh -c \"echo MY_TOKEN=$MY_TOKEN WHOLE=$WHOLE NAMED=$NAMED\"")});
+    exec->setEnvironment({{"\"MY_TOKEN=x\"", "\"WHOLE=a b\"", "\"NAMED\"=v", "\"\"=lost"}});
+    runStep();
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("MY_TOKEN=x WHOLE=a b NAMED=v\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("WARNING: NMExternalExecWrapper - skipped invalid key=value pair '\"\"=lost'!")))
+        << log.toStdString();
+}
+
 struct SecretCase
 {
     const char* entry;
