@@ -247,6 +247,8 @@ private:
     bool checkFeatureSetCons();
     /*! No text or NULL in a field the programme reads numbers from. */
     bool checkNumberFields();
+    /*! Every areal, feature and objective constraint compares with "<=", ">=" or "=". */
+    bool checkOperators() const;
     /*! The decision variables and programme columns, into \a summary. */
     void countVariables(bool bIncentives, QString& summary);
     double convertAreaUnits(double dUserVal, const QString& otype, const QStringList& zoneSpec);

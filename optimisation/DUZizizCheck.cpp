@@ -82,12 +82,14 @@ bool DUZiziz::checkSettings()
     const bool bIncentives = checkIncentives();
     const bool bFeatSet = checkFeatureSetCons();
     const bool bValues = checkNumberFields();
+    const bool bOperators = checkOperators();
     countVariables(bIncentives, summary);
 
     msSettingsReport = summary;
     logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("Optimisation Settings Report ...\n") + summary + QLatin1Char('\n'));
 
-    if (bStructure && bAreal && bFeature && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet && bValues)
+    if (bStructure && bAreal && bFeature && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet && bValues &&
+        bOperators)
     {
         return true;
     }
@@ -544,6 +546,25 @@ bool DUZiziz::checkFeatureSetCons()
         }
     }
     return bFeatSet;
+}
+
+bool DUZiziz::checkOperators() const
+{
+    bool flag = true;
+    // an operator such as "=<" would make the row an equality, not the bound that was meant
+    for (const QMap<QString, QStringList>* family : {&mmslAreaCons, &mmslFeatCons, &mmslObjCons})
+    {
+        for (auto it = family->cbegin(); it != family->cend(); ++it)
+        {
+            const QString op = it.value().value(1);
+            if (it.value().size() >= 3 && op != QLatin1String("<=") && op != QLatin1String(">=") &&
+                op != QLatin1String("="))
+            {
+                checkFailed(flag, QStringLiteral("%1: the operator '%2' is refused! It is one of: <=, >=, =.").arg(it.key(), op));
+            }
+        }
+    }
+    return flag;
 }
 
 bool DUZiziz::checkNumberFields()
