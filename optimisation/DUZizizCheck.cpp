@@ -276,6 +276,18 @@ void DUZiziz::checkArealCons(bool& bAreal)
                              .arg(it.key(), items.join(QLatin1Char(' '))));
             continue;
         }
+        // specified: any other word is a word for map units ("ha"); a misspelt percentage
+        // would be taken as that many map units
+        const QString& unit = items.at(3);
+        if (unit.startsWith(QLatin1String("percent"), Qt::CaseInsensitive) &&
+            unit.compare(QLatin1String("percent_of_total"), Qt::CaseInsensitive) != 0 &&
+            unit.compare(QLatin1String("percent_of_selected"), Qt::CaseInsensitive) != 0 &&
+            unit.compare(QLatin1String("percent_of_zone"), Qt::CaseInsensitive) != 0)
+        {
+            checkFailed(bAreal, QStringLiteral("%1: the unit '%2' is refused! It is one of: percent_of_total, "
+                                               "percent_of_selected, percent_of_zone, or a word for map units (ha).")
+                                    .arg(it.key(), unit));
+        }
         if (!items.first().contains(QLatin1Char(':')))
         {
             // the rows match these names ignoring case
