@@ -209,18 +209,21 @@ private:
     int isSolveCanceled() const { return mbCanceled ? 1 : 0; }
     void forwardLpLog(const char* text) const;
 
-    // settings parser: one handler per section
-    void parseSetting(Section section, const QString& key, const QString& value, int line, QStringList& report);
-    void parseProblem(const QString& key, const QString& value);
-    void parseCriteria(const QString& key, const QString& value, int line, QStringList& report);
-    void parseIncentive(const QString& key, const QString& value, int line, QStringList& report);
-    void parseObjective(const QString& key, const QString& value, int line, QStringList& report);
-    void parseArealConstraint(const QString& key, const QString& value, int line, QStringList& report);
-    void parseConstraints(Section section, const QString& key, const QString& value, int line,
+    // settings parser: one handler per section, each false for a key its section does not know
+    bool parseSetting(Section section, const QString& key, const QString& value, int line, QStringList& report);
+    bool parseProblem(const QString& key, const QString& value, int line, QStringList& report);
+    bool parseCriteria(const QString& key, const QString& value, int line, QStringList& report);
+    bool parseIncentive(const QString& key, const QString& value, int line, QStringList& report);
+    bool parseObjective(const QString& key, const QString& value, int line, QStringList& report);
+    bool parseArealConstraint(const QString& key, const QString& value, int line, QStringList& report);
+    bool parseConstraints(Section section, const QString& key, const QString& value, int line,
                           QStringList& report);
-    void parseBatch(const QString& key, const QString& value);
-    void parseTimeout(const QString& value);
+    bool parseBatch(const QString& key, const QString& value, int line, QStringList& report);
+    void parseTimeout(const QString& key, const QString& value, int line, QStringList& report);
     void rejectLine(int line, const QString& why, QStringList& report);
+    /*! Rejects the line giving \a key the value \a value, which is none of \a accepted. */
+    void refuseValue(int line, const QString& key, const QString& value, const QString& accepted,
+                     QStringList& report);
 
     bool checkSettings();
     // the sections of checkSettings, in the order it runs them: each logs what it finds and
@@ -244,6 +247,8 @@ private:
     bool checkFeatureSetCons();
     /*! No text or NULL in a field the programme reads numbers from. */
     bool checkNumberFields();
+    /*! Every areal, feature and objective constraint compares with "<=", ">=" or "=". */
+    bool checkOperators() const;
     /*! The decision variables and programme columns, into \a summary. */
     void countVariables(bool bIncentives, QString& summary);
     double convertAreaUnits(double dUserVal, const QString& otype, const QStringList& zoneSpec);

@@ -82,12 +82,14 @@ bool DUZiziz::checkSettings()
     const bool bIncentives = checkIncentives();
     const bool bFeatSet = checkFeatureSetCons();
     const bool bValues = checkNumberFields();
+    const bool bOperators = checkOperators();
     countVariables(bIncentives, summary);
 
     msSettingsReport = summary;
     logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("Optimisation Settings Report ...\n") + summary + QLatin1Char('\n'));
 
-    if (bStructure && bAreal && bFeature && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet && bValues)
+    if (bStructure && bAreal && bFeature && bCriteria && bEval && bCriCons && bZone && bIncentives && bFeatSet && bValues &&
+        bOperators)
     {
         return true;
     }
@@ -273,6 +275,18 @@ void DUZiziz::checkArealCons(bool& bAreal)
             checkFailed(bAreal, QStringLiteral("areal constraint '%1: %2' is invalid! Check number of parameters!")
                              .arg(it.key(), items.join(QLatin1Char(' '))));
             continue;
+        }
+        // specified: any other word is a word for map units ("ha"); a misspelt percentage
+        // would be taken as that many map units
+        const QString& unit = items.at(3);
+        if (unit.startsWith(QLatin1String("percent"), Qt::CaseInsensitive) &&
+            unit.compare(QLatin1String("percent_of_total"), Qt::CaseInsensitive) != 0 &&
+            unit.compare(QLatin1String("percent_of_selected"), Qt::CaseInsensitive) != 0 &&
+            unit.compare(QLatin1String("percent_of_zone"), Qt::CaseInsensitive) != 0)
+        {
+            checkFailed(bAreal, QStringLiteral("%1: the unit '%2' is refused! It is one of: percent_of_total, "
+                                               "percent_of_selected, percent_of_zone, or a word for map units (ha).")
+                                    .arg(it.key(), unit));
         }
         if (!items.first().contains(QLatin1Char(':')))
         {
@@ -544,6 +558,25 @@ bool DUZiziz::checkFeatureSetCons()
         }
     }
     return bFeatSet;
+}
+
+bool DUZiziz::checkOperators() const
+{
+    bool flag = true;
+    // an operator such as "=<" would make the row an equality, not the bound that was meant
+    for (const QMap<QString, QStringList>* family : {&mmslAreaCons, &mmslFeatCons, &mmslObjCons})
+    {
+        for (auto it = family->cbegin(); it != family->cend(); ++it)
+        {
+            const QString op = it.value().value(1);
+            if (it.value().size() >= 3 && op != QLatin1String("<=") && op != QLatin1String(">=") &&
+                op != QLatin1String("="))
+            {
+                checkFailed(flag, QStringLiteral("%1: the operator '%2' is refused! It is one of: <=, >=, =.").arg(it.key(), op));
+            }
+        }
+    }
+    return flag;
 }
 
 bool DUZiziz::checkNumberFields()

@@ -73,9 +73,8 @@ void DUZiziz::createReport()
     out << "\n\n" << rule << "\n";
     out << "\t" << mScenarioName << " -- " << QDateTime::currentDateTime().toString(Qt::ISODate) << "\n";
     out << rule << "\n\n\n";
+    // specified layout: the seed of a perturbed run is in the log ("random generator seed: ")
     out << "\tProblem setting details\n\t-----------------------\n\n" << msSettingsReport << "\n";
-    // a perturbed run is repeated from its seed
-    out << "Random generator seed: " << mRandomSeed << "\n";
     out << "\n\n\tResults from lp_solve 5.5\n\t-------------------------\n\n"
            "Please read the lp_solve documentation for\nfurther information about optimisation results!\n\n";
 

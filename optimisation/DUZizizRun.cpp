@@ -84,14 +84,18 @@ bool DUZizizRun::map()
     return mEngine.mapLp() != 0;
 }
 
-bool DUZizizRun::writeResultTables()
+bool DUZizizRun::writeResultTables(FeatureRows rows)
 {
     vtkSmartPointer<vtkTable> table = mEngine.getDataSetAsTable();
     mChange = nullptr;
     vtkSmartPointer<vtkTable> summary = mEngine.sumResults(mChange);
     mRelative = nullptr;
 
-    bool ok = write(table != nullptr ? featureTable(table) : nullptr, NM_DUDI_TABLE);
+    if (table != nullptr && rows == NM_DUDI_FEATURES)
+    {
+        table = featureTable(table);
+    }
+    bool ok = write(table, NM_DUDI_TABLE);
     ok = write(summary, NM_DUDI_RESULT) && ok;
     ok = write(mChange, NM_DUDI_CHANGE) && ok;
     vtkSmartPointer<vtkTable> total;
@@ -119,11 +123,18 @@ bool DUZizizRun::run()
     ok = writeReport() && ok;
     if (!map())
     {
+        // the solver's outcome says why there is nothing to map, or the mapping said so
+        const QString reason = mEngine.hasSolution() ? QString() : noSolutionMessage() + QLatin1Char(' ');
         log(NMLogger::NM_LOG_ERROR,
-            QStringLiteral("No solution to map back: no result tables for '%1'!").arg(mNames[NM_DUDI_REPORT]));
+            reason + QStringLiteral("No result tables for '%1'!").arg(mNames[NM_DUDI_REPORT]));
         return false;
     }
-    return writeResultTables() && ok;
+    return writeResultTables(NM_DUDI_FEATURES) && ok;
+}
+
+QString DUZizizRun::noSolutionMessage() const
+{
+    return QStringLiteral("No solution to map back: lp_solve returned %1!").arg(mEngine.solverOutcome());
 }
 
 bool DUZizizRun::write(vtkTable* table, Output kind)

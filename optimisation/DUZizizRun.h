@@ -58,11 +58,23 @@ public:
     bool writeReport();
     /*! Maps the solution into the bound table (DUZiziz::mapLp); false when there was none. */
     bool map();
-    /*! The feature table as users get it, the summary with its change matrix, its total and
+    /*! "No solution to map back: lp_solve returned <outcome>!", with the solver's outcome
+     *  (INFEASIBLE, ...) of the last solve. */
+    QString noSolutionMessage() const;
+    /*! What the file of the feature table holds. */
+    enum FeatureRows
+    {
+        /*! the features as users get them (featureTable) */
+        NM_DUDI_FEATURES = 0,
+        /*! every column and row of the bound table */
+        NM_DUDI_WHOLE_TABLE
+    };
+
+    /*! The feature table (\a rows), the summary with its change matrix, its total and
      *  relative columns, each to its file; false when one of them could not be made or written.
      *  The summary's relative columns and the change matrix stay for relativeTable() and
      *  changeMatrix(). */
-    bool writeResultTables();
+    bool writeResultTables(FeatureRows rows);
     /*! configure, solve, write the report, map and write the result tables, stopping after the
      *  report when nothing can be solved or mapped; false when any step failed. */
     bool run();

@@ -10,6 +10,8 @@ struct SectionTag
 {
     const char* tag;
     int section;
+    // the keys the section reads, for the warning about a key it does not know
+    const char* keys;
 };
 
 bool isKey(const QString& key, const char* word)
@@ -27,17 +29,18 @@ QStringList itemsOf(const QString& value)
 int DUZiziz::parseStringSettings(QString text)
 {
     static const SectionTag kTags[] = {
-        {"<PROBLEM>", NM_SEC_PROBLEM},
-        {"<CRITERIA>", NM_SEC_CRITERIA},
-        {"<INCENTIVES>", NM_SEC_INCENTIVES},
-        {"<OBJECTIVES>", NM_SEC_OBJECTIVES},
-        {"<AREAL_CONSTRAINTS>", NM_SEC_AREAL_CONS},
-        {"<FEATURE_CONSTRAINTS>", NM_SEC_FEATURE_CONS},
-        {"<FEATSET_CONSTRAINTS>", NM_SEC_FEATSET_CONS},
-        {"<ZONE_CONSTRAINTS>", NM_SEC_ZONE_CONS},
-        {"<CRITERIA_CONSTRAINTS>", NM_SEC_CRITERIA_CONS},
-        {"<OBJECTIVE_CONSTRAINTS>", NM_SEC_OBJECTIVE_CONS},
-        {"<BATCH_SETTINGS>", NM_SEC_BATCH},
+        {"<PROBLEM>", NM_SEC_PROBLEM,
+         "DVTYPE, CRITERION_LAYER, LAND_USE_FIELD, AREA_FIELD, PERFORMANCE_SUM_ZONES, TIMEOUT, DATAPATH, OPT_FEATURES"},
+        {"<CRITERIA>", NM_SEC_CRITERIA, "NUM_OPTIONS, OPTIONS, CRI_<n>, EVAL_<n>"},
+        {"<INCENTIVES>", NM_SEC_INCENTIVES, "INC_<n>"},
+        {"<OBJECTIVES>", NM_SEC_OBJECTIVES, "AGGR_METHOD, OBJ_<n>"},
+        {"<AREAL_CONSTRAINTS>", NM_SEC_AREAL_CONS, "AREAL_CONS_<n>"},
+        {"<FEATURE_CONSTRAINTS>", NM_SEC_FEATURE_CONS, "FEAT_CONS_<n>"},
+        {"<FEATSET_CONSTRAINTS>", NM_SEC_FEATSET_CONS, "FEATSET_CONS_<n>"},
+        {"<ZONE_CONSTRAINTS>", NM_SEC_ZONE_CONS, "ZONE_CONS_<n>"},
+        {"<CRITERIA_CONSTRAINTS>", NM_SEC_CRITERIA_CONS, "CRI_CONS_<n>"},
+        {"<OBJECTIVE_CONSTRAINTS>", NM_SEC_OBJECTIVE_CONS, "OBJ_CONS_<n>"},
+        {"<BATCH_SETTINGS>", NM_SEC_BATCH, "DATAPATH, PERTURB, UNCERTAINTIES, REPETITIONS, TIMEOUT"},
     };
 
     reset();
@@ -45,6 +48,7 @@ int DUZiziz::parseStringSettings(QString text)
     QStringList report{QStringLiteral("Import Report"), QString()};
 
     Section section = NM_SEC_NONE;
+    const SectionTag* sectionTag = nullptr;
     int line = 0;
     QTextStream in(&text, QIODevice::ReadOnly);
     while (!in.atEnd())
@@ -61,6 +65,7 @@ int DUZiziz::parseStringSettings(QString text)
             if (isKey(s, t.tag))
             {
                 section = static_cast<Section>(t.section);
+                sectionTag = &t;
                 isTag = true;
                 break;
             }
@@ -85,7 +90,14 @@ int DUZiziz::parseStringSettings(QString text)
             report << QStringLiteral("Line %1 contains invalid data").arg(line);
             continue;
         }
-        parseSetting(section, s.left(eq), s.mid(eq + 1), line, report);
+        const QString key = s.left(eq);
+        if (!parseSetting(section, key, s.mid(eq + 1), line, report))
+        {
+            // a misspelt key would leave its setting at the default without a word
+            logMsg(NMLogger::NM_LOG_WARN, QStringLiteral("Line %1: the key '%2' is unknown in %3 and ignored! Its keys are %4.")
+                                              .arg(line)
+                                              .arg(key, QLatin1String(sectionTag->tag), QLatin1String(sectionTag->keys)));
+        }
     }
 
     if (report.size() > 2)
@@ -102,37 +114,37 @@ void DUZiziz::rejectLine(int line, const QString& why, QStringList& report)
     report << msg;
 }
 
-void DUZiziz::parseSetting(Section section, const QString& key, const QString& value, int line, QStringList& report)
+void DUZiziz::refuseValue(int line, const QString& key, const QString& value, const QString& accepted,
+                          QStringList& report)
+{
+    rejectLine(line, QStringLiteral("gives '%1' the value '%2', which is refused! It is %3.").arg(key, value, accepted),
+               report);
+}
+
+bool DUZiziz::parseSetting(Section section, const QString& key, const QString& value, int line, QStringList& report)
 {
     switch (section)
     {
     case NM_SEC_PROBLEM:
-        parseProblem(key, value);
-        break;
+        return parseProblem(key, value, line, report);
     case NM_SEC_CRITERIA:
-        parseCriteria(key, value, line, report);
-        break;
+        return parseCriteria(key, value, line, report);
     case NM_SEC_INCENTIVES:
-        parseIncentive(key, value, line, report);
-        break;
+        return parseIncentive(key, value, line, report);
     case NM_SEC_OBJECTIVES:
-        parseObjective(key, value, line, report);
-        break;
+        return parseObjective(key, value, line, report);
     case NM_SEC_AREAL_CONS:
-        parseArealConstraint(key, value, line, report);
-        break;
+        return parseArealConstraint(key, value, line, report);
     case NM_SEC_BATCH:
-        parseBatch(key, value);
-        break;
+        return parseBatch(key, value, line, report);
     case NM_SEC_NONE:
-        break;
+        return true;
     default:
-        parseConstraints(section, key, value, line, report);
-        break;
+        return parseConstraints(section, key, value, line, report);
     }
 }
 
-void DUZiziz::parseTimeout(const QString& value)
+void DUZiziz::parseTimeout(const QString& key, const QString& value, int line, QStringList& report)
 {
     if (isKey(value, "break_at_first"))
     {
@@ -141,23 +153,47 @@ void DUZiziz::parseTimeout(const QString& value)
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Solver timeout: break at first feasible solution!"));
         return;
     }
+    if (value.isEmpty())
+    {
+        return;
+    }
     bool ok = false;
     const unsigned int secs = value.toUInt(&ok);
-    if (ok)
+    if (!ok)
     {
-        mbBreakAtFirst = false;
-        muiTimeOut = secs;
-        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Solver timeout: %1").arg(secs));
+        // another limit than the one asked for would stop the solver too early or too late
+        refuseValue(line, key, value, QStringLiteral("a whole number of seconds (0 or more) or break_at_first"), report);
+        return;
     }
+    mbBreakAtFirst = false;
+    muiTimeOut = secs;
+    logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("Solver timeout: %1").arg(secs));
 }
 
-void DUZiziz::parseProblem(const QString& key, const QString& value)
+bool DUZiziz::parseProblem(const QString& key, const QString& value, int line, QStringList& report)
 {
     if (isKey(key, "DVTYPE"))
     {
-        meDVType = value.contains(QLatin1String("DVTYPE_BINARY"))    ? NM_DUDI_BINARY
-                   : value.contains(QLatin1String("DVTYPE_INTEGER")) ? NM_DUDI_INT
-                                                                     : NM_DUDI_REAL;
+        // specified: the words are searched in the value, binary before integer
+        if (value.contains(QLatin1String("DVTYPE_BINARY")))
+        {
+            meDVType = NM_DUDI_BINARY;
+        }
+        else if (value.contains(QLatin1String("DVTYPE_INTEGER")))
+        {
+            meDVType = NM_DUDI_INT;
+        }
+        else if (value.contains(QLatin1String("DVTYPE_CONTINUOUS")) || value.contains(QLatin1String("DVTYPE_REAL")))
+        {
+            meDVType = NM_DUDI_REAL;
+        }
+        else
+        {
+            // a misspelt binary or integer type would solve another programme
+            refuseValue(line, key, value,
+                        QStringLiteral("one of: DVTYPE_CONTINUOUS, DVTYPE_REAL, DVTYPE_INTEGER, DVTYPE_BINARY"), report);
+            return true;
+        }
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("DEVTYPE: %1").arg(meDVType));
     }
     else if (isKey(key, "CRITERION_LAYER"))
@@ -185,21 +221,29 @@ void DUZiziz::parseProblem(const QString& key, const QString& value)
     }
     else if (isKey(key, "TIMEOUT"))
     {
-        parseTimeout(value);
+        parseTimeout(key, value, line, report);
     }
     else if (isKey(key, "DATAPATH"))
     {
         msDataPath = value;
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("batch data path: ") + value);
     }
-    else if (isKey(key, "OPT_FEATURES") && !value.isEmpty())
+    else if (isKey(key, "OPT_FEATURES"))
     {
-        msOptFeatures = value;
-        logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("OPT_FEATURES: ") + value);
+        if (!value.isEmpty())
+        {
+            msOptFeatures = value;
+            logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("OPT_FEATURES: ") + value);
+        }
     }
+    else
+    {
+        return false;
+    }
+    return true;
 }
 
-void DUZiziz::parseCriteria(const QString& key, const QString& value, int line, QStringList& report)
+bool DUZiziz::parseCriteria(const QString& key, const QString& value, int line, QStringList& report)
 {
     const QStringList items = itemsOf(value);
     if (isKey(key, "NUM_OPTIONS"))
@@ -209,7 +253,7 @@ void DUZiziz::parseCriteria(const QString& key, const QString& value, int line, 
         if (!ok)
         {
             rejectLine(line, QStringLiteral("contains an invalid number"), report);
-            return;
+            return true;
         }
         miNumOptions = n;
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("number of resource options: %1").arg(miNumOptions));
@@ -235,21 +279,30 @@ void DUZiziz::parseCriteria(const QString& key, const QString& value, int line, 
                        criterion ? QStringLiteral("contains an invalid number of criteria")
                                  : QStringLiteral("contains an invalid number of criterion evaluation fields"),
                        report);
-            return;
+            return true;
         }
         (criterion ? mmslCriteria : mmslEvalFields).insert(items.first(), items.mid(1));
         logMsg(NMLogger::NM_LOG_DEBUG, (criterion ? QStringLiteral("criterion: ")
                                                   : QStringLiteral("criterion evaluation fields: ")) +
                                            items.join(QLatin1Char(' ')));
     }
+    else
+    {
+        return false;
+    }
+    return true;
 }
 
-void DUZiziz::parseIncentive(const QString& key, const QString& value, int line, QStringList& report)
+bool DUZiziz::parseIncentive(const QString& key, const QString& value, int line, QStringList& report)
 {
     const QStringList items = itemsOf(value);
-    if (!key.contains(QLatin1String("INC_")) || items.isEmpty())
+    if (!key.contains(QLatin1String("INC_")))
     {
-        return;
+        return false;
+    }
+    if (items.isEmpty())
+    {
+        return true;
     }
     const QStringList pair = items.first().split(QLatin1Char('_'), Qt::SkipEmptyParts);
     if (pair.size() != 2)
@@ -260,43 +313,67 @@ void DUZiziz::parseIncentive(const QString& key, const QString& value, int line,
                                  "whose per unit reduction is incentivised by the values specified in the column given "
                                  "whose name is given after the incentive name.")
                       .arg(line);
-        return;
+        return true;
     }
     mmslIncentives.insert(items.first(), items.mid(1));
     mIncNamePair.insert(items.first(), pair);
+    return true;
 }
 
-void DUZiziz::parseObjective(const QString& key, const QString& value, int line, QStringList& report)
+bool DUZiziz::parseObjective(const QString& key, const QString& value, int line, QStringList& report)
 {
     if (isKey(key, "AGGR_METHOD"))
     {
-        meScalMeth = value == QLatin1String("WSUM") ? NM_DUDI_WSUM : NM_DUDI_INTERACTIVE;
+        // specified: "WSUM" with regard to case. Any other text would select the interactive
+        // method, also "wsum": only the word of that method is taken for it
+        if (value == QLatin1String("WSUM"))
+        {
+            meScalMeth = NM_DUDI_WSUM;
+        }
+        else if (isKey(value, "INTERACTIVE"))
+        {
+            meScalMeth = NM_DUDI_INTERACTIVE;
+        }
+        else
+        {
+            refuseValue(line, key, value, QStringLiteral("one of: WSUM, INTERACTIVE"), report);
+            return true;
+        }
         logMsg(NMLogger::NM_LOG_INFO,
                QStringLiteral("Scalarisation method is '%1'")
                    .arg(meScalMeth == NM_DUDI_WSUM ? QStringLiteral("Weighted Sum") : QStringLiteral("Interactive")));
-        return;
+        return true;
     }
     QStringList items = itemsOf(value);
-    if (!key.contains(QLatin1String("OBJ_")) || items.isEmpty())
+    if (!key.contains(QLatin1String("OBJ_")))
     {
-        return;
+        return false;
+    }
+    if (items.isEmpty())
+    {
+        return true;
     }
     if (items.size() < 2)
     {
         rejectLine(line, QStringLiteral("contains an objective without criterion label"), report);
-        return;
+        return true;
     }
     const QString label = items.takeAt(1);
     mmslObjectives.insert(label, items);
     logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("obj: %1: %2").arg(label, items.join(QLatin1Char(' '))));
+    return true;
 }
 
-void DUZiziz::parseArealConstraint(const QString& key, const QString& value, int line, QStringList& report)
+bool DUZiziz::parseArealConstraint(const QString& key, const QString& value, int line, QStringList& report)
 {
     const QStringList items = itemsOf(value);
-    if (!key.contains(QLatin1String("AREAL_CONS_")) || items.isEmpty())
+    if (!key.contains(QLatin1String("AREAL_CONS_")))
     {
-        return;
+        return false;
+    }
+    if (items.isEmpty())
+    {
+        return true;
     }
     const QString& optionPart = items.first();
     QStringList zoneOptions;
@@ -307,7 +384,7 @@ void DUZiziz::parseArealConstraint(const QString& key, const QString& value, int
         if (parts.size() < 2)
         {
             rejectLine(line, QStringLiteral("contains an areal constraint without zone field"), report);
-            return;
+            return true;
         }
         zone = parts.at(1);
         zoneOptions = parts.at(0).split(QLatin1Char('+'), Qt::SkipEmptyParts);
@@ -319,24 +396,34 @@ void DUZiziz::parseArealConstraint(const QString& key, const QString& value, int
         mmslZoneLength[zone][option] = 0;
     }
     logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("areal cons: %1: %2").arg(key, items.join(QLatin1Char(' '))));
+    return true;
 }
 
-void DUZiziz::parseConstraints(Section section, const QString& key, const QString& value, int line,
+bool DUZiziz::parseConstraints(Section section, const QString& key, const QString& value, int line,
                                QStringList& report)
 {
+    // the marker of the section's keys
+    static const QMap<int, QLatin1String> kMarkers = {
+        {NM_SEC_FEATURE_CONS, QLatin1String("FEAT_CONS_")},     {NM_SEC_FEATSET_CONS, QLatin1String("FEATSET_CONS_")},
+        {NM_SEC_ZONE_CONS, QLatin1String("ZONE_CONS_")},        {NM_SEC_CRITERIA_CONS, QLatin1String("CRI_CONS_")},
+        {NM_SEC_OBJECTIVE_CONS, QLatin1String("OBJ_CONS_")},
+    };
+    if (!key.contains(kMarkers.value(section)))
+    {
+        return false;
+    }
     QStringList items = itemsOf(value);
     switch (section)
     {
     case NM_SEC_FEATURE_CONS:
-        if (key.contains(QLatin1String("FEAT_CONS_")) && !items.isEmpty())
+        if (!items.isEmpty())
         {
             mmslFeatCons.insert(key, items);
             logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("feature cons: %1: %2").arg(key, items.join(QLatin1Char(' '))));
         }
         break;
     case NM_SEC_FEATSET_CONS:
-        if (key.contains(QLatin1String("FEATSET_CONS_")) && !items.isEmpty() &&
-            items.first().split(QLatin1Char(':'), Qt::SkipEmptyParts).size() == 2)
+        if (!items.isEmpty() && items.first().split(QLatin1Char(':'), Qt::SkipEmptyParts).size() == 2)
         {
             mslFeatSetCons.insert(items.first(), items.mid(1));
             msFeatureSetConsLabel.insert(items.first(), key);
@@ -345,10 +432,6 @@ void DUZiziz::parseConstraints(Section section, const QString& key, const QStrin
         break;
     case NM_SEC_ZONE_CONS:
     {
-        if (!key.contains(QLatin1String("ZONE_CONS_")))
-        {
-            break;
-        }
         const QStringList parts = items.value(0).split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (items.size() != 3 || parts.size() != 3)
         {
@@ -362,10 +445,6 @@ void DUZiziz::parseConstraints(Section section, const QString& key, const QStrin
     }
     case NM_SEC_CRITERIA_CONS:
     {
-        if (!key.contains(QLatin1String("CRI_CONS_")))
-        {
-            break;
-        }
         logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral("\tgonna split raw list: ") + value);
         if (items.isEmpty())
         {
@@ -388,7 +467,7 @@ void DUZiziz::parseConstraints(Section section, const QString& key, const QStrin
         break;
     }
     case NM_SEC_OBJECTIVE_CONS:
-        if (key.contains(QLatin1String("OBJ_CONS_")) && !items.isEmpty())
+        if (!items.isEmpty())
         {
             const QString mapKey = key + QLatin1Char('_') + items.first();
             mmslObjCons.insert(mapKey, items);
@@ -398,9 +477,10 @@ void DUZiziz::parseConstraints(Section section, const QString& key, const QStrin
     default:
         break;
     }
+    return true;
 }
 
-void DUZiziz::parseBatch(const QString& key, const QString& value)
+bool DUZiziz::parseBatch(const QString& key, const QString& value, int line, QStringList& report)
 {
     if (isKey(key, "DATAPATH"))
     {
@@ -434,7 +514,7 @@ void DUZiziz::parseBatch(const QString& key, const QString& value)
         if (mlflPerturbUncertainties.isEmpty())
         {
             logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("No uncertainty levels for perturbation provided!"));
-            return;
+            return true;
         }
         QString msg = QStringLiteral("Perturbation levels: ");
         for (const QList<float>& levels : mlflPerturbUncertainties)
@@ -459,6 +539,11 @@ void DUZiziz::parseBatch(const QString& key, const QString& value)
     }
     else if (isKey(key, "TIMEOUT"))
     {
-        parseTimeout(value);
+        parseTimeout(key, value, line, report);
     }
+    else
+    {
+        return false;
+    }
+    return true;
 }

@@ -7,12 +7,15 @@
 // One-line diagnostics on the standard error stream for places that have no logger:
 // "WARNING - <context>::<function>, l. <line>: <message>". The message is a stream
 // expression, so callers can write NMWarn(ctx, << "value " << v).
+// NM_DIAG_TEXT writes the line, without its end, into the stream \a out.
+#define NM_DIAG_TEXT(out, prefix, context, msg)                                                \
+    out << prefix << context << "::" << __FUNCTION__ << ", l. " << __LINE__ << ": " msg
+
 #define NM_DIAG_LINE(prefix, context, msg)                                                    \
     do                                                                                         \
     {                                                                                          \
         std::ostringstream nm_diag_stream;                                                     \
-        nm_diag_stream << prefix << context << "::" << __FUNCTION__ << ", l. " << __LINE__    \
-                       << ": " msg;                                                            \
+        NM_DIAG_TEXT(nm_diag_stream, prefix, context, msg);                                    \
         std::cerr << nm_diag_stream.str() << std::endl;                                        \
     } while (0)
 

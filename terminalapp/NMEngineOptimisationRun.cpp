@@ -4,6 +4,7 @@
 #include <climits>
 #include <iostream>
 #include <random>
+#include <sstream>
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,9 +19,31 @@
 #include "nmTableFileSuffixes.h"
 #include "nmlog.h"
 
+// A scenario's own error or warning line: on the standard error stream, and in the log file
+// too when there is one, so that the log tells why a scenario did not run.
+#define NM_DUDI_DIAG(prefix, msg)                                                                  \
+    do                                                                                             \
+    {                                                                                              \
+        std::ostringstream nm_dudi_line;                                                           \
+        NM_DIAG_TEXT(nm_dudi_line, prefix, ctx, msg);                                              \
+        reportLine(nm_dudi_line.str());                                                            \
+    } while (0)
+#define NMDudiErr(msg) NM_DUDI_DIAG("ERROR - ", msg)
+#define NMDudiWarn(msg) NM_DUDI_DIAG("WARNING - ", msg)
+
 namespace
 {
 const char* const ctx = "ORVANE_engine";
+
+void reportLine(const std::string& line)
+{
+    std::cerr << line << std::endl;
+    NMLoggingProvider* provider = NMLoggingProvider::This();
+    if (provider->isLogFileOpen())
+    {
+        provider->writeLogMsg(QString::fromLocal8Bit(line.c_str()) + QLatin1Char('\n'));
+    }
+}
 
 bool isReadableFile(const QString& name)
 {
@@ -123,7 +146,7 @@ bool doMOSOsingle(const QString& ovsFileName, DUDIRunTally* tally)
     const std::string layerProblem = layerNameProblem(engine);
     if (!layerProblem.empty())
     {
-        NMErr(ctx, << layerProblem);
+        NMDudiErr(<< layerProblem);
         return false;
     }
 
@@ -140,8 +163,8 @@ bool doMOSOsingle(const QString& ovsFileName, DUDIRunTally* tally)
     }
     if (dsFileName.isEmpty())
     {
-        NMErr(ctx, << "Could not read file '" << base.toStdString() << ".*' !"
-                   << "'!");
+        NMDudiErr(<< "Could not read file '" << base.toStdString() << ".*' !"
+                  << "'!");
         return false;
     }
 
@@ -158,25 +181,25 @@ bool doMOSObatch(const QString& ovsFileName, DUDIRunTally* tally)
     }
     if (!engine.doBatch())
     {
-        NMErr(ctx, << "We don't quite have what we need for batch processing!");
+        NMDudiErr(<< "We don't quite have what we need for batch processing!");
         return false;
     }
     const std::string layerProblem = layerNameProblem(engine);
     if (!layerProblem.empty())
     {
-        NMErr(ctx, << layerProblem);
+        NMDudiErr(<< layerProblem);
         return false;
     }
 
     QString dsFileName = QStringLiteral("%1/%2.vtk").arg(engine.getDataPath(), engine.getLayerName());
     if (!isReadableFile(dsFileName))
     {
-        NMWarn(ctx, << "Could not read file '" << dsFileName.toStdString() << "'!");
+        NMDudiWarn(<< "Could not read file '" << dsFileName.toStdString() << "'!");
         dsFileName = QStringLiteral("%1/%2.ovd").arg(engine.getDataPath(), engine.getLayerName());
         std::cout << "Trying this file '" << dsFileName.toStdString() << "' instead ..." << std::endl;
         if (!isReadableFile(dsFileName))
         {
-            NMErr(ctx, << "Could not read file '" << dsFileName.toStdString() << "'!");
+            NMDudiErr(<< "Could not read file '" << dsFileName.toStdString() << "'!");
             return false;
         }
         std::cout << "... and it worked!" << std::endl;
@@ -185,7 +208,7 @@ bool doMOSObatch(const QString& ovsFileName, DUDIRunTally* tally)
     const qint64 repetitions = engine.getNumberOfPerturbations();
     if (repetitions > INT_MAX)
     {
-        NMErr(ctx, << "REPETITIONS must not exceed " << INT_MAX << "!");
+        NMDudiErr(<< "REPETITIONS must not exceed " << INT_MAX << "!");
         return false;
     }
 

@@ -154,7 +154,7 @@ void ORVANEMainWin::doDUDI()
         return;
     }
 
-    run.writeResultTables();
+    run.writeResultTables(DUZizizRun::NM_DUDI_FEATURES);
     const auto show = [](vtkTable* table, const QString& title) {
         // the window owns its adapter and selection model and goes when it is closed
         auto* adapter = new vtkQtTableModelAdapter(table);

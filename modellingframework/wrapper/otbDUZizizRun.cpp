@@ -59,7 +59,7 @@ QString freeStem(const QDir& dir, const QString& stem, std::initializer_list<std
     }
 }
 
-/*! The feature table, the results summary and the change matrix of \a run as comma-separated
+/*! The whole bound table, the results summary and the change matrix of \a run as comma-separated
  *  files in the engine's data path (else \a workspace), named with \a scenario and the solve
  *  \a stamp. */
 void writeResultTables(DUZizizRun& run, DUZiziz& engine, const QString& workspace, const std::string& scenario,
@@ -74,7 +74,8 @@ void writeResultTables(DUZizizRun& run, DUZiziz& engine, const QString& workspac
     {
         run.setOutputFile(output.first, dir.filePath(QLatin1String(output.second) + stem + QStringLiteral(".csv")));
     }
-    run.writeResultTables();
+    // specified: the step's feature table holds every column and row of the bound table
+    run.writeResultTables(DUZizizRun::NM_DUDI_WHOLE_TABLE);
 }
 } // namespace
 
@@ -184,8 +185,7 @@ void RunDUZizizScenario(itk::ProcessObject* filter, DUZizizDataSet* dataSet, DUZ
             // a step without allocation has failed, as the command-line run of the scenario does
             if (!engine.hasSolution())
             {
-                logEvent(filter, "No solution to map back: lp_solve returned " + engine.solverOutcome().toStdString() + "!",
-                         itk::NMLogEvent::NM_LOG_ERROR);
+                logEvent(filter, run.noSolutionMessage().toStdString(), itk::NMLogEvent::NM_LOG_ERROR);
             }
             logEvent(filter, "optimisation failed!", itk::NMLogEvent::NM_LOG_ERROR);
         }

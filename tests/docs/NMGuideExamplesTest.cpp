@@ -103,18 +103,89 @@ std::string exampleName(const ::testing::TestParamInfo<NMGuideExample>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, NMGuideExampleTest, ::testing::ValuesIn(guide().examples), exampleName);
+/*! The text of docs/guide.md; empty, with a fault, when it cannot be read. */
+QString guideText(QStringList& faults)
+{
+    QFile f(QStringLiteral(NM_SOURCE_DIR "/docs/guide.md"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        faults << QStringLiteral("docs/guide.md cannot be read");
+        return QString();
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+/*! The anchors of the headings of \a text outside its fenced blocks, as a Markdown viewer makes
+ *  them: the heading in small letters, without punctuation, blanks as "-", a repeated one with
+ *  "-1", "-2", ... */
+QStringList headingAnchors(const QString& text)
+{
+    QStringList anchors;
+    bool fenced = false;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+    {
+        if (line.startsWith(QLatin1String("```")))
+        {
+            fenced = !fenced;
+            continue;
+        }
+        static const QRegularExpression heading(QStringLiteral("^#+ (.*)$"));
+        const QRegularExpressionMatch m = heading.match(line);
+        if (fenced || !m.hasMatch())
+        {
+            continue;
+        }
+        QString anchor = m.captured(1).trimmed().toLower();
+        anchor.remove(QRegularExpression(QStringLiteral("[^\\w\\- ]")));
+        anchor.replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString first = anchor;
+        for (int n = 1; anchors.contains(anchor); ++n)
+        {
+            anchor = QStringLiteral("%1-%2").arg(first).arg(n);
+        }
+        anchors << anchor;
+    }
+    return anchors;
+}
+
+// the words a GIS user looks for lead, near the top, to the processes that do the task, and no
+// link of the guide leads nowhere
+TEST(NMGuideTest, TheTaskIndexLeadsFromTheTasksToTheirProcesses)
+{
+    QStringList faults;
+    const QString text = guideText(faults);
+    ASSERT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    const QStringList anchors = headingAnchors(text);
+
+    const int index = text.indexOf(QLatin1String("\n## Task index\n"));
+    ASSERT_GE(index, 0) << "no section ## Task index";
+    EXPECT_LT(index, text.indexOf(QLatin1String("\n## Running a model\n")));
+    const int end = text.indexOf(QLatin1String("\n## "), index + 1);
+    const QStringList rows = text.mid(index, end - index).split(QLatin1Char('\n'));
+    static const QRegularExpression link(QStringLiteral("\\]\\(#([^)]*)\\)"));
+    for (const char* task : {"zonal statistics", "focal", "moving window", "reclassify", "slope", "aspect",
+                             "flow accumulation", "cost distance", "resample", "clip", "band math", "table join"})
+    {
+        const QStringList found = rows.filter(QLatin1String(task), Qt::CaseInsensitive);
+        ASSERT_FALSE(found.isEmpty()) << "the task index lacks " << task;
+        const QString row = found.front();
+        EXPECT_TRUE(link.match(row.mid(row.indexOf(QLatin1String(task), 0, Qt::CaseInsensitive))).hasMatch())
+            << task << " links to no section: " << row.toStdString();
+    }
+
+    for (auto it = link.globalMatch(text); it.hasNext();)
+    {
+        const QString anchor = it.next().captured(1);
+        EXPECT_TRUE(anchors.contains(anchor)) << "#" << anchor.toStdString() << " names no heading";
+    }
+}
+
 /*! The process classes that "The model file" lists, each with the alias of the section it links
  *  to, and the faults of the list. */
 std::map<QString, QString> listedProcessClasses(QStringList& faults)
 {
     std::map<QString, QString> listed;
-    QFile f(QStringLiteral(NM_SOURCE_DIR "/docs/guide.md"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-    {
-        faults << QStringLiteral("docs/guide.md cannot be read");
-        return listed;
-    }
-    const QString text = QString::fromUtf8(f.readAll());
+    const QString text = guideText(faults);
     // the bullet runs up to the next bullet
     const QRegularExpression bullet(QStringLiteral("\\n- A process component is (.*?)\\n- "),
                                     QRegularExpression::DotMatchesEverythingOption);

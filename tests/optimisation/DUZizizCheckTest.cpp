@@ -203,6 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "couldn't find performance evaluation indicator 'nofield'!", false, 1},
         fails("ArealConstraintTooShort", "<AREAL_CONSTRAINTS>\nAREAL_CONS_1=crop >= 10\n",
               "areal constraint 'AREAL_CONS_1: crop >= 10' is invalid! Check number of parameters!"),
+        // the operators of the rows: another one would make an equality of the bound
+        fails("ArealConstraintOperator", "<AREAL_CONSTRAINTS>\nAREAL_CONS_1=crop =< 10 ha\n",
+              "AREAL_CONS_1: the operator '=<' is refused! It is one of: <=, >=, =."),
+        fails("FeatureConstraintOperator", "<FEATURE_CONSTRAINTS>\nFEAT_CONS_1=crop+forest => 1\n",
+              "FEAT_CONS_1: the operator '=>' is refused! It is one of: <=, >=, =."),
+        fails("ObjectiveConstraintOperator", "<OBJECTIVE_CONSTRAINTS>\nOBJ_CONS_1=cost == 5\n",
+              "OBJ_CONS_1_cost: the operator '==' is refused! It is one of: <=, >=, =."),
+        fails("ArealConstraintPercentage", "<AREAL_CONSTRAINTS>\nAREAL_CONS_1=crop <= 10 percent_of_totl\n",
+              "AREAL_CONS_1: the unit 'percent_of_totl' is refused! It is one of: percent_of_total, "
+              "percent_of_selected, percent_of_zone, or a word for map units (ha)."),
         fails("ArealConstraintOption", "<AREAL_CONSTRAINTS>\nAREAL_CONS_1=crop+rice:zone >= 10 ha\n",
               "specified option 'rice' is not a valid resource option!"),
         // once per optimisation feature

@@ -68,7 +68,7 @@ const std::string kTwoCriteria =
 TEST_F(DUZizizConstraints, ObjectiveConstraintsBoundACriterionsTotalInTheInteractiveMethod)
 {
     ASSERT_EQ(configure(scenario("", kTwoCriteria, "AGGR_METHOD=interactive\nOBJ_1=max yield\nOBJ_2=min cost\n",
-                                 "<OBJECTIVE_CONSTRAINTS>\nOBJ_CONS_1=cost <= 500\nOBJ_CONS_2=yield =< 40\n"
+                                 "<OBJECTIVE_CONSTRAINTS>\nOBJ_CONS_1=cost <= 500\nOBJ_CONS_2=yield = 40\n"
                                  "<OBJECTIVE_CONSTRAINTS_END>\n<INCENTIVES>\nINC_1=cost_nl inc\n<INCENTIVES_END>\n"),
                         kTwo),
               1);
@@ -87,7 +87,7 @@ TEST_F(DUZizizConstraints, ObjectiveConstraintsBoundACriterionsTotalInTheInterac
         EXPECT_DOUBLE_EQ(coef(cost, red(r, 1, 1)), inc[r]);
         EXPECT_DOUBLE_EQ(coef(cost, red(r, 2, 1)), inc[r]);
     }
-    // yield names no incentive: its row has the area columns alone; "=<" is an equality
+    // yield names no incentive: its row has the area columns alone
     const LpFile::Row& yield = lp.rows.at("OBJ_CONS_2_yield");
     expectBound(yield, "=", 40);
     EXPECT_EQ(yield.coef.size(), 6u);

@@ -47,7 +47,6 @@ protected:
     {
         return "\n\n" + kRule + "\n\tMy Optimisation Scenario -- <when>\n" + kRule + "\n\n\n" +
                "\tProblem setting details\n\t-----------------------\n\n" + DUZizizTestAccess(mEngine).settingsReport() +
-               "\nRandom generator seed: " + QString::number(mEngine.getRandomSeed()) +
                "\n\n\n\tResults from lp_solve 5.5\n\t-------------------------\n\nPlease read the lp_solve documentation "
                "for\nfurther information about optimisation results!\n\nSolver returned: " +
                solver;
@@ -135,12 +134,14 @@ TEST_F(DUZizizReport, WritesTheReportAsItIs)
     EXPECT_TRUE(mLog.has(kError, "failed writing file '/dev/full'!"));
 }
 
-TEST_F(DUZizizReport, NamesItsSeedAndLeavesNothingOfAnEarlierRunAfterANewParse)
+TEST_F(DUZizizReport, LogsItsSeedAndLeavesNothingOfAnEarlierRunAfterANewParse)
 {
     mEngine.setRandomSeed(987654321);
     ASSERT_EQ(configure(twoScenario("WSUM"), kTwo), 1);
     mEngine.solveProblem();
-    EXPECT_TRUE(mEngine.getReport().contains("\nRandom generator seed: 987654321\n")) << mEngine.getReport().toStdString();
+    // the seed is in the log, the report keeps its layout
+    EXPECT_TRUE(mLog.has(nmopt::kInfo, "random generator seed: 987654321"));
+    EXPECT_FALSE(mEngine.getReport().contains("seed")) << mEngine.getReport().toStdString();
 
     // a run whose programme cannot be built has no report yet, not the last run's solution
     EXPECT_EQ(reconfigure(twoScenario("WSUM", "a >= 10 map", "cost total c_a c_b =< 1000")), 0);

@@ -9,6 +9,7 @@
 
 using nmopt::kDebug;
 using nmopt::kInfo;
+using nmopt::kWarn;
 using nmopt::kError;
 
 namespace
@@ -129,8 +130,33 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Engine& e) {
                       EXPECT_TRUE(e.log.has(kDebug, "Import Report\n\nLine 2 contains invalid data"));
                   }},
-        ParseCase{"DvTypeWords", "<PROBLEM>\nDVTYPE=binary\n",
-                  [](const Engine& e) { EXPECT_EQ(acc(e).dvType(), DUZiziz::NM_DUDI_REAL); }},
+        ParseCase{"DvTypeWordsAreRefused", "<PROBLEM>\nDVTYPE=DVTYPE_INTEGER\nDVTYPE=binary\ndvtype=DVTYPE_BINARI\nDVTYPE=\n",
+                  [](const Engine& e) {
+                      // the last type read stays
+                      EXPECT_EQ(acc(e).dvType(), DUZiziz::NM_DUDI_INT);
+                      for (const char* m : {"Line 3 gives 'DVTYPE' the value 'binary', which is refused! It is one of: "
+                                            "DVTYPE_CONTINUOUS, DVTYPE_REAL, DVTYPE_INTEGER, DVTYPE_BINARY.",
+                                            "Line 4 gives 'dvtype' the value 'DVTYPE_BINARI', which is refused! It is one "
+                                            "of: DVTYPE_CONTINUOUS, DVTYPE_REAL, DVTYPE_INTEGER, DVTYPE_BINARY.",
+                                            "Line 5 gives 'DVTYPE' the value '', which is refused! It is one of: "
+                                            "DVTYPE_CONTINUOUS, DVTYPE_REAL, DVTYPE_INTEGER, DVTYPE_BINARY."})
+                      {
+                          EXPECT_TRUE(e.log.has(kError, m)) << m;
+                      }
+                      EXPECT_EQ(e.log.count("DEVTYPE: 1"), 1);
+                      EXPECT_EQ(e.engine.errorCount(), 3);
+                  }},
+        ParseCase{"DvTypeContinuous", "<PROBLEM>\nDVTYPE=DVTYPE_BINARY\nDVTYPE=DVTYPE_CONTINUOUS\n",
+                  [](const Engine& e) {
+                      EXPECT_EQ(acc(e).dvType(), DUZiziz::NM_DUDI_REAL);
+                      EXPECT_TRUE(e.log.has(kInfo, "DEVTYPE: 0"));
+                      EXPECT_EQ(e.engine.errorCount(), 0);
+                  }},
+        ParseCase{"DvTypeReal", "<PROBLEM>\nDVTYPE=DVTYPE_BINARY\nDVTYPE=DVTYPE_REAL\n",
+                  [](const Engine& e) {
+                      EXPECT_EQ(acc(e).dvType(), DUZiziz::NM_DUDI_REAL);
+                      EXPECT_EQ(e.engine.errorCount(), 0);
+                  }},
         ParseCase{"DvTypeBinaryBeforeInteger", "<PROBLEM>\ndvtype=DVTYPE_INTEGER DVTYPE_BINARY\n",
                   [](const Engine& e) { EXPECT_EQ(acc(e).dvType(), DUZiziz::NM_DUDI_BINARY); }},
         ParseCase{"DvTypeInteger", "<PROBLEM>\nDVTYPE=DVTYPE_INTEGER\n",
@@ -150,10 +176,68 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_FALSE(acc(e).breakAtFirst());
                       EXPECT_TRUE(e.log.has(kInfo, "Solver timeout: 30"));
                   }},
-        ParseCase{"TimeoutIgnored", "<PROBLEM>\nTIMEOUT=-5\nTIMEOUT=abc\nTIMEOUT=\nTIMEOUT = 30\n",
+        ParseCase{"TimeoutEmptyIsIgnored", "<PROBLEM>\nTIMEOUT=\n",
                   [](const Engine& e) {
                       EXPECT_EQ(e.engine.getTimeOut(), 60u);
                       EXPECT_TRUE(e.log.collector.mMsgs.size() == 1u) << e.log.collector.mMsgs.back();
+                  }},
+        ParseCase{"TimeoutOtherThanSecondsIsRefused",
+                  "<PROBLEM>\nTIMEOUT=-5\nTIMEOUT=abc\n<PROBLEM_END>\n<BATCH_SETTINGS>\nTIMEOUT=30s\n",
+                  [](const Engine& e) {
+                      EXPECT_EQ(e.engine.getTimeOut(), 60u);
+                      EXPECT_FALSE(acc(e).breakAtFirst());
+                      for (const char* m : {"Line 2 gives 'TIMEOUT' the value '-5', which is refused! It is a whole "
+                                            "number of seconds (0 or more) or break_at_first.",
+                                            "Line 3 gives 'TIMEOUT' the value 'abc', which is refused! It is a whole "
+                                            "number of seconds (0 or more) or break_at_first.",
+                                            "Line 6 gives 'TIMEOUT' the value '30s', which is refused! It is a whole "
+                                            "number of seconds (0 or more) or break_at_first."})
+                      {
+                          EXPECT_TRUE(e.log.has(kError, m)) << m;
+                      }
+                  }},
+        ParseCase{"UnknownKeysAreNamed",
+                  "<PROBLEM>\nTIMEOUT = 30\n<PROBLEM_END>\n<OBJECTIVES>\nAGGR_METHODE=WSUM\n<OBJECTIVES_END>\n"
+                  "<CRITERIA_CONSTRAINTS>\ncri_cons_1=erosion crop <= 5\n<BATCH_SETTINGS>\nREPETITION=3\n",
+                  [](const Engine& e) {
+                      EXPECT_EQ(e.engine.getTimeOut(), 60u);
+                      EXPECT_TRUE(acc(e).criCons().isEmpty());
+                      for (const char* m :
+                           {"Line 2: the key 'TIMEOUT ' is unknown in <PROBLEM> and ignored! Its keys are DVTYPE, "
+                            "CRITERION_LAYER, LAND_USE_FIELD, AREA_FIELD, PERFORMANCE_SUM_ZONES, TIMEOUT, DATAPATH, "
+                            "OPT_FEATURES.",
+                            "Line 5: the key 'AGGR_METHODE' is unknown in <OBJECTIVES> and ignored! Its keys are "
+                            "AGGR_METHOD, OBJ_<n>.",
+                            "Line 8: the key 'cri_cons_1' is unknown in <CRITERIA_CONSTRAINTS> and ignored! Its keys "
+                            "are CRI_CONS_<n>.",
+                            "Line 10: the key 'REPETITION' is unknown in <BATCH_SETTINGS> and ignored! Its keys are "
+                            "DATAPATH, PERTURB, UNCERTAINTIES, REPETITIONS, TIMEOUT."})
+                      {
+                          EXPECT_TRUE(e.log.has(kWarn, m)) << m;
+                      }
+                      // a warning does not stop the run
+                      EXPECT_EQ(e.engine.errorCount(), 0);
+                  }},
+        ParseCase{"KeysOfTheSectionsFamiliesAreKnown",
+                  "<PROBLEM>\ndvtype=DVTYPE_CONTINUOUS\nCRITERION_LAYER=x\nLAND_USE_FIELD=lu\nAREA_FIELD=a\n"
+                  "PERFORMANCE_SUM_ZONES=\nTIMEOUT=\nDATAPATH=\nOPT_FEATURES=\n<PROBLEM_END>\n"
+                  "<CRITERIA>\nNUM_OPTIONS=1\nOPTIONS=crop\nCRI_1=c c1\nMY_CRI_A=d d1\nEVAL_7=c c1\n<CRITERIA_END>\n"
+                  "<INCENTIVES>\nINC_1=c_d f\nINC_2=\n<INCENTIVES_END>\n"
+                  "<OBJECTIVES>\nAGGR_METHOD=WSUM\nOBJ_1=max c\nOBJ_2=\n<OBJECTIVES_END>\n"
+                  "<AREAL_CONSTRAINTS>\nAREAL_CONS_1=crop <= 5 map_units\nX_AREAL_CONS_=\n<AREAL_CONSTRAINTS_END>\n"
+                  "<FEATURE_CONSTRAINTS>\nFEAT_CONS_1=crop >= 1\n<FEATURE_CONSTRAINTS_END>\n"
+                  "<FEATSET_CONSTRAINTS>\nFEATSET_CONS_1=crop:farm c <= m\n<FEATSET_CONSTRAINTS_END>\n"
+                  "<ZONE_CONSTRAINTS>\nZONE_CONS_1=z:crop:c <= m\n<ZONE_CONSTRAINTS_END>\n"
+                  "<CRITERIA_CONSTRAINTS>\nCRI_CONS_1=c crop <= 5\nCRI_CONS_2=\n<CRITERIA_CONSTRAINTS_END>\n"
+                  "<OBJECTIVE_CONSTRAINTS>\nOBJ_CONS_1=c <= 5\n<OBJECTIVE_CONSTRAINTS_END>\n"
+                  "<BATCH_SETTINGS>\nDATAPATH=.\nPERTURB=c:crop\nUNCERTAINTIES=5\nREPETITIONS=2\nTIMEOUT=9\n",
+                  [](const Engine& e) {
+                      for (std::size_t i = 0; i < e.log.collector.mMsgs.size(); ++i)
+                      {
+                          EXPECT_LT(e.log.collector.mTypes[i], kWarn) << e.log.collector.mMsgs[i];
+                      }
+                      EXPECT_EQ(acc(e).criteria().size(), 2);
+                      EXPECT_EQ(e.engine.getTimeOut(), 9u);
                   }},
         ParseCase{"ProblemFields",
                   "<PROBLEM>\nCRITERION_LAYER=farms\nLAND_USE_FIELD=lu\nAREA_FIELD=area\n"
@@ -172,10 +256,22 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       EXPECT_EQ(e.log.count("OPT_FEATURES: "), 0);
                   }},
-        ParseCase{"AggregationMethodValueKeepsCase", "<OBJECTIVES>\nAGGR_METHOD=wsum\n",
+        ParseCase{"AggregationMethodValueKeepsCase", "<OBJECTIVES>\nAGGR_METHOD=interactive\nAGGR_METHOD=wsum\n",
                   [](const Engine& e) {
+                      // "wsum" would select the interactive method: it is refused
                       EXPECT_EQ(acc(e).scalMeth(), DUZiziz::NM_DUDI_INTERACTIVE);
                       EXPECT_TRUE(e.log.has(kInfo, "Scalarisation method is 'Interactive'"));
+                      EXPECT_TRUE(e.log.has(kError, "Line 3 gives 'AGGR_METHOD' the value 'wsum', which is refused! "
+                                                    "It is one of: WSUM, INTERACTIVE."));
+                  }},
+        ParseCase{"AggregationMethodOtherWordsAreRefused", "<OBJECTIVES>\nAGGR_METHOD=WSUMM\nAGGR_METHOD=\n",
+                  [](const Engine& e) {
+                      EXPECT_EQ(acc(e).scalMeth(), DUZiziz::NM_DUDI_WSUM);
+                      EXPECT_EQ(e.log.count("Scalarisation method is 'Interactive'"), 0);
+                      EXPECT_TRUE(e.log.has(kError, "Line 2 gives 'AGGR_METHOD' the value 'WSUMM', which is refused! "
+                                                    "It is one of: WSUM, INTERACTIVE."));
+                      EXPECT_TRUE(e.log.has(kError, "Line 3 gives 'AGGR_METHOD' the value '', which is refused! "
+                                                    "It is one of: WSUM, INTERACTIVE."));
                   }},
         ParseCase{"AggregationMethodKeyIgnoresCase", "<OBJECTIVES>\naggr_method=WSUM\n",
                   [](const Engine& e) {
@@ -190,7 +286,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(acc(e).numOptions(), 3);
                   }},
         ParseCase{"KeyOfAnotherSection", "<CRITERIA>\nAREA_FIELD=area\n",
-                  [](const Engine& e) { EXPECT_EQ(acc(e).areaField(), ""); }},
+                  [](const Engine& e) {
+                      EXPECT_EQ(acc(e).areaField(), "");
+                      EXPECT_TRUE(e.log.has(kWarn, "Line 2: the key 'AREA_FIELD' is unknown in <CRITERIA> and ignored! "
+                                                   "Its keys are NUM_OPTIONS, OPTIONS, CRI_<n>, EVAL_<n>."));
+                  }},
         ParseCase{"OptionsBeforeTheirNumber", "<CRITERIA>\nOPTIONS=crop forest\nNUM_OPTIONS=2\n",
                   [](const Engine& e) {
                       EXPECT_TRUE(acc(e).options().isEmpty());

@@ -307,7 +307,8 @@ TEST_F(NMEngineOptimisationTest, SingleRunWritesEveryOutputIntoItsResultsFolder)
         EXPECT_TRUE(QFileInfo(data(QString::fromLatin1(name))).size() > 0) << name;
     }
     EXPECT_TRUE(read(QStringLiteral("d/opt_lp/lp_a.lp")).contains(QStringLiteral("/* Objective function */")));
-    EXPECT_TRUE(read(QStringLiteral("d/opt_report/report_a.txt")).contains(QStringLiteral("Random generator seed: ")));
+    // the report's layout holds no seed: that is in the log
+    EXPECT_FALSE(read(QStringLiteral("d/opt_report/report_a.txt")).contains(QStringLiteral("seed")));
 
     // the plots without the hole, and without the engine's columns
     const std::vector<QStringList> tab = readCsv(data(QStringLiteral("opt_tab/tab_a.csv")));
@@ -372,11 +373,12 @@ TEST_F(NMEngineOptimisationTest, BatchWritesOneSetPerLevelAndRunFromTheOvdWhenNo
     writeOvd(plots(6));
     write(QStringLiteral("b.ovs"), settings(QStringLiteral("x"), data(),
                                             QStringLiteral("PERTURB=profit:crop\nUNCERTAINTIES=10 20\nREPETITIONS=3\n")));
-    const EngineResult r = runDudi(QStringLiteral("b.ovs"));
+    const EngineResult r = runDudi(QStringLiteral("b.ovs"), {QStringLiteral("--logfile"), path(QStringLiteral("b.log"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(matches(lineForm("WARNING", "doMOSObatch", QStringLiteral("Could not read file '%1'!").arg(data("x.vtk"))),
-                        r.err))
-        << r.err.toStdString();
+    const QString vtkWarning = lineForm("WARNING", "doMOSObatch", QStringLiteral("Could not read file '%1'!").arg(data("x.vtk")));
+    EXPECT_TRUE(matches(vtkWarning, r.err)) << r.err.toStdString();
+    const QString log = read(QStringLiteral("b.log"));
+    EXPECT_TRUE(hasLine(vtkWarning, log)) << log.toStdString();
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("Trying this file '%1' instead ...\n... and it worked!\n").arg(data("x.ovd"))))
         << r.out.toStdString();
     // the blocks of each pass start at 1, and together they hold the runs 1 to 3
@@ -400,16 +402,22 @@ TEST_F(NMEngineOptimisationTest, BatchWritesOneSetPerLevelAndRunFromTheOvdWhenNo
     }
     EXPECT_TRUE(QDir(data()).entryList({QStringLiteral("opt_*")}, QDir::Dirs).isEmpty());
 
-    // every run perturbed the data set from a generator of its own
+    // every run perturbed the data set from a generator of its own, which its log names
     std::set<QString> seeds;
+    QRegularExpressionMatchIterator m =
+        QRegularExpression(QStringLiteral(" INFO: random generator seed: (\\d+)")).globalMatch(log);
+    int runs = 0;
+    while (m.hasNext())
+    {
+        seeds.insert(m.next().captured(1));
+        ++runs;
+    }
+    EXPECT_EQ(runs, 6);
+    EXPECT_EQ(seeds.size(), 6u);
     for (const QString& report : expected)
     {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("Random generator seed: (\\d+)")).match(read(QStringLiteral("d/") + report));
-        EXPECT_TRUE(m.hasMatch()) << report.toStdString();
-        seeds.insert(m.captured(1));
+        EXPECT_FALSE(read(QStringLiteral("d/") + report).contains(QStringLiteral("seed"))) << report.toStdString();
     }
-    EXPECT_EQ(seeds.size(), 6u);
 }
 
 TEST_F(NMEngineOptimisationTest, BatchOfTwoItemsNumbersTheirFiles)
@@ -428,13 +436,17 @@ TEST_F(NMEngineOptimisationTest, BatchOfTwoItemsNumbersTheirFiles)
 TEST_F(NMEngineOptimisationTest, MissingDataSetIsAnErrorOfTheRunKind)
 {
     write(QStringLiteral("a.ovs"), settings(QStringLiteral("x"), data()));
+    const QString missing = lineForm("ERROR", "doMOSOsingle", QStringLiteral("Could not read file '%1/x.*' !'!").arg(data()));
     const EngineResult single = runDudi(QStringLiteral("a.ovs"));
     EXPECT_EQ(single.exitCode, 1);
-    EXPECT_TRUE(matches(lineForm("ERROR", "doMOSOsingle", QStringLiteral("Could not read file '%1/x.*' !'!").arg(data()))
-                            + "$",
-                        single.err))
-        << single.err.toStdString();
+    EXPECT_TRUE(matches(missing + "$", single.err)) << single.err.toStdString();
     EXPECT_EQ(single.out, QString());
+    // with a log file the error is in the log too, and once on the terminal
+    const EngineResult logged = runDudi(QStringLiteral("a.ovs"), {QStringLiteral("--logfile"), path(QStringLiteral("a.log"))});
+    EXPECT_EQ(logged.exitCode, 1);
+    EXPECT_TRUE(matches(missing + "$", logged.err)) << logged.err.toStdString();
+    EXPECT_EQ(logged.err.count(QStringLiteral("Could not read file")), 1) << logged.err.toStdString();
+    EXPECT_TRUE(hasLine(missing, read(QStringLiteral("a.log")))) << read(QStringLiteral("a.log")).toStdString();
 
     write(QStringLiteral("b.ovs"), settings(QStringLiteral("x"), data(), QStringLiteral("PERTURB=profit:crop\nUNCERTAINTIES=5\n")));
     const EngineResult batch = runDudi(QStringLiteral("b.ovs"));
@@ -540,7 +552,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRun{"KeysFromOne", true, "UPDATE x SET rowidx = rowidx + 1;", nullptr, nullptr,
                    "the key column 'rowidx' holds 4: the 4 records need the keys 0 to 3, once each!"},
         RefusedRun{"Infeasible", false, nullptr, "crop <= 50 percent_of_total", "crop >= 150 percent_of_total",
-                   "No solution to map back"},
+                   "ERROR: No solution to map back: lp_solve returned INFEASIBLE! No result tables for "},
+        RefusedRun{"MisspeltDecisionVariableType", false, nullptr, "DVTYPE=DVTYPE_CONTINUOUS", "DVTYPE=DVTYPE_BINARI",
+                   "Line 5 gives 'DVTYPE' the value 'DVTYPE_BINARI', which is refused! It is one of: DVTYPE_CONTINUOUS, "
+                   "DVTYPE_REAL, DVTYPE_INTEGER, DVTYPE_BINARY."},
+        RefusedRun{"UnknownAggregationMethod", false, nullptr, "AGGR_METHOD=WSUM", "AGGR_METHOD=wsum",
+                   "Line 14 gives 'AGGR_METHOD' the value 'wsum', which is refused! It is one of: WSUM, INTERACTIVE."},
+        RefusedRun{"TimeoutNotANumber", false, nullptr, "DVTYPE=DVTYPE_CONTINUOUS", "TIMEOUT=1min",
+                   "Line 5 gives 'TIMEOUT' the value '1min', which is refused! It is a whole number of seconds (0 or "
+                   "more) or break_at_first."},
         RefusedRun{"EmptySettings", false, nullptr, "", "",
                    "The settings '%1' give no CRITERION_LAYER (the feature table's name in DATAPATH)!"},
         RefusedRun{"BinarySettings", false, nullptr, "", "\x7f" "ELF\x02\x01\x01",

@@ -117,6 +117,44 @@ TEST_F(DUZizizFilterTest, ReportsGoToTheDataPathWithTheScenarioName)
     EXPECT_NE(readFile(path("out/" + tab.toStdString())).find("OPT_STR"), std::string::npos);
 }
 
+TEST_F(DUZizizFilterTest, TheFeatureTableFileHoldsEveryColumnAndRowOfTheBoundTable)
+{
+    // a table made from polygons: the ring of a hole is a row of its own, and takes no part
+    otb::AttributeTable::Pointer table = readTable(otb::AttributeTable::ATTABLE_TYPE_SQLITE);
+    for (const char* column : {"nm_id", "nm_hole", "nm_sel"})
+    {
+        ASSERT_TRUE(table->AddColumn(column, otb::AttributeTable::ATTYPE_INT)) << column;
+    }
+    for (long long row = 0; row < 6; ++row)
+    {
+        table->SetValue("nm_id", row, row == 3 ? 2LL : row);
+        table->SetValue("nm_hole", row, row == 3 ? 1LL : 0LL);
+        table->SetValue("nm_sel", row, 0LL);
+    }
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("out"))));
+    filter->SetOvsSettings(nmopttest::settings("DATAPATH=" + path("out") + "\n"));
+    filter->SetGenerateReports(true);
+    filter->setRAT(0, table);
+    run();
+    ASSERT_FALSE(log.has("optimisation failed!", itk::NMLogEvent::NM_LOG_ERROR));
+
+    const QString tab = matching(filesIn(path("out")), QStringLiteral("tab_<S>\\.csv")).value(0);
+    ASSERT_FALSE(tab.isEmpty()) << filesIn(path("out")).join(' ').toStdString();
+    std::istringstream text(readFile(path("out/" + tab.toStdString())));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+    {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 7u);
+    for (const char* column : {"\"rowidx\"", "\"nm_id\"", "\"nm_hole\"", "\"nm_sel\"", "\"OPT_STR\""})
+    {
+        EXPECT_NE(lines.front().find(column), std::string::npos) << column << " in " << lines.front();
+    }
+    // the hole's row is there with its mark
+    EXPECT_EQ(lines[4].rfind("3,", 0), 0u) << lines[4];
+}
+
 TEST_F(DUZizizFilterTest, TheStepsTimeOutReplacesTheSettingsOne)
 {
     struct Case
