@@ -558,6 +558,7 @@ struct StreamingCase
     int megabytes;
     bool fullWidthPieces;
     bool onePiece;
+    bool warned = false; // a method of none of the three names streams in tiles, with a warning
 };
 
 class StreamingRATImageFileWriterPieces : public StreamingRATImageFileWriterTest,
@@ -576,6 +577,8 @@ TEST_P(StreamingRATImageFileWriterPieces, PiecesStayWithinTheBudgetAndCoverTheIm
     writer->SetStreamingMethod(c.method);
     writer->SetStreamingSize(c.megabytes);
     writer->Update();
+    EXPECT_EQ(log.has("Unknown streaming method '" + std::string(c.method) + "'", itk::NMLogEvent::NM_LOG_WARN),
+              c.warned);
 
     if (c.onePiece)
     {
@@ -614,7 +617,9 @@ TEST_P(StreamingRATImageFileWriterPieces, PiecesStayWithinTheBudgetAndCoverTheIm
 INSTANTIATE_TEST_SUITE_P(Methods, StreamingRATImageFileWriterPieces,
                          ::testing::Values(StreamingCase{"STRIPPED", 1, false, false},
                                            StreamingCase{"TILED", 1, false, false},
-                                           StreamingCase{"NO_STREAMING", 1, true, true}));
+                                           StreamingCase{"NO_STREAMING", 1, true, true},
+                                           StreamingCase{"tiled", 1, false, false, true},
+                                           StreamingCase{"stripped", 1, false, false, true}));
 
 /** Band 1 of \a file and each of its overview levels, as (columns, rows, pixels). */
 struct NMLevel
@@ -1133,14 +1138,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{},
                     "No filename provided! Please specify a filename for each input image you want to write! Abort."},
         FailureCase{{"/tmp/x.kea"},
-                    "GDAL cannot write the specified file '/tmp/x.kea': the GDAL driver KEA that its extension names "
-                    "is not installed!"},
+                    "GDAL cannot write the specified file '/tmp/x.kea!Make sure you've got write access to the "
+                    "specified location and have installed any potentially required GDAL plugins, e.g.  KEA! "
+                    "Reason: the GDAL driver KEA that its extension names is not installed."},
         FailureCase{{"/tmp/noextension"},
-                    "GDAL cannot write the specified file '/tmp/noextension': its extension names no GDAL format "
-                    "that is written here ("},
+                    "GDAL cannot write the specified file '/tmp/noextension!Make sure you've got write access to the "
+                    "specified location and have installed any potentially required GDAL plugins, e.g.  KEA! "
+                    "Reason: its extension names no GDAL format that is written here ("},
         FailureCase{{"/tmp/mosaic.vrt"},
-                    "GDAL cannot write the specified file '/tmp/mosaic.vrt': its extension names no GDAL format "
-                    "that is written here (asc, hdr, img, jpeg, jpg, lbl, ntf, pix, png, sdat, tif, tiff; NetCDF: nc)!"},
+                    "GDAL cannot write the specified file '/tmp/mosaic.vrt!Make sure you've got write access to the "
+                    "specified location and have installed any potentially required GDAL plugins, e.g.  KEA! "
+                    "Reason: its extension names no GDAL format that is written here (asc, hdr, img, jpeg, jpg, lbl, "
+                    "ntf, pix, png, sdat, tif, tiff; NetCDF: nc)."},
         FailureCase{{"/no/such/folder/x.nc"}, "Failed to create image file '/no/such/folder/x.nc'!"}));
 
 class StreamingRATImageFileWriterFullDisk : public StreamingRATImageFileWriterTest,
