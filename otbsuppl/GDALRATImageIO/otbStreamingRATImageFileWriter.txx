@@ -11,6 +11,7 @@
 
 #include "itkCommand.h"
 #include "itkImageAlgorithm.h"
+#include "cpl_error.h"
 #include "itksys/SystemTools.hxx"
 #include "otbGDALRATImageIO.h"
 #include "otbImageMetadata.h"
@@ -648,6 +649,9 @@ void StreamingRATImageFileWriter<TInputImage>::BuildOverviews()
 template <class TInputImage>
 void StreamingRATImageFileWriter<TInputImage>::CloseImageIOs()
 {
+    // after a failure GDAL would print what it cannot store while closing; the failure raised
+    // already says it
+    CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
     for (const ImageIOBase::Pointer& io : m_ImageIOs)
     {
         if (GDALRATImageIO* gdal = dynamic_cast<GDALRATImageIO*>(io.GetPointer()))
@@ -865,6 +869,15 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
     if (m_ResamplingType != "NONE" && m_WriteImage)
     {
         this->BuildOverviews();
+    }
+    // a driver stores what it still holds when its file closes: a file that cannot be
+    // completed fails the update before it is reported as written
+    for (const ImageIOBase::Pointer& io : m_ImageIOs)
+    {
+        if (GDALRATImageIO* gdal = dynamic_cast<GDALRATImageIO*>(io.GetPointer()))
+        {
+            gdal->FinishWriting();
+        }
     }
     if (m_WriteGeomFile)
     {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -618,6 +619,17 @@ TEST_F(NMImageLayerTest, SavingTheTableClearsTheChangesOnlyWhenItWasWritten)
         ASSERT_NE(rat, nullptr);
         EXPECT_GE(rat->GetRowCount(), 3);
     }
+
+    // a file that cannot grow (a full disk) by the table keeps the edits unsaved
+    {
+        nmtest::FileSizeLimit full(static_cast<rlim_t>(QFileInfo(QString::fromStdString(file)).size()));
+        ASSERT_TRUE(full.isSet());
+        layer->tableDataChanged(QModelIndex(), QModelIndex());
+        layer->writeDataSet();
+    }
+    EXPECT_TRUE(layer->hasChanged());
+    EXPECT_TRUE(log.contains(QStringLiteral("NMImageLayer: Couldn't update the RAT!")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Failed writing '%1': File too large").arg(QString::fromStdString(file))));
 
     // a file that has gone keeps the edits unsaved
     ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
