@@ -272,7 +272,17 @@ bool NMImageLayer::setFileName(const QString& filename)
         emit layerProcessingStart();
         if (answer == QMessageBox::Yes)
         {
-            mReader->buildOverviews("NEAREST");
+            // levels that cannot be stored (a full disk, a read-only folder) leave the layer
+            // without them
+            try
+            {
+                mReader->buildOverviews("NEAREST");
+            }
+            catch (const itk::ExceptionObject& e)
+            {
+                logMsg(NMLogger::NM_LOG_ERROR,
+                       QStringLiteral(": building the overviews failed: ") + QString::fromStdString(e.GetDescription()));
+            }
         }
     }
 
@@ -1278,6 +1288,17 @@ void NMImageLayer::writeDataSet()
     if (gio->CanWriteFile(fn.constData()))
     {
         written = gio->WriteRAT(mOtbRAT, band);
+        // some drivers leave out what the disk has no room for without saying so
+        try
+        {
+            gio->FinishWriting();
+        }
+        catch (const itk::ExceptionObject& e)
+        {
+            mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
+                                   QStringLiteral("NMImageLayer: ") + QString::fromStdString(e.GetDescription()));
+            written = false;
+        }
     }
     if (sqlTab != nullptr)
     {

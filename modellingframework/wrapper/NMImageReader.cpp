@@ -301,9 +301,9 @@ void NMImageReader::instantiateObject()
         mFileName = fileName;
     }
 
-    // without any band list the band map stays, as a map layer set it
+    // specified: the step's band list, an empty one included, replaces the band map
     const QVariant bands = getParameter(QStringLiteral("BandList"));
-    if (!mBandList.isEmpty() && bands.isValid() && bands.type() == QVariant::StringList)
+    if (bands.isValid() && bands.type() == QVariant::StringList)
     {
         applyBandList(bands.toStringList());
     }
@@ -331,7 +331,8 @@ void NMImageReader::linkParameters(unsigned int /*step*/, const Repository& /*re
     {
         return;
     }
-    if (!mBandList.isEmpty() && bands.type() == QVariant::StringList)
+    // specified: an empty band list reads every band and is recorded as such
+    if (bands.type() == QVariant::StringList)
     {
         const QStringList bandList = bands.toStringList();
         const int skipped = applyBandList(bandList);

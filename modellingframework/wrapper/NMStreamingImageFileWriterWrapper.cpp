@@ -21,9 +21,13 @@
 #include "NMStepFiles.h"
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "nmPixelTypes.h"
+#include "nmlog.h"
 
 namespace
 {
+
+// The class named in the error lines on the standard error stream.
+const char* const ctx = "NMStreamingImageFileWriterWrapper";
 
 // The name that writes nothing (the filter skips it), so it has no file to test.
 const QString doNotWrite = QStringLiteral("DO_NOT_WRITE");
@@ -392,8 +396,8 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
 
     // Everything is evaluated and tested before the filter sees any of it, so that a failing
     // step never writes over the previous step's file.
+    // the streaming method is the filter's to interpret: any method writes the same pixels
     const QString source = parent() != nullptr ? parent()->objectName() : objectName();
-    NMCheckEnumerated(source, QStringLiteral("StreamingMethodType"), mStreamingMethodType, mStreamingMethodEnum);
     NMCheckEnumerated(source, QStringLiteral("PyramidResamplingType"), mPyramidResamplingType, mPyramidResamplingEnum);
     QString error;
     const QStringList fileNames = stepFileNames(numInputs, streamingOnly, error);
@@ -404,7 +408,8 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
     }
     if (!error.isEmpty())
     {
-        // the exception carries the report to the run's log; printing it too would repeat it
+        // specified: the error line on the standard error stream before the exception
+        NMErr(ctx, << error.toStdString());
         throwParameterError(error);
     }
 

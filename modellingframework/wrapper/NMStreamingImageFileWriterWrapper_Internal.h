@@ -9,11 +9,19 @@
 namespace itk
 {
 class ImageIORegion;
-}
+template <typename TComponent>
+class RGBPixel;
+} // namespace itk
 namespace otb
 {
 class AttributeTable;
-}
+template <class TPixel, unsigned int VImageDimension>
+class Image;
+template <class TPixel, unsigned int VImageDimension>
+class VectorImage;
+template <class TInputImage>
+class StreamingRATImageFileWriter;
+} // namespace otb
 
 /** \brief The image writer's typed filter operations for one pixel type (input and output
  *  alike) and dimension; each selects the writer of the image kind that the band count and
@@ -27,6 +35,14 @@ class NMStreamingImageFileWriterWrapper_Internal
 {
 public:
     using FilterPointer = itk::SmartPointer<itk::ProcessObject>;
+
+    // specified: the names of the three image kinds and of their writers
+    typedef otb::Image<TInPixel, VDim> ImgType;
+    typedef otb::Image<itk::RGBPixel<TInPixel>, VDim> RGBImgType;
+    typedef otb::VectorImage<TInPixel, VDim> VecImgType;
+    typedef otb::StreamingRATImageFileWriter<ImgType> FilterType;
+    typedef otb::StreamingRATImageFileWriter<RGBImgType> RGBFilterType;
+    typedef otb::StreamingRATImageFileWriter<VecImgType> VecFilterType;
 
     /** Replaces \a filter by a new writer of the selected kind. */
     static void createInstance(FilterPointer& filter, unsigned int numBands, bool rgbMode);
@@ -51,6 +67,10 @@ public:
                                      itk::SmartPointer<otb::AttributeTable>& tab, bool rgbMode);
 
 private:
+    /** Calls func(NMTypeTag<W>()) with the writer class W of the kind that \a numBands and
+     *  \a rgbMode select. */
+    template <class TFunc>
+    static void dispatchKind(unsigned int numBands, bool rgbMode, TFunc&& func);
     template <class TFunc>
     static bool withWriter(FilterPointer& filter, unsigned int numBands, bool rgbMode, TFunc&& func);
 };

@@ -10,14 +10,31 @@
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 template <class TFunc>
+void NMStreamingImageFileWriterWrapper_Internal<TInPixel, TOutPixel, VDim>::dispatchKind(unsigned int numBands,
+                                                                                        bool rgbMode, TFunc&& func)
+{
+    static_assert(std::is_same<ImgType, typename NMImageOfKind<TInPixel, VDim, NM_SCALAR_IMAGE>::Type>::value &&
+                      std::is_same<RGBImgType, typename NMImageOfKind<TInPixel, VDim, NM_RGB_IMAGE>::Type>::value &&
+                      std::is_same<VecImgType, typename NMImageOfKind<TInPixel, VDim, NM_VECTOR_IMAGE>::Type>::value,
+                  "the writer's image kinds are those of the rest of the system");
+    switch (NMImageKindOf(numBands, rgbMode))
+    {
+    case NM_SCALAR_IMAGE: func(NMTypeTag<FilterType>()); break;
+    case NM_RGB_IMAGE: func(NMTypeTag<RGBFilterType>()); break;
+    case NM_VECTOR_IMAGE: func(NMTypeTag<VecFilterType>()); break;
+    }
+}
+
+template <class TInPixel, class TOutPixel, unsigned int VDim>
+template <class TFunc>
 bool NMStreamingImageFileWriterWrapper_Internal<TInPixel, TOutPixel, VDim>::withWriter(FilterPointer& filter,
                                                                                       unsigned int numBands,
                                                                                       bool rgbMode, TFunc&& func)
 {
     static_assert(std::is_same<TInPixel, TOutPixel>::value, "the writer's input and output pixel types agree");
     bool found = false;
-    NMDispatchImageKind<TInPixel, VDim>(numBands, rgbMode, [&](auto tag) {
-        using WriterType = otb::StreamingRATImageFileWriter<typename decltype(tag)::Type>;
+    dispatchKind(numBands, rgbMode, [&](auto tag) {
+        using WriterType = typename decltype(tag)::Type;
         if (auto* writer = dynamic_cast<WriterType*>(filter.GetPointer()))
         {
             found = true;
@@ -32,9 +49,7 @@ void NMStreamingImageFileWriterWrapper_Internal<TInPixel, TOutPixel, VDim>::crea
                                                                                           unsigned int numBands,
                                                                                           bool rgbMode)
 {
-    NMDispatchImageKind<TInPixel, VDim>(numBands, rgbMode, [&](auto tag) {
-        filter = otb::StreamingRATImageFileWriter<typename decltype(tag)::Type>::New().GetPointer();
-    });
+    dispatchKind(numBands, rgbMode, [&](auto tag) { filter = decltype(tag)::Type::New().GetPointer(); });
 }
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>

@@ -19,6 +19,7 @@
 #include "nmNoData.h"
 #include "nmOverviewLevels.h"
 #include "otbGDALRATImageIOScopes.h"
+#include "otbGDALWriteWatch.h"
 #include "otbGeometryMetadata.h"
 #include "otbMetaDataKey.h"
 #include "otbSystem.h"
@@ -133,6 +134,7 @@ GDALRATImageIO::GDALRATImageIO()
     , m_IsComplex(false)
     , m_IsVectorImage(false)
 {
+    NMWatchGDALWrites();
     this->SetNumberOfDimensions(2);
     m_PixelType = SCALAR;
     m_ComponentType = UCHAR;
@@ -183,6 +185,15 @@ void GDALRATImageIO::ThrowGDALError(const std::string& msg) const
     itkExceptionMacro(<< msg << " " << gdalMessage());
 }
 
+void GDALRATImageIO::ThrowOnFailedWrite(const std::string& msg) const
+{
+    const std::string failure = NMTakeGDALWriteFailure(m_FileName);
+    if (!failure.empty())
+    {
+        itkExceptionMacro(<< msg << " " << failure);
+    }
+}
+
 void GDALRATImageIO::DatasetCloser::operator()(GDALDataset* ds) const
 {
     GDALClose(GDALDataset::ToHandle(ds));
@@ -191,6 +202,18 @@ void GDALRATImageIO::DatasetCloser::operator()(GDALDataset* ds) const
 void GDALRATImageIO::CloseDataset()
 {
     m_Dataset.reset();
+}
+
+void GDALRATImageIO::FinishWriting()
+{
+    NMGDALErrorScope errors;
+    // drivers store what they still hold (block index, header, table) when the file closes
+    CloseDataset();
+    if (CPLGetLastErrorType() == CE_Failure)
+    {
+        ThrowGDALError("Failed closing '" + m_FileName + "':");
+    }
+    ThrowOnFailedWrite("Failed writing '" + m_FileName + "':");
 }
 
 bool GDALRATImageIO::GDALPixelTypeIsComplex() const
@@ -845,6 +868,8 @@ void GDALRATImageIO::SetForcedLPR(const itk::ImageIORegion& region)
 void GDALRATImageIO::OpenForUpdate()
 {
     CloseDataset();
+    // every earlier write of the file was checked when it closed
+    NMTakeGDALWriteFailure(m_FileName);
     m_Dataset = OpenDataset(true);
     if (m_Dataset == nullptr)
     {
@@ -1041,6 +1066,8 @@ void GDALRATImageIO::SetUpOutput(const void* buffer)
     }
     GDALDriver* driver = registeredDriver(driverName);
     const std::string gdalName = GetGdalWriteImageFileName(driverName, m_FileName);
+    // a new file: what failed in an earlier file of the name does not concern it
+    NMTakeGDALWriteFailure(m_FileName);
     const int columns = static_cast<int>(m_UseForcedLPR ? m_ForcedLPR.GetSize()[0] : m_Dimensions[0]);
     const int rows = static_cast<int>(m_UseForcedLPR ? m_ForcedLPR.GetSize()[1] : m_Dimensions[1]);
 
@@ -1190,6 +1217,11 @@ void GDALRATImageIO::Write(const void* buffer)
         }
         copy.reset();
         PrintNote("raw DS::close");
+        if (CPLGetLastErrorType() == CE_Failure)
+        {
+            ThrowGDALError("GDAL Writing failed : could not copy the image into '" + m_FileName + "':");
+        }
+        ThrowOnFailedWrite("GDAL Writing failed : could not copy the image into '" + m_FileName + "':");
         return;
     }
 
@@ -1239,7 +1271,7 @@ void GDALRATImageIO::Write(const void* buffer)
                 WriteRAT(m_vecRAT[i], static_cast<unsigned int>(i + 1));
             }
         }
-        CloseDataset();
+        FinishWriting();
     }
     else
     {
@@ -1247,11 +1279,13 @@ void GDALRATImageIO::Write(const void* buffer)
         // an error left from an earlier call of the thread must not count as this one's
         CPLErrorReset();
         m_Dataset->FlushCache();
+        const std::string what = "Failed writing " + std::to_string(columns) + " x " + std::to_string(lines) +
+                                 " pixels into '" + m_FileName + "':";
         if (CPLGetLastErrorType() == CE_Failure)
         {
-            ThrowGDALError("Failed writing " + std::to_string(columns) + " x " + std::to_string(lines) +
-                           " pixels into '" + m_FileName + "':");
+            ThrowGDALError(what);
         }
+        ThrowOnFailedWrite(what);
     }
 }
 
@@ -1287,13 +1321,25 @@ void GDALRATImageIO::BuildOverviews(const std::string& resampling)
     }
 
     std::vector<int> factors = nmOverviewFactors(m_Dataset->GetRasterXSize(), m_Dataset->GetRasterYSize());
+    const std::string what = "Failed building overviews with '" + resampling + "' for '" + m_FileName + "':";
     if (m_Dataset->BuildOverviews(resampling.c_str(), static_cast<int>(factors.size()), factors.data(), 0, nullptr,
                                   GDALDummyProgress, nullptr, nullptr) != CE_None)
     {
-        NMLog("Failed building overviews with '" + resampling + "' for '" + m_FileName + "': " + gdalMessage(),
-              itk::NMLogEvent::NM_LOG_WARN);
+        // levels that could not be stored leave the file without them, or without its pixels
+        if (CPLGetLastErrorNo() == CPLE_FileIO)
+        {
+            CloseDataset();
+            ThrowGDALError(what);
+        }
+        NMLog(what + " " + gdalMessage(), itk::NMLogEvent::NM_LOG_WARN);
     }
+    CPLErrorReset();
     CloseDataset();
+    if (CPLGetLastErrorType() == CE_Failure)
+    {
+        ThrowGDALError(what);
+    }
+    ThrowOnFailedWrite(what);
     if (m_ImgInfoHasBeenRead)
     {
         m_Dataset = OpenDataset(false);

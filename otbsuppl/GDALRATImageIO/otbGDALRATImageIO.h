@@ -98,7 +98,6 @@ public:
     /** {columns, rows} of overview level \a idx; empty for a level that does not exist. */
     std::vector<unsigned int> GetOverviewSize(int idx) const;
 
-    /** Writes \a table as the attribute table of \a band into the file. */
     /** Writes \a table as the attribute table of \a band; false when nothing was written. */
     bool WriteRAT(AttributeTable::Pointer table, unsigned int band);
     /** Keeps \a table for \a band (from 1); update-mode writes store it after every region. */
@@ -109,9 +108,12 @@ public:
      *  blocks known in advance (other drivers, update mode). */
     unsigned int GetWriteBlockRows() const;
     /** Builds the file's overview levels with GDAL's resampling method \a resampling;
-     *  "NONE" builds none. */
+     *  "NONE" builds none. A level that cannot be stored (a full disk) raises. */
     void BuildOverviews(const std::string& resampling);
     void CloseDataset();
+    /** Closes the dataset after writing; raises when GDAL failed to close it or when any write
+     *  into the file since it was created (pixels, table, levels) could not be stored. */
+    void FinishWriting();
 
     bool GDALPixelTypeIsComplex() const;
 
@@ -166,6 +168,9 @@ private:
     bool EnsureDataset(bool update);
     /** Sets the description of \a e to \a msg followed by GDAL's last error message. */
     [[noreturn]] void ThrowGDALError(const std::string& msg) const;
+    /** Raises \a msg followed by the reason when a write into the file failed, which some
+     *  drivers do not report themselves. */
+    void ThrowOnFailedWrite(const std::string& msg) const;
     void NMLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
     /** Writes \a msg and a line end to standard output, and raises it as a debug log event. */
     void PrintNote(const std::string& msg);

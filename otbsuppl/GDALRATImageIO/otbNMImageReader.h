@@ -29,6 +29,10 @@ class GDALRATImageIO;
  *
  * The template is instantiated by the libraries that use it (include otbNMImageReader.txx
  * there).
+ *
+ * The filter is an itk::ImageSource rather than an otb::ImageFileReader: that reader takes its
+ * file name for an OTB extended file name, so "x?y.tif" would read "x" and options after "?&"
+ * would be dropped in silence, and every virtual member it has is replaced here anyway.
  */
 template <class TOutputImage>
 class NMImageReader : public itk::ImageSource<TOutputImage>
@@ -97,7 +101,8 @@ public:
      *  table of one band for its lifetime. Reads the image information first without an IO. */
     AttributeTable::Pointer GetAttributeTable(int band);
 
-    /** Builds the overviews of a GDAL image with the resampling method \a resampling. */
+    /** Builds the overviews of the image (a GDAL file's levels, a NetCDF variable's overview
+     *  group) with the resampling method \a resampling. */
     void BuildOverviews(const std::string& resampling);
 
 protected:

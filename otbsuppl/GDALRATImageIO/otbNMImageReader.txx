@@ -164,6 +164,11 @@ void NMImageReader<TOutputImage>::BuildOverviews(const std::string& resampling)
     {
         gdalIO->BuildOverviews(resampling);
     }
+    // specified: a NetCDF variable gets the overview groups of its IO
+    else if (auto* ncIO = dynamic_cast<NetCDFIO*>(m_ImageIO.GetPointer()))
+    {
+        ncIO->BuildOverviews(resampling);
+    }
 }
 
 template <class TOutputImage>

@@ -11,6 +11,7 @@
 
 #include "itkCommand.h"
 #include "itkImageAlgorithm.h"
+#include "cpl_error.h"
 #include "itksys/SystemTools.hxx"
 #include "otbGDALRATImageIO.h"
 #include "otbImageMetadata.h"
@@ -316,8 +317,11 @@ bool StreamingRATImageFileWriter<TInputImage>::PrepareImageIOs()
             io->SetFileName(name.c_str());
             if (!io->CanWriteFile(name.c_str()))
             {
-                itkExceptionMacro(<< "GDAL cannot write the specified file '" << name << "': "
-                                  << gdalIO->GetWriteRefusal() << "!");
+                // specified message; GDAL's reason follows it
+                itkExceptionMacro(<< "GDAL cannot write the specified file '" << name
+                                  << "!Make sure you've got write access to the specified location and have "
+                                     "installed any potentially required GDAL plugins, e.g.  KEA! Reason: "
+                                  << gdalIO->GetWriteRefusal() << ".");
             }
             streamWritable = streamWritable && io->CanStreamWrite();
         }
@@ -533,6 +537,9 @@ void StreamingRATImageFileWriter<TInputImage>::PlanPieces(InputImageType* input0
     const unsigned int pieces =
         m_NumberOfDivisions + static_cast<unsigned int>(std::ceil(bytes / (budget * 1048576.0)));
 
+    // Mended, not the streaming manager's cut: a compressed block written in parts is stored
+    // again at the end of the file for every part, so files grew with each piece written; the
+    // pieces are therefore whole blocks, each written once.
     // Strips of whole rows of the file's blocks: no block is compressed twice, and a file
     // that would fit one piece is still cut, so that writing overlaps computing and the
     // pieces' memory is used again rather than mapped afresh
@@ -642,6 +649,9 @@ void StreamingRATImageFileWriter<TInputImage>::BuildOverviews()
 template <class TInputImage>
 void StreamingRATImageFileWriter<TInputImage>::CloseImageIOs()
 {
+    // after a failure GDAL would print what it cannot store while closing; the failure raised
+    // already says it
+    CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
     for (const ImageIOBase::Pointer& io : m_ImageIOs)
     {
         if (GDALRATImageIO* gdal = dynamic_cast<GDALRATImageIO*>(io.GetPointer()))
@@ -776,6 +786,13 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
     }
     else
     {
+        // specified: any other text streams in tiles; the pixels written are the same
+        if (m_StreamingMethod != "TILED" && m_StreamingMethod != "NO_STREAMING")
+        {
+            this->NMLog("Unknown streaming method '" + m_StreamingMethod +
+                            "' (one of: STRIPPED, TILED, NO_STREAMING): the image is written in tiles (TILED)!",
+                        itk::NMLogEvent::NM_LOG_WARN);
+        }
         this->SetAutomaticTiledStreaming(budget, 1.0);
     }
     const bool onePiece = (!streamingOnly && !streamWritable) ||
@@ -852,6 +869,15 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
     if (m_ResamplingType != "NONE" && m_WriteImage)
     {
         this->BuildOverviews();
+    }
+    // a driver stores what it still holds when its file closes: a file that cannot be
+    // completed fails the update before it is reported as written
+    for (const ImageIOBase::Pointer& io : m_ImageIOs)
+    {
+        if (GDALRATImageIO* gdal = dynamic_cast<GDALRATImageIO*>(io.GetPointer()))
+        {
+            gdal->FinishWriting();
+        }
     }
     if (m_WriteGeomFile)
     {

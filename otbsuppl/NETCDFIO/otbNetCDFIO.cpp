@@ -858,8 +858,9 @@ void NetCDFIO::InternalWriteImageInformation()
     }
     catch (netCDF::exceptions::NcException& e)
     {
-        logMessage("Failed writing the information of image '" + m_FileName + "': " + ncReason(e),
-                   itk::NMLogEvent::NM_LOG_ERROR);
+        // the library could not store the layout (a full disk, a damaged file): nothing of the
+        // image could be written, which must not pass for a written image
+        itkExceptionMacro(<< "Failed writing the information of image '" << m_FileName << "': " << ncReason(e));
     }
 }
 
@@ -926,7 +927,10 @@ void NetCDFIO::Write(const void* buffer)
     }
     if (!m_bCanWrite)
     {
-        return;
+        // the library opens the file neither for writing nor as a new one (a full disk left it
+        // unreadable, say): the region would be lost without a word
+        itkExceptionMacro(<< "Failed writing image '" << m_FileName << "': the file '" << m_FileContainerName
+                          << "' cannot be opened for writing!");
     }
 
     try

@@ -126,8 +126,10 @@ TEST_F(NMImageWriterModel, FileNameExpressionWritesOneFilePerStep)
 
 struct PieceCase
 {
+    const char* label;
     const char* method;
     bool fullRows;
+    bool warned; // the method is none of the listed ones: the image is written in tiles
 };
 
 class NMImageWriterPieces : public NMImageWriterModel, public ::testing::WithParamInterface<PieceCase>
@@ -146,6 +148,15 @@ TEST_P(NMImageWriterPieces, SmallBudgetWritesTheImageInPieces)
     w->setStreamingMethodType(QString::fromLatin1(c.method));
     w->setPyramidResamplingType(QStringLiteral("NONE"));
     ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+    QStringList log;
+    for (const QList<QVariant>& args : logSpy)
+    {
+        log << args.at(0).toString();
+    }
+    const QString warning = QStringLiteral("Unknown streaming method '%1' (one of: STRIPPED, TILED, NO_STREAMING): "
+                                           "the image is written in tiles (TILED)!")
+                                .arg(QString::fromLatin1(c.method));
+    EXPECT_EQ(log.join(QLatin1Char('\n')).contains(warning), c.warned) << log.join(QLatin1Char('\n')).toStdString();
 
     const std::vector<NMTestImage::RegionType> pieces = src->pieces();
     ASSERT_GT(pieces.size(), 2u);
@@ -204,17 +215,17 @@ TEST_P(NMImageWriterChoices, ValueOutsideItsEnumerationFailsTheStepAndWritesNoth
 
 INSTANTIATE_TEST_SUITE_P(
     Values, NMImageWriterChoices,
-    ::testing::Values(ChoiceCase{"StreamingMethodType", "STRIPED",
-                                 "Invalid value 'STRIPED' for 'StreamingMethodType'! It is one of: STRIPPED, TILED, "
-                                 "NO_STREAMING."},
-                      ChoiceCase{"PyramidResamplingType", "NEAR",
+    ::testing::Values(ChoiceCase{"PyramidResamplingType", "NEAR",
                                  "Invalid value 'NEAR' for 'PyramidResamplingType'! It is one of: NONE, NEAREST, "
                                  "GAUSS, CUBIC, AVERAGE, MODE."}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.property); });
 
 INSTANTIATE_TEST_SUITE_P(Methods, NMImageWriterPieces,
-                         ::testing::Values(PieceCase{"STRIPPED", false}, PieceCase{"TILED", false}),
-                         [](const ::testing::TestParamInfo<PieceCase>& info) { return std::string(info.param.method); });
+                         ::testing::Values(PieceCase{"stripped", "STRIPPED", false, false},
+                                           PieceCase{"tiled", "TILED", false, false},
+                                           PieceCase{"lowerCaseTiled", "tiled", false, true},
+                                           PieceCase{"misspelt", "STRIPED", false, true}),
+                         [](const ::testing::TestParamInfo<PieceCase>& info) { return std::string(info.param.label); });
 
 TEST_F(NMImageWriterModel, UpdateRegionChangesOnlyThatRegionOfTheFile)
 {

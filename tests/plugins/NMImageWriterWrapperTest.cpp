@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 #include <sys/stat.h>
 
@@ -11,11 +13,13 @@
 #include "itkRGBPixel.h"
 #include "otbImage.h"
 #include "otbRAMTable.h"
+#include "otbStreamingRATImageFileWriter.h"
 #include "otbVectorImage.h"
 
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
 #include "NMPluginTestSupport.h"
+#include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "NMTestSourceProcess.h"
 
 namespace
@@ -187,6 +191,20 @@ TEST_P(NMImageWriterKinds, ConnectsOnlyImagesOfTheSelectedKind)
     NMStreamingImageFileWriterWrapper w(nullptr, otb::ImageIOBase::UCHAR, 2, c.bands);
     w.setRGBMode(c.rgb);
     w.instantiateObject();
+
+    // the typed operations name the writer of each kind
+    using Typed = NMStreamingImageFileWriterWrapper_Internal<unsigned char, unsigned char, 2>;
+    static_assert(std::is_same<Typed::ImgType, ByteImage>::value && std::is_same<Typed::RGBImgType, ByteRGBImage>::value &&
+                      std::is_same<Typed::VecImgType, ByteVectorImage>::value,
+                  "the image kinds");
+    itk::ProcessObject* filter = w.getInternalProc();
+    const bool filterKinds[] = {dynamic_cast<Typed::FilterType*>(filter) != nullptr,
+                                dynamic_cast<Typed::RGBFilterType*>(filter) != nullptr,
+                                dynamic_cast<Typed::VecFilterType*>(filter) != nullptr};
+    for (int kind = SCALAR; kind <= VECTOR; ++kind)
+    {
+        EXPECT_EQ(filterKinds[kind], kind == c.accepted) << "writer kind " << kind;
+    }
 
     ByteImage::Pointer scalar = ByteImage::New();
     ByteRGBImage::Pointer rgb = ByteRGBImage::New();
@@ -396,8 +414,10 @@ TEST_F(NMImageWriterLinking, UnwritableNameFailsBeforeAnythingIsApplied)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(linkError(w), "The filename '" + path("missing/out.tif") + "' is not writable!");
     const std::string err = ::testing::internal::GetCapturedStderr();
-    // the exception is the one report
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(err.rfind("ERROR - NMStreamingImageFileWriterWrapper::linkParameters, l. ", 0), 0u) << err;
+    const std::string tail = ": The filename '" + path("missing/out.tif") + "' is not writable!\n";
+    EXPECT_EQ(err.size() > tail.size() ? err.substr(err.size() - tail.size()) : err, tail);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_TRUE(w->getRunTimeParaProvN().isEmpty());
 }
 

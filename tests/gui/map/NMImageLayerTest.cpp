@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -38,6 +39,7 @@
 #include "NMItk2VtkConnector.h"
 #include "NMItkDataObjectWrapper.h"
 #include "NMLogger.h"
+#include "NetCDFTestSupport.h"
 #include "NMVtkImageImport.h"
 #include "ORVANEMainWin.h"
 #include "gdal_alg.h"
@@ -301,6 +303,31 @@ INSTANTIATE_TEST_SUITE_P(Files, NMImageLayerOpen,
                                            // nothing to build: not asked on any open
                                            OpenCase{"tooSmall", false, QMessageBox::Yes, true, 0, 0, true, 1024, 511}),
                          [](const ::testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
+
+// the question is asked of a NetCDF variable as of a GDAL file, and "Yes" builds its levels
+TEST_F(NMImageLayerTest, AnsweringYesBuildsTheLevelsOfANetCDFVariable)
+{
+    const std::string file = path("open.nc");
+    nctest::ncgen(file, "netcdf open {\n"
+                        "dimensions:\n  y = 600 ;\n  x = 1024 ;\n"
+                        "variables:\n  ubyte open(y, x) ;\n    open:_FillValue = 3UB ;\n}\n");
+    answer = QMessageBox::Yes;
+    NMImageLayer layer(win->getRenderWindow());
+    layer.setObjectName(QStringLiteral("open"));
+    ASSERT_TRUE(layer.setFileName(QString::fromStdString(file)));
+    EXPECT_EQ(questions, 1);
+    ASSERT_EQ(layer.getOverviewSizes().size(), 2u);
+    EXPECT_EQ(layer.getOverviewSizes()[0], (std::vector<int>{512, 300}));
+    EXPECT_EQ(layer.getOverviewSizes()[1], (std::vector<int>{256, 300}));
+    EXPECT_NE(nctest::run("ncdump -h '" + file + "'").find("group: OVERVIEWS_open"), std::string::npos);
+
+    // opened again, the file has its levels and nobody is asked
+    NMImageLayer again(win->getRenderWindow());
+    again.setObjectName(QStringLiteral("again"));
+    ASSERT_TRUE(again.setFileName(QString::fromStdString(file)));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(again.getOverviewSizes().size(), 2u);
+}
 
 TEST_F(NMImageLayerTest, DefaultNodataFollowsThePixelType)
 {
@@ -592,6 +619,17 @@ TEST_F(NMImageLayerTest, SavingTheTableClearsTheChangesOnlyWhenItWasWritten)
         ASSERT_NE(rat, nullptr);
         EXPECT_GE(rat->GetRowCount(), 3);
     }
+
+    // a file that cannot grow (a full disk) by the table keeps the edits unsaved
+    {
+        nmtest::FileSizeLimit full(static_cast<rlim_t>(QFileInfo(QString::fromStdString(file)).size()));
+        ASSERT_TRUE(full.isSet());
+        layer->tableDataChanged(QModelIndex(), QModelIndex());
+        layer->writeDataSet();
+    }
+    EXPECT_TRUE(layer->hasChanged());
+    EXPECT_TRUE(log.contains(QStringLiteral("NMImageLayer: Couldn't update the RAT!")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Failed writing '%1': File too large").arg(QString::fromStdString(file))));
 
     // a file that has gone keeps the edits unsaved
     ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));

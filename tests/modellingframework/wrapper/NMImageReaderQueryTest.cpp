@@ -114,6 +114,36 @@ TEST_F(NMImageReaderQueryTest, OverviewLevelAndVisibleRegion)
     EXPECT_EQ(img->GetLargestPossibleRegion().GetSize(0), 64u);
 }
 
+// A map layer without overviews asks its reader for them: a GeoTIFF gets GDAL's levels, a
+// NetCDF variable the overview group of its file, and both are read as levels at once.
+TEST_F(NMImageReaderQueryTest, OverviewsAreBuiltForAGDALFileAndForANetCDFVariable)
+{
+    const std::string tif = makeTif(path("build.tif"), 1, GDT_Byte, std::vector<double>(600 * 520, 7.0), 600, 520);
+    const std::string nc = path("build.nc");
+    // ncgen leaves the unwritten pixels at the fill value
+    nctest::ncgen(nc, "netcdf build {\n"
+                      "dimensions:\n  y = 520 ;\n  x = 600 ;\n"
+                      "variables:\n  ubyte build(y, x) ;\n    build:_FillValue = 7UB ;\n}\n");
+    for (const std::string& file : {tif, nc})
+    {
+        NMImageReader layer;
+        layer.setFileName(QString::fromStdString(file));
+        layer.instantiateObject();
+        ASSERT_TRUE(layer.isInitialised()) << file;
+        ASSERT_EQ(layer.getNumberOfOverviews(), 0) << file;
+        layer.buildOverviews("NEAREST");
+        ASSERT_EQ(layer.getNumberOfOverviews(), 1) << file;
+        EXPECT_EQ(layer.getOverviewSize(0), (std::vector<unsigned int>{300, 260})) << file;
+
+        layer.setOverviewIdx(0, nullptr);
+        auto* img = dynamic_cast<otb::Image<unsigned char, 2>*>(layer.getItkImage());
+        ASSERT_NE(img, nullptr) << file;
+        img->Update();
+        const std::vector<double> level = bufferValues<unsigned char>(img);
+        EXPECT_EQ(level, std::vector<double>(300 * 260, 7.0)) << file;
+    }
+}
+
 TEST_F(NMImageReaderQueryTest, StatisticsOfTheImageOrARegion)
 {
     open(northUp());
@@ -171,7 +201,7 @@ TEST_F(NMImageReaderQueryTest, BandMapOfAReaderNotInitialisedIsAppliedByTheNextI
     const std::string f = northUp(3);
     reader.setBandMap({2});
     reader.setFileName(QString::fromStdString(f));
-    reader.instantiateObject();
+    ASSERT_TRUE(reader.initialise());
     EXPECT_EQ(reader.getOutputNumBands(), 1u);
     const std::vector<double> values = imageValues<otb::Image<float, 2>>();
     ASSERT_FALSE(values.empty());

@@ -254,6 +254,21 @@ TEST_F(NMImageReaderTest, BandListSelectsBandsAndWarnsAboutBadEntries)
     EXPECT_EQ(values[1], 1);
 }
 
+// a band map left from elsewhere (a map layer's, an earlier run's) does not outlive an empty list
+TEST_F(NMImageReaderTest, EmptyBandListReadsEveryBandAndIsRecorded)
+{
+    proc->setFileNames({tif("three.tif", 3, GDT_Byte)});
+    proc->setBandMap({2});
+    run();
+    EXPECT_TRUE(proc->getRunTimeParaProvN().contains(QStringLiteral("nm:BandList=\"\"")))
+        << proc->getRunTimeParaProvN().join(' ').toStdString();
+    QSharedPointer<NMItkDataObjectWrapper> out = proc->getOutput(0);
+    EXPECT_EQ(out->getNumBands(), 3u);
+    const std::vector<double> values = outputValues<unsigned char, otb::VectorImage<unsigned char, 2>>(out.data());
+    ASSERT_EQ(values.size(), 18u);
+    EXPECT_EQ((std::vector<double>(values.begin(), values.begin() + 3)), (std::vector<double>{1, 11, 21}));
+}
+
 // ------------------------------------------------------------------ attribute tables
 
 struct TableCase
@@ -350,7 +365,8 @@ TEST_F(NMImageReaderTest, ReadingRecordsEntityAndUsage)
     run();
     proc->getOutput(0)->getDataObject()->Update();
 
-    EXPECT_EQ(proc->getRunTimeParaProvN(), QStringList{QStringLiteral("nm:FileNames=\"%1\"").arg(f)});
+    EXPECT_EQ(proc->getRunTimeParaProvN(),
+              (QStringList{QStringLiteral("nm:FileNames=\"%1\"").arg(f), QStringLiteral("nm:BandList=\"\"")}));
     const QString entity = QStringLiteral("entity(img:landuse.tif,[nm:FileName=\"%1\",nm:Format=\"tif\"])").arg(f);
     EXPECT_FALSE(spied(provSpy, entity).isEmpty()) << provSpy.count();
     const QStringList used = spied(provSpy, QStringLiteral("used(nm:ImageReader1_Update-1,img:landuse.tif,"));

@@ -134,6 +134,15 @@ TEST_F(NMImageReaderTest, HeaderNameReadsTheENVIImageBesideIt)
     EXPECT_STREQ(reader->GetImageIO()->GetNameOfClass(), "GDALRATImageIO");
 }
 
+// a question mark is part of the file's name, not the start of reading options
+TEST_F(NMImageReaderTest, NameWithAQuestionMarkReadsThatFile)
+{
+    tif("x?&bands=2.tif", 1, GDT_Byte);
+    auto reader = nmtest::read<UCharImage>(path("x?&bands=2.tif"));
+    EXPECT_EQ(std::string(reader->GetFileName()), path("x?&bands=2.tif"));
+    EXPECT_EQ(nmtest::values(reader->GetOutput()), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(NMImageReaderTest, FolderNameReadsTheImageryFileInIt)
 {
     ASSERT_EQ(mkdir(path("product").c_str(), 0755), 0);

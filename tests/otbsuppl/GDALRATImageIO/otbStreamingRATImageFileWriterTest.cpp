@@ -558,6 +558,7 @@ struct StreamingCase
     int megabytes;
     bool fullWidthPieces;
     bool onePiece;
+    bool warned = false; // a method of none of the three names streams in tiles, with a warning
 };
 
 class StreamingRATImageFileWriterPieces : public StreamingRATImageFileWriterTest,
@@ -576,6 +577,8 @@ TEST_P(StreamingRATImageFileWriterPieces, PiecesStayWithinTheBudgetAndCoverTheIm
     writer->SetStreamingMethod(c.method);
     writer->SetStreamingSize(c.megabytes);
     writer->Update();
+    EXPECT_EQ(log.has("Unknown streaming method '" + std::string(c.method) + "'", itk::NMLogEvent::NM_LOG_WARN),
+              c.warned);
 
     if (c.onePiece)
     {
@@ -614,7 +617,9 @@ TEST_P(StreamingRATImageFileWriterPieces, PiecesStayWithinTheBudgetAndCoverTheIm
 INSTANTIATE_TEST_SUITE_P(Methods, StreamingRATImageFileWriterPieces,
                          ::testing::Values(StreamingCase{"STRIPPED", 1, false, false},
                                            StreamingCase{"TILED", 1, false, false},
-                                           StreamingCase{"NO_STREAMING", 1, true, true}));
+                                           StreamingCase{"NO_STREAMING", 1, true, true},
+                                           StreamingCase{"tiled", 1, false, false, true},
+                                           StreamingCase{"stripped", 1, false, false, true}));
 
 /** Band 1 of \a file and each of its overview levels, as (columns, rows, pixels). */
 struct NMLevel
@@ -1133,14 +1138,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{},
                     "No filename provided! Please specify a filename for each input image you want to write! Abort."},
         FailureCase{{"/tmp/x.kea"},
-                    "GDAL cannot write the specified file '/tmp/x.kea': the GDAL driver KEA that its extension names "
-                    "is not installed!"},
+                    "GDAL cannot write the specified file '/tmp/x.kea!Make sure you've got write access to the "
+                    "specified location and have installed any potentially required GDAL plugins, e.g.  KEA! "
+                    "Reason: the GDAL driver KEA that its extension names is not installed."},
         FailureCase{{"/tmp/noextension"},
-                    "GDAL cannot write the specified file '/tmp/noextension': its extension names no GDAL format "
-                    "that is written here ("},
+                    "GDAL cannot write the specified file '/tmp/noextension!Make sure you've got write access to the "
+                    "specified location and have installed any potentially required GDAL plugins, e.g.  KEA! "
+                    "Reason: its extension names no GDAL format that is written here ("},
         FailureCase{{"/tmp/mosaic.vrt"},
-                    "GDAL cannot write the specified file '/tmp/mosaic.vrt': its extension names no GDAL format "
-                    "that is written here (asc, hdr, img, jpeg, jpg, lbl, ntf, pix, png, sdat, tif, tiff; NetCDF: nc)!"},
+                    "GDAL cannot write the specified file '/tmp/mosaic.vrt!Make sure you've got write access to the "
+                    "specified location and have installed any potentially required GDAL plugins, e.g.  KEA! "
+                    "Reason: its extension names no GDAL format that is written here (asc, hdr, img, jpeg, jpg, lbl, "
+                    "ntf, pix, png, sdat, tif, tiff; NetCDF: nc)."},
         FailureCase{{"/no/such/folder/x.nc"}, "Failed to create image file '/no/such/folder/x.nc'!"}));
 
 class StreamingRATImageFileWriterFullDisk : public StreamingRATImageFileWriterTest,
@@ -1174,6 +1183,101 @@ TEST_P(StreamingRATImageFileWriterFullDisk, FailsTheUpdate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, StreamingRATImageFileWriterFullDisk, ::testing::Values(512, 1));
+
+struct FillingCase
+{
+    const char* label;
+    const char* extension;
+    const char* resampling;
+};
+
+class StreamingRATImageFileWriterFilling : public StreamingRATImageFileWriterTest,
+                                           public ::testing::WithParamInterface<FillingCase>
+{
+protected:
+    /** Writes the source's 1000 x 800 pixels to \a name, the file allowed to grow to \a limit
+     *  bytes (0: no limit); the failure's description, or "" when the update succeeded. */
+    std::string write(const std::string& name, rlim_t limit)
+    {
+        std::remove(name.c_str());
+        FloatSource::Pointer src = makeSource<FloatSource>(1000, 800, 7, 1000003);
+        nmtest::LogCollector log;
+        FloatWriter::Pointer writer = makeWriter({src.GetPointer()}, {name}, log);
+        writer->SetResamplingType(GetParam().resampling);
+        std::unique_ptr<nmtest::FileSizeLimit> full;
+        if (limit > 0)
+        {
+            full = std::make_unique<nmtest::FileSizeLimit>(limit);
+            EXPECT_TRUE(full->isSet());
+        }
+        try
+        {
+            writer->Update();
+        }
+        catch (const itk::ExceptionObject& e)
+        {
+            return e.GetDescription();
+        }
+        return std::string();
+    }
+
+    /** The image and its overview levels as they are read back. */
+    std::vector<NMLevel> content(const std::string& name)
+    {
+        if (GetParam().extension != std::string("nc"))
+        {
+            return levels(name);
+        }
+        std::vector<NMLevel> out;
+        for (const std::string& variable : {std::string("fill"), std::string("/OVERVIEWS_fill/fill_ovv_1")})
+        {
+            CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
+            nmtest::DatasetPtr ds = nmtest::open("NETCDF:\"" + name + "\":" + variable);
+            if (ds == nullptr)
+            {
+                break;
+            }
+            NMLevel l{ds->GetRasterXSize(), ds->GetRasterYSize(), nmtest::pixels(ds.get(), 1)};
+            out.push_back(std::move(l));
+        }
+        return out;
+    }
+};
+
+// Wherever the disk runs full, the update fails naming the file or the file is whole, its
+// levels included; never is a file with pixels or levels missing reported as written (an
+// Imagine file lost its last blocks without a word, a NetCDF file that could no longer be
+// opened took no pixels, and levels that could not be stored were a warning).
+TEST_P(StreamingRATImageFileWriterFilling, FailsNamingTheFileOrWritesItWhole)
+{
+    const std::string name = path(std::string("fill.") + GetParam().extension);
+    ASSERT_EQ(write(name, 0), "");
+    const std::vector<NMLevel> whole = content(name);
+    ASSERT_EQ(whole.size(), GetParam().resampling == std::string("NONE") ? 1u : 2u);
+    const long long bytes = fileBytes(name);
+    int failures = 0;
+    for (int permille : {1, 50, 200, 400, 600, 800, 850, 900, 920, 940, 950, 960, 970, 980, 990, 995, 999})
+    {
+        const rlim_t limit = static_cast<rlim_t>(std::max(4096LL, bytes * permille / 1000));
+        const std::string error = write(name, limit);
+        if (!error.empty())
+        {
+            ++failures;
+            EXPECT_NE(error.find(name), std::string::npos) << permille << ": " << error;
+            continue;
+        }
+        const std::vector<NMLevel> written = content(name);
+        EXPECT_TRUE(written == whole) << "reported as written within " << limit << " of " << bytes << " bytes";
+    }
+    EXPECT_GT(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StreamingRATImageFileWriterFilling,
+                         ::testing::Values(FillingCase{"tif", "tif", "NONE"}, FillingCase{"tifLevels", "tif", "NEAREST"},
+                                           FillingCase{"img", "img", "NONE"}, FillingCase{"imgLevels", "img", "NEAREST"},
+                                           FillingCase{"nc", "nc", "NONE"},
+                                           FillingCase{"ncLevels", "nc", "NEAREST"}),
+                         [](const ::testing::TestParamInfo<FillingCase>& info) { return std::string(info.param.label); });
 
 TEST_F(StreamingRATImageFileWriterTest, AbortStopsBeforeTheNextPieceAndRaises)
 {

@@ -198,8 +198,8 @@ protected:
         }
     }
 
-    const int cols = 47;
-    const int rows = 31;
+    int cols = 47;
+    int rows = 31;
 };
 
 TEST_F(NMUniqueCombinationModel, ThreeLayersBecomeAnImageOfIdentifiersWithTheirTable)
@@ -274,6 +274,57 @@ TEST_F(NMUniqueCombinationModel, AModelFileRunsInTheEngine)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("ERROR"))) << r.err.toStdString();
     expectUnits("units.img", {soil, slope}, {"soil", "slope"}, {255, 255});
+}
+
+// Wherever the disk runs full, the engine's run fails naming a file of the workspace, or the
+// result holds every identifier (an Imagine result once lost the pixels of its last blocks and
+// the run ended with exit code 0).
+TEST_F(NMUniqueCombinationModel, ARunOnAFillingDiskFailsNamingTheFileOrWritesTheWholeResult)
+{
+    cols = 1200;
+    rows = 1000;
+    writeCategories("soil.img", 20, 1);
+    writeCategories("slope.img", 7, 2);
+    std::ofstream(path("example.ovm")) << unitsModel;
+    const QStringList args{QStringLiteral("--model"), qpath("example.ovm"), QStringLiteral("--workspace"), qpath("")};
+    const auto clean = [&] {
+        std::filesystem::remove(path("units.img"));
+        std::filesystem::remove(path("units.img.aux.xml"));
+        for (const char* table : {"soil.ovd", "slope.ovd", "units.ovd"})
+        {
+            std::filesystem::remove(path(table));
+        }
+    };
+    ASSERT_EQ(nmplugintest::runEngine(args, qpath("home")).exitCode, 0);
+    const long long bytes = static_cast<long long>(std::filesystem::file_size(path("units.img")));
+    std::vector<double> whole;
+    {
+        nmtest::DatasetPtr ds = nmtest::open(path("units.img"));
+        ASSERT_NE(ds, nullptr);
+        whole = nmtest::pixels(ds.get(), 1);
+    }
+    int failures = 0;
+    for (int permille : {200, 500, 700, 800, 900, 950, 980, 995})
+    {
+        clean();
+        nmplugintest::NMEngineRun r;
+        {
+            nmtest::FileSizeLimit full(static_cast<rlim_t>(bytes * permille / 1000));
+            ASSERT_TRUE(full.isSet());
+            r = nmplugintest::runEngine(args, qpath("home"));
+        }
+        const QString said = r.out + r.err;
+        if (r.exitCode != 0)
+        {
+            ++failures;
+            EXPECT_TRUE(said.contains(QStringLiteral("ERROR")) && said.contains(qpath(""))) << said.toStdString();
+            continue;
+        }
+        nmtest::DatasetPtr ds = nmtest::open(path("units.img"));
+        ASSERT_NE(ds, nullptr) << permille;
+        EXPECT_TRUE(nmtest::pixels(ds.get(), 1) == whole) << "exit code 0 within " << permille << " permille";
+    }
+    EXPECT_GT(failures, 0);
 }
 
 } // namespace
