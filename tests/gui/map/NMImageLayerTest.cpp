@@ -500,7 +500,13 @@ TEST_F(NMImageLayerTest, TableValuesReplaceThePixelKeys)
         std::vector<double> values;
         int vtkType;
     };
-    // a key without record gets the legend's nodata value
+    // a key without record gets the legend's nodata value; each column's values are read on a
+    // connection of their own that is gone again afterwards, and no longer in use when it goes
+    static int sInUse = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
+        sInUse += msg.contains(QStringLiteral("still in use")) ? 1 : 0;
+    });
+    const QStringList connections = QSqlDatabase::connectionNames();
     const double nodata = layer->getNodata();
     for (const Case& c : {Case{"score", {2.5, 2.5, nodata}, VTK_DOUBLE}, Case{"count", {30, 30, nodata}, VTK_LONG_LONG},
                           Case{"score", {2.5, 2.5, nodata}, VTK_DOUBLE}})
@@ -519,12 +525,14 @@ TEST_F(NMImageLayerTest, TableValuesReplaceThePixelKeys)
             EXPECT_EQ(arr->GetTuple1(i), c.values[i]) << c.field << " pixel " << i;
         }
     }
-    // a text or missing column leaves the keys coloured
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(sInUse, 0);
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connections);
+    // a missing column maps no values: the keys are coloured again
     layer->setLegendValueField(QStringLiteral("nosuchcolumn"));
     vtkImageData* img = layer->getVTKImage();
-    const std::string before = img->GetPointData()->GetScalars()->GetName();
     layer->setScalars(img);
-    EXPECT_EQ(img->GetPointData()->GetScalars()->GetName(), before);
+    EXPECT_EQ(img->GetPointData()->GetScalars(), img->GetPointData()->GetArray(0));
 }
 
 TEST_F(NMImageLayerTest, TheOverlayFollowsTheSelectionAndTheBoxCoversThePixelEdges)
@@ -636,6 +644,69 @@ TEST_F(NMImageLayerTest, EachClassColoursItsShareOfTheScreenAndASelectedClassThe
     shares = colourShares(colours);
     EXPECT_NEAR(shares[2], 0, 0.001);
     EXPECT_NEAR(shares[3], 1.0 / 3, 0.02);
+}
+
+TEST_F(NMImageLayerTest, LegendsWithoutValuesDrawThePixelKeysAgainAfterAValueRamp)
+{
+    const std::string file = path("cls.img");
+    // five classes of six columns each; the scores lie far outside the table's key range
+    const std::vector<std::array<int, 3>> table = {
+        {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {200, 30, 200}};
+    const auto channel = [&](int c) {
+        std::vector<double> v;
+        for (const auto& rgb : table)
+        {
+            v.push_back(rgb[c]);
+        }
+        return v;
+    };
+    makeRaster(file, 30, 30, 1, GDT_Byte, [](int, int c, int) { return c / 6; }, 0, 30, 1,
+               {{"Value", GFT_Integer, {0, 1, 2, 3, 4}},
+                {"score", GFT_Real, {1000, 2000, 3000, 4000, 5000}},
+                {"red", GFT_Integer, channel(0)},
+                {"green", GFT_Integer, channel(1)},
+                {"blue", GFT_Integer, channel(2)},
+                {"alpha", GFT_Integer, {255, 255, 255, 255, 255}}});
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getTable(), nullptr);
+    const int* size = win->getBkgRenderer()->GetSize();
+    view(15, 15, 40.0 / size[1]);
+    const auto expectFifths = [](const std::vector<double>& shares, const char* legend) {
+        for (size_t c = 0; c < shares.size(); ++c)
+        {
+            EXPECT_NEAR(shares[c], 0.2, 0.02) << legend << ", class " << c;
+        }
+    };
+    ASSERT_EQ(layer->getLegendType(), NMLayer::NM_LEGEND_CLRTAB);
+    expectFifths(colourShares(table), "colour table before the ramp");
+
+    // "Map Value Range" over the scores, then every legend that maps no values
+    const auto rampOverScores = [&] {
+        layers()->mapColourRamp();
+        layer->setLegendValueField(QStringLiteral("score"));
+        render();
+        ASSERT_STREQ(layer->getVTKImage()->GetPointData()->GetScalars()->GetName(), "score");
+    };
+    rampOverScores();
+
+    layers()->mapColourTable();
+    expectFifths(colourShares(table), "colour table after the ramp");
+
+    rampOverScores();
+    mapUniqueValues(layer, QStringLiteral("Value"));
+    std::vector<std::array<int, 3>> unique = valueColours(layer, {0, 1, 2, 3, 4});
+    ASSERT_EQ(unique.size(), 5u);
+    expectFifths(colourShares(unique), "unique values after the ramp");
+
+    // the selection overlay colours the selected keys
+    const QColor sel(1, 254, 127);
+    layer->setSelectionColor(sel);
+    layer->selectCell(2, NMLayer::NM_SEL_NEW);
+    unique.push_back({sel.red(), sel.green(), sel.blue()});
+    const std::vector<double> shares = colourShares(unique);
+    EXPECT_NEAR(shares[5], 0.2, 0.02);
+    EXPECT_NEAR(shares[2], 0, 0.001);
 }
 
 // legend files
