@@ -29,8 +29,17 @@ void takeStatistics(const std::vector<double>& from, double (&stats)[7])
 {
     for (size_t i = 0; i < 7; ++i)
     {
-        stats[i] = i < from.size() ? from[i] : -9999;
+        stats[i] = i < from.size() ? from[i] : NotAvailable;
     }
+}
+
+bool hasValueRange(const std::vector<double>& stats)
+{
+    if (stats.size() > 5 && stats[5] != NotAvailable)
+    {
+        return stats[5] > 0;
+    }
+    return stats.size() >= 2 && stats[0] != NotAvailable && stats[1] != NotAvailable;
 }
 
 QString columnName(const QAbstractItemModel* table, int col)
@@ -536,7 +545,7 @@ void NMLayerLegend::initiateFromTable()
         const std::vector<double> stats = mSource->valueStatistics();
         mState.type = NMLayer::NM_LEGEND_RAMP;
         mState.ramp = NMLayer::NM_RAMP_BLUE2RED_DIV;
-        if (stats.size() >= 2)
+        if (nmlegend::hasValueRange(stats))
         {
             mState.lower = stats[0];
             mState.upper = stats[1];
@@ -582,8 +591,10 @@ bool NMLayerLegend::setValueField(const QString& field)
     }
     else if (!image || nmlegend::columnIndex(mSource->table(), field) != -1)
     {
+        // statistics that were not computed (a text column's) are no bounds: every value would
+        // lie above them
         const std::vector<double> stats = mSource->valueStatistics();
-        if (stats.size() >= 2)
+        if (nmlegend::hasValueRange(stats))
         {
             setLower(stats[0]);
             setUpper(stats[1]);

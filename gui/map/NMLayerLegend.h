@@ -68,8 +68,16 @@ vtkSmartPointer<NMVtkLookupTable> rampTable(vtkColorTransferFunction* ramp, doub
  *  refused (\a current stays), since it would hide valid values. */
 double rampNodata(double requested, double lower, double upper, double current);
 
-/*! Copies \a from into \a stats, -9999 where it has no value. */
+/*! The mark of a statistic that was not computed. */
+constexpr double NotAvailable = -9999;
+
+/*! Copies \a from into \a stats, NotAvailable where it has no value. */
 void takeStatistics(const std::vector<double>& from, double (&stats)[7]);
+
+/*! Whether \a stats (minimum, maximum, mean, median, standard deviation, count, sum) hold the
+ *  range of real values: a count that was computed decides, and without one a minimum and a
+ *  maximum that were. A text column's statistics, which were not computed, hold none. */
+bool hasValueRange(const std::vector<double>& stats);
 
 /*! The header text of \a table's column \a col; empty without a table. */
 QString columnName(const QAbstractItemModel* table, int col);

@@ -709,6 +709,46 @@ TEST_F(NMImageLayerTest, LegendsWithoutValuesDrawThePixelKeysAgainAfterAValueRam
     EXPECT_NEAR(shares[2], 0, 0.001);
 }
 
+TEST_F(NMImageLayerTest, OnlyComputedStatisticsBecomeTheBoundsOfAValueRange)
+{
+    const std::string file = path("ranged.img");
+    makeRaster(file, 30, 30, 1, GDT_Byte, [](int, int c, int) { return c / 6; }, 0, 30, 1,
+               {{"score", GFT_Real, {0, 1, 2, 3, 4}},
+                {"depth", GFT_Real, {-9999, 10, 20, 30, 40}},
+                {"name", GFT_String, {}, {"water", "forest", "crop", "urban", "rock"}}});
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getTable(), nullptr);
+    const int* size = win->getBkgRenderer()->GetSize();
+    view(15, 15, 40.0 / size[1]);
+    layers()->mapColourRamp();
+    layer->setLegendValueField(QStringLiteral("score"));
+    ASSERT_EQ(layer->getLower(), 0);
+    ASSERT_EQ(layer->getUpper(), 4);
+    std::vector<std::array<int, 3>> colours = valueColours(layer, {0, 1, 2, 3, 4});
+    ASSERT_EQ(colours.size(), 5u);
+    double above[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(layer->getLegendColour(1, above));
+    colours.push_back({int(std::lround(255 * above[0])), int(std::lround(255 * above[1])),
+                       int(std::lround(255 * above[2]))});
+
+    // a text column has no statistics: the ramp keeps its range and colours the keys over it
+    layer->setLegendValueField(QStringLiteral("name"));
+    EXPECT_EQ(layer->getLower(), 0);
+    EXPECT_EQ(layer->getUpper(), 4);
+    const std::vector<double> shares = colourShares(colours);
+    for (size_t k = 0; k < 5; ++k)
+    {
+        EXPECT_NEAR(shares[k], 0.2, 0.02) << "key " << k;
+    }
+    EXPECT_NEAR(shares[5], 0, 0.001) << "the colour above the upper bound";
+
+    // a real column whose lowest value is -9999 takes it as its lower bound
+    layer->setLegendValueField(QStringLiteral("depth"));
+    EXPECT_EQ(layer->getLower(), -9999);
+    EXPECT_EQ(layer->getUpper(), 40);
+}
+
 // legend files
 
 TEST_F(NMImageLayerTest, ALegendFileColoursTheListedValuesAndTheOthersItsFirstRow)
