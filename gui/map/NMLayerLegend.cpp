@@ -840,28 +840,39 @@ void NMLayerLegend::mapColourTable()
         return;
     }
     const int* idx = mState.clrTabIdx;
-    mState.valueField = tr("Colour Table");
-    auto lut = vtkSmartPointer<vtkLookupTable>::New();
-    mState.lookupTable = lut;
     if (mSource->isImage())
     {
+        // the records themselves, in key order: the table window may show the selected ones only
+        std::unique_ptr<Records> channels[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            channels[k] = mSource->recordValues(nmlegend::columnName(table, idx[k]), QString());
+            if (channels[k] == nullptr)
+            {
+                mLogError(QStringLiteral(": Invalid attribute table"));
+                return;
+            }
+        }
+        mState.valueField = tr("Colour Table");
+        auto lut = vtkSmartPointer<vtkLookupTable>::New();
+        mState.lookupTable = lut;
+        mNamesField.reset();
         const long long records = mSource->records();
         lut->SetNumberOfTableValues(records + 2);
         for (long long r = 0; r < records; ++r)
         {
-            const int row = static_cast<int>(r);
-            const QVariant red = table->index(row, idx[0]).data();
-            double c[4];
-            for (int k = 0; k < 4; ++k)
+            QVariant cell[4];
+            QVariant unused;
+            QString error;
+            bool read = true;
+            for (int k = 0; k < 4 && read; ++k)
             {
-                c[k] = table->index(row, idx[k]).data().toDouble();
+                read = channels[k]->next(cell[k], unused, error);
             }
-            if (red.type() != QVariant::Double)
+            double c[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4 && read; ++k)
             {
-                for (double& v : c)
-                {
-                    v /= 255.0;
-                }
+                c[k] = cell[k].toDouble() / (cell[0].type() != QVariant::Double ? 255.0 : 1.0);
             }
             lut->SetTableValue(r + 1, c);
         }
@@ -871,6 +882,10 @@ void NMLayerLegend::mapColourTable()
         mState.numLegendRows = records + 2;
         return;
     }
+
+    mState.valueField = tr("Colour Table");
+    auto lut = vtkSmartPointer<vtkLookupTable>::New();
+    mState.lookupTable = lut;
 
     vtkDataArray* arrays[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int k = 0; k < 4; ++k)
@@ -1013,6 +1028,31 @@ void NMLayerLegend::applyFile(const QHash<QString, nmlegend::FileColour>& colour
 
 // ---------------------------------------------------------------- legend rows
 
+QString NMLayerLegend::recordName(int record) const
+{
+    if (mNamesField != mState.descrField)
+    {
+        // the names are read once per description column, from the records in key order as
+        // the colour table's colours are, whatever rows the table window shows
+        mNames.clear();
+        mNamesField = mState.descrField;
+        std::unique_ptr<Records> names = mSource->recordValues(mState.descrField, QString());
+        QVariant name;
+        QVariant unused;
+        QString error;
+        while (names != nullptr && names->next(name, unused, error))
+        {
+            mNames << name.toString();
+        }
+    }
+    return mNames.value(record);
+}
+
+void NMLayerLegend::forgetRecordNames()
+{
+    mNamesField.reset();
+}
+
 bool NMLayerLegend::nodataAtUpperEnd() const
 {
     return mState.lookupTable != nullptr && mState.lookupTable->GetTableRange()[1] == mState.nodata;
@@ -1053,7 +1093,7 @@ QString NMLayerLegend::name(int row) const
         const int c = nmlegend::columnIndex(table, mState.descrField);
         if (image)
         {
-            return row == 1 ? tr("other") : table->index(row - 2, c).data().toString();
+            return row == 1 ? tr("other") : recordName(row - 2);
         }
         return table->index(row - 1, c).data().toString();
     }

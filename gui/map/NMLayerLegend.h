@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -249,6 +251,8 @@ public:
     void applyFile(const QHash<QString, nmlegend::FileColour>& colours, const nmlegend::FileColour& defaultColour);
 
     QString name(int row) const;
+    /*! The records' names are read again at the next need (their table changed). */
+    void forgetRecordNames();
     bool colour(int row, double* rgba) const;
     ColourChange setColour(int row, const double* rgba);
     QIcon icon(int row) const;
@@ -260,12 +264,17 @@ private:
     void initiatePixelValueRamp();
     /*! The nodata end of a single-symbol image legend's table is its upper end. */
     bool nodataAtUpperEnd() const;
+    /*! The text of the description column of the record at \a record in key order. */
+    QString recordName(int record) const;
     /*! The unique value key of \a value and the value the index map records with it. */
     static QString key(const QVariant& value, bool text, double& recorded);
 
     State mState;
     std::unique_ptr<Source> mSource;
     LogError mLogError;
+    //! the records' texts of the description column mNamesField, read at their first need
+    mutable QStringList mNames;
+    mutable std::optional<QString> mNamesField;
 };
 
 #endif // NMLAYERLEGEND_H

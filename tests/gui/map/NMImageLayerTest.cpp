@@ -6,6 +6,9 @@
 #include <vector>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -193,6 +196,31 @@ protected:
                                int(std::lround(255 * rgba[2]))});
         }
         return colours;
+    }
+
+    /*! Five distinct opaque colours, one per class of a colour table. */
+    static std::vector<std::array<int, 3>> fiveColours()
+    {
+        return {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {200, 30, 200}};
+    }
+
+    /*! \a columns followed by the colour table columns "red", "green", "blue" and "alpha" of
+     *  the opaque \a colours, one record per colour. */
+    static std::vector<RatColumn> withColours(std::vector<RatColumn> columns,
+                                              const std::vector<std::array<int, 3>>& colours)
+    {
+        const char* const names[] = {"red", "green", "blue"};
+        for (int c = 0; c < 3; ++c)
+        {
+            RatColumn channel{names[c], GFT_Integer, {}};
+            for (const auto& rgb : colours)
+            {
+                channel.values.push_back(rgb[c]);
+            }
+            columns.push_back(channel);
+        }
+        columns.push_back({"alpha", GFT_Integer, std::vector<double>(colours.size(), 255)});
+        return columns;
     }
 
     static const int* region(NMImageLayer* l) { return l->mVisibleRegion; }
@@ -650,23 +678,11 @@ TEST_F(NMImageLayerTest, LegendsWithoutValuesDrawThePixelKeysAgainAfterAValueRam
 {
     const std::string file = path("cls.img");
     // five classes of six columns each; the scores lie far outside the table's key range
-    const std::vector<std::array<int, 3>> table = {
-        {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {200, 30, 200}};
-    const auto channel = [&](int c) {
-        std::vector<double> v;
-        for (const auto& rgb : table)
-        {
-            v.push_back(rgb[c]);
-        }
-        return v;
-    };
+    const std::vector<std::array<int, 3>> table = fiveColours();
     makeRaster(file, 30, 30, 1, GDT_Byte, [](int, int c, int) { return c / 6; }, 0, 30, 1,
-               {{"Value", GFT_Integer, {0, 1, 2, 3, 4}},
-                {"score", GFT_Real, {1000, 2000, 3000, 4000, 5000}},
-                {"red", GFT_Integer, channel(0)},
-                {"green", GFT_Integer, channel(1)},
-                {"blue", GFT_Integer, channel(2)},
-                {"alpha", GFT_Integer, {255, 255, 255, 255, 255}}});
+               withColours({{"Value", GFT_Integer, {0, 1, 2, 3, 4}},
+                            {"score", GFT_Real, {1000, 2000, 3000, 4000, 5000}}},
+                           table));
     NMImageLayer* layer = load(file);
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getTable(), nullptr);
@@ -747,6 +763,80 @@ TEST_F(NMImageLayerTest, OnlyComputedStatisticsBecomeTheBoundsOfAValueRange)
     layer->setLegendValueField(QStringLiteral("depth"));
     EXPECT_EQ(layer->getLower(), -9999);
     EXPECT_EQ(layer->getUpper(), 40);
+}
+
+TEST_F(NMImageLayerTest, AColourTableNamesAndColoursEveryRecordWhileTheTableShowsTheSelectedOnly)
+{
+    const std::string file = path("landuse.img");
+    const std::vector<std::array<int, 3>> table = fiveColours();
+    const QStringList classes = {"bare", "water", "forest", "crop", "urban"};
+    makeRaster(file, 30, 30, 1, GDT_Byte, [](int, int c, int) { return c / 6; }, 0, 30, 1,
+               withColours({{"Value", GFT_Integer, {0, 1, 2, 3, 4}},
+                            {"class", GFT_String, {}, {"bare", "water", "forest", "crop", "urban"}}},
+                           table));
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->getLegendType(), NMLayer::NM_LEGEND_CLRTAB);
+    layer->setLegendDescrField(QStringLiteral("class"));
+    const int* size = win->getBkgRenderer()->GetSize();
+    view(15, 15, 40.0 / size[1]);
+
+    // the legend rows as the legend tree shows them: their names and the centres of their swatches
+    const QModelIndex layerRow = layers()->model()->index(0, 0);
+    const auto rows = [&] {
+        std::vector<std::string> shown;
+        for (int row = 2; row < layers()->model()->rowCount(layerRow); ++row)
+        {
+            const QModelIndex entry = layers()->model()->index(row, 0, layerRow);
+            const QColor swatch =
+                entry.data(Qt::DecorationRole).value<QIcon>().pixmap(32, 32).toImage().pixelColor(16, 16);
+            shown.push_back(QStringLiteral("%1 (%2, %3, %4)")
+                                .arg(entry.data(Qt::DisplayRole).toString())
+                                .arg(swatch.red())
+                                .arg(swatch.green())
+                                .arg(swatch.blue())
+                                .toStdString());
+        }
+        return shown;
+    };
+    std::vector<std::string> expected;
+    for (int r = 0; r < classes.size(); ++r)
+    {
+        expected.push_back(QStringLiteral("%1 (%2, %3, %4)")
+                               .arg(classes[r])
+                               .arg(table[r][0])
+                               .arg(table[r][1])
+                               .arg(table[r][2])
+                               .toStdString());
+    }
+    EXPECT_EQ(layers()->model()->index(1, 0, layerRow).data().toString(), QStringLiteral("other"));
+    EXPECT_EQ(rows(), expected);
+
+    // water and crop picked on the map, and the table window shows the selected records only
+    layer->selectCell(1, NMLayer::NM_SEL_NEW);
+    layer->selectCell(3, NMLayer::NM_SEL_ADD);
+    NMSqlTableView* tableView = layer->getSqlTableView();
+    ASSERT_NE(tableView, nullptr);
+    QCheckBox* only = nullptr;
+    for (QCheckBox* box : tableView->findChildren<QCheckBox*>())
+    {
+        only = box->text() == QLatin1String("Selected Records Only") ? box : only;
+    }
+    ASSERT_NE(only, nullptr);
+    ASSERT_TRUE(only->isEnabled());
+    only->setChecked(true);
+    ASSERT_EQ(tableView->getModel()->rowCount(), 2);
+
+    EXPECT_EQ(rows(), expected);
+    // mapped again meanwhile, every class keeps its colour on the map
+    layer->updateMapping();
+    EXPECT_EQ(rows(), expected);
+    layer->selectCell(0, NMLayer::NM_SEL_CLEAR);
+    const std::vector<double> shares = colourShares(table);
+    for (size_t c = 0; c < shares.size(); ++c)
+    {
+        EXPECT_NEAR(shares[c], 0.2, 0.02) << classes[int(c)].toStdString();
+    }
 }
 
 // legend files
