@@ -1038,12 +1038,17 @@ TEST_F(NMImageLayerSave, AWholeLayerCopyKeepsPixelsOverviewsAndTable)
     NMImageLayer* layer = load(source());
     ASSERT_NE(layer, nullptr);
     // ERDAS Imagine keeps the table in the file, GeoTIFF in an auxiliary file beside it
-    const char* const copies[] = {"copy.img", "copy.tif"};
-    for (const char* copy : copies)
+    const struct
+    {
+        const char* copy;
+        bool auxiliary;
+    } copies[] = {{"copy.img", false}, {"copy.tif", true}};
+    for (const auto& [copy, auxiliary] : copies)
     {
         SCOPED_TRACE(copy);
         dialogs->fileAnswer = QString::fromStdString(path(copy));
         save(false);
+        EXPECT_EQ(QFile::exists(QString::fromStdString(path(copy) + ".aux.xml")), auxiliary);
         EXPECT_EQ(dialogs->fileRequests.last().dir, QDir::homePath() + QStringLiteral("/src.img"));
         CPLConfigOptionSetter auxiliaryFiles("GDAL_PAM_ENABLED", "YES", false);
         nmtest::DatasetPtr out = nmtest::open(path(copy));
