@@ -145,11 +145,19 @@ void ORVANEMainWin::readSettings()
         layout->setChecked(true);
         swapWindowLayout(layout);
     }
-    if (settings.contains(QStringLiteral("CentralSplitter")))
+    if (auto* splitter = ui->centralWidget->findChild<QSplitter*>(QStringLiteral("MainSplitter")))
     {
-        if (auto* splitter = ui->centralWidget->findChild<QSplitter*>(QStringLiteral("MainSplitter")))
+        if (settings.contains(QStringLiteral("CentralSplitter")))
         {
             splitter->restoreState(settings.value(QStringLiteral("CentralSplitter")).toByteArray());
+        }
+        else
+        {
+            // the halves the window was built with were taken of the splitter's width before the
+            // window was laid out; the first start shows both views as halves of the window
+            ui->centralWidget->layout()->activate();
+            const int width = splitter->width();
+            splitter->setSizes({width / 2, width / 2});
         }
     }
     settings.endGroup();

@@ -571,6 +571,35 @@ TEST_F(NMMainWinTest, AnEmptyStoreKeepsTheBuiltLayout)
     EXPECT_FALSE(NMGlobalHelper::getLogWidget()->toPlainText().contains(QLatin1String("ERROR")));
 }
 
+TEST_F(NMMainWinTest, TheFirstStartSplitsMapAndModelBuilderInHalvesAndALaterOneAsLeft)
+{
+    const auto widths = [](ORVANEMainWin& win) {
+        QApplication::processEvents();
+        return std::make_pair(find<QWidget>(win, "qvtkWidget")->width(), find<QWidget>(win, "modelViewWidget")->width());
+    };
+    QList<int> saved;
+    {
+        auto win = makeWindow();
+        showWindow(*win);
+        const auto [map, builder] = widths(*win);
+        EXPECT_GT(map, 0);
+        EXPECT_LE(std::abs(map - builder), 1) << map << " | " << builder;
+        // a wider window keeps the halves
+        win->resize(win->width() + 300, win->height());
+        const auto [wideMap, wideBuilder] = widths(*win);
+        EXPECT_LE(std::abs(wideMap - wideBuilder), 1) << wideMap << " | " << wideBuilder;
+
+        const int total = wideMap + wideBuilder;
+        splitter(*win)->setSizes({total / 3, total - total / 3});
+        saved = splitter(*win)->sizes();
+        EXPECT_TRUE(win->close());
+    }
+    auto win = makeWindow();
+    showWindow(*win);
+    QApplication::processEvents();
+    EXPECT_EQ(splitter(*win)->sizes(), saved);
+}
+
 TEST_F(NMMainWinTest, ACloseThatCannotWriteItsSettingsSaysSoAndCloses)
 {
     // the store's folder cannot be made where a file of its name lies
