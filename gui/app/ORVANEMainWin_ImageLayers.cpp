@@ -22,6 +22,7 @@
 #include "NMStreamingROIImageFilterWrapper.h"
 #include "ORVANEMainWin.h"
 #include "otbNetCDFIO.h"
+#include "otbGDALRATImageIO.h"
 #include "otbSQLiteTable.h"
 
 namespace
@@ -246,9 +247,17 @@ void ORVANEMainWin::saveAsImageFile(bool onlyVisImg)
     writer->setRGBMode(image->getIsRGBImage());
     const QString writerName = addProcessComponent(*ctrl, QStringLiteral("ImageWriter"), writer, source);
     // the program keeps no auxiliary files, but a format without a place for the layer's table
-    // (GeoTIFF) takes it in one beside the image; the writer's threads see the setting too
+    // (GeoTIFF) takes it in one beside the image; one that keeps it inside (ERDAS Imagine) gets
+    // none. The writer's threads see the setting too
+    const bool auxiliary = otb::GDALRATImageIO::KeepsTablesOutside(fileName.toStdString());
     const std::string pam = CPLGetConfigOption("GDAL_PAM_ENABLED", "");
-    CPLSetConfigOption("GDAL_PAM_ENABLED", "YES");
+    if (auxiliary)
+    {
+        CPLSetConfigOption("GDAL_PAM_ENABLED", "YES");
+    }
     ctrl->executeModel(writerName);
-    CPLSetConfigOption("GDAL_PAM_ENABLED", pam.empty() ? nullptr : pam.c_str());
+    if (auxiliary)
+    {
+        CPLSetConfigOption("GDAL_PAM_ENABLED", pam.empty() ? nullptr : pam.c_str());
+    }
 }

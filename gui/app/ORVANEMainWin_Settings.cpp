@@ -145,11 +145,19 @@ void ORVANEMainWin::readSettings()
         layout->setChecked(true);
         swapWindowLayout(layout);
     }
-    if (settings.contains(QStringLiteral("CentralSplitter")))
+    if (auto* splitter = ui->centralWidget->findChild<QSplitter*>(QStringLiteral("MainSplitter")))
     {
-        if (auto* splitter = ui->centralWidget->findChild<QSplitter*>(QStringLiteral("MainSplitter")))
+        if (settings.contains(QStringLiteral("CentralSplitter")))
         {
             splitter->restoreState(settings.value(QStringLiteral("CentralSplitter")).toByteArray());
+        }
+        else
+        {
+            // the halves the window was built with were taken of the splitter's width before the
+            // window was laid out; the first start shows both views as halves of the window
+            ui->centralWidget->layout()->activate();
+            const int width = splitter->width();
+            splitter->setSizes({width / 2, width / 2});
         }
     }
     settings.endGroup();
@@ -341,6 +349,9 @@ void ORVANEMainWin::aboutORVANE()
                                      QStringLiteral(ORVANE_VERSION_MINOR), QStringLiteral(ORVANE_VERSION_REVISION),
                                      QStringLiteral(ORVANE_VERSION_SUFFIX), QStringLiteral(ORVANE_REVISION_ID),
                                      QStringLiteral(ORVANE_REVISION_DATE));
+    // mended: every library line shows the version this build links, taken from the build
+    // configuration, also where a version is written into a label elsewhere; a stated version
+    // other than the one in use would be wrong
     const struct
     {
         const char* label;

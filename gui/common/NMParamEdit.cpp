@@ -118,6 +118,14 @@ QMap<QString, int> readColumnValues(otb::AttributeTable* tab, int col)
     }
     return rows;
 }
+
+/*! Whether completion may run a component for its table: a table reader or a data buffer
+ *  gives its columns and values before the model has run, but a run under way is left alone. */
+bool mayRunForTable(const NMModelController& controller)
+{
+    // specified: the component is run for its table when it has none yet
+    return !controller.isModelRunning();
+}
 } // namespace
 
 NMParamEdit::NMParamEdit(QWidget* parent) : QTextEdit(parent), mRegEx(QString::fromLatin1(kReferencePattern))
@@ -444,9 +452,8 @@ NMParamEdit::CompletionMode NMParamEdit::setupPropCompleter(const QString& comp,
         NMModelController* controller = NMGlobalHelper::getModelController();
         if (controller != nullptr)
         {
-            // only a table that exists: completion never runs a component
-            const QStringList columns =
-                controller->getDataComponentProperties(component, NMModelController::NM_DATAPROP_COLUMNS, false);
+            const QStringList columns = controller->getDataComponentProperties(
+                component, NMModelController::NM_DATAPROP_COLUMNS, mayRunForTable(*controller));
             offer(columns, QStringLiteral("TableColumn"));
             if (!columns.isEmpty())
             {
@@ -506,9 +513,8 @@ NMParamEdit::CompletionMode NMParamEdit::setupValueCompleter(const QString& comp
     if (NMModelComponent* component = getModelComponent(comp))
     {
         NMModelController* controller = NMGlobalHelper::getModelController();
-        // only a table that exists: completion never runs a component
         const otb::AttributeTable::Pointer tab =
-            controller != nullptr ? controller->getComponentTable(component, false) : nullptr;
+            controller != nullptr ? controller->getComponentTable(component, mayRunForTable(*controller)) : nullptr;
         const int col = tab.IsNotNull() ? tab->ColumnExists(prop.toUtf8().toStdString()) : -1;
         if (col < 0)
         {

@@ -18,8 +18,8 @@ class NMModelComponent;
  *  column as indexes, with a tip beside the highlighted entry. Tab stops stay at four blanks;
  *  Ctrl and the mouse wheel zoom.
  *
- *  Completion never runs a component: columns and values come only from tables that exist
- *  already.
+ *  A table reader or data buffer without a table yet is run for it, in the caller's thread,
+ *  unless a model run is under way; then only tables that exist already are offered.
  */
 class NMParamEdit : public QTextEdit
 {

@@ -1322,17 +1322,24 @@ void NMImageLayer::setScalars(vtkImageData* img)
     {
         return;
     }
+    vtkPointData* pd = img->GetPointData();
+    // a legend that maps no values colours the keys: an earlier legend's value array would stay
+    // the coloured one otherwise; keys that are coloured already leave the image unchanged, so
+    // that the next render draws it without a new texture
+    const auto colourKeys = [pd] {
+        if (pd->GetNumberOfArrays() > 0 && pd->GetScalars() != pd->GetArray(0))
+        {
+            pd->SetActiveAttribute(0, vtkDataSetAttributes::SCALARS);
+        }
+    };
     const int colidx = getColumnIndex(mLegendValueField);
     const QVariant::Type coltype = getColumnType(colidx);
-    if (mLegendType == NM_LEGEND_INDEXED)
+    const bool mapsValues = mLegendType == NM_LEGEND_INDEXED
+                                ? mUseIdxMap
+                                : colidx >= 0 && coltype != QVariant::String && mTableModel != nullptr;
+    if (!mapsValues)
     {
-        if (!mUseIdxMap)
-        {
-            return;
-        }
-    }
-    else if (colidx < 0 || coltype == QVariant::String || mTableModel == nullptr)
-    {
+        colourKeys();
         return;
     }
 
@@ -1344,7 +1351,6 @@ void NMImageLayer::setScalars(vtkImageData* img)
         updateScalarBuffer();
     }
 
-    vtkPointData* pd = img->GetPointData();
     vtkDataArray* keys = pd->GetNumberOfArrays() > 0 ? pd->GetArray(0) : nullptr;
     if (keys == nullptr)
     {
@@ -1381,7 +1387,7 @@ void NMImageLayer::setScalars(vtkImageData* img)
     }
     else
     {
-        pd->SetActiveAttribute(0, vtkDataSetAttributes::SCALARS);
+        colourKeys();
         return;
     }
     values->SetName(name.constData());
@@ -1401,10 +1407,19 @@ void NMImageLayer::updateScalarBuffer()
     }
     const QString suffix = QStringLiteral("updateBuffer_%1").arg(NMGlobalHelper::getRandomString(4));
     const QString conName = mainWin->getDbConnection(model->getDatabaseName(), false, suffix);
-    QSqlDatabase db = QSqlDatabase::database(conName, true);
+    // the connection is removed after its last handle is gone, so that it is no longer in use
+    if (readScalarBuffer(QSqlDatabase::database(conName, true)))
+    {
+        mainWin->removeDbConnection(model->getDatabaseName(), conName);
+    }
+}
+
+bool NMImageLayer::readScalarBuffer(QSqlDatabase db)
+{
+    auto* model = qobject_cast<NMSqlTableModel*>(mTableModel);
     if (!db.isOpen())
     {
-        return;
+        return false;
     }
     QSqlDriver* drv = db.driver();
     const QString stmt = QStringLiteral("SELECT %1,%2 from %3")
@@ -1415,7 +1430,7 @@ void NMImageLayer::updateScalarBuffer()
     {
         logMsg(NMLogger::NM_LOG_ERROR,
                QStringLiteral(": Couldn't fetch scalar values from database: ") + db.lastError().text() + "\n");
-        return;
+        return false;
     }
     {
         QSqlQuery query(db);
@@ -1424,7 +1439,7 @@ void NMImageLayer::updateScalarBuffer()
         {
             logMsg(NMLogger::NM_LOG_ERROR,
                    QStringLiteral(": Couldn't fetch scalar values from database: ") + query.lastError().text());
-            return;
+            return false;
         }
         const QVariant::Type type = getColumnType(mScalarColIdx);
         for (unsigned int row = 0; row < mNumRecords && query.next(); ++row)
@@ -1442,7 +1457,7 @@ void NMImageLayer::updateScalarBuffer()
         query.finish();
     }
     db.commit();
-    mainWin->removeDbConnection(model->getDatabaseName(), conName);
+    return true;
 }
 
 void NMImageLayer::loadLegend(const QString& filename)

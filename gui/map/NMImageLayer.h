@@ -24,6 +24,7 @@ class vtkImageSlice;
 class vtkImageSliceMapper;
 class vtkImageMapper3D;
 class vtkObject;
+class QSqlDatabase;
 class NMChartView;
 class NMImageReader;
 class NMItk2VtkConnector;
@@ -243,6 +244,9 @@ protected:
 private:
     /*! Reads the key-to-value maps of the legend value column from the table database. */
     void updateScalarBuffer();
+    /*! Fills the maps over the connection \a db; false when it is not open or the values could
+     *  not be read. */
+    bool readScalarBuffer(QSqlDatabase db);
     /*! The reader's statistics, or VTK's over the connector's output for an in-memory image. */
     std::vector<double> computeWindowStatistics();
     /*! Builds the layer's and the overlay's slices in one stack in the renderer. */

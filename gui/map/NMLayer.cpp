@@ -419,6 +419,7 @@ void NMLayer::selectionChanged(const QItemSelection& /*newSel*/, const QItemSele
 
 void NMLayer::tableDataChanged(const QModelIndex& /*tl*/, const QModelIndex& /*br*/)
 {
+    mLegend->forgetRecordNames();
     mHasChanged = true;
     emit dataSetChanged(this);
 }

@@ -29,8 +29,17 @@ void takeStatistics(const std::vector<double>& from, double (&stats)[7])
 {
     for (size_t i = 0; i < 7; ++i)
     {
-        stats[i] = i < from.size() ? from[i] : -9999;
+        stats[i] = i < from.size() ? from[i] : NotAvailable;
     }
+}
+
+bool hasValueRange(const std::vector<double>& stats)
+{
+    if (stats.size() > 5 && stats[5] != NotAvailable)
+    {
+        return stats[5] > 0;
+    }
+    return stats.size() >= 2 && stats[0] != NotAvailable && stats[1] != NotAvailable;
 }
 
 QString columnName(const QAbstractItemModel* table, int col)
@@ -536,7 +545,7 @@ void NMLayerLegend::initiateFromTable()
         const std::vector<double> stats = mSource->valueStatistics();
         mState.type = NMLayer::NM_LEGEND_RAMP;
         mState.ramp = NMLayer::NM_RAMP_BLUE2RED_DIV;
-        if (stats.size() >= 2)
+        if (nmlegend::hasValueRange(stats))
         {
             mState.lower = stats[0];
             mState.upper = stats[1];
@@ -582,8 +591,10 @@ bool NMLayerLegend::setValueField(const QString& field)
     }
     else if (!image || nmlegend::columnIndex(mSource->table(), field) != -1)
     {
+        // statistics that were not computed (a text column's) are no bounds: every value would
+        // lie above them
         const std::vector<double> stats = mSource->valueStatistics();
-        if (stats.size() >= 2)
+        if (nmlegend::hasValueRange(stats))
         {
             setLower(stats[0]);
             setUpper(stats[1]);
@@ -829,28 +840,39 @@ void NMLayerLegend::mapColourTable()
         return;
     }
     const int* idx = mState.clrTabIdx;
-    mState.valueField = tr("Colour Table");
-    auto lut = vtkSmartPointer<vtkLookupTable>::New();
-    mState.lookupTable = lut;
     if (mSource->isImage())
     {
+        // the records themselves, in key order: the table window may show the selected ones only
+        std::unique_ptr<Records> channels[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            channels[k] = mSource->recordValues(nmlegend::columnName(table, idx[k]), QString());
+            if (channels[k] == nullptr)
+            {
+                mLogError(QStringLiteral(": Invalid attribute table"));
+                return;
+            }
+        }
+        mState.valueField = tr("Colour Table");
+        auto lut = vtkSmartPointer<vtkLookupTable>::New();
+        mState.lookupTable = lut;
+        mNamesField.reset();
         const long long records = mSource->records();
         lut->SetNumberOfTableValues(records + 2);
         for (long long r = 0; r < records; ++r)
         {
-            const int row = static_cast<int>(r);
-            const QVariant red = table->index(row, idx[0]).data();
-            double c[4];
-            for (int k = 0; k < 4; ++k)
+            QVariant cell[4];
+            QVariant unused;
+            QString error;
+            bool read = true;
+            for (int k = 0; k < 4 && read; ++k)
             {
-                c[k] = table->index(row, idx[k]).data().toDouble();
+                read = channels[k]->next(cell[k], unused, error);
             }
-            if (red.type() != QVariant::Double)
+            double c[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4 && read; ++k)
             {
-                for (double& v : c)
-                {
-                    v /= 255.0;
-                }
+                c[k] = cell[k].toDouble() / (cell[0].type() != QVariant::Double ? 255.0 : 1.0);
             }
             lut->SetTableValue(r + 1, c);
         }
@@ -860,6 +882,10 @@ void NMLayerLegend::mapColourTable()
         mState.numLegendRows = records + 2;
         return;
     }
+
+    mState.valueField = tr("Colour Table");
+    auto lut = vtkSmartPointer<vtkLookupTable>::New();
+    mState.lookupTable = lut;
 
     vtkDataArray* arrays[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int k = 0; k < 4; ++k)
@@ -1002,6 +1028,31 @@ void NMLayerLegend::applyFile(const QHash<QString, nmlegend::FileColour>& colour
 
 // ---------------------------------------------------------------- legend rows
 
+QString NMLayerLegend::recordName(int record) const
+{
+    if (mNamesField != mState.descrField)
+    {
+        // the names are read once per description column, from the records in key order as
+        // the colour table's colours are, whatever rows the table window shows
+        mNames.clear();
+        mNamesField = mState.descrField;
+        std::unique_ptr<Records> names = mSource->recordValues(mState.descrField, QString());
+        QVariant name;
+        QVariant unused;
+        QString error;
+        while (names != nullptr && names->next(name, unused, error))
+        {
+            mNames << name.toString();
+        }
+    }
+    return mNames.value(record);
+}
+
+void NMLayerLegend::forgetRecordNames()
+{
+    mNamesField.reset();
+}
+
 bool NMLayerLegend::nodataAtUpperEnd() const
 {
     return mState.lookupTable != nullptr && mState.lookupTable->GetTableRange()[1] == mState.nodata;
@@ -1042,7 +1093,7 @@ QString NMLayerLegend::name(int row) const
         const int c = nmlegend::columnIndex(table, mState.descrField);
         if (image)
         {
-            return row == 1 ? tr("other") : table->index(row - 2, c).data().toString();
+            return row == 1 ? tr("other") : recordName(row - 2);
         }
         return table->index(row - 1, c).data().toString();
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -68,8 +70,16 @@ vtkSmartPointer<NMVtkLookupTable> rampTable(vtkColorTransferFunction* ramp, doub
  *  refused (\a current stays), since it would hide valid values. */
 double rampNodata(double requested, double lower, double upper, double current);
 
-/*! Copies \a from into \a stats, -9999 where it has no value. */
+/*! The mark of a statistic that was not computed. */
+constexpr double NotAvailable = -9999;
+
+/*! Copies \a from into \a stats, NotAvailable where it has no value. */
 void takeStatistics(const std::vector<double>& from, double (&stats)[7]);
+
+/*! Whether \a stats (minimum, maximum, mean, median, standard deviation, count, sum) hold the
+ *  range of real values: a count that was computed decides, and without one a minimum and a
+ *  maximum that were. A text column's statistics, which were not computed, hold none. */
+bool hasValueRange(const std::vector<double>& stats);
 
 /*! The header text of \a table's column \a col; empty without a table. */
 QString columnName(const QAbstractItemModel* table, int col);
@@ -241,6 +251,8 @@ public:
     void applyFile(const QHash<QString, nmlegend::FileColour>& colours, const nmlegend::FileColour& defaultColour);
 
     QString name(int row) const;
+    /*! The records' names are read again at the next need (their table changed). */
+    void forgetRecordNames();
     bool colour(int row, double* rgba) const;
     ColourChange setColour(int row, const double* rgba);
     QIcon icon(int row) const;
@@ -252,12 +264,17 @@ private:
     void initiatePixelValueRamp();
     /*! The nodata end of a single-symbol image legend's table is its upper end. */
     bool nodataAtUpperEnd() const;
+    /*! The text of the description column of the record at \a record in key order. */
+    QString recordName(int record) const;
     /*! The unique value key of \a value and the value the index map records with it. */
     static QString key(const QVariant& value, bool text, double& recorded);
 
     State mState;
     std::unique_ptr<Source> mSource;
     LogError mLogError;
+    //! the records' texts of the description column mNamesField, read at their first need
+    mutable QStringList mNames;
+    mutable std::optional<QString> mNamesField;
 };
 
 #endif // NMLAYERLEGEND_H

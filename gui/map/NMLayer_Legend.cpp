@@ -255,7 +255,7 @@ void NMLayer::setNodata(double nodata)
 
 std::vector<double> NMLayer::getValueFieldStatistics()
 {
-    std::vector<double> result(7, -9999);
+    std::vector<double> result(7, nmlegend::NotAvailable);
     auto* sqlModel = qobject_cast<NMSqlTableModel*>(mTableModel);
     if (isImageLayer() && sqlModel != nullptr && mLegendValueField != nmlegend::PixelValues)
     {

@@ -1532,7 +1532,10 @@ void NMModelViewWidget::loadBenchItems(QString fileName)
             return;
         }
     }
-    if (mModelScene->items().isEmpty())
+    // a file loaded into an empty canvas is the model; one added to an open model leaves the
+    // open model's root as it is
+    const bool asTheModel = mModelScene->items().isEmpty();
+    if (asTheModel)
     {
         mModelPathEdit->setText(fileName);
     }
@@ -1546,6 +1549,7 @@ void NMModelViewWidget::loadBenchItems(QString fileName)
     NMModelSerialiser serialiser;
     serialiser.setModelController(mModelController);
     serialiser.setLogger(mLogger);
+    serialiser.setTakeRootProperties(asTheModel);
     const QMap<QString, QString> nameRegister =
         serialiser.parseComponent(base + QStringLiteral(".ovm"), host, mModelController);
 

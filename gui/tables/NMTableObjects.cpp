@@ -156,17 +156,22 @@ NMSqlTableView* NMTableObjects::importTable(const QString& fileName, bool standa
     sqlTab->CloseTable();
     sqlTab->SetOpenReadOnly(true);
 
-    // the same table imported again shows the window it already has
+    // the same table asked for again as a listed object shows the window it already has; the
+    // canvas embeds a window of its own, never the one the list shows
     const auto known = mTableList.constFind(objName);
-    if (known != mTableList.constEnd() && !known->second.isNull())
+    if (standalone && known != mTableList.constEnd() && !known->second.isNull()
+        && known->second->getViewMode() == NMSqlTableView::NMTABVIEW_STANDALONE)
     {
         const QSqlTableModel* model = known->second->getModel();
         const auto* sqlModel = qobject_cast<const NMSqlTableModel*>(model);
         if (sqlModel != nullptr && sqlModel->getDatabaseName() == dbFileName
             && model->database().driver()->stripDelimiters(model->tableName(), QSqlDriver::TableName) == table)
         {
+            // specified: the information line of a repeated request
+            mLog(NMLogger::NM_LOG_INFO, QStringLiteral("Import Table Data: Table has already been imported!"));
             known->second->show();
             known->second->raise();
+            known->second->refreshTableView();
             return known->second.data();
         }
     }

@@ -22,6 +22,9 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+protected slots:
+    // specified: the drag handlers are slots too; they do nothing, the bar takes no drops
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

@@ -603,6 +603,25 @@ void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, c
     });
 }
 
+void NMModelSerialiser::logUntakenProperties(const QObject* obj, const QDomElement& elem)
+{
+    forEachChildElement(elem, [&](const QDomElement& propElem) {
+        const QString name = propElem.attribute(QStringLiteral("name"));
+        if (propElem.tagName() != QLatin1String("Property") || name == QLatin1String("objectName"))
+        {
+            return;
+        }
+        const QVariant value = extractPropertyValue(propElem);
+        if (value.isValid() && obj->property(name.toUtf8().constData()) != value)
+        {
+            log(NMLogger::NM_LOG_WARN, ctx + QStringLiteral(": ") + obj->objectName()
+                                           + QStringLiteral(": the open model keeps its '") + name
+                                           + QStringLiteral("'; the file's value '")
+                                           + propElem.firstChildElement().text() + QStringLiteral("' was not taken"));
+        }
+    });
+}
+
 QMap<QString, QString> NMModelSerialiser::parseComponent(const QString& fileName, NMIterableComponent* importHost,
                                                          NMModelController* /*controller*/)
 {
@@ -714,7 +733,14 @@ void NMModelSerialiser::parseModelDocument(QMap<QString, QString>& nameRegister,
             nameRegister.insert(name, mController->addComponent(comp, nullptr));
             created << comp;
         }
-        applyProperties(comp, compElem, comp->objectName(), true);
+        if (isRoot && !mTakeRootProperties)
+        {
+            logUntakenProperties(comp, compElem);
+        }
+        else
+        {
+            applyProperties(comp, compElem, comp->objectName(), true);
+        }
 
         if (hasProcElem)
         {

@@ -38,6 +38,11 @@ public:
     /*! The value element of \a dataValue, or a null element for a type that has none. */
     QDomElement createValueElement(QDomDocument& doc, const QVariant& dataValue);
 
+    /*! Whether a model's root element sets the root component's properties (at first it
+     *  does). Without, the open model keeps its root's own, and every value of the file that
+     *  differs from them is logged as not taken. */
+    void setTakeRootProperties(bool take) { mTakeRootProperties = take; }
+
     /*! Reads a model file into the serialiser's controller; returns the map from the names in
      *  the file to the registered names, empty when the file cannot be read. */
     QMap<QString, QString> parseComponent(const QString& fileName, NMIterableComponent* importHost,
@@ -63,11 +68,15 @@ private:
     /*! Applies the Property children of \a elem to \a obj; a throwing setter is logged with
      *  \a compName and skipped. With \a keepObjectName the object keeps its name. */
     void applyProperties(QObject* obj, const QDomElement& elem, const QString& compName, bool keepObjectName);
+    /*! Logs each Property child of \a elem (but the object name) whose value differs from the
+     *  one \a obj keeps. */
+    void logUntakenProperties(const QObject* obj, const QDomElement& elem);
     /*! The new form of one input specification, empty when it does not resolve. */
     QString harmonisedInput(const QString& spec, const QString& compName, const QMap<QString, QString>& nameRegister);
     void log(NMLogger::LogEventType type, const QString& msg) const;
 
     QString ctx;
+    bool mTakeRootProperties = true;
 };
 
 #endif

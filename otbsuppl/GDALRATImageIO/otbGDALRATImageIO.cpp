@@ -231,7 +231,7 @@ const std::map<std::string, std::string>& GDALRATImageIO::DriversByExtension()
     return drivers;
 }
 
-std::string GDALRATImageIO::FilenameToGdalDriverShortName(const std::string& fileName) const
+std::string GDALRATImageIO::FilenameToGdalDriverShortName(const std::string& fileName)
 {
     const std::map<std::string, std::string>& drivers = DriversByExtension();
     const std::size_t sep = fileName.find_last_of("/\\");
@@ -245,6 +245,17 @@ std::string GDALRATImageIO::FilenameToGdalDriverShortName(const std::string& fil
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     const auto it = drivers.find(ext);
     return it == drivers.end() ? "NOT-FOUND" : it->second;
+}
+
+bool GDALRATImageIO::KeepsTablesInside(const std::string& driver)
+{
+    return driver == "HFA" || driver == "KEA";
+}
+
+bool GDALRATImageIO::KeepsTablesOutside(const std::string& fileName)
+{
+    const std::string driver = FilenameToGdalDriverShortName(fileName);
+    return driver != "NOT-FOUND" && !KeepsTablesInside(driver);
 }
 
 std::string GDALRATImageIO::GetGdalWriteImageFileName(const std::string& driverName,

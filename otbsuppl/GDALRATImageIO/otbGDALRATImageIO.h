@@ -117,6 +117,11 @@ public:
 
     bool GDALPixelTypeIsComplex() const;
 
+    /** Whether the GDAL format of \a fileName (by its extension) keeps band attribute tables
+     *  only in GDAL's auxiliary ".aux.xml" file beside the image, as GeoTIFF does; ERDAS
+     *  Imagine and KEA keep them inside the file. */
+    static bool KeepsTablesOutside(const std::string& fileName);
+
 protected:
     GDALRATImageIO();
     ~GDALRATImageIO() override;
@@ -177,7 +182,9 @@ private:
 
     /** The GDAL driver of each file name extension (lower case, without the dot). */
     static const std::map<std::string, std::string>& DriversByExtension();
-    std::string FilenameToGdalDriverShortName(const std::string& fileName) const;
+    static std::string FilenameToGdalDriverShortName(const std::string& fileName);
+    /** Whether files of \a driver keep band attribute tables inside themselves. */
+    static bool KeepsTablesInside(const std::string& driver);
     std::string GetGdalWriteImageFileName(const std::string& driverName, const std::string& fileName) const;
     bool GDALInfoReportCorner(const char* label, double x, double y, double& geoX, double& geoY) const;
     void ReadOverviewSizes();

@@ -512,7 +512,7 @@ bool GDALRATImageIO::CanKeepRAT(unsigned int band)
 {
     const std::string driver = m_Dataset->GetDriver()->GetDescription();
     // other formats keep tables only in GDAL's auxiliary ".aux.xml" files
-    if (driver == "HFA" || driver == "KEA" || CPLTestBool(CPLGetConfigOption("GDAL_PAM_ENABLED", "YES")))
+    if (KeepsTablesInside(driver) || CPLTestBool(CPLGetConfigOption("GDAL_PAM_ENABLED", "YES")))
     {
         return true;
     }

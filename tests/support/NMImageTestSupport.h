@@ -20,6 +20,8 @@ struct RatColumn
     const char* name;
     GDALRATFieldType type;
     std::vector<double> values;
+    //! the texts of a text column, in place of its values
+    std::vector<std::string> texts = {};
 };
 
 /*! A north-up GeoTIFF (Erdas Imagine for a ".img" name) with upper-left corner (x0, y0) and square pixels of \a px. */
@@ -54,6 +56,10 @@ inline void makeRaster(const std::string& file, int cols, int rows, int bands, G
         }
         for (int c = 0; c < static_cast<int>(rat.size()); ++c)
         {
+            for (int r = 0; r < static_cast<int>(rat[c].texts.size()); ++r)
+            {
+                table.SetValue(r, c, rat[c].texts[r].c_str());
+            }
             for (int r = 0; r < static_cast<int>(rat[c].values.size()); ++r)
             {
                 if (rat[c].type == GFT_Integer)

@@ -28,6 +28,9 @@ protected slots:
 
 private:
     friend class QtAbstractPropertyBrowser;
+    // an editor record writes back the value of the editor that sent the signal
+    template <class Editor>
+    friend class EditorFactoryPrivate;
 };
 
 #endif // QTABSTRACTEDITORFACTORYBASE_H

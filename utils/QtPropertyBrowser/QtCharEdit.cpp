@@ -60,7 +60,9 @@ void QtCharEdit::handleKeyEvent(QKeyEvent* event)
 QString QtCharEdit::clearActionText() const { return tr("Clear Char"); }
 bool QtCharEdit::hasValue() const { return !m_value.isNull(); }
 
-void QtCharEdit::clearValue()
+const char* QtCharEdit::clearSlot() const { return SLOT(slotClearChar()); }
+
+void QtCharEdit::slotClearChar()
 {
     if (m_value.isNull())
     {

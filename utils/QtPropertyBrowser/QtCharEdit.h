@@ -21,6 +21,10 @@ public slots:
 signals:
     void valueChanged(const QChar& value);
 
+private slots:
+    //! Clears a value that is set and announces it.
+    void slotClearChar();
+
 protected:
     //! Every key press is accepted, so none travels to the parent.
     void keyPressEvent(QKeyEvent* event) override;
@@ -29,7 +33,7 @@ private:
     void handleKeyEvent(QKeyEvent* event);
     QString clearActionText() const override;
     bool hasValue() const override;
-    void clearValue() override;
+    const char* clearSlot() const override;
 
     QChar m_value;
 };

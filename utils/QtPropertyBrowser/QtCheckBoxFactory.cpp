@@ -3,29 +3,39 @@
 #include "QtBoolEdit.h"
 #include "QtEditorFactoryPrivate.h"
 
-QtCheckBoxFactory::QtCheckBoxFactory(QObject* parent)
-    : QtWiredEditorFactory<QtBoolPropertyManager>(parent), d_ptr(std::make_unique<EditorFactoryPrivate<QtBoolEdit>>())
+class QtCheckBoxFactoryPrivate : public EditorFactoryPrivate<QtBoolEdit>
 {
-}
+public:
+    QWidget* makeEditor(QtBoolPropertyManager* manager, QtProperty* property, QWidget* parent)
+    {
+        QtBoolEdit* editor = createEditor(property, parent);
+        editor->setChecked(manager->value(property));
+        connectEditor(editor, q_ptr, &QtBoolEdit::toggled);
+        return editor;
+    }
 
-QtCheckBoxFactory::~QtCheckBoxFactory() { d_ptr->deleteEditors(); }
+    void wire(QtBoolPropertyManager* manager, const QtSlotWiring& wiring)
+    {
+        wiring(manager, &QtBoolPropertyManager::valueChanged, "slotPropertyChanged");
+    }
 
-QWidget* QtCheckBoxFactory::createEditor(QtBoolPropertyManager* manager, QtProperty* property, QWidget* parent)
-{
-    QtBoolEdit* editor = d_ptr->createEditor(property, parent, this);
-    editor->setChecked(manager->value(property));
-    d_ptr->writeBackOn<bool>(this, editor, &QtBoolEdit::toggled);
-    return editor;
-}
-
-void QtCheckBoxFactory::wire(QtBoolPropertyManager* manager, const QtManagerWiring& wiring)
-{
-    wiring(manager, &QtBoolPropertyManager::valueChanged, [this](QtProperty* property, bool value) {
-        d_ptr->forEachEditor(property, [value](QtBoolEdit* editor) {
+    void slotPropertyChanged(QtProperty* property, bool value)
+    {
+        forEachEditor(property, [value](QtBoolEdit* editor) {
             // the editor passes on its inner check box's signal only
             const bool wasBlocked = editor->blockCheckBoxSignals(true);
             editor->setChecked(value);
             editor->blockCheckBoxSignals(wasBlocked);
         });
-    });
-}
+    }
+
+    void slotSetValue(bool value) { setValueOfSender(q_ptr, value); }
+
+    QtCheckBoxFactory* q_ptr = nullptr;
+};
+
+QtCheckBoxFactory::QtCheckBoxFactory(QObject* parent) : QtWiredEditorFactory(parent) { d_ptr->q_ptr = this; }
+
+QtCheckBoxFactory::~QtCheckBoxFactory() = default;
+
+#include "moc_QtCheckBoxFactory.cpp"

@@ -1,18 +1,14 @@
 #ifndef QTCHECKBOXFACTORY_H
 #define QTCHECKBOXFACTORY_H
 
-#include <memory>
-
 #include "QtBoolPropertyManager.h"
 #include "QtWiredEditorFactory.h"
 
-template <class Editor>
-class EditorFactoryPrivate;
-class QtBoolEdit;
+class QtCheckBoxFactoryPrivate;
 
 /*! \brief Check boxes for the properties of a boolean manager.
  */
-class QtCheckBoxFactory : public QtWiredEditorFactory<QtBoolPropertyManager>
+class QtCheckBoxFactory : public QtWiredEditorFactory<QtBoolPropertyManager, QtCheckBoxFactoryPrivate>
 {
     Q_OBJECT
 public:
@@ -20,14 +16,12 @@ public:
     //! Deletes the editors that are still open.
     ~QtCheckBoxFactory() override;
 
-protected:
-    QWidget* createEditor(QtBoolPropertyManager* manager, QtProperty* property, QWidget* parent) override;
-    void wire(QtBoolPropertyManager* manager, const QtManagerWiring& wiring) override;
-
 private:
-    std::unique_ptr<EditorFactoryPrivate<QtBoolEdit>> d_ptr;
-
+    Q_DECLARE_PRIVATE(QtCheckBoxFactory)
     Q_DISABLE_COPY(QtCheckBoxFactory)
+    Q_PRIVATE_SLOT(d_func(), void slotPropertyChanged(QtProperty*, bool))
+    Q_PRIVATE_SLOT(d_func(), void slotSetValue(bool))
+    Q_PRIVATE_SLOT(d_func(), void slotEditorDestroyed(QObject*))
 };
 
 #endif // QTCHECKBOXFACTORY_H

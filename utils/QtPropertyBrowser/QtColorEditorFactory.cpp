@@ -1,7 +1,19 @@
 #include "QtColorEditorFactory.h"
 
-// the editor's setter signals nothing, so the manager's value is shown unblocked
-QtColorEditorFactory::QtColorEditorFactory(QObject* parent)
-    : QtValueEditorFactory(parent, &QtColorEditWidget::setValue, &QtColorEditWidget::valueChanged, false)
+#include "QtColorEditWidget.h"
+
+#include "QtValueEditorFactory.h"
+
+class QtColorEditorFactoryPrivate : public QtValueEditorFactoryPrivate<QtColorEditorFactory, QtColorPropertyManager, QtColorEditWidget, QColor>
 {
+};
+
+QtColorEditorFactory::QtColorEditorFactory(QObject* parent) : QtWiredEditorFactory(parent)
+{
+    // the editor's setter signals nothing, so the manager's value is shown unblocked
+    d_ptr->init(this, &QtColorEditWidget::setValue, &QtColorEditWidget::valueChanged, false);
 }
+
+QtColorEditorFactory::~QtColorEditorFactory() = default;
+
+#include "moc_QtColorEditorFactory.cpp"

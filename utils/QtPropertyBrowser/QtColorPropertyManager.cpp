@@ -66,10 +66,11 @@ QtColorPropertyManager::QtColorPropertyManager(QObject* parent)
 {
     d_ptr->q_ptr = this;
     d_ptr->m_intPropertyManager = new QtIntPropertyManager(this);
-    connect(d_ptr->m_intPropertyManager, &QtIntPropertyManager::valueChanged, this,
-            [this](QtProperty* sub, int value) { d_ptr->subValueChanged(sub, value); });
-    d_ptr->watch(d_ptr->m_intPropertyManager);
+    d_ptr->watch(d_ptr->m_intPropertyManager, &QtIntPropertyManager::valueChanged, "slotIntChanged");
 }
+
+void QtColorPropertyManager::slotIntChanged(QtProperty* property, int value) { d_ptr->subValueChanged(property, value); }
+void QtColorPropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }
 
 QtColorPropertyManager::~QtColorPropertyManager() { clear(); }
 

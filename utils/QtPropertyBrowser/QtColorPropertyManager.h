@@ -39,6 +39,11 @@ protected:
     void initializeProperty(QtProperty* property) override;
     void uninitializeProperty(QtProperty* property) override;
 
+private slots:
+    //! A channel edited; a channel of the invalid colour makes a valid one.
+    void slotIntChanged(QtProperty* property, int value);
+    void slotPropertyDestroyed(QtProperty* property);
+
 private:
     std::unique_ptr<QtColorPropertyManagerPrivate> d_ptr;
 

@@ -3,6 +3,7 @@
 
 #include "QtAbstractPropertyManager.h"
 #include "QtPropertyManagerSupport.h"
+#include "QtSlotWiring.h"
 #include "QtSubPropertyMap.h"
 
 //! The value of a record that is the bare value.
@@ -23,12 +24,18 @@ template <class Manager, class Data, int KindCount>
 class QtCompoundManagerPrivate
 {
 public:
-    //! Forgets the sub-properties that \a subManager deletes while their property lives on.
-    void watch(QtAbstractPropertyManager* subManager)
+    /*! Connects the value signal \a changed of \a subManager to the manager's private slot
+     *  \a slotName, and the sub-manager's propertyDestroyed to its slotPropertyDestroyed. */
+    template <class SubManager, class Signal>
+    void watch(SubManager* subManager, Signal changed, const char* slotName)
     {
-        QObject::connect(subManager, &QtAbstractPropertyManager::propertyDestroyed, q_ptr,
-                         [this](QtProperty* sub) { m_subProperties.forget(sub); });
+        const QtSlotWiring wiring(q_ptr, QtSlotWiring::Connect);
+        wiring(subManager, changed, slotName);
+        wiring(subManager, &QtAbstractPropertyManager::propertyDestroyed, "slotPropertyDestroyed");
     }
+
+    //! Forgets a sub-property that its sub-manager deletes while its property lives on.
+    void forgetSubProperty(const QtProperty* sub) { m_subProperties.forget(sub); }
 
     //! A new sub-property named \a name; it joins its property by QtSubPropertyMap::attach once
     //! it is set up, so that its set-up is not taken for an edit.

@@ -16,9 +16,17 @@ Q_GLOBAL_STATIC(QtCursorDatabase, cursorDatabase)
 class QtCursorEditorFactoryPrivate
 {
 public:
+    QWidget* makeEditor(QtCursorPropertyManager* manager, QtProperty* property, QWidget* parent);
+    void wire(QtCursorPropertyManager* manager, const QtSlotWiring& wiring)
+    {
+        wiring(manager, &QtCursorPropertyManager::valueChanged, "slotPropertyChanged");
+    }
+    //! The lists belong to the inner enumeration factory, which deletes them when it goes.
+    void deleteEditors(QObject*) {}
+
     void slotPropertyChanged(QtProperty* property, const QCursor& cursor);
     void slotEnumChanged(QtProperty* enumProperty, int value);
-    void slotEditorDestroyed(QWidget* editor);
+    void slotEditorDestroyed(QObject* object);
 
     QtCursorEditorFactory* q_ptr = nullptr;
     QtEnumEditorFactory* m_enumEditorFactory = nullptr;
@@ -30,6 +38,25 @@ public:
     //! Set while the factory itself shows a new cursor, so that it is not written back.
     bool m_updatingEnum = false;
 };
+
+QWidget* QtCursorEditorFactoryPrivate::makeEditor(QtCursorPropertyManager* manager, QtProperty* property, QWidget* parent)
+{
+    QtProperty* enumProperty = m_propertyToEnum.value(property, nullptr);
+    if (enumProperty == nullptr)
+    {
+        enumProperty = m_enumPropertyManager->addProperty(property->propertyName());
+        m_enumPropertyManager->setEnumNames(enumProperty, cursorDatabase()->cursorShapeNames());
+        m_enumPropertyManager->setEnumIcons(enumProperty, cursorDatabase()->cursorShapeIcons());
+        m_enumPropertyManager->setValue(enumProperty, cursorDatabase()->cursorToValue(manager->value(property)));
+        m_propertyToEnum[property] = enumProperty;
+        m_enumToProperty[enumProperty] = property;
+    }
+    QWidget* editor = static_cast<QtAbstractEditorFactoryBase*>(m_enumEditorFactory)->createEditor(enumProperty, parent);
+    m_enumToEditors[enumProperty].append(editor);
+    m_editorToEnum[editor] = enumProperty;
+    QtSlotWiring(q_ptr, QtSlotWiring::Connect)(editor, &QObject::destroyed, "slotEditorDestroyed");
+    return editor;
+}
 
 void QtCursorEditorFactoryPrivate::slotPropertyChanged(QtProperty* property, const QCursor& cursor)
 {
@@ -57,61 +84,39 @@ void QtCursorEditorFactoryPrivate::slotEnumChanged(QtProperty* enumProperty, int
     }
 }
 
-void QtCursorEditorFactoryPrivate::slotEditorDestroyed(QWidget* editor)
+void QtCursorEditorFactoryPrivate::slotEditorDestroyed(QObject* object)
 {
-    const auto it = m_editorToEnum.find(editor);
-    if (it == m_editorToEnum.end())
+    for (auto it = m_editorToEnum.begin(); it != m_editorToEnum.end(); ++it)
     {
+        if (it.key() != object)
+        {
+            continue;
+        }
+        QtProperty* enumProperty = it.value();
+        QList<QWidget*>& editors = m_enumToEditors[enumProperty];
+        editors.removeAll(it.key());
+        m_editorToEnum.erase(it);
+        if (editors.isEmpty())
+        {
+            m_enumToEditors.remove(enumProperty);
+            m_propertyToEnum.remove(m_enumToProperty.take(enumProperty));
+            delete enumProperty;
+        }
         return;
-    }
-    QtProperty* enumProperty = it.value();
-    m_editorToEnum.erase(it);
-    QList<QWidget*>& editors = m_enumToEditors[enumProperty];
-    editors.removeAll(editor);
-    if (editors.isEmpty())
-    {
-        m_enumToEditors.remove(enumProperty);
-        m_propertyToEnum.remove(m_enumToProperty.take(enumProperty));
-        delete enumProperty;
     }
 }
 
-QtCursorEditorFactory::QtCursorEditorFactory(QObject* parent)
-    : QtWiredEditorFactory<QtCursorPropertyManager>(parent), d_ptr(std::make_unique<QtCursorEditorFactoryPrivate>())
+QtCursorEditorFactory::QtCursorEditorFactory(QObject* parent) : QtWiredEditorFactory(parent)
 {
-    d_ptr->q_ptr = this;
-    d_ptr->m_enumEditorFactory = new QtEnumEditorFactory(this);
-    d_ptr->m_enumPropertyManager = new QtEnumPropertyManager(this);
-    connect(d_ptr->m_enumPropertyManager, &QtEnumPropertyManager::valueChanged, this,
-            [this](QtProperty* enumProperty, int value) { d_ptr->slotEnumChanged(enumProperty, value); });
-    d_ptr->m_enumEditorFactory->addPropertyManager(d_ptr->m_enumPropertyManager);
+    Q_D(QtCursorEditorFactory);
+    d->q_ptr = this;
+    d->m_enumEditorFactory = new QtEnumEditorFactory(this);
+    d->m_enumPropertyManager = new QtEnumPropertyManager(this);
+    QtSlotWiring(this, QtSlotWiring::Connect)(d->m_enumPropertyManager, &QtEnumPropertyManager::valueChanged,
+                                                    "slotEnumChanged");
+    d->m_enumEditorFactory->addPropertyManager(d->m_enumPropertyManager);
 }
 
 QtCursorEditorFactory::~QtCursorEditorFactory() = default;
 
-void QtCursorEditorFactory::wire(QtCursorPropertyManager* manager, const QtManagerWiring& wiring)
-{
-    wiring(manager, &QtCursorPropertyManager::valueChanged,
-           [this](QtProperty* property, const QCursor& cursor) { d_ptr->slotPropertyChanged(property, cursor); });
-}
-
-QWidget* QtCursorEditorFactory::createEditor(QtCursorPropertyManager* manager, QtProperty* property, QWidget* parent)
-{
-    QtProperty* enumProperty = d_ptr->m_propertyToEnum.value(property, nullptr);
-    if (enumProperty == nullptr)
-    {
-        QtEnumPropertyManager* enums = d_ptr->m_enumPropertyManager;
-        enumProperty = enums->addProperty(property->propertyName());
-        enums->setEnumNames(enumProperty, cursorDatabase()->cursorShapeNames());
-        enums->setEnumIcons(enumProperty, cursorDatabase()->cursorShapeIcons());
-        enums->setValue(enumProperty, cursorDatabase()->cursorToValue(manager->value(property)));
-        d_ptr->m_propertyToEnum[property] = enumProperty;
-        d_ptr->m_enumToProperty[enumProperty] = property;
-    }
-    QWidget* editor =
-        static_cast<QtAbstractEditorFactoryBase*>(d_ptr->m_enumEditorFactory)->createEditor(enumProperty, parent);
-    d_ptr->m_enumToEditors[enumProperty].append(editor);
-    d_ptr->m_editorToEnum[editor] = enumProperty;
-    connect(editor, &QObject::destroyed, this, [this, editor] { d_ptr->slotEditorDestroyed(editor); });
-    return editor;
-}
+#include "moc_QtCursorEditorFactory.cpp"

@@ -1,8 +1,6 @@
 #ifndef QTCURSOREDITORFACTORY_H
 #define QTCURSOREDITORFACTORY_H
 
-#include <memory>
-
 #include "QtCursorPropertyManager.h"
 #include "QtWiredEditorFactory.h"
 
@@ -14,7 +12,7 @@ class QtCursorEditorFactoryPrivate;
  *  open editors of that property and deleted with the last of them; choosing a shape in one
  *  list sets the cursor property, and the other lists follow.
  */
-class QtCursorEditorFactory : public QtWiredEditorFactory<QtCursorPropertyManager>
+class QtCursorEditorFactory : public QtWiredEditorFactory<QtCursorPropertyManager, QtCursorEditorFactoryPrivate>
 {
     Q_OBJECT
 public:
@@ -22,14 +20,12 @@ public:
     //! The inner enumeration factory, a child, deletes the lists that are still open.
     ~QtCursorEditorFactory() override;
 
-protected:
-    QWidget* createEditor(QtCursorPropertyManager* manager, QtProperty* property, QWidget* parent) override;
-    void wire(QtCursorPropertyManager* manager, const QtManagerWiring& wiring) override;
-
 private:
-    std::unique_ptr<QtCursorEditorFactoryPrivate> d_ptr;
-
+    Q_DECLARE_PRIVATE(QtCursorEditorFactory)
     Q_DISABLE_COPY(QtCursorEditorFactory)
+    Q_PRIVATE_SLOT(d_func(), void slotPropertyChanged(QtProperty*, const QCursor&))
+    Q_PRIVATE_SLOT(d_func(), void slotEnumChanged(QtProperty*, int))
+    Q_PRIVATE_SLOT(d_func(), void slotEditorDestroyed(QObject*))
 };
 
 #endif // QTCURSOREDITORFACTORY_H

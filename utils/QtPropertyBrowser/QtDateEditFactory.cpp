@@ -4,35 +4,48 @@
 
 #include "QtEditorFactoryPrivate.h"
 
-QtDateEditFactory::QtDateEditFactory(QObject* parent)
-    : QtWiredEditorFactory<QtDatePropertyManager>(parent), d_ptr(std::make_unique<EditorFactoryPrivate<QDateEdit>>())
+class QtDateEditFactoryPrivate : public EditorFactoryPrivate<QDateEdit>
 {
-}
+public:
+    QWidget* makeEditor(QtDatePropertyManager* manager, QtProperty* property, QWidget* parent)
+    {
+        QDateEdit* editor = createEditor(property, parent);
+        editor->setCalendarPopup(true);
+        editor->setDateRange(manager->minimum(property), manager->maximum(property));
+        editor->setDate(manager->value(property));
+        connectEditor(editor, q_ptr, &QDateEdit::dateChanged);
+        return editor;
+    }
 
-QtDateEditFactory::~QtDateEditFactory() { d_ptr->deleteEditors(); }
+    void wire(QtDatePropertyManager* manager, const QtSlotWiring& wiring)
+    {
+        wiring(manager, &QtDatePropertyManager::valueChanged, "slotPropertyChanged");
+        wiring(manager, &QtDatePropertyManager::rangeChanged, "slotRangeChanged");
+    }
 
-QWidget* QtDateEditFactory::createEditor(QtDatePropertyManager* manager, QtProperty* property, QWidget* parent)
-{
-    QDateEdit* editor = d_ptr->createEditor(property, parent, this);
-    editor->setCalendarPopup(true);
-    editor->setDateRange(manager->minimum(property), manager->maximum(property));
-    editor->setDate(manager->value(property));
-    d_ptr->writeBackOn<QDate>(this, editor, &QDateEdit::dateChanged);
-    return editor;
-}
+    void slotPropertyChanged(QtProperty* property, const QDate& value)
+    {
+        updateBlocked(property, [&value](QDateEdit* editor) { editor->setDate(value); });
+    }
 
-void QtDateEditFactory::wire(QtDatePropertyManager* manager, const QtManagerWiring& wiring)
-{
-    wiring(manager, &QtDatePropertyManager::valueChanged, [this](QtProperty* property, const QDate& value) {
-        d_ptr->updateBlocked(property, [&value](QDateEdit* editor) { editor->setDate(value); });
-    });
-    wiring(manager, &QtDatePropertyManager::rangeChanged, [this](QtProperty* property, const QDate& minimum, const QDate& maximum) {
-        if (QtDatePropertyManager* served = propertyManager(property))
+    void slotRangeChanged(QtProperty* property, const QDate& minimum, const QDate& maximum)
+    {
+        if (QtDatePropertyManager* served = q_ptr->propertyManager(property))
         {
-            d_ptr->updateBlocked(property, [&](QDateEdit* editor) {
+            updateBlocked(property, [&](QDateEdit* editor) {
                 editor->setDateRange(minimum, maximum);
                 editor->setDate(served->value(property));
             });
         }
-    });
-}
+    }
+
+    void slotSetValue(const QDate& value) { setValueOfSender(q_ptr, value); }
+
+    QtDateEditFactory* q_ptr = nullptr;
+};
+
+QtDateEditFactory::QtDateEditFactory(QObject* parent) : QtWiredEditorFactory(parent) { d_ptr->q_ptr = this; }
+
+QtDateEditFactory::~QtDateEditFactory() = default;
+
+#include "moc_QtDateEditFactory.cpp"

@@ -1,18 +1,14 @@
 #ifndef QTDATEEDITFACTORY_H
 #define QTDATEEDITFACTORY_H
 
-#include <memory>
-
 #include "QtDatePropertyManager.h"
 #include "QtWiredEditorFactory.h"
 
-template <class Editor>
-class EditorFactoryPrivate;
-class QDateEdit;
+class QtDateEditFactoryPrivate;
 
 /*! \brief Date editors with a calendar pop-up for the properties of a date manager.
  */
-class QtDateEditFactory : public QtWiredEditorFactory<QtDatePropertyManager>
+class QtDateEditFactory : public QtWiredEditorFactory<QtDatePropertyManager, QtDateEditFactoryPrivate>
 {
     Q_OBJECT
 public:
@@ -20,14 +16,13 @@ public:
     //! Deletes the editors that are still open.
     ~QtDateEditFactory() override;
 
-protected:
-    QWidget* createEditor(QtDatePropertyManager* manager, QtProperty* property, QWidget* parent) override;
-    void wire(QtDatePropertyManager* manager, const QtManagerWiring& wiring) override;
-
 private:
-    std::unique_ptr<EditorFactoryPrivate<QDateEdit>> d_ptr;
-
+    Q_DECLARE_PRIVATE(QtDateEditFactory)
     Q_DISABLE_COPY(QtDateEditFactory)
+    Q_PRIVATE_SLOT(d_func(), void slotPropertyChanged(QtProperty*, const QDate&))
+    Q_PRIVATE_SLOT(d_func(), void slotRangeChanged(QtProperty*, const QDate&, const QDate&))
+    Q_PRIVATE_SLOT(d_func(), void slotSetValue(const QDate&))
+    Q_PRIVATE_SLOT(d_func(), void slotEditorDestroyed(QObject*))
 };
 
 #endif // QTDATEEDITFACTORY_H

@@ -4,29 +4,32 @@
 
 #include "QtEditorFactoryPrivate.h"
 
-QtDoubleSpinBoxFactory::QtDoubleSpinBoxFactory(QObject* parent)
-    : QtWiredEditorFactory<QtDoublePropertyManager>(parent), d_ptr(std::make_unique<EditorFactoryPrivate<QDoubleSpinBox>>())
+class QtDoubleSpinBoxFactoryPrivate : public EditorFactoryPrivate<QDoubleSpinBox>
 {
-}
+public:
+    QWidget* makeEditor(QtDoublePropertyManager* manager, QtProperty* property, QWidget* parent)
+    {
+        QDoubleSpinBox* editor = createEditor(property, parent);
+        editor->setSingleStep(manager->singleStep(property));
+        editor->setDecimals(manager->decimals(property));
+        editor->setRange(manager->minimum(property), manager->maximum(property));
+        editor->setValue(manager->value(property));
+        editor->setKeyboardTracking(false);
+        connectEditor(editor, q_ptr, QOverload<double>::of(&QDoubleSpinBox::valueChanged));
+        return editor;
+    }
 
-QtDoubleSpinBoxFactory::~QtDoubleSpinBoxFactory() { d_ptr->deleteEditors(); }
+    void wire(QtDoublePropertyManager* manager, const QtSlotWiring& wiring)
+    {
+        wiring(manager, &QtDoublePropertyManager::valueChanged, "slotPropertyChanged");
+        wiring(manager, &QtDoublePropertyManager::rangeChanged, "slotRangeChanged");
+        wiring(manager, &QtDoublePropertyManager::singleStepChanged, "slotSingleStepChanged");
+        wiring(manager, &QtDoublePropertyManager::decimalsChanged, "slotDecimalsChanged");
+    }
 
-QWidget* QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager* manager, QtProperty* property, QWidget* parent)
-{
-    QDoubleSpinBox* editor = d_ptr->createEditor(property, parent, this);
-    editor->setSingleStep(manager->singleStep(property));
-    editor->setDecimals(manager->decimals(property));
-    editor->setRange(manager->minimum(property), manager->maximum(property));
-    editor->setValue(manager->value(property));
-    editor->setKeyboardTracking(false);
-    d_ptr->writeBackOn<double>(this, editor, QOverload<double>::of(&QDoubleSpinBox::valueChanged));
-    return editor;
-}
-
-void QtDoubleSpinBoxFactory::wire(QtDoublePropertyManager* manager, const QtManagerWiring& wiring)
-{
-    wiring(manager, &QtDoublePropertyManager::valueChanged, [this](QtProperty* property, double value) {
-        d_ptr->forEachEditor(property, [value](QDoubleSpinBox* editor) {
+    void slotPropertyChanged(QtProperty* property, double value)
+    {
+        forEachEditor(property, [value](QDoubleSpinBox* editor) {
             // unordered values count as different
             if (!(editor->value() == value))
             {
@@ -34,29 +37,45 @@ void QtDoubleSpinBoxFactory::wire(QtDoublePropertyManager* manager, const QtMana
                 editor->setValue(value);
             }
         });
-    });
-    wiring(manager, &QtDoublePropertyManager::rangeChanged, [this](QtProperty* property, double minimum, double maximum) {
-        if (QtDoublePropertyManager* served = propertyManager(property))
+    }
+
+    void slotRangeChanged(QtProperty* property, double minimum, double maximum)
+    {
+        if (QtDoublePropertyManager* served = q_ptr->propertyManager(property))
         {
-            d_ptr->updateBlocked(property, [&](QDoubleSpinBox* editor) {
+            updateBlocked(property, [&](QDoubleSpinBox* editor) {
                 editor->setRange(minimum, maximum);
                 editor->setValue(served->value(property));
             });
         }
-    });
-    wiring(manager, &QtDoublePropertyManager::singleStepChanged, [this](QtProperty* property, double step) {
-        if (propertyManager(property) != nullptr)
+    }
+
+    void slotSingleStepChanged(QtProperty* property, double step)
+    {
+        if (q_ptr->propertyManager(property) != nullptr)
         {
-            d_ptr->updateBlocked(property, [step](QDoubleSpinBox* editor) { editor->setSingleStep(step); });
+            updateBlocked(property, [step](QDoubleSpinBox* editor) { editor->setSingleStep(step); });
         }
-    });
-    wiring(manager, &QtDoublePropertyManager::decimalsChanged, [this](QtProperty* property, int precision) {
-        if (QtDoublePropertyManager* served = propertyManager(property))
+    }
+
+    void slotDecimalsChanged(QtProperty* property, int precision)
+    {
+        if (QtDoublePropertyManager* served = q_ptr->propertyManager(property))
         {
-            d_ptr->updateBlocked(property, [&](QDoubleSpinBox* editor) {
+            updateBlocked(property, [&](QDoubleSpinBox* editor) {
                 editor->setDecimals(precision);
                 editor->setValue(served->value(property));
             });
         }
-    });
-}
+    }
+
+    void slotSetValue(double value) { setValueOfSender(q_ptr, value); }
+
+    QtDoubleSpinBoxFactory* q_ptr = nullptr;
+};
+
+QtDoubleSpinBoxFactory::QtDoubleSpinBoxFactory(QObject* parent) : QtWiredEditorFactory(parent) { d_ptr->q_ptr = this; }
+
+QtDoubleSpinBoxFactory::~QtDoubleSpinBoxFactory() = default;
+
+#include "moc_QtDoubleSpinBoxFactory.cpp"

@@ -10,7 +10,8 @@
 
 class QWidget;
 
-/*! \brief The editors that a factory made and still live, by property and by editor.
+/*! \brief The editors that a factory made and still live, by property and by editor: the
+ *  common part of the factories' private parts.
  *
  *  One property may have several live editors at once, one per browser or row that edits it;
  *  each follows the manager, and each editor's record ends when the editor is destroyed,
@@ -24,43 +25,83 @@ public:
     using PropertyToEditorListMap = QMap<QtProperty*, EditorList>;
     using EditorToPropertyMap = QMap<Editor*, QtProperty*>;
 
-    //! A new editor of \a property, a child of \a parent, recorded for \a factory.
-    Editor* createEditor(QtProperty* property, QWidget* parent, QObject* factory)
+    //! A new editor of \a property, a child of \a parent, recorded.
+    Editor* createEditor(QtProperty* property, QWidget* parent)
     {
         auto* editor = new Editor(parent);
-        initializeEditor(property, editor, factory);
+        initializeEditor(property, editor);
         return editor;
     }
 
-    //! Records \a editor for \a property until the editor is destroyed.
-    void initializeEditor(QtProperty* property, Editor* editor, QObject* factory)
+    //! Records \a editor for \a property.
+    void initializeEditor(QtProperty* property, Editor* editor)
     {
         m_createdEditors[property].append(editor);
         m_editorToProperty.insert(editor, property);
-        QObject::connect(editor, &QObject::destroyed, factory, [this, editor] { slotEditorDestroyed(editor); });
     }
 
-    void slotEditorDestroyed(Editor* editor)
+    //! Connects \a changed of \a editor to the factory's slotSetValue of its arguments, and the
+    //! editor's end to the factory's slotEditorDestroyed(QObject*).
+    template <class Signal>
+    static void connectEditor(Editor* editor, QObject* factory, Signal changed)
     {
-        const auto it = m_editorToProperty.find(editor);
-        if (it == m_editorToProperty.end())
+        const QtSlotWiring wiring(factory, QtSlotWiring::Connect);
+        wiring(editor, changed, "slotSetValue");
+        wiring(editor, &QObject::destroyed, "slotEditorDestroyed");
+    }
+
+    //! Forgets the editor \a object, which is being destroyed.
+    void slotEditorDestroyed(QObject* object)
+    {
+        for (auto it = m_editorToProperty.begin(); it != m_editorToProperty.end(); ++it)
         {
+            if (it.key() != object)
+            {
+                continue;
+            }
+            const auto list = m_createdEditors.find(it.value());
+            list.value().removeAll(it.key());
+            if (list.value().isEmpty())
+            {
+                m_createdEditors.erase(list);
+            }
+            m_editorToProperty.erase(it);
             return;
         }
-        const auto list = m_createdEditors.find(it.value());
-        list.value().removeAll(editor);
-        if (list.value().isEmpty())
-        {
-            m_createdEditors.erase(list);
-        }
-        m_editorToProperty.erase(it);
     }
 
-    //! Deletes the editors that still live; the factory that made them is going.
-    void deleteEditors()
+    //! Deletes the editors that still live; \a factory, which made them, is going and hears of
+    //! their end no more.
+    void deleteEditors(QObject* factory)
     {
         const EditorList editors = m_editorToProperty.keys();
-        qDeleteAll(editors);
+        for (Editor* editor : editors)
+        {
+            QObject::disconnect(editor, nullptr, factory, nullptr);
+            slotEditorDestroyed(editor);
+            delete editor;
+        }
+    }
+
+    /*! Hands \a value to the manager of the property of the editor that sent the signal
+     *  \a factory is handling, when \a factory serves that manager; a sender that is no
+     *  recorded editor is ignored. */
+    template <class Manager, class Value>
+    void setValueOfSender(QtAbstractEditorFactory<Manager>* factory, const Value& value)
+    {
+        const QObject* object = static_cast<QtAbstractEditorFactoryBase*>(factory)->sender();
+        for (auto it = m_editorToProperty.cbegin(); it != m_editorToProperty.cend(); ++it)
+        {
+            if (it.key() == object)
+            {
+                QtProperty* property = it.value();
+                if (Manager* manager = factory->propertyManager(property))
+                {
+                    manager->setValue(property, value);
+                }
+                return;
+            }
+        }
     }
 
     QtProperty* propertyOf(Editor* editor) const { return m_editorToProperty.value(editor, nullptr); }
@@ -84,21 +125,6 @@ public:
         forEachEditor(property, [&update](Editor* editor) {
             const QSignalBlocker blocker(editor);
             update(editor);
-        });
-    }
-
-    //! Hands every value that \a editor delivers through \a signal to the manager of the
-    //! editor's property, when \a factory serves that manager.
-    template <class Value, class Manager, class Signal>
-    void writeBackOn(QtAbstractEditorFactory<Manager>* factory, Editor* editor, Signal signal)
-    {
-        QObject::connect(editor, signal, factory, [this, factory, editor](const Value& value) {
-            QtProperty* property = propertyOf(editor);
-            Manager* manager = property != nullptr ? factory->propertyManager(property) : nullptr;
-            if (manager != nullptr)
-            {
-                manager->setValue(property, value);
-            }
         });
     }
 

@@ -21,36 +21,47 @@ void fillComboBox(QComboBox* editor, const QStringList& names, const QMap<int, Q
 }
 } // namespace
 
-QtEnumEditorFactory::QtEnumEditorFactory(QObject* parent)
-    : QtWiredEditorFactory<QtEnumPropertyManager>(parent), d_ptr(std::make_unique<EditorFactoryPrivate<QComboBox>>())
+class QtEnumEditorFactoryPrivate : public EditorFactoryPrivate<QComboBox>
 {
-}
+public:
+    QWidget* makeEditor(QtEnumPropertyManager* manager, QtProperty* property, QWidget* parent)
+    {
+        QComboBox* editor = createEditor(property, parent);
+        editor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        editor->setMinimumContentsLength(1);
+        editor->view()->setTextElideMode(Qt::ElideRight);
+        fillComboBox(editor, manager->enumNames(property), manager->enumIcons(property), manager->value(property));
+        connectEditor(editor, q_ptr, QOverload<int>::of(&QComboBox::currentIndexChanged));
+        return editor;
+    }
 
-QtEnumEditorFactory::~QtEnumEditorFactory() { d_ptr->deleteEditors(); }
+    void wire(QtEnumPropertyManager* manager, const QtSlotWiring& wiring)
+    {
+        wiring(manager, &QtEnumPropertyManager::valueChanged, "slotPropertyChanged");
+        wiring(manager, &QtEnumPropertyManager::enumNamesChanged, "slotEnumNamesChanged");
+    }
 
-QWidget* QtEnumEditorFactory::createEditor(QtEnumPropertyManager* manager, QtProperty* property, QWidget* parent)
-{
-    QComboBox* editor = d_ptr->createEditor(property, parent, this);
-    editor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    editor->setMinimumContentsLength(1);
-    editor->view()->setTextElideMode(Qt::ElideRight);
-    fillComboBox(editor, manager->enumNames(property), manager->enumIcons(property), manager->value(property));
-    d_ptr->writeBackOn<int>(this, editor, QOverload<int>::of(&QComboBox::currentIndexChanged));
-    return editor;
-}
+    void slotPropertyChanged(QtProperty* property, int value)
+    {
+        updateBlocked(property, [value](QComboBox* editor) { editor->setCurrentIndex(value); });
+    }
 
-void QtEnumEditorFactory::wire(QtEnumPropertyManager* manager, const QtManagerWiring& wiring)
-{
-    wiring(manager, &QtEnumPropertyManager::valueChanged, [this](QtProperty* property, int value) {
-        d_ptr->updateBlocked(property, [value](QComboBox* editor) { editor->setCurrentIndex(value); });
-    });
-    wiring(manager, &QtEnumPropertyManager::enumNamesChanged, [this](QtProperty* property, const QStringList& names) {
-        if (QtEnumPropertyManager* served = propertyManager(property))
+    void slotEnumNamesChanged(QtProperty* property, const QStringList& names)
+    {
+        if (QtEnumPropertyManager* served = q_ptr->propertyManager(property))
         {
             const QMap<int, QIcon> icons = served->enumIcons(property);
-            d_ptr->updateBlocked(property, [&](QComboBox* editor) {
-                fillComboBox(editor, names, icons, served->value(property));
-            });
+            updateBlocked(property, [&](QComboBox* editor) { fillComboBox(editor, names, icons, served->value(property)); });
         }
-    });
-}
+    }
+
+    void slotSetValue(int value) { setValueOfSender(q_ptr, value); }
+
+    QtEnumEditorFactory* q_ptr = nullptr;
+};
+
+QtEnumEditorFactory::QtEnumEditorFactory(QObject* parent) : QtWiredEditorFactory(parent) { d_ptr->q_ptr = this; }
+
+QtEnumEditorFactory::~QtEnumEditorFactory() = default;
+
+#include "moc_QtEnumEditorFactory.cpp"

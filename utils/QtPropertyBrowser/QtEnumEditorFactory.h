@@ -1,19 +1,15 @@
 #ifndef QTENUMEDITORFACTORY_H
 #define QTENUMEDITORFACTORY_H
 
-#include <memory>
-
 #include "QtEnumPropertyManager.h"
 #include "QtWiredEditorFactory.h"
 
-template <class Editor>
-class EditorFactoryPrivate;
-class QComboBox;
+class QtEnumEditorFactoryPrivate;
 
 /*! \brief Drop-down lists for the properties of an enumeration manager, with the names and
  *  icons of the property; icons are read when a list is made and when the names change.
  */
-class QtEnumEditorFactory : public QtWiredEditorFactory<QtEnumPropertyManager>
+class QtEnumEditorFactory : public QtWiredEditorFactory<QtEnumPropertyManager, QtEnumEditorFactoryPrivate>
 {
     Q_OBJECT
 public:
@@ -21,14 +17,13 @@ public:
     //! Deletes the editors that are still open.
     ~QtEnumEditorFactory() override;
 
-protected:
-    QWidget* createEditor(QtEnumPropertyManager* manager, QtProperty* property, QWidget* parent) override;
-    void wire(QtEnumPropertyManager* manager, const QtManagerWiring& wiring) override;
-
 private:
-    std::unique_ptr<EditorFactoryPrivate<QComboBox>> d_ptr;
-
+    Q_DECLARE_PRIVATE(QtEnumEditorFactory)
     Q_DISABLE_COPY(QtEnumEditorFactory)
+    Q_PRIVATE_SLOT(d_func(), void slotPropertyChanged(QtProperty*, int))
+    Q_PRIVATE_SLOT(d_func(), void slotEnumNamesChanged(QtProperty*, const QStringList&))
+    Q_PRIVATE_SLOT(d_func(), void slotSetValue(int))
+    Q_PRIVATE_SLOT(d_func(), void slotEditorDestroyed(QObject*))
 };
 
 #endif // QTENUMEDITORFACTORY_H

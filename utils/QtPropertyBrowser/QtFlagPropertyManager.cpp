@@ -78,10 +78,13 @@ QtFlagPropertyManager::QtFlagPropertyManager(QObject* parent)
     d_ptr->q_ptr = this;
     d_ptr->m_boolPropertyManager = new QtBoolPropertyManager(this);
     connect(d_ptr->m_boolPropertyManager, &QtBoolPropertyManager::valueChanged, this,
-            [this](QtProperty* sub, bool on) { d_ptr->boolChanged(sub, on); });
+            &QtFlagPropertyManager::slotBoolChanged);
     connect(d_ptr->m_boolPropertyManager, &QtAbstractPropertyManager::propertyDestroyed, this,
-            [this](QtProperty* sub) { d_ptr->flagDestroyed(sub); });
+            &QtFlagPropertyManager::slotPropertyDestroyed);
 }
+
+void QtFlagPropertyManager::slotBoolChanged(QtProperty* property, bool value) { d_ptr->boolChanged(property, value); }
+void QtFlagPropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->flagDestroyed(property); }
 
 QtFlagPropertyManager::~QtFlagPropertyManager() { clear(); }
 

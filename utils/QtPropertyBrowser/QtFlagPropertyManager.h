@@ -45,6 +45,12 @@ protected:
     void initializeProperty(QtProperty* property) override;
     void uninitializeProperty(QtProperty* property) override;
 
+private slots:
+    //! A flag switched on or off sets or clears its bit of the value.
+    void slotBoolChanged(QtProperty* property, bool value);
+    //! A flag deleted from outside leaves a gap, so that the later flags keep their bits.
+    void slotPropertyDestroyed(QtProperty* property);
+
 private:
     std::unique_ptr<QtFlagPropertyManagerPrivate> d_ptr;
 

@@ -93,7 +93,7 @@ void QtFontPropertyManagerPrivate::fontDatabaseChanged()
         m_fontDatabaseChangeTimer = new QTimer(q_ptr);
         m_fontDatabaseChangeTimer->setSingleShot(true);
         m_fontDatabaseChangeTimer->setInterval(0);
-        QObject::connect(m_fontDatabaseChangeTimer, &QTimer::timeout, q_ptr, [this] { refreshFamilies(); });
+        QObject::connect(m_fontDatabaseChangeTimer, SIGNAL(timeout()), q_ptr, SLOT(slotFontDatabaseDelayedChange()));
     }
     if (!m_fontDatabaseChangeTimer->isActive())
     {
@@ -137,19 +137,22 @@ QtFontPropertyManager::QtFontPropertyManager(QObject* parent)
     : QtAbstractPropertyManager(parent), d_ptr(std::make_unique<QtFontPropertyManagerPrivate>())
 {
     d_ptr->q_ptr = this;
-    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] { d_ptr->fontDatabaseChanged(); });
+    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &QtFontPropertyManager::slotFontDatabaseChanged);
 
     d_ptr->m_intPropertyManager = new QtIntPropertyManager(this);
     d_ptr->m_enumPropertyManager = new QtEnumPropertyManager(this);
     d_ptr->m_boolPropertyManager = new QtBoolPropertyManager(this);
-    const auto subValueChanged = [this](QtProperty* sub, int value) { d_ptr->subValueChanged(sub, value); };
-    connect(d_ptr->m_intPropertyManager, &QtIntPropertyManager::valueChanged, this, subValueChanged);
-    connect(d_ptr->m_enumPropertyManager, &QtEnumPropertyManager::valueChanged, this, subValueChanged);
-    connect(d_ptr->m_boolPropertyManager, &QtBoolPropertyManager::valueChanged, this, subValueChanged);
-    d_ptr->watch(d_ptr->m_intPropertyManager);
-    d_ptr->watch(d_ptr->m_enumPropertyManager);
-    d_ptr->watch(d_ptr->m_boolPropertyManager);
+    d_ptr->watch(d_ptr->m_intPropertyManager, &QtIntPropertyManager::valueChanged, "slotIntChanged");
+    d_ptr->watch(d_ptr->m_enumPropertyManager, &QtEnumPropertyManager::valueChanged, "slotEnumChanged");
+    d_ptr->watch(d_ptr->m_boolPropertyManager, &QtBoolPropertyManager::valueChanged, "slotBoolChanged");
 }
+
+void QtFontPropertyManager::slotIntChanged(QtProperty* property, int value) { d_ptr->subValueChanged(property, value); }
+void QtFontPropertyManager::slotEnumChanged(QtProperty* property, int value) { d_ptr->subValueChanged(property, value); }
+void QtFontPropertyManager::slotBoolChanged(QtProperty* property, bool value) { d_ptr->subValueChanged(property, value); }
+void QtFontPropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }
+void QtFontPropertyManager::slotFontDatabaseChanged() { d_ptr->fontDatabaseChanged(); }
+void QtFontPropertyManager::slotFontDatabaseDelayedChange() { d_ptr->refreshFamilies(); }
 
 QtFontPropertyManager::~QtFontPropertyManager() { clear(); }
 

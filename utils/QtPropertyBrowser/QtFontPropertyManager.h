@@ -48,6 +48,19 @@ protected:
     void initializeProperty(QtProperty* property) override;
     void uninitializeProperty(QtProperty* property) override;
 
+private slots:
+    //! The point size edited.
+    void slotIntChanged(QtProperty* property, int value);
+    //! A family chosen.
+    void slotEnumChanged(QtProperty* property, int value);
+    //! Bold, italic, underline, strike-out or kerning switched.
+    void slotBoolChanged(QtProperty* property, bool value);
+    void slotPropertyDestroyed(QtProperty* property);
+    //! The font database changed: the families are read again once the event loop is back.
+    void slotFontDatabaseChanged();
+    //! Reads the families again and keeps each font property's family where it is still there.
+    void slotFontDatabaseDelayedChange();
+
 private:
     std::unique_ptr<QtFontPropertyManagerPrivate> d_ptr;
 

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <type_traits>
 #include <utility>
 
 #include <QPoint>
@@ -99,15 +100,21 @@ public:
 
     virtual ~QtGeometryManagerPrivate() = default;
 
-    //! Creates the sub-manager as a child of \a manager and listens to it.
+    /*! Creates the sub-manager as a child of \a manager and connects it to the manager's
+     *  private slots: slotIntChanged (slotDoubleChanged for floating coordinates) and
+     *  slotPropertyDestroyed. */
     void init(Manager* manager)
     {
         this->q_ptr = manager;
         m_subManager = new SubManager(manager);
-        QObject::connect(m_subManager, &SubManager::valueChanged, manager, [this](QtProperty* sub, Coordinate value) {
-            this->editValue(sub, [this, value](int kind, Data& data) { edit(kind, value, data); });
-        });
-        this->watch(m_subManager);
+        this->watch(m_subManager, &SubManager::valueChanged,
+                    std::is_same_v<Coordinate, int> ? "slotIntChanged" : "slotDoubleChanged");
+    }
+
+    //! An edit of the coordinate sub-property \a sub, passed on to its property.
+    void subValueChanged(const QtProperty* sub, Coordinate value)
+    {
+        this->editValue(sub, [this, value](int kind, Data& data) { edit(kind, value, data); });
     }
 
     //! Stores \a data and gives \a property one sub-property per name, at 0; the kinds from

@@ -60,7 +60,7 @@ bool QtKeyCaptureEdit::eventFilter(QObject* object, QEvent* event)
     menu->insertAction(firstAction, clearAction);
     menu->insertSeparator(firstAction);
     clearAction->setEnabled(hasValue());
-    connect(clearAction, &QAction::triggered, this, &QtKeyCaptureEdit::clearValue);
+    connect(clearAction, SIGNAL(triggered()), this, clearSlot());
     menu->exec(contextEvent->globalPos());
     delete menu;
     event->accept();

@@ -27,8 +27,8 @@ protected:
     virtual QString clearActionText() const = 0;
     //! Whether there is a value to clear.
     virtual bool hasValue() const = 0;
-    //! Clears the value and announces it.
-    virtual void clearValue() = 0;
+    //! The slot, as SLOT() names it, that clears the value and announces it.
+    virtual const char* clearSlot() const = 0;
 
     QLineEdit* m_lineEdit;
 };

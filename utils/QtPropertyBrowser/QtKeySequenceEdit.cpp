@@ -83,7 +83,9 @@ void QtKeySequenceEdit::focusOutEvent(QFocusEvent* event)
 QString QtKeySequenceEdit::clearActionText() const { return tr("Clear Shortcut"); }
 bool QtKeySequenceEdit::hasValue() const { return !m_keySequence.isEmpty(); }
 
-void QtKeySequenceEdit::clearValue()
+const char* QtKeySequenceEdit::clearSlot() const { return SLOT(slotClearShortcut()); }
+
+void QtKeySequenceEdit::slotClearShortcut()
 {
     if (m_keySequence.isEmpty())
     {

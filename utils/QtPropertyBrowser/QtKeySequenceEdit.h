@@ -21,6 +21,10 @@ public slots:
 signals:
     void keySequenceChanged(const QKeySequence& sequence);
 
+private slots:
+    //! Clears a value that is set and announces it.
+    void slotClearShortcut();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -28,7 +32,7 @@ protected:
 private:
     QString clearActionText() const override;
     bool hasValue() const override;
-    void clearValue() override;
+    const char* clearSlot() const override;
 
     int m_num = 0;
     QKeySequence m_keySequence;

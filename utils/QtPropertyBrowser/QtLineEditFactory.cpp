@@ -32,65 +32,22 @@ bool isReturnKey(const QEvent* event)
 class QtLineEditFactoryPrivate : public EditorFactoryPrivate<QLineEdit>
 {
 public:
-    void setValueFrom(QLineEdit* editor);
-    void callAuxEditor(QPushButton* button);
+    QWidget* makeEditor(QtStringPropertyManager* manager, QtProperty* property, QWidget* parent);
+    void wire(QtStringPropertyManager* manager, const QtSlotWiring& wiring)
+    {
+        wiring(manager, &QtStringPropertyManager::valueChanged, "slotPropertyChanged");
+        wiring(manager, &QtStringPropertyManager::regExpChanged, "slotRegExpChanged");
+    }
+
+    void slotPropertyChanged(QtProperty* property, const QString& value);
+    void slotRegExpChanged(QtProperty* property, const QRegExp& regExp);
+    void slotSetValue(QObject* object);
 
     QtLineEditFactory* q_ptr = nullptr;
     QMap<QPushButton*, QtProperty*> mButton2Property;
 };
 
-void QtLineEditFactoryPrivate::setValueFrom(QLineEdit* editor)
-{
-    QtProperty* property = propertyOf(editor);
-    QtStringPropertyManager* manager = property != nullptr ? q_ptr->propertyManager(property) : nullptr;
-    if (manager != nullptr)
-    {
-        // also a text the validator finds incomplete: the manager has the last word
-        manager->setValue(property, editor->text());
-    }
-}
-
-void QtLineEditFactoryPrivate::callAuxEditor(QPushButton* button)
-{
-    QtProperty* property = mButton2Property.value(button, nullptr);
-    auto* manager = property != nullptr ? qobject_cast<QtStringPropertyManager*>(property->propertyManager()) : nullptr;
-    if (manager != nullptr)
-    {
-        emit q_ptr->signalCallAuxEditor(property, QStringList(manager->value(property)));
-    }
-}
-
-QtLineEditFactory::QtLineEditFactory(QObject* parent)
-    : QtWiredEditorFactory<QtStringPropertyManager>(parent), d_ptr(std::make_unique<QtLineEditFactoryPrivate>())
-{
-    d_ptr->q_ptr = this;
-}
-
-QtLineEditFactory::~QtLineEditFactory() { d_ptr->deleteEditors(); }
-
-void QtLineEditFactory::wire(QtStringPropertyManager* manager, const QtManagerWiring& wiring)
-{
-    wiring(manager, &QtStringPropertyManager::valueChanged, [this](QtProperty* property, const QString& value) {
-        d_ptr->forEachEditor(property, [&value](QLineEdit* editor) {
-            if (editor->text() != value)
-            {
-                editor->setText(value);
-            }
-        });
-    });
-    wiring(manager, &QtStringPropertyManager::regExpChanged,
-           [this](QtProperty* property, const QRegExp& regExp) { slotRegExpChanged(property, regExp); });
-}
-
-void QtLineEditFactory::slotRegExpChanged(QtProperty* property, const QRegExp& regExp)
-{
-    if (propertyManager(property) != nullptr)
-    {
-        d_ptr->updateBlocked(property, [&regExp](QLineEdit* editor) { setRegExpValidator(editor, regExp); });
-    }
-}
-
-QWidget* QtLineEditFactory::createEditor(QtStringPropertyManager* manager, QtProperty* property, QWidget* parent)
+QWidget* QtLineEditFactoryPrivate::makeEditor(QtStringPropertyManager* manager, QtProperty* property, QWidget* parent)
 {
     auto* container = new QWidget(parent, Qt::FramelessWindowHint);
     container->setAttribute(Qt::WA_DeleteOnClose);
@@ -102,7 +59,7 @@ QWidget* QtLineEditFactory::createEditor(QtStringPropertyManager* manager, QtPro
     button->setMaximumWidth(20);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    QLineEdit* editor = d_ptr->createEditor(property, parent, this);
+    QLineEdit* editor = createEditor(property, parent);
     editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(button);
     layout->addWidget(editor);
@@ -110,27 +67,81 @@ QWidget* QtLineEditFactory::createEditor(QtStringPropertyManager* manager, QtPro
     container->setContentsMargins(0, 0, 0, 0);
 
     editor->setFocusPolicy(Qt::WheelFocus);
-    editor->installEventFilter(this);
+    editor->installEventFilter(q_ptr);
     setRegExpValidator(editor, manager->regExp(property));
     editor->setText(manager->value(property));
 
-    d_ptr->mButton2Property[button] = property;
+    mButton2Property[button] = property;
+    const QtSlotWiring wiring(q_ptr, QtSlotWiring::Connect);
+    wiring(editor, &QObject::destroyed, "slotEditorDestroyed");
     // the request first, then the editor closes (and is deleted once control is back in the
     // event loop)
-    connect(button, &QPushButton::clicked, this, [this, button] { d_ptr->callAuxEditor(button); });
-    connect(button, &QPushButton::clicked, container, &QWidget::close);
-    connect(this, &QtLineEditFactory::signalCallAuxEditor, manager, &QtAbstractPropertyManager::slotCallAuxEditor,
-            Qt::UniqueConnection);
+    QObject::connect(button, &QPushButton::clicked, q_ptr, &QtLineEditFactory::slotCallAuxEditor);
+    QObject::connect(button, &QPushButton::clicked, container, &QWidget::close);
+    QObject::connect(q_ptr, &QtLineEditFactory::signalCallAuxEditor, manager,
+                     &QtAbstractPropertyManager::slotCallAuxEditor, Qt::UniqueConnection);
     return container;
+}
+
+void QtLineEditFactoryPrivate::slotPropertyChanged(QtProperty* property, const QString& value)
+{
+    forEachEditor(property, [&value](QLineEdit* editor) {
+        if (editor->text() != value)
+        {
+            editor->setText(value);
+        }
+    });
+}
+
+void QtLineEditFactoryPrivate::slotRegExpChanged(QtProperty* property, const QRegExp& regExp)
+{
+    if (q_ptr->propertyManager(property) != nullptr)
+    {
+        updateBlocked(property, [&regExp](QLineEdit* editor) { setRegExpValidator(editor, regExp); });
+    }
+}
+
+void QtLineEditFactoryPrivate::slotSetValue(QObject* object)
+{
+    for (auto it = m_editorToProperty.cbegin(); it != m_editorToProperty.cend(); ++it)
+    {
+        if (it.key() != object)
+        {
+            continue;
+        }
+        QtProperty* property = it.value();
+        if (QtStringPropertyManager* manager = q_ptr->propertyManager(property))
+        {
+            // also a text the validator finds incomplete: the manager has the last word
+            manager->setValue(property, it.key()->text());
+        }
+        return;
+    }
+}
+
+QtLineEditFactory::QtLineEditFactory(QObject* parent) : QtWiredEditorFactory(parent) { d_ptr->q_ptr = this; }
+
+QtLineEditFactory::~QtLineEditFactory() = default;
+
+void QtLineEditFactory::slotCallAuxEditor()
+{
+    auto* button = qobject_cast<QPushButton*>(sender());
+    QtProperty* property = button != nullptr ? d_ptr->mButton2Property.value(button, nullptr) : nullptr;
+    auto* manager = property != nullptr ? qobject_cast<QtStringPropertyManager*>(property->propertyManager()) : nullptr;
+    if (manager != nullptr)
+    {
+        emit signalCallAuxEditor(property, QStringList(manager->value(property)));
+    }
 }
 
 bool QtLineEditFactory::eventFilter(QObject* object, QEvent* event)
 {
-    auto* editor = qobject_cast<QLineEdit*>(object);
-    if (editor != nullptr && (event->type() == QEvent::FocusOut || isReturnKey(event)))
+    if (qobject_cast<QLineEdit*>(object) != nullptr && (event->type() == QEvent::FocusOut || isReturnKey(event)))
     {
-        d_ptr->setValueFrom(editor);
+        d_ptr->slotSetValue(object);
     }
     // the line edit still gets the event
-    return QtWiredEditorFactory<QtStringPropertyManager>::eventFilter(object, event);
+    return QtWiredEditorFactory::eventFilter(object, event);
 }
+
+#include "moc_QtLineEditFactory.cpp"

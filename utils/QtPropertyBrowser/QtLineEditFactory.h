@@ -1,8 +1,6 @@
 #ifndef QTLINEEDITFACTORY_H
 #define QTLINEEDITFACTORY_H
 
-#include <memory>
-
 #include <QStringList>
 
 #include "QtStringPropertyManager.h"
@@ -17,7 +15,7 @@ class QtLineEditFactoryPrivate;
  *  Enter, not on every key. A click on "..." takes the focus first, so the request carries the
  *  text typed before it; then the editor closes.
  */
-class QtLineEditFactory : public QtWiredEditorFactory<QtStringPropertyManager>
+class QtLineEditFactory : public QtWiredEditorFactory<QtStringPropertyManager, QtLineEditFactoryPrivate>
 {
     Q_OBJECT
 public:
@@ -29,20 +27,22 @@ signals:
     //! The request for the auxiliary editor of \a property, with its current text.
     void signalCallAuxEditor(QtProperty* property, const QStringList& value);
 
-protected:
-    QWidget* createEditor(QtStringPropertyManager* manager, QtProperty* property, QWidget* parent) override;
-    bool eventFilter(QObject* object, QEvent* event) override;
-    void wire(QtStringPropertyManager* manager, const QtManagerWiring& wiring) override;
+public slots:
+    //! The request of the "..." button that sent the click, for the property of its editor.
+    void slotCallAuxEditor();
 
-private slots:
-    //! Gives every line edit of \a property a validator for \a regExp, or none when it is not
-    //! valid; the previous validator goes.
-    void slotRegExpChanged(QtProperty* property, const QRegExp& regExp);
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    std::unique_ptr<QtLineEditFactoryPrivate> d_ptr;
-
+    Q_DECLARE_PRIVATE(QtLineEditFactory)
     Q_DISABLE_COPY(QtLineEditFactory)
+    Q_PRIVATE_SLOT(d_func(), void slotPropertyChanged(QtProperty*, const QString&))
+    //! Gives every line edit of the property a validator for the expression, or none when it is
+    //! not valid; the previous validator goes.
+    Q_PRIVATE_SLOT(d_func(), void slotRegExpChanged(QtProperty*, const QRegExp&))
+    Q_PRIVATE_SLOT(d_func(), void slotSetValue(QObject*))
+    Q_PRIVATE_SLOT(d_func(), void slotEditorDestroyed(QObject*))
 };
 
 #endif // QTLINEEDITFACTORY_H

@@ -48,10 +48,11 @@ QtLocalePropertyManager::QtLocalePropertyManager(QObject* parent)
 {
     d_ptr->q_ptr = this;
     d_ptr->m_enumPropertyManager = new QtEnumPropertyManager(this);
-    connect(d_ptr->m_enumPropertyManager, &QtEnumPropertyManager::valueChanged, this,
-            [this](QtProperty* sub, int index) { d_ptr->subValueChanged(sub, index); });
-    d_ptr->watch(d_ptr->m_enumPropertyManager);
+    d_ptr->watch(d_ptr->m_enumPropertyManager, &QtEnumPropertyManager::valueChanged, "slotEnumChanged");
 }
+
+void QtLocalePropertyManager::slotEnumChanged(QtProperty* property, int value) { d_ptr->subValueChanged(property, value); }
+void QtLocalePropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }
 
 QtLocalePropertyManager::~QtLocalePropertyManager() { clear(); }
 

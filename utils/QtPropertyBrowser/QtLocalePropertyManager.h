@@ -41,6 +41,11 @@ protected:
     void initializeProperty(QtProperty* property) override;
     void uninitializeProperty(QtProperty* property) override;
 
+private slots:
+    //! A language or country chosen makes the new locale.
+    void slotEnumChanged(QtProperty* property, int value);
+    void slotPropertyDestroyed(QtProperty* property);
+
 private:
     std::unique_ptr<QtLocalePropertyManagerPrivate> d_ptr;
 

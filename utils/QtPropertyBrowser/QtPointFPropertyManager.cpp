@@ -32,3 +32,6 @@ void QtPointFPropertyManager::setValue(QtProperty* property, const QPointF& valu
 void QtPointFPropertyManager::setDecimals(QtProperty* property, int precision) { d_ptr->setDecimals(property, precision); }
 void QtPointFPropertyManager::initializeProperty(QtProperty* property) { d_ptr->initialize(property); }
 void QtPointFPropertyManager::uninitializeProperty(QtProperty* property) { d_ptr->uninitialize(property); }
+
+void QtPointFPropertyManager::slotDoubleChanged(QtProperty* property, double value) { d_ptr->subValueChanged(property, value); }
+void QtPointFPropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }

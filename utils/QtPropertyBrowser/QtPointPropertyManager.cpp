@@ -25,3 +25,6 @@ QString QtPointPropertyManager::valueText(const QtProperty* property) const { re
 void QtPointPropertyManager::setValue(QtProperty* property, const QPoint& value) { d_ptr->setValue(property, value); }
 void QtPointPropertyManager::initializeProperty(QtProperty* property) { d_ptr->initialize(property); }
 void QtPointPropertyManager::uninitializeProperty(QtProperty* property) { d_ptr->uninitialize(property); }
+
+void QtPointPropertyManager::slotIntChanged(QtProperty* property, int value) { d_ptr->subValueChanged(property, value); }
+void QtPointPropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }

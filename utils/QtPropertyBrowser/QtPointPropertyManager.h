@@ -37,6 +37,12 @@ protected:
     void initializeProperty(QtProperty* property) override;
     void uninitializeProperty(QtProperty* property) override;
 
+private slots:
+    //! An edit of a coordinate sub-property moves or resizes its property.
+    void slotIntChanged(QtProperty* property, int value);
+    //! A sub-property deleted from outside is forgotten; its property works on without it.
+    void slotPropertyDestroyed(QtProperty* property);
+
 private:
     std::unique_ptr<QtPointPropertyManagerPrivate> d_ptr;
 

@@ -42,3 +42,6 @@ void QtRectFPropertyManager::setConstraint(QtProperty* property, const QRectF& c
 void QtRectFPropertyManager::setDecimals(QtProperty* property, int precision) { d_ptr->setDecimals(property, precision); }
 void QtRectFPropertyManager::initializeProperty(QtProperty* property) { d_ptr->initialize(property); }
 void QtRectFPropertyManager::uninitializeProperty(QtProperty* property) { d_ptr->uninitialize(property); }
+
+void QtRectFPropertyManager::slotDoubleChanged(QtProperty* property, double value) { d_ptr->subValueChanged(property, value); }
+void QtRectFPropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }

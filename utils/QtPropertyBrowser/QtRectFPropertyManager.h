@@ -47,6 +47,12 @@ protected:
     void initializeProperty(QtProperty* property) override;
     void uninitializeProperty(QtProperty* property) override;
 
+private slots:
+    //! An edit of a coordinate sub-property moves or resizes its property.
+    void slotDoubleChanged(QtProperty* property, double value);
+    //! A sub-property deleted from outside is forgotten; its property works on without it.
+    void slotPropertyDestroyed(QtProperty* property);
+
 private:
     std::unique_ptr<QtRectFPropertyManagerPrivate> d_ptr;
 

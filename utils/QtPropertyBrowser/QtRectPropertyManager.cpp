@@ -36,3 +36,6 @@ void QtRectPropertyManager::setConstraint(QtProperty* property, const QRect& con
 
 void QtRectPropertyManager::initializeProperty(QtProperty* property) { d_ptr->initialize(property); }
 void QtRectPropertyManager::uninitializeProperty(QtProperty* property) { d_ptr->uninitialize(property); }
+
+void QtRectPropertyManager::slotIntChanged(QtProperty* property, int value) { d_ptr->subValueChanged(property, value); }
+void QtRectPropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }

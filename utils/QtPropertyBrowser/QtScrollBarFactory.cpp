@@ -1,3 +1,15 @@
 #include "QtScrollBarFactory.h"
 
-QtScrollBarFactory::QtScrollBarFactory(QObject* parent) : QtIntegerEditorFactory(parent) {}
+#include <QScrollBar>
+
+#include "QtIntegerEditorFactory.h"
+
+class QtScrollBarFactoryPrivate : public QtIntegerEditorFactoryPrivate<QtScrollBarFactory, QtIntPropertyManager, QScrollBar>
+{
+};
+
+QtScrollBarFactory::QtScrollBarFactory(QObject* parent) : QtWiredEditorFactory(parent) { d_ptr->q_ptr = this; }
+
+QtScrollBarFactory::~QtScrollBarFactory() = default;
+
+#include "moc_QtScrollBarFactory.cpp"

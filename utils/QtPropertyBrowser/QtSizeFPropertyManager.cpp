@@ -57,3 +57,6 @@ void QtSizeFPropertyManager::setRange(QtProperty* property, const QSizeF& minimu
 void QtSizeFPropertyManager::setDecimals(QtProperty* property, int precision) { d_ptr->setDecimals(property, precision); }
 void QtSizeFPropertyManager::initializeProperty(QtProperty* property) { d_ptr->initialize(property); }
 void QtSizeFPropertyManager::uninitializeProperty(QtProperty* property) { d_ptr->uninitialize(property); }
+
+void QtSizeFPropertyManager::slotDoubleChanged(QtProperty* property, double value) { d_ptr->subValueChanged(property, value); }
+void QtSizeFPropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }

@@ -63,12 +63,13 @@ QtSizePolicyPropertyManager::QtSizePolicyPropertyManager(QObject* parent)
     d_ptr->q_ptr = this;
     d_ptr->m_intPropertyManager = new QtIntPropertyManager(this);
     d_ptr->m_enumPropertyManager = new QtEnumPropertyManager(this);
-    const auto subValueChanged = [this](QtProperty* sub, int value) { d_ptr->subValueChanged(sub, value); };
-    connect(d_ptr->m_intPropertyManager, &QtIntPropertyManager::valueChanged, this, subValueChanged);
-    connect(d_ptr->m_enumPropertyManager, &QtEnumPropertyManager::valueChanged, this, subValueChanged);
-    d_ptr->watch(d_ptr->m_intPropertyManager);
-    d_ptr->watch(d_ptr->m_enumPropertyManager);
+    d_ptr->watch(d_ptr->m_intPropertyManager, &QtIntPropertyManager::valueChanged, "slotIntChanged");
+    d_ptr->watch(d_ptr->m_enumPropertyManager, &QtEnumPropertyManager::valueChanged, "slotEnumChanged");
 }
+
+void QtSizePolicyPropertyManager::slotIntChanged(QtProperty* property, int value) { d_ptr->subValueChanged(property, value); }
+void QtSizePolicyPropertyManager::slotEnumChanged(QtProperty* property, int value) { d_ptr->subValueChanged(property, value); }
+void QtSizePolicyPropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }
 
 QtSizePolicyPropertyManager::~QtSizePolicyPropertyManager() { clear(); }
 

@@ -43,6 +43,13 @@ protected:
     void initializeProperty(QtProperty* property) override;
     void uninitializeProperty(QtProperty* property) override;
 
+private slots:
+    //! A stretch edited, clamped into 0..255.
+    void slotIntChanged(QtProperty* property, int value);
+    //! A horizontal or vertical policy chosen.
+    void slotEnumChanged(QtProperty* property, int value);
+    void slotPropertyDestroyed(QtProperty* property);
+
 private:
     std::unique_ptr<QtSizePolicyPropertyManagerPrivate> d_ptr;
 

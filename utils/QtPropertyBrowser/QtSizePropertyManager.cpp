@@ -51,3 +51,6 @@ void QtSizePropertyManager::setRange(QtProperty* property, const QSize& minimum,
 
 void QtSizePropertyManager::initializeProperty(QtProperty* property) { d_ptr->initialize(property); }
 void QtSizePropertyManager::uninitializeProperty(QtProperty* property) { d_ptr->uninitialize(property); }
+
+void QtSizePropertyManager::slotIntChanged(QtProperty* property, int value) { d_ptr->subValueChanged(property, value); }
+void QtSizePropertyManager::slotPropertyDestroyed(QtProperty* property) { d_ptr->forgetSubProperty(property); }

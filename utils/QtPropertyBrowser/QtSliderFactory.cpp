@@ -1,3 +1,15 @@
 #include "QtSliderFactory.h"
 
-QtSliderFactory::QtSliderFactory(QObject* parent) : QtIntegerEditorFactory(parent) {}
+#include <QSlider>
+
+#include "QtIntegerEditorFactory.h"
+
+class QtSliderFactoryPrivate : public QtIntegerEditorFactoryPrivate<QtSliderFactory, QtIntPropertyManager, QSlider>
+{
+};
+
+QtSliderFactory::QtSliderFactory(QObject* parent) : QtWiredEditorFactory(parent) { d_ptr->q_ptr = this; }
+
+QtSliderFactory::~QtSliderFactory() = default;
+
+#include "moc_QtSliderFactory.cpp"

@@ -1,3 +1,13 @@
 #include "QtSpinBoxFactory.h"
 
-QtSpinBoxFactory::QtSpinBoxFactory(QObject* parent) : QtIntegerEditorFactory(parent) {}
+#include "QtIntegerEditorFactory.h"
+
+class QtSpinBoxFactoryPrivate : public QtIntegerEditorFactoryPrivate<QtSpinBoxFactory, QtIntPropertyManager, QSpinBox>
+{
+};
+
+QtSpinBoxFactory::QtSpinBoxFactory(QObject* parent) : QtWiredEditorFactory(parent) { d_ptr->q_ptr = this; }
+
+QtSpinBoxFactory::~QtSpinBoxFactory() = default;
+
+#include "moc_QtSpinBoxFactory.cpp"

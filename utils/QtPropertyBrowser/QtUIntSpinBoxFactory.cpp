@@ -1,3 +1,13 @@
 #include "QtUIntSpinBoxFactory.h"
 
-QtUIntSpinBoxFactory::QtUIntSpinBoxFactory(QObject* parent) : QtIntegerEditorFactory(parent) {}
+#include "QtIntegerEditorFactory.h"
+
+class QtUIntSpinBoxFactoryPrivate : public QtIntegerEditorFactoryPrivate<QtUIntSpinBoxFactory, QtUIntPropertyManager, QSpinBox>
+{
+};
+
+QtUIntSpinBoxFactory::QtUIntSpinBoxFactory(QObject* parent) : QtWiredEditorFactory(parent) { d_ptr->q_ptr = this; }
+
+QtUIntSpinBoxFactory::~QtUIntSpinBoxFactory() = default;
+
+#include "moc_QtUIntSpinBoxFactory.cpp"

@@ -5,52 +5,58 @@
 
 #include "QtEditorFactoryPrivate.h"
 
-/*! \brief Editors of one widget class for the properties of a manager whose only change signal
- *  is its value: each editor shows the value through one setter and hands every value it
- *  delivers through one signal back to the manager.
+/*! \brief The private part of the factories of editors of one widget class for the properties of
+ *  a manager whose only change signal is its value: each editor shows the value through one
+ *  setter and hands every value it delivers through one signal back to the manager; \a Factory
+ *  declares the slots it carries.
  *
- *  With \a blockEditorSignals, an editor's signals are blocked while the manager's value is
+ *  With blocked editor signals, an editor's signals are blocked while the manager's value is
  *  shown, for editors whose setter signals a change.
  */
-template <class Manager, class Editor, class Value>
-class QtValueEditorFactory : public QtWiredEditorFactory<Manager>
+template <class Factory, class Manager, class Editor, class Value>
+class QtValueEditorFactoryPrivate : public EditorFactoryPrivate<Editor>
 {
 public:
     using Setter = void (Editor::*)(const Value&);
     using Signal = void (Editor::*)(const Value&);
 
-    ~QtValueEditorFactory() override { m_editors.deleteEditors(); }
-
-protected:
-    QtValueEditorFactory(QObject* parent, Setter setter, Signal changed, bool blockEditorSignals)
-        : QtWiredEditorFactory<Manager>(parent), m_setter(setter), m_changed(changed),
-          m_blockEditorSignals(blockEditorSignals)
+    void init(Factory* factory, Setter setter, Signal changed, bool blockEditorSignals)
     {
+        q_ptr = factory;
+        m_setter = setter;
+        m_changed = changed;
+        m_blockEditorSignals = blockEditorSignals;
     }
 
-    QWidget* createEditor(Manager* manager, QtProperty* property, QWidget* parent) override
+    QWidget* makeEditor(Manager* manager, QtProperty* property, QWidget* parent)
     {
-        Editor* editor = m_editors.createEditor(property, parent, this);
+        Editor* editor = this->createEditor(property, parent);
         (editor->*m_setter)(manager->value(property));
-        m_editors.template writeBackOn<Value>(this, editor, m_changed);
+        this->connectEditor(editor, q_ptr, m_changed);
         return editor;
     }
 
-private:
-    void wire(Manager* manager, const QtManagerWiring& wiring) override
+    void wire(Manager* manager, const QtSlotWiring& wiring)
     {
-        wiring(manager, &Manager::valueChanged, [this](QtProperty* property, const Value& value) {
-            m_editors.forEachEditor(property, [this, &value](Editor* editor) {
-                const QSignalBlocker blocker(m_blockEditorSignals ? editor : nullptr);
-                (editor->*m_setter)(value);
-            });
+        wiring(manager, &Manager::valueChanged, "slotPropertyChanged");
+    }
+
+    void slotPropertyChanged(QtProperty* property, const Value& value)
+    {
+        this->forEachEditor(property, [this, &value](Editor* editor) {
+            const QSignalBlocker blocker(m_blockEditorSignals ? editor : nullptr);
+            (editor->*m_setter)(value);
         });
     }
 
-    const Setter m_setter;
-    const Signal m_changed;
-    const bool m_blockEditorSignals;
-    EditorFactoryPrivate<Editor> m_editors;
+    void slotSetValue(const Value& value) { this->setValueOfSender(q_ptr, value); }
+
+    Factory* q_ptr = nullptr;
+
+private:
+    Setter m_setter = nullptr;
+    Signal m_changed = nullptr;
+    bool m_blockEditorSignals = true;
 };
 
 #endif // QTVALUEEDITORFACTORY_H

@@ -24,6 +24,7 @@
 #include "QtPointFPropertyManager.h"
 #include "QtPointPropertyManager.h"
 #include "QtRectFPropertyManager.h"
+#include "QtSlotWiring.h"
 #include "QtRectPropertyManager.h"
 #include "QtSizeFPropertyManager.h"
 #include "QtSizePolicyPropertyManager.h"
@@ -314,44 +315,6 @@ public:
         return manager;
     }
 
-    //! Forwards the value signal of a typed manager as the value of the variant property.
-    template <class Manager, class Owner, class Value>
-    void forwardValue(Manager* manager, void (Owner::*signal)(QtProperty*, Value))
-    {
-        QObject::connect(manager, signal, q_ptr, [this](QtProperty* wrapped, Value value) {
-            valueChanged(wrapped, QVariant::fromValue(std::decay_t<Value>(value)));
-        });
-    }
-
-    template <class Manager, class Owner, class Value>
-    void forwardAttribute(Manager* manager, void (Owner::*signal)(QtProperty*, Value), const QString& attribute)
-    {
-        QObject::connect(manager, signal, q_ptr, [this, attribute](QtProperty* wrapped, Value value) {
-            attributeChanged(wrapped, attribute, QVariant::fromValue(std::decay_t<Value>(value)));
-        });
-    }
-
-    //! A range change is announced as "minimum", then "maximum", whichever of them changed.
-    template <class Manager, class Owner, class Value>
-    void forwardRange(Manager* manager, void (Owner::*signal)(QtProperty*, Value, Value))
-    {
-        QObject::connect(manager, signal, q_ptr, [this](QtProperty* wrapped, Value minimum, Value maximum) {
-            attributeChanged(wrapped, minimumAttribute, QVariant::fromValue(std::decay_t<Value>(minimum)));
-            attributeChanged(wrapped, maximumAttribute, QVariant::fromValue(std::decay_t<Value>(maximum)));
-        });
-    }
-
-    //! Mirrors the sub-properties that a compound manager links or unlinks later on.
-    void forwardStructure(QtAbstractPropertyManager* manager)
-    {
-        QObject::connect(manager, &QtAbstractPropertyManager::propertyInserted, q_ptr,
-                         [this](QtProperty* sub, QtProperty* parent, QtProperty* after) {
-                             slotPropertyInserted(sub, parent, after);
-                         });
-        QObject::connect(manager, &QtAbstractPropertyManager::propertyRemoved, q_ptr,
-                         [this](QtProperty* sub, QtProperty*) { slotPropertyRemoved(sub); });
-    }
-
     void valueChanged(QtProperty* wrapped, const QVariant& value)
     {
         QtVariantProperty* property = m_internalToProperty.value(wrapped, nullptr);
@@ -371,12 +334,19 @@ public:
         }
     }
 
+    //! A range change is announced as "minimum", then "maximum", whichever of them changed.
+    void rangeChanged(QtProperty* wrapped, const QVariant& minimum, const QVariant& maximum)
+    {
+        attributeChanged(wrapped, minimumAttribute, minimum);
+        attributeChanged(wrapped, maximumAttribute, maximum);
+    }
+
     //! The type of the mirror of a compound manager's sub-property; 0 for none.
     static int internalPropertyToType(const QtProperty* sub);
     QtVariantProperty* createSubProperty(QtVariantProperty* parent, QtVariantProperty* after, QtProperty* sub);
     void removeSubProperty(QtVariantProperty* mirror);
     void slotPropertyInserted(QtProperty* sub, QtProperty* parent, QtProperty* after);
-    void slotPropertyRemoved(QtProperty* sub);
+    void slotPropertyRemoved(QtProperty* sub, QtProperty* parent);
 
     QtVariantPropertyManager* q_ptr = nullptr;
     bool m_creatingProperty = false;
@@ -479,7 +449,7 @@ void QtVariantPropertyManagerPrivate::slotPropertyInserted(QtProperty* sub, QtPr
     createSubProperty(variantParent, variantAfter, sub);
 }
 
-void QtVariantPropertyManagerPrivate::slotPropertyRemoved(QtProperty* sub)
+void QtVariantPropertyManagerPrivate::slotPropertyRemoved(QtProperty* sub, QtProperty* /*parent*/)
 {
     if (QtVariantProperty* mirror = m_internalToProperty.value(sub, nullptr))
     {
@@ -492,135 +462,326 @@ QtVariantPropertyManager::QtVariantPropertyManager(QObject* parent)
 {
     QtVariantPropertyManagerPrivate* d = d_ptr.get();
     d->q_ptr = this;
+    // every signal of a typed manager goes to the private slot named after it
+    const QtSlotWiring wire(this, QtSlotWiring::Connect);
+    // the sub-properties that a compound manager links or unlinks later on are mirrored
+    const auto structure = [&wire](QtAbstractPropertyManager* manager) {
+        wire(manager, &QtAbstractPropertyManager::propertyInserted, "slotPropertyInserted");
+        wire(manager, &QtAbstractPropertyManager::propertyRemoved, "slotPropertyRemoved");
+    };
 
     auto* uints = d->addManager<QtUIntPropertyManager>(QMetaType::UInt);
     auto* ints = d->addManager<QtIntPropertyManager>(QMetaType::Int);
     for (QtIntegerPropertyManagerBase* integers : {static_cast<QtIntegerPropertyManagerBase*>(uints),
                                                    static_cast<QtIntegerPropertyManagerBase*>(ints)})
     {
-        d->forwardValue(integers, &QtIntegerPropertyManagerBase::valueChanged);
-        d->forwardRange(integers, &QtIntegerPropertyManagerBase::rangeChanged);
-        d->forwardAttribute(integers, &QtIntegerPropertyManagerBase::singleStepChanged, singleStepAttribute);
+        wire(integers, &QtIntegerPropertyManagerBase::valueChanged, "slotValueChanged");
+        wire(integers, &QtIntegerPropertyManagerBase::rangeChanged, "slotRangeChanged");
+        wire(integers, &QtIntegerPropertyManagerBase::singleStepChanged, "slotSingleStepChanged");
     }
 
     auto* doubles = d->addManager<QtDoublePropertyManager>(QMetaType::Double);
-    d->forwardValue(doubles, &QtDoublePropertyManager::valueChanged);
-    d->forwardRange(doubles, &QtDoublePropertyManager::rangeChanged);
-    d->forwardAttribute(doubles, &QtDoublePropertyManager::singleStepChanged, singleStepAttribute);
-    d->forwardAttribute(doubles, &QtDoublePropertyManager::decimalsChanged, decimalsAttribute);
+    wire(doubles, &QtDoublePropertyManager::valueChanged, "slotValueChanged");
+    wire(doubles, &QtDoublePropertyManager::rangeChanged, "slotRangeChanged");
+    wire(doubles, &QtDoublePropertyManager::singleStepChanged, "slotSingleStepChanged");
+    wire(doubles, &QtDoublePropertyManager::decimalsChanged, "slotDecimalsChanged");
 
     auto* bools = d->addManager<QtBoolPropertyManager>(QMetaType::Bool);
-    d->forwardValue(bools, &QtBoolPropertyManager::valueChanged);
+    wire(bools, &QtBoolPropertyManager::valueChanged, "slotValueChanged");
 
     auto* strings = d->addManager<QtStringPropertyManager>(QMetaType::QString);
-    d->forwardValue(strings, &QtStringPropertyManager::valueChanged);
-    d->forwardAttribute(strings, &QtStringPropertyManager::regExpChanged, regExpAttribute);
+    wire(strings, &QtStringPropertyManager::valueChanged, "slotValueChanged");
+    wire(strings, &QtStringPropertyManager::regExpChanged, "slotRegExpChanged");
     connect(strings, &QtAbstractPropertyManager::signalCallAuxEditor, this,
             &QtVariantPropertyManager::signalCallAuxEditor);
 
     auto* stringLists = d->addManager<QtStringListPropertyManager>(QMetaType::QStringList);
-    d->forwardValue(stringLists, &QtStringListPropertyManager::valueChanged);
+    wire(stringLists, &QtStringListPropertyManager::valueChanged, "slotValueChanged");
     connect(stringLists, &QtAbstractPropertyManager::signalCallAuxEditor, this,
             &QtVariantPropertyManager::signalCallAuxEditor);
 
     auto* dates = d->addManager<QtDatePropertyManager>(QMetaType::QDate);
-    d->forwardValue(dates, &QtDatePropertyManager::valueChanged);
-    d->forwardRange(dates, &QtDatePropertyManager::rangeChanged);
+    wire(dates, &QtDatePropertyManager::valueChanged, "slotValueChanged");
+    wire(dates, &QtDatePropertyManager::rangeChanged, "slotRangeChanged");
 
-    d->forwardValue(d->addManager<QtTimePropertyManager>(QMetaType::QTime), &QtTimePropertyManager::valueChanged);
-    d->forwardValue(d->addManager<QtDateTimePropertyManager>(QMetaType::QDateTime),
-                    &QtDateTimePropertyManager::valueChanged);
-    d->forwardValue(d->addManager<QtKeySequencePropertyManager>(QMetaType::QKeySequence),
-                    &QtKeySequencePropertyManager::valueChanged);
-    d->forwardValue(d->addManager<QtCharPropertyManager>(QMetaType::QChar), &QtCharPropertyManager::valueChanged);
+    wire(d->addManager<QtTimePropertyManager>(QMetaType::QTime), &QtTimePropertyManager::valueChanged, "slotValueChanged");
+    wire(d->addManager<QtDateTimePropertyManager>(QMetaType::QDateTime), &QtDateTimePropertyManager::valueChanged, "slotValueChanged");
+    wire(d->addManager<QtKeySequencePropertyManager>(QMetaType::QKeySequence), &QtKeySequencePropertyManager::valueChanged, "slotValueChanged");
+    wire(d->addManager<QtCharPropertyManager>(QMetaType::QChar), &QtCharPropertyManager::valueChanged, "slotValueChanged");
 
     auto* locales = d->addManager<QtLocalePropertyManager>(QMetaType::QLocale);
-    d->forwardValue(locales, &QtLocalePropertyManager::valueChanged);
-    d->forwardValue(locales->subEnumPropertyManager(), &QtEnumPropertyManager::valueChanged);
-    d->forwardStructure(locales);
+    wire(locales, &QtLocalePropertyManager::valueChanged, "slotValueChanged");
+    wire(locales->subEnumPropertyManager(), &QtEnumPropertyManager::valueChanged, "slotValueChanged");
+    structure(locales);
 
     auto* points = d->addManager<QtPointPropertyManager>(QMetaType::QPoint);
-    d->forwardValue(points, &QtPointPropertyManager::valueChanged);
-    d->forwardValue(points->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
-    d->forwardStructure(points);
+    wire(points, &QtPointPropertyManager::valueChanged, "slotValueChanged");
+    wire(points->subIntPropertyManager(), &QtIntPropertyManager::valueChanged, "slotValueChanged");
+    structure(points);
 
     auto* pointFs = d->addManager<QtPointFPropertyManager>(QMetaType::QPointF);
-    d->forwardValue(pointFs, &QtPointFPropertyManager::valueChanged);
-    d->forwardAttribute(pointFs, &QtPointFPropertyManager::decimalsChanged, decimalsAttribute);
-    d->forwardValue(pointFs->subDoublePropertyManager(), &QtDoublePropertyManager::valueChanged);
-    d->forwardStructure(pointFs);
+    wire(pointFs, &QtPointFPropertyManager::valueChanged, "slotValueChanged");
+    wire(pointFs, &QtPointFPropertyManager::decimalsChanged, "slotDecimalsChanged");
+    wire(pointFs->subDoublePropertyManager(), &QtDoublePropertyManager::valueChanged, "slotValueChanged");
+    structure(pointFs);
 
     auto* sizes = d->addManager<QtSizePropertyManager>(QMetaType::QSize);
-    d->forwardValue(sizes, &QtSizePropertyManager::valueChanged);
-    d->forwardRange(sizes, &QtSizePropertyManager::rangeChanged);
-    d->forwardValue(sizes->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
-    d->forwardRange(sizes->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged);
-    d->forwardStructure(sizes);
+    wire(sizes, &QtSizePropertyManager::valueChanged, "slotValueChanged");
+    wire(sizes, &QtSizePropertyManager::rangeChanged, "slotRangeChanged");
+    wire(sizes->subIntPropertyManager(), &QtIntPropertyManager::valueChanged, "slotValueChanged");
+    wire(sizes->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged, "slotRangeChanged");
+    structure(sizes);
 
     auto* sizeFs = d->addManager<QtSizeFPropertyManager>(QMetaType::QSizeF);
-    d->forwardValue(sizeFs, &QtSizeFPropertyManager::valueChanged);
-    d->forwardRange(sizeFs, &QtSizeFPropertyManager::rangeChanged);
-    d->forwardAttribute(sizeFs, &QtSizeFPropertyManager::decimalsChanged, decimalsAttribute);
-    d->forwardValue(sizeFs->subDoublePropertyManager(), &QtDoublePropertyManager::valueChanged);
-    d->forwardRange(sizeFs->subDoublePropertyManager(), &QtDoublePropertyManager::rangeChanged);
-    d->forwardStructure(sizeFs);
+    wire(sizeFs, &QtSizeFPropertyManager::valueChanged, "slotValueChanged");
+    wire(sizeFs, &QtSizeFPropertyManager::rangeChanged, "slotRangeChanged");
+    wire(sizeFs, &QtSizeFPropertyManager::decimalsChanged, "slotDecimalsChanged");
+    wire(sizeFs->subDoublePropertyManager(), &QtDoublePropertyManager::valueChanged, "slotValueChanged");
+    wire(sizeFs->subDoublePropertyManager(), &QtDoublePropertyManager::rangeChanged, "slotRangeChanged");
+    structure(sizeFs);
 
     auto* rects = d->addManager<QtRectPropertyManager>(QMetaType::QRect);
-    d->forwardValue(rects, &QtRectPropertyManager::valueChanged);
-    d->forwardAttribute(rects, &QtRectPropertyManager::constraintChanged, constraintAttribute);
-    d->forwardValue(rects->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
-    d->forwardRange(rects->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged);
-    d->forwardStructure(rects);
+    wire(rects, &QtRectPropertyManager::valueChanged, "slotValueChanged");
+    wire(rects, &QtRectPropertyManager::constraintChanged, "slotConstraintChanged");
+    wire(rects->subIntPropertyManager(), &QtIntPropertyManager::valueChanged, "slotValueChanged");
+    wire(rects->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged, "slotRangeChanged");
+    structure(rects);
 
     auto* rectFs = d->addManager<QtRectFPropertyManager>(QMetaType::QRectF);
-    d->forwardValue(rectFs, &QtRectFPropertyManager::valueChanged);
-    d->forwardAttribute(rectFs, &QtRectFPropertyManager::constraintChanged, constraintAttribute);
-    d->forwardAttribute(rectFs, &QtRectFPropertyManager::decimalsChanged, decimalsAttribute);
-    d->forwardValue(rectFs->subDoublePropertyManager(), &QtDoublePropertyManager::valueChanged);
-    d->forwardRange(rectFs->subDoublePropertyManager(), &QtDoublePropertyManager::rangeChanged);
-    d->forwardStructure(rectFs);
+    wire(rectFs, &QtRectFPropertyManager::valueChanged, "slotValueChanged");
+    wire(rectFs, &QtRectFPropertyManager::constraintChanged, "slotConstraintChanged");
+    wire(rectFs, &QtRectFPropertyManager::decimalsChanged, "slotDecimalsChanged");
+    wire(rectFs->subDoublePropertyManager(), &QtDoublePropertyManager::valueChanged, "slotValueChanged");
+    wire(rectFs->subDoublePropertyManager(), &QtDoublePropertyManager::rangeChanged, "slotRangeChanged");
+    structure(rectFs);
 
     auto* colors = d->addManager<QtColorPropertyManager>(QMetaType::QColor);
-    d->forwardValue(colors, &QtColorPropertyManager::valueChanged);
-    d->forwardValue(colors->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
-    d->forwardStructure(colors);
+    wire(colors, &QtColorPropertyManager::valueChanged, "slotValueChanged");
+    wire(colors->subIntPropertyManager(), &QtIntPropertyManager::valueChanged, "slotValueChanged");
+    structure(colors);
 
     auto* enums = d->addManager<QtEnumPropertyManager>(enumTypeId());
-    d->forwardValue(enums, &QtEnumPropertyManager::valueChanged);
-    d->forwardAttribute(enums, &QtEnumPropertyManager::enumNamesChanged, enumNamesAttribute);
-    d->forwardAttribute(enums, &QtEnumPropertyManager::enumIconsChanged, enumIconsAttribute);
+    wire(enums, &QtEnumPropertyManager::valueChanged, "slotValueChanged");
+    wire(enums, &QtEnumPropertyManager::enumNamesChanged, "slotEnumNamesChanged");
+    wire(enums, &QtEnumPropertyManager::enumIconsChanged, "slotEnumIconsChanged");
 
     auto* sizePolicies = d->addManager<QtSizePolicyPropertyManager>(QMetaType::QSizePolicy);
-    d->forwardValue(sizePolicies, &QtSizePolicyPropertyManager::valueChanged);
-    d->forwardValue(sizePolicies->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
-    d->forwardRange(sizePolicies->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged);
-    d->forwardValue(sizePolicies->subEnumPropertyManager(), &QtEnumPropertyManager::valueChanged);
-    d->forwardAttribute(sizePolicies->subEnumPropertyManager(), &QtEnumPropertyManager::enumNamesChanged,
-                        enumNamesAttribute);
-    d->forwardStructure(sizePolicies);
+    wire(sizePolicies, &QtSizePolicyPropertyManager::valueChanged, "slotValueChanged");
+    wire(sizePolicies->subIntPropertyManager(), &QtIntPropertyManager::valueChanged, "slotValueChanged");
+    wire(sizePolicies->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged, "slotRangeChanged");
+    wire(sizePolicies->subEnumPropertyManager(), &QtEnumPropertyManager::valueChanged, "slotValueChanged");
+    wire(sizePolicies->subEnumPropertyManager(), &QtEnumPropertyManager::enumNamesChanged, "slotEnumNamesChanged");
+    structure(sizePolicies);
 
     auto* fonts = d->addManager<QtFontPropertyManager>(QMetaType::QFont);
-    d->forwardValue(fonts, &QtFontPropertyManager::valueChanged);
-    d->forwardValue(fonts->subIntPropertyManager(), &QtIntPropertyManager::valueChanged);
-    d->forwardRange(fonts->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged);
-    d->forwardValue(fonts->subEnumPropertyManager(), &QtEnumPropertyManager::valueChanged);
-    d->forwardAttribute(fonts->subEnumPropertyManager(), &QtEnumPropertyManager::enumNamesChanged,
-                        enumNamesAttribute);
-    d->forwardValue(fonts->subBoolPropertyManager(), &QtBoolPropertyManager::valueChanged);
-    d->forwardStructure(fonts);
+    wire(fonts, &QtFontPropertyManager::valueChanged, "slotValueChanged");
+    wire(fonts->subIntPropertyManager(), &QtIntPropertyManager::valueChanged, "slotValueChanged");
+    wire(fonts->subIntPropertyManager(), &QtIntPropertyManager::rangeChanged, "slotRangeChanged");
+    wire(fonts->subEnumPropertyManager(), &QtEnumPropertyManager::valueChanged, "slotValueChanged");
+    wire(fonts->subEnumPropertyManager(), &QtEnumPropertyManager::enumNamesChanged, "slotEnumNamesChanged");
+    wire(fonts->subBoolPropertyManager(), &QtBoolPropertyManager::valueChanged, "slotValueChanged");
+    structure(fonts);
 
-    d->forwardValue(d->addManager<QtCursorPropertyManager>(QMetaType::QCursor), &QtCursorPropertyManager::valueChanged);
+    wire(d->addManager<QtCursorPropertyManager>(QMetaType::QCursor), &QtCursorPropertyManager::valueChanged, "slotValueChanged");
 
     auto* flags = d->addManager<QtFlagPropertyManager>(flagTypeId());
-    d->forwardValue(flags, &QtFlagPropertyManager::valueChanged);
-    d->forwardAttribute(flags, &QtFlagPropertyManager::flagNamesChanged, flagNamesAttribute);
-    d->forwardValue(flags->subBoolPropertyManager(), &QtBoolPropertyManager::valueChanged);
-    d->forwardStructure(flags);
+    wire(flags, &QtFlagPropertyManager::valueChanged, "slotValueChanged");
+    wire(flags, &QtFlagPropertyManager::flagNamesChanged, "slotFlagNamesChanged");
+    wire(flags->subBoolPropertyManager(), &QtBoolPropertyManager::valueChanged, "slotValueChanged");
+    structure(flags);
 
     d->addManager<QtGroupPropertyManager>(groupTypeId());
 }
 
 QtVariantPropertyManager::~QtVariantPropertyManager() { clear(); }
+
+// ------------------------------------------------------------ the typed managers' signals
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, int value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, double value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, bool value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QString& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QStringList& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QDate& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QTime& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QDateTime& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QKeySequence& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QChar& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QLocale& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QPoint& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QPointF& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QSize& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QSizeF& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QRect& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QRectF& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QColor& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QSizePolicy& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QFont& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotValueChanged(QtProperty* property, const QCursor& value)
+{
+    d_ptr->valueChanged(property, QVariant::fromValue(value));
+}
+
+void QtVariantPropertyManager::slotRangeChanged(QtProperty* property, int minimum, int maximum)
+{
+    d_ptr->rangeChanged(property, QVariant::fromValue(minimum), QVariant::fromValue(maximum));
+}
+
+void QtVariantPropertyManager::slotRangeChanged(QtProperty* property, double minimum, double maximum)
+{
+    d_ptr->rangeChanged(property, QVariant::fromValue(minimum), QVariant::fromValue(maximum));
+}
+
+void QtVariantPropertyManager::slotRangeChanged(QtProperty* property, const QDate& minimum, const QDate& maximum)
+{
+    d_ptr->rangeChanged(property, QVariant::fromValue(minimum), QVariant::fromValue(maximum));
+}
+
+void QtVariantPropertyManager::slotRangeChanged(QtProperty* property, const QSize& minimum, const QSize& maximum)
+{
+    d_ptr->rangeChanged(property, QVariant::fromValue(minimum), QVariant::fromValue(maximum));
+}
+
+void QtVariantPropertyManager::slotRangeChanged(QtProperty* property, const QSizeF& minimum, const QSizeF& maximum)
+{
+    d_ptr->rangeChanged(property, QVariant::fromValue(minimum), QVariant::fromValue(maximum));
+}
+
+void QtVariantPropertyManager::slotSingleStepChanged(QtProperty* property, int step)
+{
+    d_ptr->attributeChanged(property, singleStepAttribute, QVariant::fromValue(step));
+}
+
+void QtVariantPropertyManager::slotSingleStepChanged(QtProperty* property, double step)
+{
+    d_ptr->attributeChanged(property, singleStepAttribute, QVariant::fromValue(step));
+}
+
+void QtVariantPropertyManager::slotDecimalsChanged(QtProperty* property, int precision)
+{
+    d_ptr->attributeChanged(property, decimalsAttribute, QVariant::fromValue(precision));
+}
+
+void QtVariantPropertyManager::slotRegExpChanged(QtProperty* property, const QRegExp& regExp)
+{
+    d_ptr->attributeChanged(property, regExpAttribute, QVariant::fromValue(regExp));
+}
+
+void QtVariantPropertyManager::slotConstraintChanged(QtProperty* property, const QRect& constraint)
+{
+    d_ptr->attributeChanged(property, constraintAttribute, QVariant::fromValue(constraint));
+}
+
+void QtVariantPropertyManager::slotConstraintChanged(QtProperty* property, const QRectF& constraint)
+{
+    d_ptr->attributeChanged(property, constraintAttribute, QVariant::fromValue(constraint));
+}
+
+void QtVariantPropertyManager::slotEnumNamesChanged(QtProperty* property, const QStringList& names)
+{
+    d_ptr->attributeChanged(property, enumNamesAttribute, QVariant::fromValue(names));
+}
+
+void QtVariantPropertyManager::slotEnumIconsChanged(QtProperty* property, const QMap<int, QIcon>& icons)
+{
+    // the icon map's type is registered at its first need
+    d_ptr->attributeChanged(property, enumIconsAttribute, QVariant(iconMapTypeId(), &icons));
+}
+
+void QtVariantPropertyManager::slotFlagNamesChanged(QtProperty* property, const QStringList& names)
+{
+    d_ptr->attributeChanged(property, flagNamesAttribute, QVariant::fromValue(names));
+}
+
+void QtVariantPropertyManager::slotPropertyInserted(QtProperty* property, QtProperty* parent, QtProperty* after)
+{
+    d_ptr->slotPropertyInserted(property, parent, after);
+}
+
+void QtVariantPropertyManager::slotPropertyRemoved(QtProperty* property, QtProperty* parent)
+{
+    d_ptr->slotPropertyRemoved(property, parent);
+}
 
 QtVariantProperty* QtVariantPropertyManager::addProperty(int propertyType, const QString& name)
 {

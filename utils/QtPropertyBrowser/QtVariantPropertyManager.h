@@ -3,6 +3,20 @@
 
 #include <memory>
 
+#include <QCursor>
+#include <QDate>
+#include <QDateTime>
+#include <QFont>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLocale>
+#include <QMap>
+#include <QPoint>
+#include <QRect>
+#include <QRegExp>
+#include <QSize>
+#include <QSizePolicy>
+#include <QTime>
 #include <QVariant>
 
 #include "QtAbstractPropertyManager.h"
@@ -71,6 +85,48 @@ signals:
      *  wrapped property, which bears the variant property's name and tool tip; the listeners
      *  of this manager's signal by the base class's signature hear this one. */
     void signalCallAuxEditor(QtProperty* property, const QStringList& value);
+
+private slots:
+    // the value of a typed manager's property, as the value of the variant property that stands for it
+    void slotValueChanged(QtProperty* property, int value);
+    void slotValueChanged(QtProperty* property, double value);
+    void slotValueChanged(QtProperty* property, bool value);
+    void slotValueChanged(QtProperty* property, const QString& value);
+    void slotValueChanged(QtProperty* property, const QStringList& value);
+    void slotValueChanged(QtProperty* property, const QDate& value);
+    void slotValueChanged(QtProperty* property, const QTime& value);
+    void slotValueChanged(QtProperty* property, const QDateTime& value);
+    void slotValueChanged(QtProperty* property, const QKeySequence& value);
+    void slotValueChanged(QtProperty* property, const QChar& value);
+    void slotValueChanged(QtProperty* property, const QLocale& value);
+    void slotValueChanged(QtProperty* property, const QPoint& value);
+    void slotValueChanged(QtProperty* property, const QPointF& value);
+    void slotValueChanged(QtProperty* property, const QSize& value);
+    void slotValueChanged(QtProperty* property, const QSizeF& value);
+    void slotValueChanged(QtProperty* property, const QRect& value);
+    void slotValueChanged(QtProperty* property, const QRectF& value);
+    void slotValueChanged(QtProperty* property, const QColor& value);
+    void slotValueChanged(QtProperty* property, const QSizePolicy& value);
+    void slotValueChanged(QtProperty* property, const QFont& value);
+    void slotValueChanged(QtProperty* property, const QCursor& value);
+    // its attributes, announced as attributeChanged
+    void slotRangeChanged(QtProperty* property, int minimum, int maximum);
+    void slotRangeChanged(QtProperty* property, double minimum, double maximum);
+    void slotRangeChanged(QtProperty* property, const QDate& minimum, const QDate& maximum);
+    void slotRangeChanged(QtProperty* property, const QSize& minimum, const QSize& maximum);
+    void slotRangeChanged(QtProperty* property, const QSizeF& minimum, const QSizeF& maximum);
+    void slotSingleStepChanged(QtProperty* property, int step);
+    void slotSingleStepChanged(QtProperty* property, double step);
+    void slotDecimalsChanged(QtProperty* property, int precision);
+    void slotRegExpChanged(QtProperty* property, const QRegExp& regExp);
+    void slotConstraintChanged(QtProperty* property, const QRect& constraint);
+    void slotConstraintChanged(QtProperty* property, const QRectF& constraint);
+    void slotEnumNamesChanged(QtProperty* property, const QStringList& names);
+    void slotEnumIconsChanged(QtProperty* property, const QMap<int, QIcon>& icons);
+    void slotFlagNamesChanged(QtProperty* property, const QStringList& names);
+    // the sub-properties a compound manager links or unlinks after their property was made
+    void slotPropertyInserted(QtProperty* property, QtProperty* parent, QtProperty* after);
+    void slotPropertyRemoved(QtProperty* property, QtProperty* parent);
 
 protected:
     void initializeProperty(QtProperty* property) override;

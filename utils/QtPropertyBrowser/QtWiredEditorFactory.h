@@ -1,63 +1,42 @@
 #ifndef QTWIREDEDITORFACTORY_H
 #define QTWIREDEDITORFACTORY_H
 
+#include <memory>
+
 #include "QtAbstractEditorFactory.h"
+#include "QtSlotWiring.h"
 
-/*! \brief Connects a factory to the signals of a manager it starts serving, or drops exactly
- *  those connections when the service ends, from one list of the pairs.
+/*! \brief The common base of the typed factories, which keep their editors and slots in a
+ *  private part: the part lists the pairs of a manager's signals and the factory's slots once
+ *  (wire) for the start and the end of a service, and makes the editors.
  *
- *  Each signal of a manager goes to one slot of the factory, so dropping every connection of
- *  the signal to the factory drops that pair and no other.
+ *  The private part \a Private offers wire(manager, wiring), makeEditor(manager, property,
+ *  parent) and deleteEditors(factory).
  */
-class QtManagerWiring
-{
-public:
-    enum Mode
-    {
-        Connect,
-        Disconnect
-    };
-
-    QtManagerWiring(QObject* factory, Mode mode) : m_factory(factory), m_mode(mode) {}
-
-    template <class Manager, class Signal, class Slot>
-    void operator()(Manager* manager, Signal signal, Slot slot) const
-    {
-        if (m_mode == Connect)
-        {
-            QObject::connect(manager, signal, m_factory, slot);
-        }
-        else
-        {
-            QObject::disconnect(manager, signal, m_factory, nullptr);
-        }
-    }
-
-private:
-    QObject* m_factory;
-    Mode m_mode;
-};
-
-/*! \brief The common base of the typed factories: one list of the pairs of a manager's
- *  signals and the factory's slots (wire) serves both the start and the end of a service.
- */
-template <class Manager>
+template <class Manager, class Private>
 class QtWiredEditorFactory : public QtAbstractEditorFactory<Manager>
 {
 protected:
-    explicit QtWiredEditorFactory(QObject* parent) : QtAbstractEditorFactory<Manager>(parent) {}
+    explicit QtWiredEditorFactory(QObject* parent) : QtAbstractEditorFactory<Manager>(parent), d_ptr(new Private) {}
+    //! Deletes the editors that are still open, then the private part.
+    ~QtWiredEditorFactory() override { d_ptr->deleteEditors(this); }
 
     void connectPropertyManager(Manager* manager) override
     {
-        wire(manager, QtManagerWiring(this, QtManagerWiring::Connect));
+        d_ptr->wire(manager, QtSlotWiring(this, QtSlotWiring::Connect));
+    }
+
+    QWidget* createEditor(Manager* manager, QtProperty* property, QWidget* parent) override
+    {
+        return d_ptr->makeEditor(manager, property, parent);
     }
 
     void disconnectPropertyManager(Manager* manager) override
     {
-        wire(manager, QtManagerWiring(this, QtManagerWiring::Disconnect));
+        d_ptr->wire(manager, QtSlotWiring(this, QtSlotWiring::Disconnect));
     }
 
-    virtual void wire(Manager* manager, const QtManagerWiring& wiring) = 0;
+    std::unique_ptr<Private> d_ptr;
 };
 
 #endif // QTWIREDEDITORFACTORY_H

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -569,6 +570,35 @@ TEST_F(NMMainWinTest, AnEmptyStoreKeepsTheBuiltLayout)
     EXPECT_TRUE(find<QWidget>(*win, "modelViewWidget")->isVisible());
     EXPECT_EQ(NMGlobalHelper::getUserSetting(QStringLiteral("Workspace")), QDir::homePath());
     EXPECT_FALSE(NMGlobalHelper::getLogWidget()->toPlainText().contains(QLatin1String("ERROR")));
+}
+
+TEST_F(NMMainWinTest, TheFirstStartSplitsMapAndModelBuilderInHalvesAndALaterOneAsLeft)
+{
+    const auto widths = [](ORVANEMainWin& win) {
+        QApplication::processEvents();
+        return std::make_pair(find<QWidget>(win, "qvtkWidget")->width(), find<QWidget>(win, "modelViewWidget")->width());
+    };
+    QList<int> saved;
+    {
+        auto win = makeWindow();
+        showWindow(*win);
+        const auto [map, builder] = widths(*win);
+        EXPECT_GT(map, 0);
+        EXPECT_LE(std::abs(map - builder), 1) << map << " | " << builder;
+        // a wider window keeps the halves
+        win->resize(win->width() + 300, win->height());
+        const auto [wideMap, wideBuilder] = widths(*win);
+        EXPECT_LE(std::abs(wideMap - wideBuilder), 1) << wideMap << " | " << wideBuilder;
+
+        const int total = wideMap + wideBuilder;
+        splitter(*win)->setSizes({total / 3, total - total / 3});
+        saved = splitter(*win)->sizes();
+        EXPECT_TRUE(win->close());
+    }
+    auto win = makeWindow();
+    showWindow(*win);
+    QApplication::processEvents();
+    EXPECT_EQ(splitter(*win)->sizes(), saved);
 }
 
 TEST_F(NMMainWinTest, ACloseThatCannotWriteItsSettingsSaysSoAndCloses)
@@ -1156,6 +1186,38 @@ TEST_F(NMMainWinSessionTest, ImportedCsvBecomesAListedTableObject)
     EXPECT_EQ(file.readAll(), before);
     QSqlDatabase db = connectTo(QDir(mTemp.path()).filePath(QStringLiteral("data.ovd")), QStringLiteral("check_ovd"));
     EXPECT_TRUE(db.tables().contains(QStringLiteral("data")));
+}
+
+TEST_F(NMMainWinSessionTest, OnlyAStandAloneRequestIsAnsweredWithTheListedWindow)
+{
+    const QString csv = QDir(mTemp.path()).filePath(QStringLiteral("costs.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("id,cost\n1,10\n2,20\n");
+    }
+    const QString imported = QStringLiteral("Import Table Data: Table has already been imported!");
+    QPointer<NMSqlTableView> listed = mWin->importTable(csv, ORVANEMainWin::NM_TABVIEW_STANDALONE, true);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_FALSE(logText().contains(imported));
+    listed->close();
+
+    // asked for again stand-alone: the listed window, shown again, and the information line
+    EXPECT_EQ(mWin->importTable(csv, ORVANEMainWin::NM_TABVIEW_STANDALONE, true), listed.data());
+    EXPECT_TRUE(listed->isVisible());
+    EXPECT_EQ(logText().count(imported), 1);
+    EXPECT_EQ(tableList()->count(), 1);
+
+    // the canvas embeds a window of its own, which replaces the listed object of that name
+    NMSqlTableView* embedded = mWin->importTable(csv, ORVANEMainWin::NM_TABVIEW_SCENE, true);
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_NE(embedded, listed.data());
+    EXPECT_EQ(embedded->getViewMode(), NMSqlTableView::NMTABVIEW_PARATABLE);
+    EXPECT_EQ(embedded->getModel()->rowCount(), 2);
+    EXPECT_EQ(logText().count(imported), 1);
+    EXPECT_EQ(mWin->getTableList().value(QStringLiteral("costs")).second.data(), embedded);
+    EXPECT_TRUE(listed.isNull());
+    EXPECT_EQ(tableList()->count(), 0);
 }
 
 TEST_F(NMMainWinSessionTest, DbaseFileWrittenByOgr2ogrImports)

@@ -1,9 +1,11 @@
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QFile>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -349,38 +351,85 @@ TEST_F(NMParamEditTest, AfterAChoiceTheNextReferenceIsCompletedAfresh)
 }
 
 // ---------------------------------------------------------------------------------------------
-// completion never runs a component
+// tables the model has not made yet, and runs under way
 
-TEST_F(NMParamEditTest, TypingNextToAModelRunsNothingUpstream)
+TEST_F(NMParamEditTest, AReadersAndItsBuffersColumnsAndValuesAreOfferedBeforeTheModelHasRun)
+{
+    const QString csv = dir.filePath(QStringLiteral("fields.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("field,owner\n1,Ada\n2,Ben\n3,Ada\n");
+    }
+    inModel([&] {
+        auto* fields = new NMSequentialIterComponent();
+        fields->setObjectName(QStringLiteral("Fields"));
+        auto* reader = new NMTableReader();
+        reader->setFileName({csv});
+        fields->setProcess(reader);
+        controller->addComponent(fields, root());
+        auto* owners = new NMDataComponent();
+        owners->setObjectName(QStringLiteral("Owners"));
+        controller->addComponent(owners, root());
+        owners->setInputs({{QStringLiteral("Fields")}});
+    });
+    struct Case
+    {
+        const char* typed;
+        const char* offered;
+    };
+    for (const Case& c : {Case{"$[Fields:own", "owner"}, Case{"$[Fields:owner:", "Ada|Ben"},
+                          Case{"$[Owners:own", "owner"}, Case{"$[Owners:owner:", "Ada|Ben"}})
+    {
+        edit->clear();
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(offered().join(QLatin1Char('|')).toStdString(), c.offered) << c.typed;
+        key(Qt::Key_Escape);
+    }
+    EXPECT_FALSE(controller->isModelRunning());
+}
+
+TEST_F(NMParamEditTest, TypingWhileAModelRunsRunsNothing)
 {
     // a process upstream of a data buffer that holds nothing yet
     int upstreamRuns = 0;
-    NMDataComponent* pending = nullptr;
     inModel([&] {
         auto* upstream = new NMTestAggregate(QStringLiteral("Upstream"));
         upstream->setProcess(new NMTableReader());
         upstream->onUpdate = [&upstreamRuns] { ++upstreamRuns; };
         controller->addComponent(upstream, root());
-        pending = new NMDataComponent();
+        auto* pending = new NMDataComponent();
         pending->setObjectName(QStringLiteral("Pending"));
         controller->addComponent(pending, root());
         pending->setInputs({{QStringLiteral("Upstream")}});
     });
+    std::atomic<bool> release{false};
+    addBlocker(QStringLiteral("Blocker"), release);
+    QMetaObject::invokeMethod(controller, [&] { controller->executeModel(QStringLiteral("Blocker")); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->isModelRunning(); }));
 
     QStringList logged;
     QObject::connect(controller->getLogger(), &NMLogger::sendLogMsg, edit.get(),
                      [&](const QString& line) { logged << line; }, Qt::DirectConnection);
-    for (const char* text : {"$[Pending:", "$[Pending:lu:", "$[Reader1:FileName:", "Pending__"})
-    {
-        edit->setEditParameter(QStringLiteral("MapExpressions"));
-        edit->clear();
-        type(QString::fromLatin1(text));
-        key(Qt::Key_Escape);
-    }
-    EXPECT_EQ(logged.filter(QStringLiteral("Executing model")).size(), 0) << logged.join(QString()).toStdString();
+    const auto typeAll = [&] {
+        for (const char* text : {"$[Pending:", "$[Pending:lu:", "$[Reader1:FileName:", "Pending__"})
+        {
+            edit->setEditParameter(QStringLiteral("MapExpressions"));
+            edit->clear();
+            type(QString::fromLatin1(text));
+            key(Qt::Key_Escape);
+        }
+    };
+    typeAll();
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isModelRunning(); }));
     EXPECT_EQ(upstreamRuns, 0);
-    EXPECT_TRUE(pending->getOutput(0u).isNull());
-    EXPECT_FALSE(controller->isModelRunning());
+    EXPECT_EQ(logged.filter(QStringLiteral("There is already a model running")).size(), 0)
+        << logged.join(QString()).toStdString();
+
+    // once the run has ended, the buffer's pipeline is run for its table
+    typeAll();
+    EXPECT_GE(upstreamRuns, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -195,6 +198,31 @@ protected:
                                int(std::lround(255 * rgba[2]))});
         }
         return colours;
+    }
+
+    /*! Five distinct opaque colours, one per class of a colour table. */
+    static std::vector<std::array<int, 3>> fiveColours()
+    {
+        return {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {200, 30, 200}};
+    }
+
+    /*! \a columns followed by the colour table columns "red", "green", "blue" and "alpha" of
+     *  the opaque \a colours, one record per colour. */
+    static std::vector<RatColumn> withColours(std::vector<RatColumn> columns,
+                                              const std::vector<std::array<int, 3>>& colours)
+    {
+        const char* const names[] = {"red", "green", "blue"};
+        for (int c = 0; c < 3; ++c)
+        {
+            RatColumn channel{names[c], GFT_Integer, {}};
+            for (const auto& rgb : colours)
+            {
+                channel.values.push_back(rgb[c]);
+            }
+            columns.push_back(channel);
+        }
+        columns.push_back({"alpha", GFT_Integer, std::vector<double>(colours.size(), 255)});
+        return columns;
     }
 
     static const int* region(NMImageLayer* l) { return l->mVisibleRegion; }
@@ -527,7 +555,13 @@ TEST_F(NMImageLayerTest, TableValuesReplaceThePixelKeys)
         std::vector<double> values;
         int vtkType;
     };
-    // a key without record gets the legend's nodata value
+    // a key without record gets the legend's nodata value; each column's values are read on a
+    // connection of their own that is gone again afterwards, and no longer in use when it goes
+    static int sInUse = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
+        sInUse += msg.contains(QStringLiteral("still in use")) ? 1 : 0;
+    });
+    const QStringList connections = QSqlDatabase::connectionNames();
     const double nodata = layer->getNodata();
     for (const Case& c : {Case{"score", {2.5, 2.5, nodata}, VTK_DOUBLE}, Case{"count", {30, 30, nodata}, VTK_LONG_LONG},
                           Case{"score", {2.5, 2.5, nodata}, VTK_DOUBLE}})
@@ -546,12 +580,14 @@ TEST_F(NMImageLayerTest, TableValuesReplaceThePixelKeys)
             EXPECT_EQ(arr->GetTuple1(i), c.values[i]) << c.field << " pixel " << i;
         }
     }
-    // a text or missing column leaves the keys coloured
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(sInUse, 0);
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connections);
+    // a missing column maps no values: the keys are coloured again
     layer->setLegendValueField(QStringLiteral("nosuchcolumn"));
     vtkImageData* img = layer->getVTKImage();
-    const std::string before = img->GetPointData()->GetScalars()->GetName();
     layer->setScalars(img);
-    EXPECT_EQ(img->GetPointData()->GetScalars()->GetName(), before);
+    EXPECT_EQ(img->GetPointData()->GetScalars(), img->GetPointData()->GetArray(0));
 }
 
 TEST_F(NMImageLayerTest, TheOverlayFollowsTheSelectionAndTheBoxCoversThePixelEdges)
@@ -674,6 +710,171 @@ TEST_F(NMImageLayerTest, EachClassColoursItsShareOfTheScreenAndASelectedClassThe
     shares = colourShares(colours);
     EXPECT_NEAR(shares[2], 0, 0.001);
     EXPECT_NEAR(shares[3], 1.0 / 3, 0.02);
+}
+
+TEST_F(NMImageLayerTest, LegendsWithoutValuesDrawThePixelKeysAgainAfterAValueRamp)
+{
+    const std::string file = path("cls.img");
+    // five classes of six columns each; the scores lie far outside the table's key range
+    const std::vector<std::array<int, 3>> table = fiveColours();
+    makeRaster(file, 30, 30, 1, GDT_Byte, [](int, int c, int) { return c / 6; }, 0, 30, 1,
+               withColours({{"Value", GFT_Integer, {0, 1, 2, 3, 4}},
+                            {"score", GFT_Real, {1000, 2000, 3000, 4000, 5000}}},
+                           table));
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getTable(), nullptr);
+    const int* size = win->getBkgRenderer()->GetSize();
+    view(15, 15, 40.0 / size[1]);
+    const auto expectFifths = [](const std::vector<double>& shares, const char* legend) {
+        for (size_t c = 0; c < shares.size(); ++c)
+        {
+            EXPECT_NEAR(shares[c], 0.2, 0.02) << legend << ", class " << c;
+        }
+    };
+    ASSERT_EQ(layer->getLegendType(), NMLayer::NM_LEGEND_CLRTAB);
+    expectFifths(colourShares(table), "colour table before the ramp");
+
+    // "Map Value Range" over the scores, then every legend that maps no values
+    const auto rampOverScores = [&] {
+        layers()->mapColourRamp();
+        layer->setLegendValueField(QStringLiteral("score"));
+        render();
+        ASSERT_STREQ(layer->getVTKImage()->GetPointData()->GetScalars()->GetName(), "score");
+    };
+    rampOverScores();
+
+    layers()->mapColourTable();
+    expectFifths(colourShares(table), "colour table after the ramp");
+
+    rampOverScores();
+    mapUniqueValues(layer, QStringLiteral("Value"));
+    std::vector<std::array<int, 3>> unique = valueColours(layer, {0, 1, 2, 3, 4});
+    ASSERT_EQ(unique.size(), 5u);
+    expectFifths(colourShares(unique), "unique values after the ramp");
+
+    // the selection overlay colours the selected keys
+    const QColor sel(1, 254, 127);
+    layer->setSelectionColor(sel);
+    layer->selectCell(2, NMLayer::NM_SEL_NEW);
+    unique.push_back({sel.red(), sel.green(), sel.blue()});
+    const std::vector<double> shares = colourShares(unique);
+    EXPECT_NEAR(shares[5], 0.2, 0.02);
+    EXPECT_NEAR(shares[2], 0, 0.001);
+}
+
+TEST_F(NMImageLayerTest, OnlyComputedStatisticsBecomeTheBoundsOfAValueRange)
+{
+    const std::string file = path("ranged.img");
+    makeRaster(file, 30, 30, 1, GDT_Byte, [](int, int c, int) { return c / 6; }, 0, 30, 1,
+               {{"score", GFT_Real, {0, 1, 2, 3, 4}},
+                {"depth", GFT_Real, {-9999, 10, 20, 30, 40}},
+                {"name", GFT_String, {}, {"water", "forest", "crop", "urban", "rock"}}});
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getTable(), nullptr);
+    const int* size = win->getBkgRenderer()->GetSize();
+    view(15, 15, 40.0 / size[1]);
+    layers()->mapColourRamp();
+    layer->setLegendValueField(QStringLiteral("score"));
+    ASSERT_EQ(layer->getLower(), 0);
+    ASSERT_EQ(layer->getUpper(), 4);
+    std::vector<std::array<int, 3>> colours = valueColours(layer, {0, 1, 2, 3, 4});
+    ASSERT_EQ(colours.size(), 5u);
+    double above[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(layer->getLegendColour(1, above));
+    colours.push_back({int(std::lround(255 * above[0])), int(std::lround(255 * above[1])),
+                       int(std::lround(255 * above[2]))});
+
+    // a text column has no statistics: the ramp keeps its range and colours the keys over it
+    layer->setLegendValueField(QStringLiteral("name"));
+    EXPECT_EQ(layer->getLower(), 0);
+    EXPECT_EQ(layer->getUpper(), 4);
+    const std::vector<double> shares = colourShares(colours);
+    for (size_t k = 0; k < 5; ++k)
+    {
+        EXPECT_NEAR(shares[k], 0.2, 0.02) << "key " << k;
+    }
+    EXPECT_NEAR(shares[5], 0, 0.001) << "the colour above the upper bound";
+
+    // a real column whose lowest value is -9999 takes it as its lower bound
+    layer->setLegendValueField(QStringLiteral("depth"));
+    EXPECT_EQ(layer->getLower(), -9999);
+    EXPECT_EQ(layer->getUpper(), 40);
+}
+
+TEST_F(NMImageLayerTest, AColourTableNamesAndColoursEveryRecordWhileTheTableShowsTheSelectedOnly)
+{
+    const std::string file = path("landuse.img");
+    const std::vector<std::array<int, 3>> table = fiveColours();
+    const QStringList classes = {"bare", "water", "forest", "crop", "urban"};
+    makeRaster(file, 30, 30, 1, GDT_Byte, [](int, int c, int) { return c / 6; }, 0, 30, 1,
+               withColours({{"Value", GFT_Integer, {0, 1, 2, 3, 4}},
+                            {"class", GFT_String, {}, {"bare", "water", "forest", "crop", "urban"}}},
+                           table));
+    NMImageLayer* layer = load(file);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->getLegendType(), NMLayer::NM_LEGEND_CLRTAB);
+    layer->setLegendDescrField(QStringLiteral("class"));
+    const int* size = win->getBkgRenderer()->GetSize();
+    view(15, 15, 40.0 / size[1]);
+
+    // the legend rows as the legend tree shows them: their names and the centres of their swatches
+    const QModelIndex layerRow = layers()->model()->index(0, 0);
+    const auto rows = [&] {
+        std::vector<std::string> shown;
+        for (int row = 2; row < layers()->model()->rowCount(layerRow); ++row)
+        {
+            const QModelIndex entry = layers()->model()->index(row, 0, layerRow);
+            const QColor swatch =
+                entry.data(Qt::DecorationRole).value<QIcon>().pixmap(32, 32).toImage().pixelColor(16, 16);
+            shown.push_back(QStringLiteral("%1 (%2, %3, %4)")
+                                .arg(entry.data(Qt::DisplayRole).toString())
+                                .arg(swatch.red())
+                                .arg(swatch.green())
+                                .arg(swatch.blue())
+                                .toStdString());
+        }
+        return shown;
+    };
+    std::vector<std::string> expected;
+    for (int r = 0; r < classes.size(); ++r)
+    {
+        expected.push_back(QStringLiteral("%1 (%2, %3, %4)")
+                               .arg(classes[r])
+                               .arg(table[r][0])
+                               .arg(table[r][1])
+                               .arg(table[r][2])
+                               .toStdString());
+    }
+    EXPECT_EQ(layers()->model()->index(1, 0, layerRow).data().toString(), QStringLiteral("other"));
+    EXPECT_EQ(rows(), expected);
+
+    // water and crop picked on the map, and the table window shows the selected records only
+    layer->selectCell(1, NMLayer::NM_SEL_NEW);
+    layer->selectCell(3, NMLayer::NM_SEL_ADD);
+    NMSqlTableView* tableView = layer->getSqlTableView();
+    ASSERT_NE(tableView, nullptr);
+    QCheckBox* only = nullptr;
+    for (QCheckBox* box : tableView->findChildren<QCheckBox*>())
+    {
+        only = box->text() == QLatin1String("Selected Records Only") ? box : only;
+    }
+    ASSERT_NE(only, nullptr);
+    ASSERT_TRUE(only->isEnabled());
+    only->setChecked(true);
+    ASSERT_EQ(tableView->getModel()->rowCount(), 2);
+
+    EXPECT_EQ(rows(), expected);
+    // mapped again meanwhile, every class keeps its colour on the map
+    layer->updateMapping();
+    EXPECT_EQ(rows(), expected);
+    layer->selectCell(0, NMLayer::NM_SEL_CLEAR);
+    const std::vector<double> shares = colourShares(table);
+    for (size_t c = 0; c < shares.size(); ++c)
+    {
+        EXPECT_NEAR(shares[c], 0.2, 0.02) << classes[int(c)].toStdString();
+    }
 }
 
 // legend files
@@ -875,12 +1076,17 @@ TEST_F(NMImageLayerSave, AWholeLayerCopyKeepsPixelsOverviewsAndTable)
     NMImageLayer* layer = load(source());
     ASSERT_NE(layer, nullptr);
     // ERDAS Imagine keeps the table in the file, GeoTIFF in an auxiliary file beside it
-    const char* const copies[] = {"copy.img", "copy.tif"};
-    for (const char* copy : copies)
+    const struct
+    {
+        const char* copy;
+        bool auxiliary;
+    } copies[] = {{"copy.img", false}, {"copy.tif", true}};
+    for (const auto& [copy, auxiliary] : copies)
     {
         SCOPED_TRACE(copy);
         dialogs->fileAnswer = QString::fromStdString(path(copy));
         save(false);
+        EXPECT_EQ(QFile::exists(QString::fromStdString(path(copy) + ".aux.xml")), auxiliary);
         EXPECT_EQ(dialogs->fileRequests.last().dir, QDir::homePath() + QStringLiteral("/src.img"));
         CPLConfigOptionSetter auxiliaryFiles("GDAL_PAM_ENABLED", "YES", false);
         nmtest::DatasetPtr out = nmtest::open(path(copy));

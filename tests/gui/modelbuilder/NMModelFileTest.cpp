@@ -1489,3 +1489,58 @@ TEST_F(NMModelFileTest, SavingTheWholeModelKeepsTheRootsOwnProperties)
     EXPECT_EQ(root->getUserID(), QStringLiteral("flood"));
     EXPECT_EQ(root->property("NumIterations").toUInt(), 3U);
 }
+
+TEST_F(NMModelFileTest, AWholeModelLoadedIntoAnOpenOneLeavesTheOpenRootAsItIs)
+{
+    const auto writeModel = [&](const QString& name, const QString& userId, unsigned int iterations,
+                                const QString& buffer) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"(<Model>
+    <NMSequentialIterComponent name="root">
+        <Property name="objectName"><string>root</string></Property>
+        <Property name="UserID"><string>%1</string></Property>
+        <Property name="Description"><string>levels</string></Property>
+        <Property name="NumIterations"><uint>%2</uint></Property>
+        <Subcomponents>%3</Subcomponents>
+    </NMSequentialIterComponent>
+    <NMDataComponent name="%3">
+        <Property name="objectName"><string>%3</string></Property>
+    </NMDataComponent>
+</Model>
+)")
+                       .arg(userId)
+                       .arg(iterations)
+                       .arg(buffer)
+                       .toUtf8());
+    };
+    writeModel(QStringLiteral("open.ovm"), QStringLiteral("flood"), 3, QStringLiteral("Levels"));
+    writeModel(QStringLiteral("added.ovm"), QStringLiteral("drought"), 1, QStringLiteral("Rain"));
+
+    // an empty canvas takes the file's root as its own
+    auto canvas = secondCanvas();
+    canvas->loadBenchItems(path(QStringLiteral("open.ovm")));
+    NMModelComponent* root = canvas->getModelController()->getComponent(QStringLiteral("root"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getUserID(), QStringLiteral("flood"));
+    EXPECT_EQ(root->property("NumIterations").toUInt(), 3U);
+
+    // a model added to it brings its components, not its root's properties
+    logLines.clear();
+    canvas->loadBenchItems(path(QStringLiteral("added.ovm")));
+    EXPECT_NE(canvas->getModelController()->getComponent(QStringLiteral("Rain")), nullptr);
+    EXPECT_EQ(root->getUserID(), QStringLiteral("flood"));
+    EXPECT_EQ(root->property("NumIterations").toUInt(), 3U);
+    EXPECT_EQ(root->getDescription(), QStringLiteral("levels"));
+    auto* modelPath = canvas->findChild<QLineEdit*>(QStringLiteral("modelPathEdit"));
+    ASSERT_NE(modelPath, nullptr);
+    EXPECT_EQ(modelPath->text(), path(QStringLiteral("open.ovm")));
+    // the values not taken are logged, the equal description is not
+    const QString log = logLines.join(QLatin1Char('\n'));
+    for (const char* untaken : {"the open model keeps its 'UserID'; the file's value 'drought' was not taken",
+                                "the open model keeps its 'NumIterations'; the file's value '1' was not taken"})
+    {
+        EXPECT_TRUE(log.contains(QLatin1String(untaken))) << untaken << "\n" << log.toStdString();
+    }
+    EXPECT_FALSE(log.contains(QLatin1String("'Description'"))) << log.toStdString();
+}

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -475,6 +476,20 @@ TEST_F(NMUserToolsTest, BarsAreUniqueAndTheirMenuActsOnTheLastOneRightPressed)
     QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar(QStringLiteral("Analysis")), &enter);
     EXPECT_FALSE(enter.isAccepted());
+
+    // the three drag handlers are protected slots too, reached by name, and take nothing
+    const QMetaObject* meta = bar(QStringLiteral("Analysis"))->metaObject();
+    for (const char* slot : {"dragEnterEvent(QDragEnterEvent*)", "dragMoveEvent(QDragMoveEvent*)",
+                             "dragLeaveEvent(QDragLeaveEvent*)"})
+    {
+        const int index = meta->indexOfSlot(slot);
+        ASSERT_GE(index, 0) << slot;
+        EXPECT_EQ(meta->method(index).access(), QMetaMethod::Protected) << slot;
+    }
+    QDragMoveEvent move(QPoint(3, 3), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar(QStringLiteral("Analysis")), "dragMoveEvent", Qt::DirectConnection,
+                                          Q_ARG(QDragMoveEvent*, &move)));
+    EXPECT_FALSE(move.isAccepted());
 }
 
 TEST_F(NMUserToolsTest, RemovingABarRemovesItsToolsAndItsSettings)
