@@ -717,7 +717,12 @@ bool GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
                   " cannot all be row numbers, and HFA files keep no column that names a row's value!",
               itk::NMLogEvent::NM_LOG_WARN);
     }
-    const int rows = static_cast<int>(placed ? keyed.rowCount : columns.rows);
+    // rows keyed by their numbers, which rows without a record (below) follow too
+    const bool byRowNumber = keyColumn >= 0 && (keyed.rowNumbers || placed);
+    // thematic 8-bit HFA layers hold a class row for every possible pixel value
+    const bool hfaByte = driver == "HFA" && gband->GetRasterDataType() == GDT_Byte;
+    const int tableRows = static_cast<int>(placed ? keyed.rowCount : columns.rows);
+    const int rows = hfaByte && byRowNumber ? std::max(tableRows, 256) : tableRows;
     // the GDAL row of each of the table's rows
     const auto gdalRow = [&](std::size_t r) {
         return placed ? static_cast<std::size_t>(columns.columns[keyColumn].ints[r]) : r;
@@ -732,8 +737,6 @@ bool GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
     };
 
     GDALDefaultRasterAttributeTable rat;
-    // thematic 8-bit HFA layers hold a class row for every possible pixel value
-    const bool hfaByte = driver == "HFA" && gband->GetRasterDataType() == GDT_Byte;
     rat.SetRowCount(hfaByte ? std::max(rows, 256) : rows);
 
     CPLErr err = CE_None;
@@ -746,9 +749,9 @@ bool GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
         case AttributeTable::ATTYPE_INT:
         {
             std::vector<long long> cells = spread(col.ints, 0LL);
-            for (std::size_t g = 0; placed && c == keyColumn && g < cells.size(); ++g)
+            for (std::size_t g = 0; byRowNumber && c == keyColumn && g < cells.size(); ++g)
             {
-                // the rows between are keyed by their own numbers
+                // rows without a record are keyed by their own numbers
                 cells[g] = static_cast<long long>(g);
             }
             const bool fits =

@@ -460,6 +460,34 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
     });
 
+// An 8-bit thematic HFA layer holds a row for each of its 256 values: those beyond the table are
+// rows without a record, keyed by their numbers, so that no key appears twice when read back.
+TEST_F(GDALRATImageIORAT, ThematicByteLayersKeyTheirRowsWithoutARecordByNumber)
+{
+    const std::string f = path("classes.img");
+    nmtest::create(f, "HFA", 4, 4, 1, GDT_Byte).reset();
+    otb::SQLiteTable::Pointer zones = zoneTable("classes_zones.ovd", {0, 2, 5});
+    ASSERT_TRUE(ioFor(f, AttributeTable::ATTABLE_TYPE_SQLITE)->WriteRAT(AttributeTable::Pointer(zones.GetPointer()), 1));
+    {
+        DatasetPtr ds = nmtest::open(f);
+        GDALRasterAttributeTable* rat = ds->GetRasterBand(1)->GetDefaultRAT();
+        ASSERT_NE(rat, nullptr);
+        ASSERT_EQ(rat->GetRowCount(), 256);
+        for (int g : {0, 1, 5, 6, 255})
+        {
+            EXPECT_EQ(rat->GetValueAsInt(g, 0), g);
+        }
+    }
+    AttributeTable::Pointer t = ioFor(f, AttributeTable::ATTABLE_TYPE_SQLITE)->ReadRAT(1);
+    ASSERT_TRUE(t.IsNotNull());
+    EXPECT_EQ(t->GetNumRows(), 256);
+    for (long long k : {0LL, 2LL, 5LL})
+    {
+        EXPECT_EQ(t->GetIntValue("count", k), 10 * k + 1) << k;
+    }
+    EXPECT_EQ(t->GetIntValue("count", 200), 0);
+}
+
 // Tables as GDAL's Python bindings and gdal_translate write them: rows 0 to 4 holding "Value" 1
 // to 5, GDAL's value column (usage MinMax).
 TEST_F(GDALRATImageIORAT, AValueColumnOtherThanTheRowNumbersKeysTheRows)
