@@ -492,23 +492,8 @@ TEST_F(GDALRATImageIORAT, ThematicByteLayersKeyTheirRowsWithoutARecordByNumber)
 // to 5, GDAL's value column (usage MinMax).
 TEST_F(GDALRATImageIORAT, AValueColumnOtherThanTheRowNumbersKeysTheRows)
 {
-    const std::vector<std::string> classes = {"forest", "pasture", "crop", "water", "town"};
-    std::ofstream(path("make.py")) << "from osgeo import gdal\n"
-                                      "import numpy as np\n"
-                                      "d = gdal.GetDriverByName('GTiff').Create('"
-                                   << path("python.tif")
-                                   << "', 5, 1, 1, gdal.GDT_Byte)\n"
-                                      "d.GetRasterBand(1).WriteArray(np.array([[1, 2, 3, 4, 5]], dtype=np.uint8))\n"
-                                      "rat = gdal.RasterAttributeTable()\n"
-                                      "rat.CreateColumn('Value', gdal.GFT_Integer, gdal.GFU_MinMax)\n"
-                                      "rat.CreateColumn('Class', gdal.GFT_String, gdal.GFU_Name)\n"
-                                      "rat.SetRowCount(5)\n"
-                                      "for r, name in enumerate(['forest', 'pasture', 'crop', 'water', 'town']):\n"
-                                      "    rat.SetValueAsInt(r, 0, r + 1)\n"
-                                      "    rat.SetValueAsString(r, 1, name)\n"
-                                      "d.GetRasterBand(1).SetDefaultRAT(rat)\n"
-                                      "d = None\n";
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + path("make.py") + "'").c_str()), 0);
+    const std::vector<std::string>& classes = nmtest::valueClassNames();
+    nmtest::makeValueClassesGeoTIFF(path("python.tif"));
     ASSERT_EQ(std::system(("gdal_translate -q '" + path("python.tif") + "' '" + path("translated.tif") + "'").c_str()),
               0);
 
