@@ -40,6 +40,9 @@ public:
     itkNewMacro(Self);
     itkTypeMacro(GDALRATImageIO, otb::ImageIOBase);
 
+    /** The class's context name for debug logging: "GDALRATImageIO". */
+    static const std::string ctx;
+
     // --- the base's image IO interface
     unsigned int GetOverviewsCount() override { return 0; }
     std::vector<std::string> GetOverviewsInfo() override { return std::vector<std::string>(); }
