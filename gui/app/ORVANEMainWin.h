@@ -365,7 +365,8 @@ private:
     friend class NMUserToolsTest;
     // the analysis tests close what the connection registry still holds between cases
     friend class NMMainWinAnalysisTest;
-    // the pixel read-out tests read the status bar's pixel label and the connection registry
+    // the pixel read-out tests read the status bar's pixel label and the connection registry,
+    // and save the picked layer as an image
     friend class NMPixelReadoutTest;
 
     Q_DISABLE_COPY(ORVANEMainWin)

@@ -82,6 +82,15 @@ public:
     std::string GetStrNodata() const { return m_sNodata; }
     std::string GetPrimaryKey() const { return m_idColName; }
 
+    /** Whether a table of an image of \a pixels pixels may hold \a fillerRows rows that stand
+     *  for keys without a record, so that its records sit at the row numbers of their keys:
+     *  at most one per pixel, since a key such as 2000000000 would otherwise make a table, and
+     *  a run writing it, that never ends. */
+    static bool FillerRowsWithinBound(unsigned long long fillerRows, unsigned long long pixels)
+    {
+        return fillerRows <= pixels;
+    }
+
     void SetBandNumber(int iBand);
     int GetBandNumber() const { return m_iBand; }
     void SetImgFileName(const std::string& imgFileName) { m_sImgName = imgFileName; }

@@ -221,13 +221,16 @@ bool GDALRATImageIO::GDALPixelTypeIsComplex() const
     return GDALDataTypeIsComplex(m_GDALComponentType) != 0;
 }
 
+// specified: the class's context name
+const std::string GDALRATImageIO::ctx = "GDALRATImageIO";
+
 const std::map<std::string, std::string>& GDALRATImageIO::DriversByExtension()
 {
-    // AAIGrid files can only be copied whole; SAGA grids are named by their data file
+    // specified: the extension table
     static const std::map<std::string, std::string> drivers = {
         {"tif", "GTiff"}, {"tiff", "GTiff"}, {"hdr", "ENVI"},  {"img", "HFA"},    {"ntf", "NITF"},
         {"png", "PNG"},   {"jpg", "JPEG"},   {"jpeg", "JPEG"}, {"pix", "PCIDSK"}, {"lbl", "ISIS2"},
-        {"kea", "KEA"},   {"asc", "AAIGrid"}, {"sdat", "SAGA"}};
+        {"kea", "KEA"}};
     return drivers;
 }
 

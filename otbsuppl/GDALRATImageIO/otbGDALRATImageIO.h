@@ -15,6 +15,7 @@
 class GDALDataset;
 class GDALRasterAttributeTable;
 class GDALRasterBand;
+class GDALRATImageIORAT;
 
 namespace otb
 {
@@ -38,6 +39,9 @@ public:
 
     itkNewMacro(Self);
     itkTypeMacro(GDALRATImageIO, otb::ImageIOBase);
+
+    /** The class's context name for debug logging: "GDALRATImageIO". */
+    static const std::string ctx;
 
     // --- the base's image IO interface
     unsigned int GetOverviewsCount() override { return 0; }
@@ -215,6 +219,13 @@ private:
     bool WriteRATColumns(const RATColumns& columns, unsigned int band);
     /** Whether the open dataset can keep a band attribute table; warns when it cannot. */
     bool CanKeepRAT(unsigned int band);
+    /** Whether the columns of \a table differ from those of the GDAL table of \a band (from 1)
+     *  in number or, at any index, in name (case counts); false when the image does not open
+     *  or the band has no table. */
+    bool TableStructureChanged(AttributeTable::Pointer table, unsigned int band);
+    /** The pixels of a band of the open dataset, which bound the rows of its tables that stand
+     *  for pixel values without a record; 0 when no dataset is open. */
+    unsigned long long ImagePixels() const;
 
     DatasetPointer m_Dataset;
     GDALDataType m_GDALComponentType;
@@ -225,6 +236,9 @@ private:
     bool m_IsComplex;
     bool m_IsVectorImage;
     std::string m_WriteRefusal;
+
+    // the table tests compare tables with the images' own through the structure test
+    friend class ::GDALRATImageIORAT;
 };
 
 } // namespace otb

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cpl_conv.h"
@@ -42,6 +44,114 @@ AttributeTable::TableColumnType columnTypeOf(GDALRATFieldType type)
 // GDAL's attribute tables move at most this many rows per column read.
 constexpr int ratChunkRows = 5000;
 
+/** How the rows of a table stand to their keys, the pixel values they describe (one per row). */
+struct KeyedRows
+{
+    /** No key twice: the keys name the rows. */
+    bool unique = true;
+    /** Every key is the number of its row already. */
+    bool rowNumbers = true;
+    /** The rows can sit at the row numbers of their keys: the keys are unique and 0 or more,
+     *  and the rows standing for keys without a record stay within the bound. */
+    bool placeable = true;
+    /** The row count of the table so placed: the largest key + 1. */
+    long long rowCount = 0;
+    long long minKey = 0;
+    long long maxKey = -1;
+};
+
+/** The rows of \a keys for a table of an image of \a pixels pixels. */
+KeyedRows keyedRows(const std::vector<long long>& keys, unsigned long long pixels)
+{
+    KeyedRows k;
+    for (std::size_t r = 0; r < keys.size(); ++r)
+    {
+        k.rowNumbers = k.rowNumbers && keys[r] == static_cast<long long>(r);
+    }
+    if (keys.empty() || k.rowNumbers)
+    {
+        k.rowCount = static_cast<long long>(keys.size());
+        k.maxKey = k.rowCount - 1;
+        return k;
+    }
+    std::vector<long long> sorted(keys);
+    std::sort(sorted.begin(), sorted.end());
+    k.unique = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    k.minKey = sorted.front();
+    k.maxKey = sorted.back();
+    // unique keys from 0 leave (largest key + 1 - rows) row numbers without a record
+    k.placeable = k.unique && k.minKey >= 0 && k.maxKey < INT_MAX &&
+                  AttributeTable::FillerRowsWithinBound(static_cast<unsigned long long>(k.maxKey) + 1ull - sorted.size(),
+                                                        pixels);
+    k.rowCount = k.placeable ? k.maxKey + 1 : static_cast<long long>(keys.size());
+    return k;
+}
+
+/** The column of \a rat that names the pixel value of each row, GDAL's first integer column of
+ *  usage GFU_MinMax, with its values in \a values; -1 when there is none, or when a value
+ *  appears twice (then it names no rows). */
+int valueColumn(GDALRasterAttributeTable* rat, std::vector<long long>& values)
+{
+    for (int c = 0; c < rat->GetColumnCount(); ++c)
+    {
+        if (rat->GetUsageOfCol(c) != GFU_MinMax || rat->GetTypeOfCol(c) != GFT_Integer)
+        {
+            continue;
+        }
+        std::vector<int> cells(static_cast<std::size_t>(rat->GetRowCount()));
+        if (cells.empty() || rat->ValuesIO(GF_Read, c, 0, rat->GetRowCount(), cells.data()) != CE_None)
+        {
+            return -1;
+        }
+        values.assign(cells.begin(), cells.end());
+        return keyedRows(values, 0).unique ? c : -1;
+    }
+    return -1;
+}
+
+/** Moves the rows of the in-memory table \a tab each to the row number of its key in \a keys;
+ *  the rows between get empty cells (0, 0.0, ""), except that column \a keyCol holds their
+ *  row numbers. */
+void placeRows(RAMTable* tab, const std::vector<long long>& keys, long long rowCount, int keyCol)
+{
+    const std::size_t n = keys.size();
+    tab->AddRows(rowCount - static_cast<long long>(n));
+    const auto place = [&](auto* cells, auto empty) {
+        std::vector<std::remove_pointer_t<decltype(cells)>> read(std::make_move_iterator(cells),
+                                                                  std::make_move_iterator(cells + n));
+        std::fill(cells, cells + rowCount, empty);
+        for (std::size_t r = 0; r < n; ++r)
+        {
+            cells[keys[r]] = std::move(read[r]);
+        }
+    };
+    for (int c = 0; c < tab->GetNumCols(); ++c)
+    {
+        switch (tab->GetColumnType(c))
+        {
+        case AttributeTable::ATTYPE_INT:
+        {
+            long long* cells = static_cast<long long*>(tab->GetColumnPointer(c));
+            place(cells, 0LL);
+            if (c == keyCol)
+            {
+                for (long long g = 0; g < rowCount; ++g)
+                {
+                    cells[g] = g;
+                }
+            }
+            break;
+        }
+        case AttributeTable::ATTYPE_DOUBLE:
+            place(static_cast<double*>(tab->GetColumnPointer(c)), 0.0);
+            break;
+        default:
+            place(static_cast<std::string*>(tab->GetColumnPointer(c)), std::string());
+            break;
+        }
+    }
+}
+
 } // namespace
 
 /** The cells of a table to be written, column by column, with their target types. */
@@ -56,7 +166,7 @@ struct GDALRATImageIO::RATColumns
         std::vector<std::string> texts;
     };
 
-    explicit RATColumns(AttributeTable* table, long long numRows) : rows(numRows)
+    explicit RATColumns(AttributeTable* table, long long numRows) : rows(numRows), keyColumn(-1)
     {
         for (int c = 0; c < table->GetNumCols(); ++c)
         {
@@ -79,6 +189,9 @@ struct GDALRATImageIO::RATColumns
 
     long long rows;
     std::vector<Column> columns;
+    /** The integer column that holds each row's key (the pixel value it describes); -1 when
+     *  the rows have no key column. */
+    int keyColumn;
 };
 
 AttributeTable::Pointer GDALRATImageIO::ReadRAT(unsigned int band)
@@ -174,6 +287,32 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadRAMRAT(unsigned int band)
             }
         }
     }
+
+    // a table's row ids are the pixel values: rows that GDAL's value column puts elsewhere
+    // move to the row numbers of their values
+    std::vector<long long> values;
+    const int keyCol = valueColumn(rat, values);
+    if (keyCol >= 0)
+    {
+        const KeyedRows keyed = keyedRows(values, ImagePixels());
+        if (keyed.rowNumbers || keyed.placeable)
+        {
+            if (!keyed.rowNumbers)
+            {
+                placeRows(tab.GetPointer(), values, keyed.rowCount, keyCol);
+            }
+            tab->SetRowIdColName(tab->GetColumnName(keyCol));
+        }
+        else
+        {
+            NMLog("The attribute table of band " + std::to_string(band) + " of '" + m_FileName +
+                      "' keeps its row order in memory, where rows are addressed by their numbers: its column '" +
+                      tab->GetColumnName(keyCol) + "' names pixel values from " + std::to_string(keyed.minKey) +
+                      " to " + std::to_string(keyed.maxKey) +
+                      ", which cannot all be row numbers; read it with RATType ATTABLE_TYPE_SQLITE!",
+                  itk::NMLogEvent::NM_LOG_WARN);
+        }
+    }
     return AttributeTable::Pointer(tab.GetPointer());
 }
 
@@ -235,7 +374,14 @@ AttributeTable::Pointer GDALRATImageIO::InternalReadSQLiteRAT(unsigned int band)
     }
 
     const int ncols = rat->GetColumnCount();
-    int idCol = -1;
+    // a table's row ids are the pixel values: GDAL's value column keys the rows when its values
+    // are not the row numbers; otherwise a row-id column by name does, or one is added
+    std::vector<long long> values;
+    int idCol = valueColumn(rat, values);
+    if (idCol >= 0 && keyedRows(values, 0).rowNumbers)
+    {
+        idCol = -1;
+    }
     for (int c = 0; c < ncols && idCol < 0; ++c)
     {
         std::string name = rat->GetNameOfCol(c);
@@ -426,6 +572,14 @@ bool GDALRATImageIO::InternalWriteRAMRAT(AttributeTable::Pointer table, unsigned
             }
         }
     }
+    // the rows of a table in memory are addressed by their numbers: its row-id column is the
+    // key column while it holds them
+    const int idCol = table->GetPrimaryKey().empty() ? -1 : table->ColumnExists(table->GetPrimaryKey());
+    if (idCol >= 0 && columns.columns[idCol].type == AttributeTable::ATTYPE_INT &&
+        keyedRows(columns.columns[idCol].ints, 0).rowNumbers)
+    {
+        columns.keyColumn = idCol;
+    }
     return WriteRATColumns(columns, band);
 }
 
@@ -461,6 +615,11 @@ bool GDALRATImageIO::InternalWriteSQLiteRAT(AttributeTable::Pointer table, unsig
 
     const long long rows = sqt->GetNumRows();
     RATColumns columns(sqt, rows);
+    const int idCol = sqt->ColumnExists(sqt->GetPrimaryKey());
+    if (idCol >= 0 && columns.columns[idCol].type == AttributeTable::ATTYPE_INT)
+    {
+        columns.keyColumn = idCol;
+    }
     std::vector<std::string> names;
     for (const auto& col : columns.columns)
     {
@@ -538,28 +697,72 @@ bool GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
         return false;
     }
     GDALRasterBand* gband = m_Dataset->GetRasterBand(band);
+    const std::string driver = m_Dataset->GetDriver()->GetDescription();
+
+    // A table's row ids are the pixel values. Its key column says so to GDAL (usage
+    // GFU_MinMax, which GetRowOfValue and other programs read), and each row goes to the GDAL
+    // row of its key, the rows between holding empty cells and their own row numbers as keys:
+    // HFA files keep no column usage, so there the row number alone tells a row's value. A table
+    // whose keys are its row numbers stays as it is.
+    int keyColumn = columns.keyColumn;
+    const std::vector<long long> noKeys;
+    const KeyedRows keyed = keyedRows(keyColumn >= 0 ? columns.columns[keyColumn].ints : noKeys, ImagePixels());
+    if (!keyed.unique)
+    {
+        keyColumn = -1;
+    }
+    const bool placed = keyColumn >= 0 && !keyed.rowNumbers && keyed.placeable;
+    if (keyColumn >= 0 && !keyed.rowNumbers && !keyed.placeable && driver == "HFA")
+    {
+        NMLog("The attribute table of band " + std::to_string(band) + " of '" + m_FileName +
+                  "' does not line up with the pixel values: its keys from " + std::to_string(keyed.minKey) + " to " +
+                  std::to_string(keyed.maxKey) +
+                  " cannot all be row numbers, and HFA files keep no column that names a row's value!",
+              itk::NMLogEvent::NM_LOG_WARN);
+    }
+    // rows keyed by their numbers, which rows without a record (below) follow too
+    const bool byRowNumber = keyColumn >= 0 && (keyed.rowNumbers || placed);
+    // thematic 8-bit HFA layers hold a class row for every possible pixel value
+    const bool hfaByte = driver == "HFA" && gband->GetRasterDataType() == GDT_Byte;
+    const int tableRows = static_cast<int>(placed ? keyed.rowCount : columns.rows);
+    const int rows = hfaByte && byRowNumber ? std::max(tableRows, 256) : tableRows;
+    // the GDAL row of each of the table's rows
+    const auto gdalRow = [&](std::size_t r) {
+        return placed ? static_cast<std::size_t>(columns.columns[keyColumn].ints[r]) : r;
+    };
+    const auto spread = [&](const auto& cells, auto empty) {
+        std::vector<std::decay_t<decltype(empty)>> out(static_cast<std::size_t>(rows), empty);
+        for (std::size_t r = 0; r < cells.size(); ++r)
+        {
+            out[gdalRow(r)] = cells[r];
+        }
+        return out;
+    };
 
     GDALDefaultRasterAttributeTable rat;
-    const int rows = static_cast<int>(columns.rows);
-    // thematic 8-bit HFA layers hold a class row for every possible pixel value
-    const bool hfaByte = std::string(m_Dataset->GetDriver()->GetDescription()) == "HFA" &&
-                         gband->GetRasterDataType() == GDT_Byte;
     rat.SetRowCount(hfaByte ? std::max(rows, 256) : rows);
 
     CPLErr err = CE_None;
     for (int c = 0; c < static_cast<int>(columns.columns.size()) && err == CE_None; ++c)
     {
         const RATColumns::Column& col = columns.columns[c];
+        const GDALRATFieldUsage usage = c == keyColumn ? GFU_MinMax : GFU_Generic;
         switch (col.type)
         {
         case AttributeTable::ATTYPE_INT:
         {
-            const bool fits = std::all_of(col.ints.begin(), col.ints.end(),
-                                          [](long long v) { return v >= INT_MIN && v <= INT_MAX; });
+            std::vector<long long> cells = spread(col.ints, 0LL);
+            for (std::size_t g = 0; byRowNumber && c == keyColumn && g < cells.size(); ++g)
+            {
+                // rows without a record are keyed by their own numbers
+                cells[g] = static_cast<long long>(g);
+            }
+            const bool fits =
+                std::all_of(cells.begin(), cells.end(), [](long long v) { return v >= INT_MIN && v <= INT_MAX; });
             if (fits)
             {
-                std::vector<int> values(col.ints.begin(), col.ints.end());
-                rat.CreateColumn(col.name.c_str(), GFT_Integer, GFU_Generic);
+                std::vector<int> values(cells.begin(), cells.end());
+                rat.CreateColumn(col.name.c_str(), GFT_Integer, usage);
                 err = rows > 0 ? rat.ValuesIO(GF_Write, c, 0, rows, values.data()) : CE_None;
             }
             else
@@ -567,27 +770,28 @@ bool GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
                 // GDAL's tables hold 32-bit integers only; reals keep such values exact up to 2^53
                 NMLog("Column '" + col.name + "' holds integers beyond the 32-bit range and is written as a real column!",
                       itk::NMLogEvent::NM_LOG_WARN);
-                std::vector<double> values(col.ints.begin(), col.ints.end());
-                rat.CreateColumn(col.name.c_str(), GFT_Real, GFU_Generic);
+                std::vector<double> values(cells.begin(), cells.end());
+                rat.CreateColumn(col.name.c_str(), GFT_Real, usage);
                 err = rat.ValuesIO(GF_Write, c, 0, rows, values.data());
             }
             break;
         }
         case AttributeTable::ATTYPE_DOUBLE:
         {
-            std::vector<double> values(col.doubles);
-            rat.CreateColumn(col.name.c_str(), GFT_Real, GFU_Generic);
+            std::vector<double> values = spread(col.doubles, 0.0);
+            rat.CreateColumn(col.name.c_str(), GFT_Real, usage);
             err = rows > 0 ? rat.ValuesIO(GF_Write, c, 0, rows, values.data()) : CE_None;
             break;
         }
         default:
         {
+            const std::vector<std::string> texts = spread(col.texts, std::string());
             std::vector<char*> values;
-            for (const std::string& s : col.texts)
+            for (const std::string& t : texts)
             {
-                values.push_back(const_cast<char*>(s.c_str()));
+                values.push_back(const_cast<char*>(t.c_str()));
             }
-            rat.CreateColumn(col.name.c_str(), GFT_String, GFU_Generic);
+            rat.CreateColumn(col.name.c_str(), GFT_String, usage);
             err = rows > 0 ? rat.ValuesIO(GF_Write, c, 0, rows, values.data()) : CE_None;
             break;
         }
@@ -612,6 +816,45 @@ bool GDALRATImageIO::WriteRATColumns(const RATColumns& columns, unsigned int ban
     }
     m_Dataset->FlushCache();
     return true;
+}
+
+unsigned long long GDALRATImageIO::ImagePixels() const
+{
+    return m_Dataset == nullptr ? 0
+                                : static_cast<unsigned long long>(m_Dataset->GetRasterXSize()) *
+                                      static_cast<unsigned long long>(m_Dataset->GetRasterYSize());
+}
+
+bool GDALRATImageIO::TableStructureChanged(AttributeTable::Pointer table, unsigned int band)
+{
+    if (table.IsNull())
+    {
+        return false;
+    }
+    NMGDALErrorScope errors;
+    NMDatasetCloser closer(this, EnsureDataset(false));
+    if (m_Dataset == nullptr || band == 0 || band > static_cast<unsigned int>(m_Dataset->GetRasterCount()))
+    {
+        return false;
+    }
+    // HFA answers a band without a table with a table of no columns
+    GDALRasterAttributeTable* rat = m_Dataset->GetRasterBand(band)->GetDefaultRAT();
+    if (rat == nullptr || rat->GetColumnCount() == 0)
+    {
+        return false;
+    }
+    if (rat->GetColumnCount() != table->GetNumCols())
+    {
+        return true;
+    }
+    for (int c = 0; c < table->GetNumCols(); ++c)
+    {
+        if (table->GetColumnName(c) != rat->GetNameOfCol(c))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void GDALRATImageIO::setRasterAttributeTable(AttributeTable* table, int band)

@@ -1,7 +1,6 @@
 #include "otbNMTableReader.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -91,9 +90,10 @@ void NMTableReader::GenerateData()
     struct stat st;
     if (stat(m_FileName.c_str(), &st) != 0)
     {
-        // the error event is the one report; a missing folder or a refused access says so
-        missing = errno == ENOENT ? "File '" + m_FileName + "' does not exist!"
-                                  : "File '" + m_FileName + "' cannot be read: " + std::strerror(errno) + "!";
+        // specified: the system's text on standard error, as perror gives it, and the
+        // does-not-exist message for every failed query
+        std::perror(m_FileName.c_str());
+        missing = "File '" + m_FileName + "' does not exist!";
     }
     else if (!S_ISREG(st.st_mode))
     {

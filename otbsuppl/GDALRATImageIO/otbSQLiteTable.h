@@ -193,8 +193,11 @@ protected:
     void resetTableAdmin();
     void createPreparedColumnStatements(const std::string& colname);
     long long GetMinMaxPKValue(bool bmax);
-    /** True when the import database \a ovd exists and is older than its source \a vt. */
-    bool isImportOutdated(const std::string& vt, const std::string& ovd);
+    /** Whether the import database \a ovd is to be made anew from its source \a vt: 1 when the
+     *  source cannot be read, the database is missing or older than the source, 0 while it is
+     *  current. The database may hold other tables, so the file itself is never deleted: the
+     *  import replaces the outdated table inside it. */
+    int deleteOldOVD(const std::string& vt, const std::string& ovd);
 
     // helpers shared by the cell and bulk operations
     /** The compiled \a sql, or an empty owner (the failure recorded). */

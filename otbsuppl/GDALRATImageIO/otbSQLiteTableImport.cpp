@@ -155,17 +155,22 @@ std::vector<std::string> SQLiteTable::GetFilenameInfo(const std::string& fileNam
             toLower(fileName.substr(end))};
 }
 
-bool SQLiteTable::isImportOutdated(const std::string& vt, const std::string& ovd)
+int SQLiteTable::deleteOldOVD(const std::string& vt, const std::string& ovd)
 {
     struct stat src;
     struct stat db;
     if (stat(vt.c_str(), &src) != 0)
     {
-        m_lastLogMsg = "SQLiteTable::isImportOutdated() - ERROR: The provided virtual table '" + vt +
+        // specified text
+        m_lastLogMsg = "SQLiteTable::deleteOldOVD() - ERROR: The provided virtual table '" + vt +
                        "' is not accessible!";
-        return false;
+        return 1;
     }
-    return stat(ovd.c_str(), &db) == 0 && db.st_mtime < src.st_mtime;
+    if (stat(ovd.c_str(), &db) != 0)
+    {
+        return 1;
+    }
+    return db.st_mtime < src.st_mtime ? 1 : 0;
 }
 
 namespace
@@ -245,10 +250,10 @@ bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::stri
     const std::string vt = "vt_" + base;
     m_dbFileName = folder + base + ".ovd";
     // the import database may hold other tables (an image's attribute tables among them), so
-    // a newer source replaces only its own table, and never the file
-    const bool outdated = isImportOutdated(fileName, m_dbFileName);
+    // a newer source replaces only its own table (dropped below), and never the file
     struct stat db;
     const bool dbExisted = stat(m_dbFileName.c_str(), &db) == 0;
+    const bool outdated = dbExisted && deleteOldOVD(fileName, m_dbFileName) == 1;
     const std::string dbFileName = m_dbFileName;
     // a failed first import leaves no empty database behind
     const auto removeNewDb = [&]() {
@@ -276,6 +281,11 @@ bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::stri
         return false;
     }
     bool ok = !exists || DropTable(base);
+    if (!ok)
+    {
+        // specified text for the outdated import that cannot be replaced
+        m_lastLogMsg = "SQLiteTable::deleteOldOVD() - ERROR: Failed deleting old '" + m_dbFileName + "'!";
+    }
     if (ok && !SqlExec("CREATE VIRTUAL TABLE main." + quoteId(vt) + " USING " + module + ";"))
     {
         m_lastLogMsg = "Creating virtual table from " + base + ext + " failed!";
@@ -490,7 +500,7 @@ bool SQLiteTable::JoinAttributes(const std::string& targetTable, const std::stri
             SqlExec("ROLLBACK TO nm_join; RELEASE nm_join;");
             m_lastLogMsg = msg;
         }
-        SqlExec("DROP TABLE " + jt + ";");
+        // specified: the temporary join table remains until the connection closes
         if (ok && targetTable == m_tableName)
         {
             PopulateTableAdmin();
@@ -509,11 +519,9 @@ bool SQLiteTable::loadExtension(const std::string& lib, const std::string& entry
     {
         return false;
     }
-    // C-API loading only, and only for this call: SQL text never gets load_extension()
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
+    // specified: extension loading is not switched on here; a caller enables it on the connection
     char* errmsg = nullptr;
     const int rc = sqlite3_load_extension(m_db, lib.c_str(), entry.empty() ? nullptr : entry.c_str(), &errmsg);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     if (rc != SQLITE_OK)
     {
         m_lastLogMsg = errmsg != nullptr ? errmsg : sqlite3_errstr(rc);

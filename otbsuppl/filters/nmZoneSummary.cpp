@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "itkNMLogEvent.h"
@@ -177,18 +178,26 @@ void Run::CheckFillerRows() const
     {
         return;
     }
-    const auto maxKey = globalValueStore.rbegin();
-    if (maxKey == globalValueStore.rend() || maxKey->first < 0)
+    // the rows the write below adds: the running zone_id is raised to each key by filler rows,
+    // and every row, filler or zone, moves it on by one (the count saturates)
+    const unsigned long long most = std::numeric_limits<unsigned long long>::max();
+    unsigned long long fillers = 0;
+    ZoneKeyType next = 0;
+    for (const auto& zone : globalValueStore)
     {
-        return;
+        if (next < zone.first)
+        {
+            const unsigned long long gap =
+                static_cast<unsigned long long>(zone.first) - static_cast<unsigned long long>(next);
+            fillers = gap > most - fillers ? most : fillers + gap;
+            next = zone.first;
+        }
+        ++next;
     }
-    const auto present = std::distance(globalValueStore.lower_bound(0), globalValueStore.end());
-    const unsigned long long fillers =
-        static_cast<unsigned long long>(maxKey->first) + 1ull - static_cast<unsigned long long>(present);
-    if (fillers > static_cast<unsigned long long>(lprPixCount))
+    if (!AttributeTable::FillerRowsWithinBound(fillers, static_cast<unsigned long long>(lprPixCount)))
     {
         std::ostringstream msg;
-        msg << "HaveMaxKeyRows: the zone key " << maxKey->first << " would need " << fillers
+        msg << "HaveMaxKeyRows: the zone key " << globalValueStore.rbegin()->first << " would need " << fillers
             << " rows for missing zones, more than the zone image's " << lprPixCount
             << " pixels! Switch HaveMaxKeyRows off for such keys.";
         NMRaiseFilterError(filter, msg.str());
@@ -235,8 +244,6 @@ void Run::WriteZoneTable()
         FailTableWrite("Failed to write the zone table");
     }
     nextZoneId = 0;
-    // filler rows are counted from key 0, whatever negative keys came before
-    ZoneKeyType nextFiller = 0;
     for (const auto& zone : globalValueStore)
     {
         if (filter.GetAbortGenerateData())
@@ -244,19 +251,16 @@ void Run::WriteZoneTable()
             NMThrowTableRunAborted(zoneTable, "The zone summary has been aborted");
         }
         const ZoneKeyType key = zone.first;
-        if (haveMaxKeyRows && key >= 0)
+        // specified: filler rows raise the running zone_id to the key; negative keys get none
+        // and push it on (keys -3, -1, 2 give the rows (-3, 0), (-1, 1), (2, 2))
+        while (haveMaxKeyRows && nextZoneId < key)
         {
-            for (; nextFiller < key; ++nextFiller)
+            filler[0].ival = nextZoneId;
+            if (!zoneTable->DoBulkSet(filler, -1))
             {
-                filler[0].ival = nextFiller;
-                if (!zoneTable->DoBulkSet(filler, -1))
-                {
-                    FailTableWrite("Failed to write the zone table");
-                }
+                FailTableWrite("Failed to write the zone table");
             }
-            nextFiller = key + 1;
-            // a zone with pixels carries its key as "zone_id" unless negative keys pushed it on
-            nextZoneId = std::max(nextZoneId, key);
+            ++nextZoneId;
         }
         const ZoneStats& s = zone.second;
         const double count = static_cast<double>(s.count);

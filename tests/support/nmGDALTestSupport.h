@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +87,46 @@ inline std::string run(const std::string& cmd)
         out.append(buf, n);
     }
     return out;
+}
+
+/** The classes of the values 1 to 5 in valueClassesGeoTIFF's table. */
+inline const std::vector<std::string>& valueClassNames()
+{
+    static const std::vector<std::string> names = {"forest", "pasture", "crop", "water", "town"};
+    return names;
+}
+
+/** Makes \a file with GDAL's Python bindings, as most GIS programs write such tables: a GeoTIFF
+ *  of 5 x 1 pixels of 1 x 1 from (0, 1) holding 1 to 5, whose attribute table (beside it) has the
+ *  rows 0 to 4 holding "Value" 1 to 5 (usage GFU_MinMax, GDAL's value column) and their
+ *  "Class" (valueClassNames). */
+inline void makeValueClassesGeoTIFF(const std::string& file)
+{
+    std::string classes;
+    for (const std::string& name : valueClassNames())
+    {
+        classes += (classes.empty() ? "'" : ", '") + name + "'";
+    }
+    const std::string script = file + ".py";
+    std::ofstream(script) << "from osgeo import gdal\n"
+                             "import numpy as np\n"
+                             "d = gdal.GetDriverByName('GTiff').Create('"
+                          << file
+                          << "', 5, 1, 1, gdal.GDT_Byte)\n"
+                             "d.SetGeoTransform((0, 1, 0, 1, 0, -1))\n"
+                             "d.GetRasterBand(1).WriteArray(np.array([[1, 2, 3, 4, 5]], dtype=np.uint8))\n"
+                             "rat = gdal.RasterAttributeTable()\n"
+                             "rat.CreateColumn('Value', gdal.GFT_Integer, gdal.GFU_MinMax)\n"
+                             "rat.CreateColumn('Class', gdal.GFT_String, gdal.GFU_Name)\n"
+                             "rat.SetRowCount(5)\n"
+                             "for r, name in enumerate(["
+                          << classes
+                          << "]):\n"
+                             "    rat.SetValueAsInt(r, 0, r + 1)\n"
+                             "    rat.SetValueAsString(r, 1, name)\n"
+                             "d.GetRasterBand(1).SetDefaultRAT(rat)\n"
+                             "d = None\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "'").c_str()), 0) << script;
 }
 
 inline itk::ImageIORegion region(long x, long y, unsigned long w, unsigned long h)

@@ -11,7 +11,9 @@
 #include "NMQtOtbAttributeTableModel.h"
 #include "NMSqlTableModel.h"
 #include "NMSqlTableView.h"
+#include "otbGDALRATImageIO.h"
 #include "otbRAMTable.h"
+#include "otbSQLiteTable.h"
 
 using nmdesktoptest::NMScriptedDialogs;
 
@@ -77,6 +79,9 @@ protected:
         layer->setLegendValueField(field);
         ASSERT_FALSE(layer->useIdxMap());
     }
+
+    /** Saves the selected layer as the image file the dialogs answer. */
+    void saveSelectedLayer() { win->saveAsImageFile(false); }
 
     const QMap<QString, ORVANEMainWin::TableObject>& tableList() const { return win->mTableList; }
     const QMultiMap<QString, QString>& tableDbNames() const { return win->mTableDbNames; }
@@ -341,6 +346,103 @@ TEST_F(NMPixelReadoutTest, ImageInformationDescribesTheSelectedRaster)
     NMScriptedDialogs dialogs;
     list->showImageInfo();
     EXPECT_EQ(dialogs.execCount, 0);
+}
+
+// A click shows the record of the pixel's value, and the read-out its legend value: in a table as
+// GDAL's Python bindings write it (rows 0 to 4 holding "Value" 1 to 5, GDAL's value column), and in
+// zone tables that the image IO wrote with keys 1 to 3 (as the zone summary gives them).
+TEST_F(NMPixelReadoutTest, AClickShowsTheRecordOfThePixelsValue)
+{
+    const std::vector<std::string>& classes = nmtest::valueClassNames();
+    const std::string python = rasterDir.filePath(QStringLiteral("python.tif")).toStdString();
+    nmtest::makeValueClassesGeoTIFF(python);
+
+    // zone tables keyed 1 to 3, written by the image IO into images of pixels 1, 2, 3, 1, 2
+    struct Written
+    {
+        const char* file;
+        const char* driver;
+    };
+    for (const Written& w : {Written{"zones_tif.tif", "GTiff"}, Written{"zones_img.img", "HFA"}})
+    {
+        const std::string file = rasterDir.filePath(QString::fromLatin1(w.file)).toStdString();
+        nmdesktoptest::makeRaster(file, 5, 1, 1, GDT_Byte, [](int, int c, int) { return double(c % 3 + 1); }, 0, 1);
+        otb::SQLiteTable::Pointer zones = otb::SQLiteTable::New();
+        const std::string db = rasterDir.filePath(QStringLiteral("%1_zones.ovd").arg(w.driver)).toStdString();
+        ASSERT_EQ(zones->CreateTable(db, "1"), otb::SQLiteTable::ATCREATE_CREATED);
+        zones->AddColumn("count", otb::AttributeTable::ATTYPE_INT);
+        ASSERT_TRUE(zones->SqlExec("INSERT INTO " + zones->GetTableName() + " VALUES (1, 11), (2, 21), (3, 31);"));
+        ASSERT_TRUE(zones->PopulateTableAdmin());
+        otb::GDALRATImageIO::Pointer io = otb::GDALRATImageIO::New();
+        io->SetFileName(file);
+        // the program keeps GDAL's side files off, which a GeoTIFF keeps its table in
+        CPLConfigOptionSetter auxiliaryFiles("GDAL_PAM_ENABLED", "YES", false);
+        ASSERT_TRUE(io->WriteRAT(otb::AttributeTable::Pointer(zones.GetPointer()), 1)) << w.driver;
+    }
+
+    struct PickCase
+    {
+        QString file;
+        QString field;
+        std::function<QString(int)> expected;
+        /** The legend maps the pixel values to records by their numbers (the records are
+         *  numbered from 0), so the read-out shows the legend value. */
+        bool byRecordNumber;
+    };
+    const std::vector<PickCase> cases = {
+        {QString::fromStdString(python), QStringLiteral("Class"), [&](int v) { return QString::fromStdString(classes[v - 1]); }, false},
+        {rasterDir.filePath(QStringLiteral("zones_tif.tif")), QStringLiteral("count"),
+         [](int v) { return QString::number(10 * v + 1); }, true},
+        {rasterDir.filePath(QStringLiteral("zones_img.img")), QStringLiteral("count"),
+         [](int v) { return QString::number(10 * v + 1); }, true},
+    };
+    NMImageLayer* pythonLayer = nullptr;
+    for (const PickCase& c : cases)
+    {
+        NMImageLayer* layer = loadSelectedImage(c.file);
+        pythonLayer = pythonLayer == nullptr ? layer : pythonLayer;
+        ASSERT_NE(layer, nullptr) << c.file.toStdString();
+        for (int col = 0; col < 5; ++col)
+        {
+            const int value = c.file.endsWith(QLatin1String("python.tif")) ? col + 1 : col % 3 + 1;
+            clickAt(col + 0.5, 0.5);
+            EXPECT_EQ(pickedHeader(), QStringLiteral("Attributes (%1)").arg(value)) << c.file.toStdString();
+            EXPECT_TRUE(infoRows().contains(qMakePair(c.field, c.expected(value))))
+                << c.file.toStdString() << " value " << value;
+        }
+        if (c.byRecordNumber)
+        {
+            mapUniqueValues(layer, c.field);
+            const QString readout = readoutAt(1.5, 0.5);
+            EXPECT_TRUE(readout.endsWith(QStringLiteral("Values: %1 ").arg(c.expected(2)))) << readout.toStdString();
+        }
+        layer->setVisible(false);
+    }
+
+    // the layer saved as an image keeps "Value" as GDAL's value column and gains no row-id column
+    selectLayer(pythonLayer);
+    for (const char* copy : {"copy.tif", "copy.img"})
+    {
+        NMScriptedDialogs dialogs;
+        dialogs.fileAnswer = rasterDir.filePath(QString::fromLatin1(copy));
+        saveSelectedLayer();
+        CPLConfigOptionSetter auxiliaryFiles("GDAL_PAM_ENABLED", "YES", false);
+        nmtest::DatasetPtr ds = nmtest::open(dialogs.fileAnswer.toStdString());
+        ASSERT_NE(ds, nullptr) << copy;
+        GDALRasterAttributeTable* rat = ds->GetRasterBand(1)->GetDefaultRAT();
+        ASSERT_NE(rat, nullptr) << copy;
+        ASSERT_EQ(rat->GetColumnCount(), 2) << copy;
+        EXPECT_STREQ(rat->GetNameOfCol(0), "Value") << copy;
+        const bool imagine = std::string(copy) == "copy.img";
+        // HFA keeps no column usage: there the row number is the value
+        EXPECT_EQ(rat->GetUsageOfCol(0), imagine ? GFU_Generic : GFU_MinMax) << copy;
+        for (int v = 1; v <= 5; ++v)
+        {
+            const int row = imagine ? v : rat->GetRowOfValue(v);
+            ASSERT_GE(row, 0) << copy << " value " << v;
+            EXPECT_EQ(rat->GetValueAsString(row, 1), classes[v - 1]) << copy << " value " << v;
+        }
+    }
 }
 
 } // namespace

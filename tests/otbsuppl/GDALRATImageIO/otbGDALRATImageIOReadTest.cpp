@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,26 @@ TEST_F(GDALRATImageIORead, ExtensionsChooseTheirDriverAndOthersAreRefused)
     EXPECT_FALSE(io->CanReadFile(nullptr));
     EXPECT_FALSE(io->CanReadFile(path("missing.tif").c_str()));
     EXPECT_TRUE(io->GetFileName() == nullptr || std::string(io->GetFileName()).empty());
+}
+
+// Only the extensions of the IO's table choose a driver: an ASCII grid and a SAGA grid, which
+// GDAL itself reads, are neither read nor written here.
+TEST_F(GDALRATImageIORead, GridsOfOtherExtensionsAreNeitherReadNorWritten)
+{
+    const std::string asc = path("dem.asc");
+    std::ofstream(asc) << "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n";
+    ASSERT_NE(nmtest::open(asc), nullptr);
+    GDALRATImageIO::Pointer io = GDALRATImageIO::New();
+    EXPECT_FALSE(io->CanReadFile(asc.c_str()));
+    for (const char* out : {"out.asc", "out.sdat"})
+    {
+        EXPECT_FALSE(io->CanWriteFile(path(out).c_str())) << out;
+        EXPECT_EQ(io->GetWriteRefusal().rfind("its extension names no GDAL format that is written here (hdr, img,", 0),
+                  0u)
+            << io->GetWriteRefusal();
+    }
+    EXPECT_EQ(GDALRATImageIO::ctx, "GDALRATImageIO");
+    EXPECT_EQ(GDALRATImageIO::ctx, io->GetNameOfClass());
 }
 
 TEST_F(GDALRATImageIORead, NameForAnotherDriverIsNotOpened)

@@ -1,4 +1,6 @@
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -59,16 +61,30 @@ TEST_F(NMTableReaderTest, EmptyFileNameIsTheOnlyException)
 
 TEST_F(NMTableReaderTest, MissingFilesAndFoldersAreErrorEvents)
 {
-    mReader->SetFileName(path("missing.ovd"));
-    ::testing::internal::CaptureStderr();
-    mReader->Update();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    // the error event is the one report: nothing is printed besides
-    EXPECT_EQ(err, "");
-    ASSERT_EQ(mLog.mMsgs.size(), 1u);
-    EXPECT_EQ(mLog.mTypes[0], itk::NMLogEvent::NM_LOG_ERROR);
-    EXPECT_EQ(mLog.mMsgs[0], "File '" + path("missing.ovd") + "' does not exist!");
+    // a file that is not there, and one below a file taken for a folder: the system's text on
+    // standard error, the does-not-exist message as the error event
+    std::ofstream(path("plain.csv")) << "a\n1\n";
+    struct MissingCase
+    {
+        std::string file;
+        const char* systemText;
+    };
+    const std::vector<MissingCase> cases = {{path("missing.ovd"), "No such file or directory"},
+                                            {path("plain.csv") + "/t.ovd", "Not a directory"}};
+    for (const MissingCase& c : cases)
+    {
+        mLog.mMsgs.clear();
+        mLog.mTypes.clear();
+        mReader->SetFileName(c.file);
+        ::testing::internal::CaptureStderr();
+        mReader->Update();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.file + ": " + c.systemText + "\n");
+        ASSERT_EQ(mLog.mMsgs.size(), 1u) << c.file;
+        EXPECT_EQ(mLog.mTypes[0], itk::NMLogEvent::NM_LOG_ERROR);
+        EXPECT_EQ(mLog.mMsgs[0], "File '" + c.file + "' does not exist!");
+    }
 
+    // a folder is no file: nothing on standard error
     mReader->SetFileName(mDir);
     ::testing::internal::CaptureStderr();
     mReader->Update();

@@ -1,8 +1,12 @@
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <sqlite3.h>
 
 #include "gdal_priv.h"
 #include "ogrsf_frmts.h"
@@ -172,6 +176,24 @@ TEST_F(SQLiteTableImport, CurrentImportIsReusedAndANewerSourceReplacesOnlyItsTab
     EXPECT_EQ(t->GetNumRows(), 2);
     EXPECT_TRUE(t->FindTable("t_1"));
     EXPECT_EQ(countWhere(t, "SELECT rowidx FROM t_1;"), 5);
+}
+
+// An outdated import that cannot be replaced (a database opened read-only) says so in the
+// import's own words, and the earlier table stays.
+TEST_F(SQLiteTableImport, AnOutdatedImportThatCannotBeReplacedIsNamed)
+{
+    const std::string csv = writeCsv("t.csv", "1,a,1.5\n");
+    {
+        SQLiteTable::Pointer t = SQLiteTable::New();
+        ASSERT_TRUE(t->CreateFromVirtual(csv, "UTF-8", -1));
+    }
+    writeCsv("t.csv", "1,a,1.5\n2,b,2.5\n");
+    setMTime(path("t.ovd"), time(nullptr) - 50);
+    SQLiteTable::Pointer t = SQLiteTable::New();
+    t->SetOpenReadOnly(true);
+    EXPECT_FALSE(t->CreateFromVirtual(csv, "UTF-8", -1));
+    EXPECT_EQ(t->getLastLogMsg(), "SQLiteTable::deleteOldOVD() - ERROR: Failed deleting old '" + path("t.ovd") + "'!");
+    EXPECT_EQ(countWhere(t, "SELECT count(*) FROM t;"), 1);
 }
 
 TEST_F(SQLiteTableImport, FailedReimportKeepsTheEarlierTable)
@@ -401,7 +423,12 @@ TEST_F(SQLiteTableJoin, ColumnsOfATableInAnotherFileAreJoinedAndTheFileDetached)
     EXPECT_EQ(mTarget->GetStrValue("w", 1), "NULL");
     EXPECT_EQ(countWhere(mTarget, "SELECT count(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp');"),
               0);
+    // the temporary join table remains until the connection closes
+    EXPECT_EQ(countWhere(mTarget, "SELECT count(*) FROM temp.sqlite_master WHERE type = 'table';"), 1);
+    mTarget->CloseTable(false);
+    ASSERT_TRUE(mTarget->openConnection());
     EXPECT_EQ(countWhere(mTarget, "SELECT count(*) FROM temp.sqlite_master;"), 0);
+    EXPECT_EQ(countWhere(mTarget, "SELECT count(*) FROM main.sqlite_master WHERE type = 'table';"), 1);
 }
 
 TEST_F(SQLiteTableJoin, SourceInTheSameDatabaseNeedsNoAttachment)
@@ -428,18 +455,37 @@ TEST_F(SQLiteTableJoin, FailedJoinKeepsTheTarget)
     EXPECT_EQ(mTarget->GetIntValue("k", 2), 30);
 }
 
-TEST_F(SQLiteTableImport, ExtensionsLoadOnlyThroughTheApiCall)
+// The table does not switch extension loading on: it loads only on a connection on which it is
+// enabled (SpatiaLite's set-up enables it), and SQL text never loads one.
+TEST_F(SQLiteTableImport, ExtensionsLoadOnlyWhereLoadingIsEnabled)
 {
     SQLiteTable::Pointer t = SQLiteTable::New();
     ASSERT_EQ(t->CreateTable(path("e.ovd"), ""), SQLiteTable::ATCREATE_CREATED);
     nmtest::LogCollector log;
     log.observe(t);
-    EXPECT_FALSE(t->loadExtension(path("nolib.so"), ""));
-    ASSERT_EQ(log.mMsgs.size(), 1u);
-    EXPECT_EQ(log.mTypes[0], itk::NMLogEvent::NM_LOG_ERROR);
-    EXPECT_EQ(log.mMsgs[0].rfind("SQLiteTable: ", 0), 0u);
-    EXPECT_FALSE(t->SqlExec("SELECT load_extension('" + path("nolib.so") + "');"));
-    EXPECT_EQ(t->getLastLogMsg(), "not authorized");
+    struct LoadCase
+    {
+        int enabled;
+        std::string message;
+    };
+    const std::vector<LoadCase> cases = {
+        {0, "SQLiteTable: not authorized"},
+        {1, "SQLiteTable: " + path("nolib.so") + ".so: cannot open shared object file: No such file or directory"}};
+    for (const LoadCase& c : cases)
+    {
+        int now = -1;
+        ASSERT_EQ(sqlite3_db_config(t->GetDbConnection(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, c.enabled, &now),
+                  SQLITE_OK);
+        ASSERT_EQ(now, c.enabled);
+        log.mMsgs.clear();
+        log.mTypes.clear();
+        EXPECT_FALSE(t->loadExtension(path("nolib.so"), ""));
+        ASSERT_EQ(log.mMsgs.size(), 1u);
+        EXPECT_EQ(log.mTypes[0], itk::NMLogEvent::NM_LOG_ERROR);
+        EXPECT_EQ(log.mMsgs[0], c.message);
+        EXPECT_FALSE(t->SqlExec("SELECT load_extension('" + path("nolib.so") + "');"));
+        EXPECT_EQ(t->getLastLogMsg(), "not authorized");
+    }
 }
 
 } // namespace

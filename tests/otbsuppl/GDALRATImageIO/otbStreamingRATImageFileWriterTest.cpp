@@ -532,8 +532,7 @@ TEST_P(StreamingRATImageFileWriterNodata, ReaderToWriterKeepsTheBandsNodataValue
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StreamingRATImageFileWriterNodata,
-                         ::testing::Values(std::make_pair("out.tif", "GTiff"), std::make_pair("out.img", "HFA"),
-                                           std::make_pair("out.asc", "AAIGrid"), std::make_pair("out.sdat", "SAGA")),
+                         ::testing::Values(std::make_pair("out.tif", "GTiff"), std::make_pair("out.img", "HFA")),
                          [](const ::testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
                              return std::string(info.param.second);
                          });
@@ -1148,8 +1147,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"/tmp/mosaic.vrt"},
                     "GDAL cannot write the specified file '/tmp/mosaic.vrt!Make sure you've got write access to the "
                     "specified location and have installed any potentially required GDAL plugins, e.g.  KEA! "
-                    "Reason: its extension names no GDAL format that is written here (asc, hdr, img, jpeg, jpg, lbl, "
-                    "ntf, pix, png, sdat, tif, tiff; NetCDF: nc)."},
+                    "Reason: its extension names no GDAL format that is written here (hdr, img, jpeg, jpg, lbl, "
+                    "ntf, pix, png, tif, tiff; NetCDF: nc)."},
         FailureCase{{"/no/such/folder/x.nc"}, "Failed to create image file '/no/such/folder/x.nc'!"}));
 
 class StreamingRATImageFileWriterFullDisk : public StreamingRATImageFileWriterTest,

@@ -84,7 +84,7 @@ TEST_F(SumZonesFilterTest, OneRowPerZoneWithItsStatisticsAndIndexBox)
     EXPECT_EQ(table->GetDbFileName(), path("zones.ovd"));
 }
 
-TEST_F(SumZonesFilterTest, FillerRowsForMissingKeysFromZeroAndNegativeKeysTakeTheCounter)
+TEST_F(SumZonesFilterTest, FillerRowsRaiseTheCounterToEachKeyAndNegativeKeysPushItOn)
 {
     ZoneFilter::Pointer filter = makeFilter(zones, values);
     filter->HaveMaxKeyRowsOn();
@@ -100,7 +100,8 @@ TEST_F(SumZonesFilterTest, FillerRowsForMissingKeysFromZeroAndNegativeKeysTakeTh
         EXPECT_EQ(t.at(r, "maxX"), present ? 2 : 0);
     }
 
-    // negative keys push the counter on, but the filler rows still start at key 0
+    // negative keys get no filler rows: they take the counter and push it on, so the filler
+    // rows start at the counter, not at key 0
     struct NegativeCase
     {
         std::vector<double> keys;
@@ -108,13 +109,15 @@ TEST_F(SumZonesFilterTest, FillerRowsForMissingKeysFromZeroAndNegativeKeysTakeTh
         std::vector<double> zoneIds;
     };
     const std::vector<NegativeCase> negativeCases = {
-        {{-3, -1, 2}, {-3, -1, 0, 1, 2}, {0, 1, -1, -1, 2}},
-        {{-5, 2, 3, 3}, {-5, 0, 1, 2, 3}, {0, -1, -1, 2, 3}},
+        {{-3, -1, 2}, {-3, -1, 2}, {0, 1, 2}},
+        {{-5, 2, 3, 3}, {-5, 1, 2, 3}, {0, -1, 2, 3}},
+        {{-2, -1, 0, 4}, {-2, -1, 0, 3, 4}, {0, 1, 2, -1, 4}},
     };
-    for (const NegativeCase& c : negativeCases)
+    for (std::size_t n = 0; n < negativeCases.size(); ++n)
     {
+        const NegativeCase& c = negativeCases[n];
         ZoneImage::Pointer negative = nmtest::makeImage2D<ZoneImage>(static_cast<unsigned int>(c.keys.size()), 1, c.keys);
-        filter = makeFilter(negative, nullptr, "negative" + std::to_string(c.keys.size()) + ".ovd");
+        filter = makeFilter(negative, nullptr, "negative" + std::to_string(n) + ".ovd");
         filter->HaveMaxKeyRowsOn();
         filter->Update();
         t = rows(filter);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -351,5 +352,164 @@ TEST_F(NMZonalStatsModel, AZoneImageReadByAnotherProcessStaysForIt)
     }
     EXPECT_EQ(nmtest::pixels(out.get(), 1), twice);
 }
+
+// The zone table written with the zone image lines up with its pixel values: GDAL finds a key's
+// record, and band math's table variables and a kernel script's tabVal read it back per pixel.
+struct LineUpCase
+{
+    const char* name;
+    /** The zone key of each of the 4 x 3 pixels, row by row. */
+    std::vector<double> zones;
+    const char* haveMaxKeyRows;
+    const char* extension;
+    /** How the written image's table is read back. */
+    const char* ratType = "ATTABLE_TYPE_RAM";
+};
+
+class NMZoneTableLineUp : public nmplugintest::NMWriterModelTest, public ::testing::WithParamInterface<LineUpCase>
+{
+protected:
+    /** A component \a name (with \a userID when not empty) of the process \a process with the
+     *  property elements \a properties. */
+    static std::string component(const std::string& name, const std::string& userID, const std::string& process,
+                                 const std::string& properties)
+    {
+        return "    <NMSequentialIterComponent name=\"" + name + "\">\n" +
+               (userID.empty() ? "" : "        <Property name=\"UserID\"><string>" + userID + "</string></Property>\n") +
+               "        <Process name=\"" + process + "\">\n" + properties + "        </Process>\n" +
+               "    </NMSequentialIterComponent>\n";
+    }
+    static std::string aggregate(const std::string& name, const std::string& subcomponents)
+    {
+        return "    <NMSequentialIterComponent name=\"" + name + "\">\n        <Subcomponents>" + subcomponents +
+               "</Subcomponents>\n    </NMSequentialIterComponent>\n";
+    }
+    static std::string property(const std::string& name, const std::string& element, const std::string& value)
+    {
+        return "            <Property name=\"" + name + "\"><" + element + ">" + value + "</" + element +
+               "></Property>\n";
+    }
+    static std::string strings(const std::string& name, const std::string& value)
+    {
+        return property(name, "stringlist", "<string>" + value + "</string>");
+    }
+    static std::string inputs(const std::string& names)
+    {
+        return property("InputComponents", "list_stringlist", "<stringlist>" + names + "</stringlist>");
+    }
+    static std::string writer(const std::string& name, const std::string& input, const std::string& file,
+                              const std::string& more = std::string())
+    {
+        return component(name, "", "NMStreamingImageFileWriterWrapper",
+                         inputs("<string>" + input + "</string>") + more +
+                             strings("FileNames", "$[ORVANE:Workspace]$/" + file));
+    }
+
+    /** Summarises the zones (as 8-bit pixels) into zones.<ext> with its table, then reads the
+     *  image back and writes each pixel's zone count through band math and a kernel script. */
+    std::string model() const
+    {
+        const std::string image = std::string("zones.") + GetParam().extension;
+        const std::string uchar = "uchar";
+        return "<Model>\n" + aggregate("root", "AggrComp1 AggrComp2") +
+               aggregate("AggrComp1", "ImageReader1 ImageReader2 SummarizeZones1 ImageWriter1") +
+               aggregate("AggrComp2", "ImageReader3 MapAlgebra1 ImageWriter2 MapKernelScript21 ImageWriter3") +
+               component("ImageReader1", "zones", "NMImageReader",
+                         strings("FileNames", "$[ORVANE:Workspace]$/keys.tif") +
+                             property("NMOutputComponentType", "component_type", uchar)) +
+               component("ImageReader2", "values", "NMImageReader", strings("FileNames", "$[ORVANE:Workspace]$/values.tif")) +
+               component("SummarizeZones1", "", "NMSumZonesFilterWrapper",
+                         inputs("<string>ImageReader1</string><string>ImageReader2</string>") +
+                             property("NMInputComponentType", "component_type", "float") +
+                             property("NMOutputComponentType", "component_type", uchar) +
+                             strings("IgnoreNodataValue", "0") + strings("NodataValue", "-9999") +
+                             strings("HaveMaxKeyRows", GetParam().haveMaxKeyRows) +
+                             strings("ZoneTableFileName", "$[ORVANE:Workspace]$/zonetable.ovd")) +
+               writer("ImageWriter1", "SummarizeZones1", image,
+                      property("NMInputComponentType", "component_type", uchar) +
+                          property("NMOutputComponentType", "component_type", uchar) +
+                          property("WriteTable", "bool", "true")) +
+               component("ImageReader3", "z", "NMImageReader",
+                         strings("FileNames", "$[ORVANE:Workspace]$/" + image) +
+                             property("NMOutputComponentType", "component_type", "float") +
+                             property("RATType", "string", GetParam().ratType)) +
+               component("MapAlgebra1", "", "NMRATBandMathImageFilterWrapper",
+                         inputs("<string>ImageReader3</string>") + strings("MapExpressions", "z__count")) +
+               writer("ImageWriter2", "MapAlgebra1", "bandmath.tif") +
+               component("MapKernelScript21", "", "NMScriptableKernelFilter2Wrapper",
+                         inputs("<string>ImageReader3</string>") +
+                             strings("KernelScript", "out = tabVal(z_t, 2, z, addr);") + strings("Nodata", "-1")) +
+               writer("ImageWriter3", "MapKernelScript21", "tabval.tif") + "</Model>\n";
+    }
+
+    void writeGrid(const std::string& name, GDALDataType type, const std::vector<double>& values)
+    {
+        nmtest::DatasetPtr ds = nmtest::create(path(name), "GTiff", 4, 3, 1, type);
+        ds->SetGeoTransform(const_cast<double*>(nmplugintest::geoTransform));
+        nmtest::fill(ds.get(), 1, values);
+    }
+};
+
+TEST_P(NMZoneTableLineUp, EveryReaderFindsThePixelsZoneRecord)
+{
+    const LineUpCase& c = GetParam();
+    writeGrid("keys.tif", GDT_Byte, c.zones);
+    writeGrid("values.tif", GDT_Float32, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    std::ofstream(path("lineup.ovm")) << model();
+    const nmplugintest::NMEngineRun r = nmplugintest::runEngine(
+        {QStringLiteral("--model"), qpath("lineup.ovm"), QStringLiteral("--workspace"), qpath("")}, qpath("home"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("ERROR"))) << r.err.toStdString();
+
+    std::map<double, double> counts;
+    for (double z : c.zones)
+    {
+        ++counts[z];
+    }
+    std::vector<double> expected;
+    for (double z : c.zones)
+    {
+        expected.push_back(counts[z]);
+    }
+
+    // GDAL: the row of a value (GeoTIFF's value column), or in HFA the row of that number
+    const std::string image = path(std::string("zones.") + c.extension);
+    nmtest::DatasetPtr ds = nmtest::open(image);
+    ASSERT_NE(ds, nullptr);
+    GDALRasterAttributeTable* rat = ds->GetRasterBand(1)->GetDefaultRAT();
+    ASSERT_NE(rat, nullptr);
+    int countCol = -1;
+    for (int col = 0; col < rat->GetColumnCount(); ++col)
+    {
+        countCol = std::string(rat->GetNameOfCol(col)) == "count" ? col : countCol;
+    }
+    ASSERT_GE(countCol, 0);
+    const bool hfa = std::string(c.extension) == "img";
+    for (const auto& zone : counts)
+    {
+        const int row = hfa ? static_cast<int>(zone.first) : rat->GetRowOfValue(zone.first);
+        ASSERT_GE(row, 0) << zone.first;
+        EXPECT_EQ(rat->GetValueAsInt(row, 0), zone.first);
+        EXPECT_EQ(rat->GetValueAsInt(row, countCol), zone.second) << "zone " << zone.first;
+    }
+    EXPECT_EQ(nmtest::pixels(nmtest::open(path("bandmath.tif")).get(), 1), expected);
+    EXPECT_EQ(nmtest::pixels(nmtest::open(path("tabval.tif")).get(), 1), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, NMZoneTableLineUp,
+    ::testing::Values(LineUpCase{"from1_tif", {1, 1, 2, 2, 1, 2, 2, 3, 3, 3, 3, 3}, "0", "tif"},
+                      LineUpCase{"from1_img", {1, 1, 2, 2, 1, 2, 2, 3, 3, 3, 3, 3}, "0", "img"},
+                      LineUpCase{"from1_fillers_tif", {1, 1, 2, 2, 1, 2, 2, 3, 3, 3, 3, 3}, "1", "tif"},
+                      LineUpCase{"from1_fillers_img", {1, 1, 2, 2, 1, 2, 2, 3, 3, 3, 3, 3}, "1", "img"},
+                      LineUpCase{"gaps_tif", {0, 0, 2, 2, 0, 2, 2, 5, 5, 5, 5, 5}, "0", "tif"},
+                      LineUpCase{"gaps_img", {0, 0, 2, 2, 0, 2, 2, 5, 5, 5, 5, 5}, "0", "img"},
+                      LineUpCase{"gaps_fillers_tif", {0, 0, 2, 2, 0, 2, 2, 5, 5, 5, 5, 5}, "1", "tif"},
+                      LineUpCase{"gaps_fillers_img", {0, 0, 2, 2, 0, 2, 2, 5, 5, 5, 5, 5}, "1", "img"},
+                      LineUpCase{"from1_tif_sqlite", {1, 1, 2, 2, 1, 2, 2, 3, 3, 3, 3, 3}, "0", "tif",
+                                 "ATTABLE_TYPE_SQLITE"},
+                      LineUpCase{"gaps_img_sqlite", {0, 0, 2, 2, 0, 2, 2, 5, 5, 5, 5, 5}, "0", "img",
+                                 "ATTABLE_TYPE_SQLITE"}),
+    [](const ::testing::TestParamInfo<LineUpCase>& info) { return std::string(info.param.name); });
 
 } // namespace
