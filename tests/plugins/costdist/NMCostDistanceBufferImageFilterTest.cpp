@@ -1,6 +1,8 @@
 #include <cmath>
+#include <cstdint>
 #include <queue>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 
 #include "itkNMCostDistanceBufferImageFilter.h"
 #include "nmFilterTestSupport.h"
+#include "nmRadixHeap.h"
 #include "otbImage.h"
 
 namespace
@@ -319,6 +322,40 @@ TEST(NMCostDistanceBufferImageFilter, FractionalCostsAndCellsThatCannotBeEntered
     {
         EXPECT_EQ(out[i], expected[i]) << i % w << ", " << i / w;
     }
+}
+
+TEST(NMRadixHeap, HandsOutTheLeastKeyFirstWhileKeysNeverFallBelowTheLastTaken)
+{
+    // as Dijkstra's method uses it: each key taken out pushes keys at or above it
+    std::mt19937 gen(3);
+    NMRadixHeap queue;
+    std::multiset<std::uint32_t> held;
+    for (std::uint32_t v = 0; v < 50; ++v)
+    {
+        const std::uint32_t key = gen() % 100000;
+        queue.push(key, v);
+        held.insert(key);
+    }
+    std::uint32_t last = 0;
+    std::uint32_t next = 50;
+    while (!queue.empty())
+    {
+        const NMRadixHeap::Entry e = queue.pop();
+        ASSERT_FALSE(held.empty());
+        EXPECT_EQ(e.key, *held.begin());
+        held.erase(held.begin());
+        EXPECT_GE(e.key, last);
+        last = e.key;
+        for (int k = 0; k < 2 && next < 5000; ++k, ++next)
+        {
+            // equal keys, keys one above and keys far above, up to the top bit
+            const std::uint32_t key = k == 0 ? e.key + gen() % 3 : e.key + (gen() >> (gen() % 32));
+            queue.push(key < e.key ? e.key : key, next);
+            held.insert(key < e.key ? e.key : key);
+        }
+    }
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(next, 5000u);
 }
 
 TEST(NMCostDistanceBufferImageFilter, AnAbortStopsTheRun)
