@@ -314,16 +314,48 @@ TEST_F(NMKernelScriptRun, AbortStopsAnEndlessLoop)
     EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
 }
 
-TEST_F(NMKernelScriptRun, NodataBecomesTheWrittenBandsNodataValue)
+struct WrittenNodataCase
 {
-    model(QStringLiteral("out = a > 10 ? -9999 : a;"));
+    const char* label;
+    NMItkDataObjectWrapper::NMComponentType type;
+    const char* nodata;
+    double written;
+};
+
+class NMKernelScriptWrittenNodata : public NMKernelScriptRun, public ::testing::WithParamInterface<WrittenNodataCase>
+{
+};
+
+// a result beyond the output type's range is written as the nodata value, which the band
+// carries; an integer type takes the value without its fraction
+TEST_P(NMKernelScriptWrittenNodata, BecomesTheWrittenBandsNodataValue)
+{
+    const WrittenNodataCase& c = GetParam();
+    NMScriptableKernelFilter2Wrapper* kernel = model(QStringLiteral("out = a > 10 ? 1e40 : 3;"));
+    kernel->setOutputNMComponentType(c.type);
+    kernel->setNodata({QLatin1String(c.nodata)});
+    NMProcess* writer =
+        qobject_cast<NMIterableComponent*>(ctrl.getComponent(QStringLiteral("ImageWriter")))->getProcess();
+    writer->setInputNMComponentType(c.type);
+    writer->setOutputNMComponentType(c.type);
     ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
     nmtest::DatasetPtr ds = nmtest::open(path("out.tif"));
     ASSERT_NE(ds, nullptr);
     int has = FALSE;
-    EXPECT_EQ(ds->GetRasterBand(1)->GetNoDataValue(&has), -9999.0);
+    EXPECT_EQ(ds->GetRasterBand(1)->GetNoDataValue(&has), c.written);
     EXPECT_TRUE(has);
+    const std::vector<double> pixels = nmtest::pixels(ds.get(), 1);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        EXPECT_EQ(pixels[i], input[i] > 10 ? c.written : 3.0) << i;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NMKernelScriptWrittenNodata,
+    ::testing::Values(WrittenNodataCase{"Float", NMItkDataObjectWrapper::NM_FLOAT, "-9999", -9999},
+                      WrittenNodataCase{"FractionForShort", NMItkDataObjectWrapper::NM_SHORT, "-1.7", -1}),
+    [](const ::testing::TestParamInfo<WrittenNodataCase>& info) { return std::string(info.param.label); });
 
 struct NodataCase
 {
@@ -353,11 +385,9 @@ INSTANTIATE_TEST_SUITE_P(
     Values, NMKernelScriptNodata,
     ::testing::Values(NodataCase{"NegativeForUChar", otb::ImageIOBase::UCHAR, {"-9999"},
                                  "Invalid value for 'Nodata'! The output pixel type uchar cannot hold -9999."},
-                      NodataCase{"FractionForShort", otb::ImageIOBase::SHORT, {"0.5"},
-                                 "Invalid value for 'Nodata'! The output pixel type short cannot hold 0.5."},
                       NodataCase{"BeyondUShort", otb::ImageIOBase::USHORT, {"65536"},
                                  "Invalid value for 'Nodata'! The output pixel type ushort cannot hold 65536."},
-                      NodataCase{"Missing", otb::ImageIOBase::FLOAT, {" "}, "Missing value for 'Nodata'!"}),
+                      NodataCase{"Blank", otb::ImageIOBase::FLOAT, {" "}, "Invalid value for 'Nodata'!"}),
     [](const ::testing::TestParamInfo<NodataCase>& info) { return std::string(info.param.label); });
 
 TEST_F(NMKernelScriptRun, OneAndEightThreadsGiveTheSameImage)
