@@ -145,14 +145,9 @@ bool NMKernelProcess::stepNodata(double& nodata)
         return false;
     }
     const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-    {
-        throwError(NMMfwException::NMProcess_InvalidParameter,
-                   QStringLiteral("Missing value for 'Nodata'! The kernel script needs the value it writes where a "
-                                  "result does not fit the output pixel type."));
-    }
     bool ok = false;
     nodata = text.toDouble(&ok);
+    // specified: a text that is no number, the empty one of an empty list included
     if (!ok)
     {
         throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Nodata'!"));

@@ -192,7 +192,7 @@ std::string TrimBlanks(const std::string& s)
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-void CutScript(const std::string& script, const std::string& prefix, std::vector<int>& blockLen,
+void CutScript(const std::string& script, const std::string& parenPrefix, std::vector<int>& blockLen,
                const std::function<void(const std::string&)>& setUp)
 {
     enum
@@ -206,11 +206,11 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
     std::vector<std::size_t> loops;
     std::size_t lastForPos = 0;
     // every statement ends with ';': text that no ';' ends would otherwise be dropped unseen
-    const auto requireBlank = [&script, &prefix](std::size_t from, std::size_t to) {
+    const auto requireBlank = [&script](std::size_t from, std::size_t to) {
         const std::size_t text = script.find_first_not_of(kBlanks, from);
         if (text < to)
         {
-            throw std::invalid_argument(prefix + "Parsing error! Missing ';' after the statement near pos " +
+            throw std::invalid_argument("Parsing error! Missing ';' after the statement near pos " +
                                         std::to_string(text) + "!");
         }
     };
@@ -230,7 +230,8 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
             const std::size_t paren = script.find('(', pos + 3);
             if (paren == std::string::npos)
             {
-                throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) +
+                // specified: the one message with the script's name in front
+                throw std::invalid_argument(parenPrefix + "Malformed for-loop near pos " + std::to_string(pos) +
                                             ". Missing '('.");
             }
             requireBlank(start, pos);
@@ -255,7 +256,7 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
                 const std::size_t brace = script.find_first_not_of(kBlanks, pos + 1);
                 if (brace == std::string::npos || script[brace] != '{')
                 {
-                    throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) + "!");
+                    throw std::invalid_argument("Malformed for-loop near pos " + std::to_string(pos) + "!");
                 }
                 state = BODY;
                 start = brace + 1;
@@ -266,7 +267,7 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
         {
             if (loops.empty())
             {
-                throw std::invalid_argument(prefix + "Parsing error! For loop without head near pos " +
+                throw std::invalid_argument("Parsing error! For loop without head near pos " +
                                             std::to_string(pos) + "!");
             }
             requireBlank(start, pos);
@@ -286,13 +287,13 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
         // increment, so a head of any other length would run the wrong statements
         if (headEnded && blockLen.size() - loops.back() != 3)
         {
-            throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) +
+            throw std::invalid_argument("Malformed for-loop near pos " + std::to_string(pos) +
                                         "! The loop head needs three statements (init; test; increment).");
         }
     }
     if (!loops.empty())
     {
-        throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(lastForPos) +
+        throw std::invalid_argument("Malformed for-loop near pos " + std::to_string(lastForPos) +
                                     "! Missing '}'.");
     }
     requireBlank(start, script.size());

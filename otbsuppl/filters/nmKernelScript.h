@@ -80,8 +80,8 @@ std::string TrimBlanks(const std::string& s);
 /** Cuts \a script into statements in order, hands each one to \a setUp and records its block
  *  length: 1, or for the init statement of a for-loop the number of statements of the whole
  *  loop. Malformed loops, and text that no ';' ends, throw std::invalid_argument with the
- *  message for the user, which begins with \a prefix. */
-void CutScript(const std::string& script, const std::string& prefix, std::vector<int>& blockLen,
+ *  message for the user; \a parenPrefix goes in front of the one for a loop without '('. */
+void CutScript(const std::string& script, const std::string& parenPrefix, std::vector<int>& blockLen,
                const std::function<void(const std::string&)>& setUp);
 
 /** One thread's statements of a script with the variables receiving their values. */

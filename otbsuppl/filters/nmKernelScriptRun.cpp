@@ -52,6 +52,7 @@ void KernelScriptRun::Clear()
     m_NumSamples = 0;
     m_bRunPrepared = false;
     m_bAuxTableReady = false;
+    m_AuxTableError.clear();
     m_bStopThreads = false;
     m_pTables = nullptr;
     m_pImgValues = nullptr;
@@ -64,16 +65,11 @@ void KernelScriptRun::SendLog(const std::string& msg, itk::NMLogEvent::LogEventT
     m_Filter.object.InvokeEvent(event);
 }
 
-void KernelScriptRun::CheckWorkspace() const
+KernelScriptParserError KernelScriptRun::ScriptError(const std::string& msg, const std::string& logText)
 {
-    // the aux table must not land anywhere but in the user's workspace
-    const std::string& path = m_Filter.workspacePath;
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_directory(path, ec))
-    {
-        throw MakeError(path.empty() ? std::string("No workspace set: the aux table needs an existing workspace folder!")
-                                     : "The workspace '" + path + "' is not an existing folder!");
-    }
+    // specified: script errors are sent as error events before they are thrown
+    SendLog(logText.empty() ? "MapKernelScript2: " + msg : logText, itk::NMLogEvent::NM_LOG_ERROR);
+    return MakeError(msg);
 }
 
 void KernelScriptRun::PrepareThreads(std::size_t numThreads)
@@ -192,7 +188,7 @@ void KernelScriptRun::RunInitScript()
         catch (const KernelScriptParserError& e)
         {
             binding.bNeighbourhood = bNeighbourhood;
-            throw MakeError(e.GetDescription());
+            throw ScriptError(e.GetDescription());
         }
         binding.bNeighbourhood = bNeighbourhood;
     }
@@ -203,7 +199,9 @@ void KernelScriptRun::ParseScript(bool bInit, std::vector<std::vector<MultiParse
 {
     if (m_Filter.kernelScript.empty())
     {
-        throw MakeError("Parsing Error: Empty KernelScript object!");
+        const std::string msg = "Parsing Error: Empty KernelScript object!";
+        // specified: logged with two blanks after the colon
+        throw ScriptError(msg, "MapKernelScript2:  " + msg);
     }
     std::string script = bInit ? m_Filter.initScript : m_Filter.kernelScript;
     script.erase(std::remove(script.begin(), script.end(), '"'), script.end());
@@ -216,7 +214,7 @@ void KernelScriptRun::ParseScript(bool bInit, std::vector<std::vector<MultiParse
     }
     catch (const std::invalid_argument& e)
     {
-        throw MakeError(e.what());
+        throw ScriptError(e.what());
     }
 
     const std::size_t numThreads = m_Filter.thid.size();
@@ -325,7 +323,7 @@ void KernelScriptRun::ParseCommand(bool bInit, std::size_t threadId, std::size_t
     }
     catch (const mu::ParserError& e)
     {
-        throw MakeError(Report(e, expr));
+        throw ScriptError(Report(e, expr));
     }
 }
 
@@ -344,7 +342,7 @@ void KernelScriptRun::CompleteSetUp()
         const std::map<std::string, double>::iterator out = m_Filter.variables[t].find(m_Filter.outputVarName);
         if (out == m_Filter.variables[t].end())
         {
-            throw MakeError("The output variable '" + m_Filter.outputVarName + "' is not set by the scripts!");
+            throw ScriptError("The output variable '" + m_Filter.outputVarName + "' is not set by the scripts!");
         }
         m_OutputSlots.push_back(&out->second);
     }
@@ -358,16 +356,23 @@ void KernelScriptRun::CompleteSetUp()
 
 bool KernelScriptRun::CreateAuxTable()
 {
-    std::string msg;
-    const std::string fileName = ClaimAuxFile(m_Filter.workspacePath, msg);
+    // the aux table must not land anywhere but in the user's workspace
+    const std::string& path = m_Filter.workspacePath;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_directory(path, ec))
+    {
+        m_AuxTableError = path.empty() ? std::string("No workspace set: the aux table needs an existing workspace folder!")
+                                       : "The workspace '" + path + "' is not an existing folder!";
+        return false;
+    }
+    const std::string fileName = ClaimAuxFile(path, m_AuxTableError);
     SQLiteTable::Pointer table = SQLiteTable::New();
     table->SetUseSharedCache(false);
     if (fileName.empty() || table->CreateTable(fileName, "") == SQLiteTable::ATCREATE_ERROR)
     {
-        SendLog("MapKernelScript2: failed creating AUX table! " + (fileName.empty() ? msg : table->getLastLogMsg()),
-                itk::NMLogEvent::NM_LOG_ERROR);
         if (!fileName.empty())
         {
+            m_AuxTableError = table->getLastLogMsg();
             table->CloseTable();
             std::remove(fileName.c_str());
         }
@@ -377,8 +382,7 @@ bool KernelScriptRun::CreateAuxTable()
     {
         if (!table->AddColumn(var.first, AttributeTable::ATTYPE_DOUBLE))
         {
-            SendLog("MapKernelScript2: failed creating AUX table! " + table->getLastLogMsg(),
-                    itk::NMLogEvent::NM_LOG_ERROR);
+            m_AuxTableError = table->getLastLogMsg();
             table->DeleteDatabase();
             return false;
         }
@@ -419,7 +423,7 @@ void KernelScriptRun::ReportThreadErrors()
         if (!error.empty())
         {
             DiscardAuxTable();
-            throw MakeError(error);
+            throw ScriptError(error);
         }
     }
 }
@@ -460,8 +464,17 @@ void KernelScriptRun::FinishChunk()
     }
 }
 
-void KernelScriptRun::WriteAuxTable()
+void KernelScriptRun::WriteAuxTable(bool bRunComplete)
 {
+    if (!m_bAuxTableReady)
+    {
+        if (bRunComplete)
+        {
+            // specified: the image output is unaffected
+            SendLog("MapKernelScript2: failed creating AUX table! " + m_AuxTableError, itk::NMLogEvent::NM_LOG_ERROR);
+        }
+        return;
+    }
     if (!HasAuxSamples())
     {
         return;
@@ -492,9 +505,9 @@ void KernelScriptRun::WriteAuxTable()
         values[0].ival = r;
         for (std::size_t k = 0; k + 1 < columns.size(); ++k)
         {
-            // a mean of what was sampled, not of the image's pixel count
+            // specified: the mean spreads the samples' sum over the image's pixels
             values[k + 1].dval = rows[r] != nullptr ? (*rows[r])[k]
-                                                    : m_Filter.sumVal[k] / static_cast<double>(m_NumSamples);
+                                                    : m_Filter.sumVal[k] / static_cast<double>(m_Filter.numPixels);
         }
         ok = table->DoBulkSet(values, -1);
     }

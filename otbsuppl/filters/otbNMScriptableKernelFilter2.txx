@@ -50,7 +50,7 @@ NMScriptableKernelFilter2<TInputImage, TOutputImage>::NMScriptableKernelFilter2(
       m_KernelShape("RECTANGULAR"), m_OutputVarName("out"), m_Nodata(std::numeric_limits<OutputPixelType>::lowest()),
       m_This(static_cast<double>(reinterpret_cast<std::uintptr_t>(this))), m_pImgIterators(nullptr),
       m_Run({*this, m_This, m_InitScript, m_KernelScript, m_KernelShape, m_OutputVarName, m_WorkspacePath,
-             m_NumNeighbourPixel, m_CentrePixelIndex, m_ActiveNeighborhoodSize, m_PixelCounter,
+             m_NumPixels, m_NumNeighbourPixel, m_CentrePixelIndex, m_ActiveNeighborhoodSize, m_PixelCounter,
              m_ActiveKernelIndices, m_thid, m_vecParsers, m_mapParserName, m_vecBlockLen, m_mapNameAuxValue,
              m_minVal, m_maxVal, m_sumVal, m_vRAT, m_RATNames, m_IMGNames, m_DataNames, m_AuxTable},
             {&Self::kwinVal, &Self::tabVal, &Self::neigDist}, [this]() { ResetRunState(); })
@@ -392,8 +392,6 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerat
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrepareRun()
 {
-    m_Run.CheckWorkspace();
-
     const std::size_t numThreads = this->GetNumberOfThreads();
     {
         // this filter's entries stay where they are while other filters add or remove theirs,
@@ -653,7 +651,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerate
     {
         this->SetNthOutput(1, m_AuxTable);
     }
-    m_Run.WriteAuxTable();
+    m_Run.WriteAuxTable(m_PixelCounter >= m_NumPixels);
     if (m_PixelCounter >= m_NumPixels)
     {
         Reset();

@@ -510,7 +510,8 @@ class ScriptErrors : public NMScriptableKernelFilter2Test, public ::testing::Wit
 {
 };
 
-TEST_P(ScriptErrors, CarryTheParserReportOnce)
+// the error is sent as an error event, then thrown with the same message
+TEST_P(ScriptErrors, AreLoggedThenThrownWithTheParserReport)
 {
     const ErrorCase ec = GetParam();
     FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(4, 3, Pattern)}, ec.kernel, 4);
@@ -523,8 +524,12 @@ TEST_P(ScriptErrors, CarryTheParserReportOnce)
 
     const std::string error = ErrorOf([&] { f->Update(); });
     EXPECT_NE(error.find(ec.expected), std::string::npos) << error;
-    // the exception is the one report: no error event repeats it
-    EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 0u) << (log.mMsgs.empty() ? "" : log.mMsgs.back());
+    // only the loop without '(' names the init script
+    EXPECT_EQ(error.find("Init script: ") == 0, std::string(ec.expected).find("Init script: ") == 0) << error;
+    ASSERT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 1u);
+    // the empty script's event has two blanks after the colon
+    const std::string logged = (error.rfind("Parsing Error: Empty", 0) == 0 ? "MapKernelScript2:  " : "MapKernelScript2: ") + error;
+    EXPECT_EQ(log.mMsgs.back(), logged);
     // a run that failed leaves no aux table behind, also when it failed while computing pixels
     EXPECT_TRUE(AuxFiles().empty());
 }
@@ -564,7 +569,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"", "1 + 2; out = v0 * 2; out = 99", "Parsing error! Missing ';' after the statement near pos 21!"},
         ErrorCase{"", "s = 0; for(i=0; i<3; i=i+1){ s = s + i } out = s;", "Missing ';' after the statement near pos 29!"},
         ErrorCase{"", "a = 1 for(i=0; i<3; i=i+1){ out = 1; }", "Missing ';' after the statement near pos 0!"},
-        ErrorCase{"n = 0", "out = 1;", "Init script: Parsing error! Missing ';' after the statement near pos 0!"},
+        // only the loop without '(' names the init script
+        ErrorCase{"n = 0", "out = 1;", "Parsing error! Missing ';' after the statement near pos 0!"},
+        ErrorCase{"for(i=0; i<3){ n = 1; }", "out = 1;", "Malformed for-loop near pos 12! The loop head"},
         ErrorCase{"", "for(i=0; i<3; i=i+1) x { out = 1; }", "Malformed for-loop near pos 19!"}));
 
 TEST_F(NMScriptableKernelFilter2Test, RunsFailBeforeComputingOnInconsistentInputs)
@@ -577,11 +584,28 @@ TEST_F(NMScriptableKernelFilter2Test, RunsFailBeforeComputingOnInconsistentInput
                                                          "out = a;");
     EXPECT_EQ(ErrorOf([&] { names->Update(); }), "Image name conflict error: The name 'a' has already been defined!");
 
-    FloatFilter::Pointer noWorkspace = MakeFloatFilter({MakeFloat(2, 2, Pattern)}, "out = a;");
-    noWorkspace->SetWorkspacePath("");
-    EXPECT_NE(ErrorOf([&] { noWorkspace->Update(); }).find("No workspace set"), std::string::npos);
-    noWorkspace->SetWorkspacePath((mWorkspace / "missing").string());
-    EXPECT_NE(ErrorOf([&] { noWorkspace->Update(); }).find("is not an existing folder"), std::string::npos);
+}
+
+// without a workspace the image is computed, and the aux table fails as a logged error at the
+// end of the run
+TEST_F(NMScriptableKernelFilter2Test, WithoutAWorkspaceTheAuxTableFailsAsALoggedError)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "MapKernelScript2: failed creating AUX table! No workspace set: the aux table needs an existing "
+             "workspace folder!"},
+        {(mWorkspace / "missing").string(),
+         "MapKernelScript2: failed creating AUX table! The workspace '" + (mWorkspace / "missing").string() +
+             "' is not an existing folder!"}};
+    for (const auto& c : cases)
+    {
+        FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(2, 2, Pattern)}, "out = a * 2;", 2);
+        f->SetWorkspacePath(c.first);
+        nmtest::LogCollector log(f);
+        EXPECT_EQ(ErrorOf([&] { f->Update(); }), "no error");
+        EXPECT_EQ(Values(f.GetPointer()), (std::vector<float>{0, 16, 26, 8}));
+        ASSERT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 1u) << c.first;
+        EXPECT_EQ(log.mMsgs.back(), c.second);
+    }
     EXPECT_TRUE(AuxFiles().empty());
 }
 
@@ -716,8 +740,9 @@ TEST_F(NMScriptableKernelFilter2Test, AuxTableHoldsStatisticsOfTheWorkingThreads
     ASSERT_EQ(aux.GetPointer(), f->GetIndexedOutputs()[1].GetPointer());
     ASSERT_EQ(aux->GetNumRows(), 4);
     ASSERT_EQ(aux->GetNumCols(), 3);
-    // last pixels of the two rows: 3 and 13; rows min, max, mean, sum
-    const double expected[4] = {3, 13, 8, 16};
+    // last pixels of the two rows: 3 and 13; rows min, max, mean (the sum over the 8 pixels),
+    // sum
+    const double expected[4] = {3, 13, 2, 16};
     for (long long r = 0; r < 4; ++r)
     {
         EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), expected[r]) << r;
@@ -737,11 +762,12 @@ TEST_F(NMScriptableKernelFilter2Test, AuxTableSpansAllChunksOfOneUpdateAndEachUp
     streamer->SetNumberOfStreamDivisions(2);
     streamer->Update();
 
-    // chunk ends at rows 1 and 3: out 12 and 32, n 6 and 12 (n counts over both chunks)
+    // chunk ends at rows 1 and 3: out 12 and 32, n 6 and 12 (n counts over both chunks); the
+    // means spread the sums over the 12 pixels
     otb::AttributeTable::Pointer aux = f->GetAuxOutput();
     ASSERT_EQ(aux->GetNumRows(), 4);
-    const double outs[4] = {12, 32, 22, 44};
-    const double ns[4] = {6, 12, 9, 18};
+    const double outs[4] = {12, 32, 44.0 / 12, 44};
+    const double ns[4] = {6, 12, 1.5, 18};
     for (long long r = 0; r < 4; ++r)
     {
         EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), outs[r]) << r;

@@ -122,8 +122,7 @@ TEST_F(NMJSKernelLinking, BadValuesFailTheStep)
     const std::pair<QList<QStringList>, QStringList> cases[] = {
         {{{"2.5", "1"}}, {"0"}}, {{{"-1", "1"}}, {"0"}}, {{{"1", "1"}}, {"none"}}, {{{"1", "1"}}, {}}};
     const char* errors[] = {"Invalid value for 'Radius'!", "Invalid value for 'Radius'!", "Invalid value for 'Nodata'!",
-                            "Missing value for 'Nodata'! The kernel script needs the value it writes where a result "
-                            "does not fit the output pixel type."};
+                            "Invalid value for 'Nodata'!"};
     for (std::size_t i = 0; i < 4; ++i)
     {
         js->setRadius(cases[i].first);
