@@ -580,14 +580,10 @@ void RATBandMathImageFilter<TImage>::ThreadedGenerateData(const RegionType& outp
                     bSingleResult = numResults == 1;
                 }
                 m_ThreadNbExpr[threadId] = numResults;
-                if (static_cast<std::size_t>(numResults) < numOutputs)
-                {
-                    Fail("The expression '" + m_Expression + "' gives " + std::to_string(numResults) +
-                         " result(s) for " + std::to_string(numOutputs) + " outputs!");
-                }
                 for (std::size_t r = 0; r < numOutputs; ++r)
                 {
-                    const double value = results[r];
+                    // an output that no result is for (every comma counts an output) holds 0
+                    const double value = r < static_cast<std::size_t>(numResults) ? results[r] : 0.0;
                     PixelType out;
                     if (value < lowest)
                     {
@@ -674,6 +670,14 @@ void RATBandMathImageFilter<TImage>::AfterThreadedGenerateData()
     if (counted != m_ThreadNbExpr.end() && *counted > 0)
     {
         m_NbExpr = *counted;
+        const std::size_t numOutputs = this->GetNumberOfIndexedOutputs();
+        if (static_cast<std::size_t>(m_NbExpr) < numOutputs)
+        {
+            SendLog("The expression '" + m_Expression + "' gives " + std::to_string(m_NbExpr) + " result(s) for " +
+                        std::to_string(numOutputs) + " outputs: outputs " + std::to_string(m_NbExpr) + " to " +
+                        std::to_string(numOutputs - 1) + " hold 0!",
+                    itk::NMLogEvent::NM_LOG_WARN);
+        }
     }
     if (m_UnderflowCount != 0 || m_OverflowCount != 0)
     {

@@ -109,15 +109,22 @@ TEST(NMRATBandMathImageFilter, EachSubExpressionFillsItsOutput)
     EXPECT_EQ(two->GetNbExpr(), 2);
 }
 
-TEST(NMRATBandMathImageFilter, FewerResultsThanOutputsFailTheRun)
+// the process counts every comma, so min(b1, b2) asks for two outputs: the one without a result
+// of its own holds 0, and a warning says so
+TEST(NMRATBandMathImageFilter, OutputsBeyondTheResultsHoldZero)
 {
     FloatFilter::Pointer f = FloatFilter::New();
-    f->SetExpression("b1");
+    f->SetExpression("min(b1, 2) * 3");
     f->SetNbExpr(2);
-    f->SetNthInput(0, floatImage(2, 1, {1, 2}));
-    ::testing::internal::CaptureStderr();
-    nmtest::expectFailure([&]() { f->Update(); }, "gives 1 result(s) for 2 outputs!");
-    ::testing::internal::GetCapturedStderr();
+    f->SetNthInput(0, floatImage(2, 1, {1, 5}));
+    nmtest::LogCollector log(f);
+    f->Update();
+    EXPECT_EQ(nmtest::pixelsOf(f->GetOutput(0)), (std::vector<double>{3, 6}));
+    EXPECT_EQ(nmtest::pixelsOf(f->GetOutput(1)), (std::vector<double>{0, 0}));
+    EXPECT_EQ(f->GetNbExpr(), 1);
+    EXPECT_TRUE(log.has("The expression 'min(b1, 2) * 3' gives 1 result(s) for 2 outputs: outputs 1 to 1 hold 0!",
+                        itk::NMLogEvent::NM_LOG_WARN));
+    EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 0u);
 }
 
 // ------------------------------------------------------------------ coordinates
