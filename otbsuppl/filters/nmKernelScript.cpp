@@ -85,44 +85,12 @@ inline double Evaluate(const Runner& run, std::size_t i)
     }
 }
 
-void RunRange(const Runner& run, std::size_t begin, std::size_t end, const bool& abortRequested,
-              const std::atomic<bool>& stop);
-
-/** The loop whose init statement \a i has just been evaluated; a test that is NaN counts as
- *  true. An abort request, or a failure in another thread, ends it at the next round. */
-void RunLoop(const Runner& run, std::size_t i, const bool& abortRequested, const std::atomic<bool>& stop)
+/** Runs the statements of \a run once (RunStatements). */
+void RunAll(const Runner& run, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    const std::size_t end = i + static_cast<std::size_t>(run.list.blockLen[i]);
-    while (Evaluate(run, i + 1) != 0.0)
-    {
-        if (abortRequested || stop.load(std::memory_order_relaxed))
-        {
-            itk::ProcessAborted e(__FILE__, __LINE__);
-            e.SetDescription("Kernel script loop aborted");
-            throw e;
-        }
-        RunRange(run, i + 3, end, abortRequested, stop);
-        Evaluate(run, i + 2);
-    }
-}
-
-void RunRange(const Runner& run, std::size_t begin, std::size_t end, const bool& abortRequested,
-              const std::atomic<bool>& stop)
-{
-    std::size_t i = begin;
-    while (i < end)
-    {
-        Evaluate(run, i);
-        if (run.list.blockLen[i] > 1)
-        {
-            RunLoop(run, i, abortRequested, stop);
-            i += static_cast<std::size_t>(run.list.blockLen[i]);
-        }
-        else
-        {
-            ++i;
-        }
-    }
+    const auto evaluate = [&run](std::size_t i) { Evaluate(run, i); };
+    const auto test = [&run](std::size_t i) { return Evaluate(run, i) != 0.0; };
+    RunStatements(run.list.blockLen, 0, run.list.parsers.size(), evaluate, test, abortRequested, stop);
 }
 
 } // namespace
@@ -299,14 +267,21 @@ void CutScript(const std::string& script, const std::string& parenPrefix, std::v
     requireBlank(start, script.size());
 }
 
+void LoopAborted()
+{
+    itk::ProcessAborted e(__FILE__, __LINE__);
+    e.SetDescription("Kernel script loop aborted");
+    throw e;
+}
+
 void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    RunRange(Runner{list, nullptr}, 0, list.parsers.size(), abortRequested, stop);
+    RunAll(Runner{list, nullptr}, abortRequested, stop);
 }
 
 void Run(const StatementList& list, StatementCodes& codes, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    RunRange(Runner{list, &codes}, 0, list.parsers.size(), abortRequested, stop);
+    RunAll(Runner{list, &codes}, abortRequested, stop);
 }
 
 std::string ClaimAuxFile(const std::string& folder, std::string& msg)

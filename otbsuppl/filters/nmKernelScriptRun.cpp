@@ -9,6 +9,7 @@
 
 #include "itkProcessObject.h"
 #include "nmProcessMemory.h"
+#include "nmStatementBlock.h"
 #include "nmStatementCode.h"
 #include "otbSQLiteTable.h"
 
@@ -37,6 +38,8 @@ void KernelScriptRun::Clear()
     m_OutputSlots.clear();
     m_Bindings.clear();
     m_vecStatementCodes.clear();
+    m_vecBlocks.clear();
+    m_vecBlocksOff.clear();
     m_NameTraces.clear();
     m_Filter.parsers.clear();
     m_Filter.variables.clear();
@@ -335,6 +338,9 @@ void KernelScriptRun::CompleteSetUp()
     {
         m_vecStatementCodes.push_back({std::vector<StatementCode>(m_Filter.parsers[t].size()), &m_NameTraces[t]});
     }
+    m_vecBlocks.clear();
+    m_vecBlocks.resize(numThreads);
+    m_vecBlocksOff.assign(numThreads, 0);
 
     m_OutputSlots.clear();
     for (std::size_t t = 0; t < numThreads; ++t)
@@ -352,6 +358,51 @@ void KernelScriptRun::CompleteSetUp()
     m_Filter.maxVal.assign(numVars, kLowest);
     m_Filter.sumVal.assign(numVars, 0);
     m_NumSamples = 0;
+}
+
+StatementBlock* KernelScriptRun::RunsOfPixels(std::size_t threadId)
+{
+    const std::size_t t = threadId;
+    if (m_vecBlocks[t] != nullptr || m_vecBlocksOff[t] != 0)
+    {
+        return m_vecBlocks[t].get();
+    }
+    for (const StatementCode& code : m_vecStatementCodes[t].codes)
+    {
+        if (!code.IsTried())
+        {
+            // a statement of a loop that has not run yet
+            return nullptr;
+        }
+    }
+    std::vector<const double*> imageSlots;
+    if (m_Filter.numNeighbourPixel == 0)
+    {
+        for (const auto& image : (*m_pImgValues)[t])
+        {
+            imageSlots.push_back(&image.second);
+        }
+    }
+    const StatementList list{m_Filter.parsers[t], m_vecResultSlots[t], m_Filter.blockLen};
+    std::unique_ptr<StatementBlock> block(new StatementBlock(
+        {list, m_vecStatementCodes[t], m_Bindings[t], m_Callbacks.kwinVal, m_Filter.variables[t],
+         &m_ThreadSlots[t].xcoord, &m_ThreadSlots[t].ycoord, &m_ThreadSlots[t].zcoord, imageSlots,
+         m_Filter.activeKernelIndices.size(), m_OutputSlots[t]}));
+    if (block->IsUsable())
+    {
+        m_vecBlocks[t] = std::move(block);
+    }
+    else
+    {
+        m_vecBlocksOff[t] = 1;
+    }
+    return m_vecBlocks[t].get();
+}
+
+void KernelScriptRun::EndRunsOfPixels(std::size_t threadId)
+{
+    m_vecBlocks[threadId].reset();
+    m_vecBlocksOff[threadId] = 1;
 }
 
 bool KernelScriptRun::CreateAuxTable()

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@ namespace nmkernelscript
 
 struct NameTrace;
 struct StatementCodes;
+class StatementBlock;
 
 /** Columns of one cached table, one value per row from the lowest row id on. */
 typedef std::vector<std::vector<double>> TableColumns;
@@ -190,6 +192,12 @@ public:
     std::vector<ScriptBinding> m_Bindings;
     /** Per thread: its kernel statements' compiled forms. */
     std::vector<StatementCodes> m_vecStatementCodes;
+    /** Thread \a threadId's statements over runs of pixels, planned once every statement has
+     *  run and is compiled; null until then, and for good when they cannot run so. Called by
+     *  the thread itself. */
+    StatementBlock* RunsOfPixels(std::size_t threadId);
+    /** The thread's remaining pixels run one by one. */
+    void EndRunsOfPixels(std::size_t threadId);
     /** This filter's registry entries, found under the lock when a run starts. */
     TableCache* m_pTables;
     std::vector<std::map<std::string, double>>* m_pImgValues;
@@ -218,6 +226,9 @@ private:
     std::function<void()> m_ResetRun;
     /** Per thread: the name trace of its callbacks. */
     std::vector<NameTrace> m_NameTraces;
+    /** Per thread: its statements over runs of pixels, and whether they may run so. */
+    std::vector<std::unique_ptr<StatementBlock>> m_vecBlocks;
+    std::vector<char> m_vecBlocksOff;
     /** Number of (thread, chunk) samples in the aux statistics of the current run. */
     long long m_NumSamples;
     bool m_bAuxTableReady;
