@@ -375,6 +375,7 @@ StatementBlock* KernelScriptRun::RunsOfPixels(std::size_t threadId)
             return nullptr;
         }
     }
+    // centre-pixel mode: the images' values, in name order
     std::vector<const double*> imageSlots;
     if (m_Filter.numNeighbourPixel == 0)
     {
@@ -385,9 +386,9 @@ StatementBlock* KernelScriptRun::RunsOfPixels(std::size_t threadId)
     }
     const StatementList list{m_Filter.parsers[t], m_vecResultSlots[t], m_Filter.blockLen};
     std::unique_ptr<StatementBlock> block(new StatementBlock(
-        {list, m_vecStatementCodes[t], m_Bindings[t], m_Callbacks.kwinVal, m_Filter.variables[t],
-         &m_ThreadSlots[t].xcoord, &m_ThreadSlots[t].ycoord, &m_ThreadSlots[t].zcoord, imageSlots,
-         m_Filter.activeKernelIndices.size(), m_OutputSlots[t]}));
+        {list, m_vecStatementCodes[t], &m_Bindings[t], m_Callbacks.kwinVal, m_Filter.activeKernelIndices.size(),
+         m_Filter.variables[t], &m_ThreadSlots[t].xcoord, &m_ThreadSlots[t].ycoord, &m_ThreadSlots[t].zcoord,
+         imageSlots, m_OutputSlots[t]}));
     if (block->IsUsable())
     {
         m_vecBlocks[t] = std::move(block);

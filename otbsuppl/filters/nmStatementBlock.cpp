@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "nmKernelScriptRun.h"
+#include "nmStatementCode.h"
 #include "nmStatementOps.h"
 
 namespace otb
@@ -24,7 +25,7 @@ enum class Source
     X,
     Y,
     Z,
-    Image // centre-pixel mode: an image's value
+    Lanes // a value the caller gives for every pixel
 };
 
 struct Operand
@@ -94,10 +95,17 @@ struct StatementBlock::Plan
     bool bOutputIsVariable = false;
     std::size_t output = 0;
     const double* outputFixed = nullptr;
+    /** The output of each pixel of the last run: the output variable's lanes, or its one value
+     *  repeated. */
+    const double* outputs = nullptr;
+    std::vector<double> uniformOutputs;
     /** The binding's key and thread, which every window read checks. */
     double key;
     double thid;
     std::size_t windowSize = 0;
+    /** Which lane slots the statements read, and whether they read xcoord. */
+    std::vector<bool> reads;
+    bool bReadsX = false;
 
     /** The run's values: the variables' lanes, then one row per stack level. */
     std::vector<double> storage;
@@ -203,7 +211,7 @@ Column StatementBlock::Plan::Read(const Operand& in) const
     case Source::Z:
         return {&inputs->z, true};
     default:
-        return {inputs->images[in.index], false};
+        return {inputs->lanes[in.index], false};
     }
 }
 
@@ -378,7 +386,7 @@ namespace
 bool Resolve(const double* in, const StatementCode::Program& program, const StatementBlockSetUp& setUp,
              const std::map<const double*, std::size_t>& targets, Operand& operand)
 {
-    if (in == setUp.xcoord || in == setUp.ycoord || in == setUp.zcoord)
+    if (in != nullptr && (in == setUp.xcoord || in == setUp.ycoord || in == setUp.zcoord))
     {
         operand.source = in == setUp.xcoord ? Source::X : (in == setUp.ycoord ? Source::Y : Source::Z);
         return true;
@@ -390,11 +398,11 @@ bool Resolve(const double* in, const StatementCode::Program& program, const Stat
         operand.index = target->second;
         return true;
     }
-    const auto image = std::find(setUp.imageSlots.begin(), setUp.imageSlots.end(), in);
-    if (image != setUp.imageSlots.end())
+    const auto lane = std::find(setUp.laneSlots.begin(), setUp.laneSlots.end(), in);
+    if (lane != setUp.laneSlots.end())
     {
-        operand.source = Source::Image;
-        operand.index = static_cast<std::size_t>(image - setUp.imageSlots.begin());
+        operand.source = Source::Lanes;
+        operand.index = static_cast<std::size_t>(lane - setUp.laneSlots.begin());
         return true;
     }
     // constants, and variables that only the init script assigns
@@ -441,9 +449,10 @@ StatementBlock::StatementBlock(const StatementBlockSetUp& setUp)
     : m_Plan(new Plan(setUp.list.blockLen)), m_bUsable(false)
 {
     Plan& plan = *m_Plan;
-    plan.key = setUp.binding.key;
-    plan.thid = static_cast<double>(setUp.binding.thid);
+    plan.key = setUp.binding != nullptr ? setUp.binding->key : 0;
+    plan.thid = setUp.binding != nullptr ? static_cast<double>(setUp.binding->thid) : 0;
     plan.windowSize = setUp.windowSize;
+    plan.reads.assign(setUp.laneSlots.size(), false);
 
     std::map<const double*, std::size_t> targets;
     for (double* target : setUp.list.targets)
@@ -482,20 +491,26 @@ StatementBlock::StatementBlock(const StatementBlockSetUp& setUp)
                 {
                     return;
                 }
+                if (b.in[k].source == Source::Lanes)
+                {
+                    plan.reads[b.in[k].index] = true;
+                }
+                plan.bReadsX = plan.bReadsX || b.in[k].source == Source::X;
             }
-            if ((op.kind == Kind::StrFun || op.kind == Kind::StrFunIn) &&
+            if ((op.kind == Kind::StrFun || op.kind == Kind::StrFunIn) && setUp.binding != nullptr &&
                 op.fun._pRawFun == reinterpret_cast<mu::erased_fun_type>(setUp.kwinVal))
             {
-                const auto found = std::find_if(setUp.binding.images.begin(), setUp.binding.images.end(),
-                                                [&op](const std::pair<std::string, const void*>& image) {
-                                                    return SameName(image.first, op.name);
-                                                });
-                if (found == setUp.binding.images.end() || op.argc != 3)
+                const std::vector<std::pair<std::string, const void*>>& windows = setUp.binding->images;
+                const auto found =
+                    std::find_if(windows.begin(), windows.end(), [&op](const std::pair<std::string, const void*>& w) {
+                        return SameName(w.first, op.name);
+                    });
+                if (found == windows.end() || op.argc != 3)
                 {
                     return;
                 }
                 b.bWindow = true;
-                b.image = static_cast<std::size_t>(found - setUp.binding.images.begin());
+                b.image = static_cast<std::size_t>(found - windows.begin());
             }
             statement.ops.push_back(b);
         }
@@ -517,11 +532,22 @@ StatementBlock::StatementBlock(const StatementBlockSetUp& setUp)
         plan.levels.push_back(plan.storage.data() + (plan.variables.size() + l) * kRunLength);
     }
     plan.levelValues.assign(depth, 0.0);
+    plan.uniformOutputs.assign(kRunLength, 0.0);
     plan.stack.assign(depth, Column{nullptr, true});
     m_bUsable = true;
 }
 
 StatementBlock::~StatementBlock() = default;
+
+bool StatementBlock::Reads(std::size_t i) const
+{
+    return m_Plan->reads[i];
+}
+
+bool StatementBlock::ReadsXCoordinate() const
+{
+    return m_Plan->bReadsX;
+}
 
 StatementBlock::Outcome StatementBlock::Run(const RunInputs& inputs, const bool& abortRequested,
                                             const std::atomic<bool>& stop)
@@ -560,18 +586,52 @@ StatementBlock::Outcome StatementBlock::Run(const RunInputs& inputs, const bool&
             *v.slot = v.state == State::Uniform ? v.value : v.lanes[inputs.n - 1];
         }
     }
+    const Variable* output = plan.bOutputIsVariable ? &plan.variables[plan.output] : nullptr;
+    if (output != nullptr && output->state == State::Lanes)
+    {
+        plan.outputs = output->lanes;
+    }
+    else
+    {
+        std::fill(plan.uniformOutputs.begin(), plan.uniformOutputs.begin() + static_cast<long>(inputs.n),
+                  output != nullptr ? output->value : *plan.outputFixed);
+        plan.outputs = plan.uniformOutputs.data();
+    }
     return Outcome::Done;
 }
 
-double StatementBlock::Output(std::size_t p) const
+ExpressionRuns::ExpressionRuns(const MultiParser::Pointer& parser, double first,
+                               const std::vector<const double*>& laneSlots)
+    : m_Parsers{parser}, m_Result(first), m_Targets{&m_Result}, m_BlockLen{1},
+      m_Codes(new StatementCodes{std::vector<StatementCode>(1), nullptr})
 {
-    const Plan& plan = *m_Plan;
-    if (!plan.bOutputIsVariable)
+    m_Codes->codes[0].Compile(*parser, {}, first);
+    if (!m_Codes->codes[0].IsCompiled())
     {
-        return *plan.outputFixed;
+        return;
     }
-    const Variable& v = plan.variables[plan.output];
-    return v.state == State::Uniform ? v.value : v.lanes[p];
+    const StatementList list{m_Parsers, m_Targets, m_BlockLen};
+    m_Block.reset(new StatementBlock(
+        {list, *m_Codes, nullptr, nullptr, 0, m_NoVariables, nullptr, nullptr, nullptr, laneSlots, &m_Result}));
+    if (!m_Block->IsUsable())
+    {
+        m_Block.reset();
+    }
+}
+
+ExpressionRuns::~ExpressionRuns() = default;
+
+bool ExpressionRuns::Run(const RunInputs& inputs)
+{
+    // nothing to abort between the rounds of a loop: an expression has none
+    static const bool bNoAbort = false;
+    static const std::atomic<bool> bNoStop(false);
+    return m_Block->Run(inputs, bNoAbort, bNoStop) == StatementBlock::Outcome::Done;
+}
+
+const double* StatementBlock::Outputs() const
+{
+    return m_Plan->outputs;
 }
 
 } // namespace nmkernelscript

@@ -32,8 +32,10 @@ struct RunInputs
     double x[kRunLength];
     double y = 0;
     double z = 0;
-    /** Centre-pixel mode: each image's values, in the order of StatementBlockSetUp::imageSlots. */
-    std::vector<const double*> images;
+    /** The values of each of StatementBlockSetUp::laneSlots, in their order (only those the
+     *  statements read need to be filled): the images of the kernel script's centre-pixel mode,
+     *  the variables of band math. */
+    std::vector<const double*> lanes;
     /** Kernel mode: fills \a out with the values of window \a image (the binding's order) at
      *  active position \a position for every pixel of the run. */
     std::function<void(std::size_t image, std::size_t position, double* out)> window;
@@ -44,18 +46,22 @@ struct StatementBlockSetUp
 {
     const StatementList& list;
     const StatementCodes& codes;
-    const ScriptBinding& binding;
-    /** The callback that reads a window, which runs as a gathering of the run's values. */
+    /** The thread's binding of its windows, which every window read checks, and the callback
+     *  that reads a window, which runs as a gathering of the run's values; null without
+     *  windows. */
+    const ScriptBinding* binding;
     double (*kwinVal)(void*, const char*, double, double, double);
-    /** The thread's script variables, its coordinate slots and (centre-pixel mode) the slots of
-     *  the image values in image order. */
-    std::map<std::string, double>& variables;
+    /** The number of active window positions. */
+    std::size_t windowSize;
+    /** The thread's script variables, which only the statements (and an init script before
+     *  them) assign. */
+    const std::map<std::string, double>& variables;
+    /** The coordinate slots that RunInputs gives for every run; null where there are none. */
     const double* xcoord;
     const double* ycoord;
     const double* zcoord;
-    std::vector<const double*> imageSlots;
-    /** The number of active window positions. */
-    std::size_t windowSize;
+    /** The variables whose values RunInputs::lanes gives for every pixel of a run. */
+    std::vector<const double*> laneSlots;
     /** The variable written to the output pixel. */
     const double* outputSlot;
 };
@@ -96,20 +102,55 @@ public:
     StatementBlock& operator=(const StatementBlock&) = delete;
 
     bool IsUsable() const { return m_bUsable; }
+    /** Whether the statements read lane slot \a i, and xcoord. */
+    bool Reads(std::size_t i) const;
+    bool ReadsXCoordinate() const;
 
     /** Runs the statements over the pixels of \a inputs; when Done, the variables hold the
      *  values the run's last pixel left and Output gives each pixel's output value. A loop ends
      *  at its next round when \a abortRequested or \a stop is set. */
     Outcome Run(const RunInputs& inputs, const bool& abortRequested, const std::atomic<bool>& stop);
 
-    /** The output variable's value at pixel \a p of the last run that was Done. */
-    double Output(std::size_t p) const;
+    /** The output variable's value at every pixel of the last run that was Done. */
+    const double* Outputs() const;
 
     struct Plan;
 
 private:
     std::unique_ptr<Plan> m_Plan;
     bool m_bUsable;
+};
+
+/** \brief One expression (band math's) over runs of pixels, compiled from its parser after the
+ *  parser's first evaluation; it owns what its statement is made of.
+ *
+ * The expression's variables are all lane slots: their values come for every pixel of a run.
+ */
+class ExpressionRuns
+{
+public:
+    /** \a parser, evaluated once, gave \a first; IsUsable() tells whether the expression can run
+     *  over runs of pixels. */
+    ExpressionRuns(const MultiParser::Pointer& parser, double first, const std::vector<const double*>& laneSlots);
+    ~ExpressionRuns();
+    ExpressionRuns(const ExpressionRuns&) = delete;
+    ExpressionRuns& operator=(const ExpressionRuns&) = delete;
+
+    bool IsUsable() const { return m_Block != nullptr; }
+    bool Reads(std::size_t i) const { return m_Block->Reads(i); }
+    /** The expression for every pixel of \a inputs; false when the pixels are to be evaluated
+     *  one by one. */
+    bool Run(const RunInputs& inputs);
+    const double* Outputs() const { return m_Block->Outputs(); }
+
+private:
+    std::vector<MultiParser::Pointer> m_Parsers;
+    double m_Result;
+    std::vector<double*> m_Targets;
+    std::vector<int> m_BlockLen;
+    std::unique_ptr<StatementCodes> m_Codes;
+    std::map<std::string, double> m_NoVariables;
+    std::unique_ptr<StatementBlock> m_Block;
 };
 
 } // namespace nmkernelscript

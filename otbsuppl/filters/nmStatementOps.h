@@ -73,17 +73,15 @@ inline double QuietNaN(double v)
     return v;
 }
 
-/** The result \a r of an arithmetic operation on \a a and \a b as muParser's interpreter gives
- *  it: the processor's NaN rule for operands in the interpreter's order (the first operand's NaN
- *  when it has one, else the second's), whatever order the compiler chose for the operands of
- *  + and *; a NaN made of numbers (0 / 0) is the processor's own. */
-inline double InOperandOrder(double r, double a, double b)
+/** The result \a r of an arithmetic operation on \a a and another operand as muParser's
+ *  interpreter gives it: the processor's NaN rule for the operands in the interpreter's order,
+ *  whatever order the compiler chose for the operands of + and *. The first operand's NaN when
+ *  it has one; otherwise the processor's result, which is the other operand's NaN when that has
+ *  one (a NaN meets a number in either order alike). Free of branches, so that it runs over the
+ *  pixels of a run at once. */
+inline double InOperandOrder(double r, double a)
 {
-    if (r == r)
-    {
-        return r;
-    }
-    return a != a ? QuietNaN(a) : (b != b ? QuietNaN(b) : r);
+    return a != a ? QuietNaN(a) : r;
 }
 
 /** muParser's binary operations, computed as its interpreter computes them. */
@@ -104,13 +102,13 @@ inline double Binary(mu::ECmdCode cmd, double a, double b)
     case mu::cmGT:
         return a > b;
     case mu::cmADD:
-        return InOperandOrder(a + b, a, b);
+        return InOperandOrder(a + b, a);
     case mu::cmSUB:
-        return InOperandOrder(a - b, a, b);
+        return InOperandOrder(a - b, a);
     case mu::cmMUL:
-        return InOperandOrder(a * b, a, b);
+        return InOperandOrder(a * b, a);
     case mu::cmDIV:
-        return InOperandOrder(a / b, a, b);
+        return InOperandOrder(a / b, a);
     case mu::cmPOW:
         return std::pow(a, b);
     case mu::cmLAND:
@@ -120,11 +118,13 @@ inline double Binary(mu::ECmdCode cmd, double a, double b)
     }
 }
 
+
+
 /** muParser's "variable times factor plus offset": the product first, then the sum. */
 inline double VarMul(double v, double mul, double add)
 {
-    const double product = InOperandOrder(v * mul, v, mul);
-    return InOperandOrder(product + add, product, add);
+    const double product = InOperandOrder(v * mul, v);
+    return InOperandOrder(product + add, product);
 }
 
 /** muParser's powers of a variable, its products from the left. */

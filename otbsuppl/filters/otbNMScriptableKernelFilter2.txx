@@ -16,6 +16,7 @@
 #include "nmKernelScriptRun.h"
 #include "nmKernelWindow.h"
 #include "nmNoData.h"
+#include "nmRegionRows.h"
 #include "nmStatementBlock.h"
 #include "nmStatementCode.h"
 #include "otbAttributeTable.h"
@@ -559,9 +560,12 @@ bool NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunBlock(PixelRun& ru
     const itk::ThreadIdType t = run.threadId;
     nmkernelscript::RunInputs& inputs = run.inputs;
     inputs.n = n;
-    for (std::size_t p = 0; p < n; ++p)
+    if (block.ReadsXCoordinate())
     {
-        inputs.x[p] = m_Origin[0] + static_cast<double>(index[0] + static_cast<long>(p)) * m_Spacing[0];
+        for (std::size_t p = 0; p < n; ++p)
+        {
+            inputs.x[p] = m_Origin[0] + static_cast<double>(index[0] + static_cast<long>(p)) * m_Spacing[0];
+        }
     }
     inputs.y = ImageDimension > 1 ? m_Origin[1] + static_cast<double>(index[1]) * m_Spacing[1]
                                   : m_Run.m_ThreadSlots[t].ycoord;
@@ -575,7 +579,7 @@ bool NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunBlock(PixelRun& ru
         for (std::size_t p = 0; p < n; ++p)
         {
             values[p] = static_cast<double>(in[p]);
-            bInRange = bInRange && values[p] >= nmkernelscript::kLowest && values[p] <= nmkernelscript::kHighest;
+            bInRange = bInRange & !(values[p] < nmkernelscript::kLowest) & !(values[p] > nmkernelscript::kHighest);
         }
         if (!bInRange)
         {
@@ -596,9 +600,10 @@ bool NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunBlock(PixelRun& ru
     }
     nmkernelscript::ThreadSlots& slots = m_Run.m_ThreadSlots[t];
     OutputPixelType* out = run.output->GetBufferPointer() + run.output->ComputeOffset(index);
+    const double* values = block.Outputs();
     for (std::size_t p = 0; p < n; ++p)
     {
-        out[p] = nmkernelwindow::RangeChecked(block.Output(p), m_Nodata, slots.overflows, slots.underflows);
+        out[p] = nmkernelwindow::RangeChecked(values[p], m_Nodata, slots.overflows, slots.underflows);
         run.progress.CompletedPixel();
     }
     slots.pixels += static_cast<long long>(n);
@@ -646,17 +651,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunRegion(PixelRun& r
 {
     // row by row along the first axis, a run of pixels at a time: each run goes through the
     // statements at once when they can, otherwise pixel by pixel
-    const std::size_t length = region.GetSize(0);
-    const std::size_t rows = length == 0 ? 0 : region.GetNumberOfPixels() / length;
-    for (std::size_t r = 0; r < rows && !StopRequested(); ++r)
-    {
-        IndexType index = region.GetIndex();
-        std::size_t rest = r;
-        for (unsigned int d = 1; d < ImageDimension; ++d)
-        {
-            index[d] += static_cast<long>(rest % region.GetSize(d));
-            rest /= region.GetSize(d);
-        }
+    ForEachRow(region, [this, &run](IndexType index, std::size_t length) {
         for (std::size_t p = 0; p < length && !StopRequested();)
         {
             const std::size_t n = std::min(nmkernelscript::kRunLength, length - p);
@@ -668,7 +663,8 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunRegion(PixelRun& r
             p += n;
             index[0] += static_cast<long>(n);
         }
-    }
+        return !StopRequested();
+    });
 }
 
 template <class TInputImage, class TOutputImage>
@@ -727,7 +723,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
             }
             for (const std::vector<double>& values : run.imageValues)
             {
-                run.inputs.images.push_back(values.data());
+                run.inputs.lanes.push_back(values.data());
             }
             RunRegion(run, outputRegionForThread);
         }

@@ -120,7 +120,7 @@ public:
         Compile();
         const otb::nmkernelscript::StatementList list{mParsers, mTargets, mBlockLen};
         return std::unique_ptr<StatementBlock>(new StatementBlock(
-            {list, mCodes, mBinding, &Window, mVariables, &mX, &mY, mZ, {&mA, &mB}, 9, &mVariables.at(output)}));
+            {list, mCodes, &mBinding, &Window, 9, mVariables, &mX, &mY, mZ, {&mA, &mB}, &mVariables.at(output)}));
     }
 
     /** The outcome of a run of \a n pixels with a = p, b = 2 p - 7, the row's ycoord 9 (2 when
@@ -137,7 +137,7 @@ public:
         }
         mInputs.n = n;
         mInputs.y = 9;
-        mInputs.images = {mRunA.data(), mRunB.data()};
+        mInputs.lanes = {mRunA.data(), mRunB.data()};
         mInputs.window = [n](std::size_t, std::size_t k, double* out) {
             for (std::size_t p = 0; p < n; ++p)
             {
@@ -258,7 +258,7 @@ TEST_P(StatementRuns, GiveTheParsersBitsOrLeaveThePixels)
     const std::map<std::string, double> after = statements.mVariables;
     for (std::size_t p = 0; p < n; ++p)
     {
-        const double output = block->Output(p);
+        const double output = block->Outputs()[p];
         const double expected = statements.Expected("out", p);
         EXPECT_TRUE(SameBits(output, expected)) << p << ": " << output << " " << expected;
     }
@@ -301,7 +301,7 @@ TEST(NMStatementBlock, ReadsAWindowPositionForTheWholeRun)
     ASSERT_EQ(statements.Run(*block, 100), StatementBlock::Outcome::Done);
     for (std::size_t p = 0; p < 100; ++p)
     {
-        EXPECT_EQ(block->Output(p), (4000.0 + static_cast<double>(p)) - static_cast<double>(p) * 2) << p;
+        EXPECT_EQ(block->Outputs()[p], (4000.0 + static_cast<double>(p)) - static_cast<double>(p) * 2) << p;
     }
     EXPECT_EQ(statements.mVariables.at("out"), 4000.0 + 99 - 99 * 2);
 }
