@@ -73,9 +73,10 @@ QString NMProcess::componentTypeText(otb::ImageIOBase::IOComponentType type)
     return NMItkDataObjectWrapper::getComponentTypeString(NMItkDataObjectWrapper::mapItkToNMComponentType(type));
 }
 
-void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description) const
+void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description, ErrorSource source) const
 {
-    throwProcessError(type, parent() != nullptr ? parent()->objectName() : objectName(), description);
+    const QString host = parent() != nullptr ? parent()->objectName() : objectName();
+    throwProcessError(type, source == ErrorSource::None ? QString() : host, description);
 }
 
 void NMProcess::throwNoPixelPairFilter(const QString& alias) const

@@ -5,6 +5,7 @@
 
 #include "NMImage2TableFilterWrapper.h"
 #include "NMTableFilterTyped.txx"
+#include "nmlog.h"
 #include "otbImage2TableFilter.txx"
 
 template <class TPixel, unsigned int VDim>
@@ -49,13 +50,20 @@ void NMImage2TableFilterWrapper_Internal<TPixel, VDim>::internalLinkParameters(
         f->SetAuxVarNames(names);
     }
     std::vector<int> numbers;
-    if (proc->stepIntegers("StartIndex", numbers))
+    QString refusal;
+    if (proc->stepIntegers("StartIndex", numbers, refusal))
     {
         f->SetStartIndex(numbers);
     }
-    if (proc->stepIntegers("Size", numbers))
+    if (refusal.isEmpty() && proc->stepIntegers("Size", numbers, refusal))
     {
         f->SetSize(numbers);
+    }
+    if (!refusal.isEmpty())
+    {
+        // specified: the error line names this function
+        NMErr("NMImage2TableFilterWrapper_Internal", << refusal.toStdString());
+        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal);
     }
 }
 

@@ -1,3 +1,4 @@
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,15 +102,46 @@ TEST_F(NMImage2TableModel, ThePulledImageLeavesOneRowPerPixelAndPassesThroughUnc
     {
         records << args.at(0).toString();
     }
-    EXPECT_TRUE(records.join(QLatin1Char('\n')).contains(QStringLiteral("nm:TableName=\"pixels\"")));
+    // the parameters applied are not recorded, the image linked is
+    const QString activity = QStringLiteral("activity(nm:Image2Table1_Update-1,");
+    const QStringList own = records.filter(activity);
+    ASSERT_EQ(own.size(), 1) << records.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(own.first().trimmed().toStdString(),
+              "activity(nm:Image2Table1_Update-1,-,-,[nm:InputImage-0=\"nm:ImageReader1\"])");
 }
 
-TEST_F(NMImage2TableModel, AStartIndexThatIsNoIntegerFailsTheLink)
+struct IntegerListCase
 {
-    proc->setStartIndex({{QStringLiteral("10"), QStringLiteral("x")}});
+    const char* label;
+    QList<QStringList> startIndex;
+    QList<QStringList> size;
+    const char* error;
+};
+
+class NMImage2TableIntegerLists : public NMImage2TableModel, public ::testing::WithParamInterface<IntegerListCase>
+{
+};
+
+TEST_P(NMImage2TableIntegerLists, AnEntryThatIsNoIntegerFailsTheLinkWithItsLine)
+{
+    proc->setStartIndex(GetParam().startIndex);
+    proc->setSize(GetParam().size);
     proc->instantiateObject();
-    EXPECT_EQ(linkParameterError(proc), "Invalid value for 'StartIndex'!");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(linkParameterError(proc), GetParam().error);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::regex_match(err, std::regex(std::string("ERROR - NMImage2TableFilterWrapper_Internal::"
+                                                             "internalLinkParameters, l\\. \\d+: ")
+                                                 + GetParam().error + "\n")))
+        << err;
+    EXPECT_TRUE(proc->getRunTimeParaProvN().isEmpty()) << proc->getRunTimeParaProvN().join(' ').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NMImage2TableIntegerLists,
+    ::testing::Values(IntegerListCase{"LetterInStartIndex", {{"10", "x"}}, {}, "Invalid value for 'StartIndex'!"},
+                      IntegerListCase{"FractionInSize", {{"0", "0"}}, {{"2", "1.5"}}, "Invalid value for 'Size'!"}),
+    [](const ::testing::TestParamInfo<IntegerListCase>& info) { return std::string(info.param.label); });
 
 TEST_F(NMImage2TableModel, AnEmptyTableFileNameFailsTheRunAndWritesNothing)
 {
