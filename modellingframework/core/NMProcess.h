@@ -210,6 +210,12 @@ protected:
     [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description,
                                  ErrorSource source = ErrorSource::Host) const;
 
+    /*! Logs the warning "<host>: <property> '<value>' is none of <allowed>; <used> is used."
+     *  where a choice's fallback stands in for a value outside its list, since the fallback
+     *  gives the result that the value was meant for. */
+    void warnFallback(const QString& property, const QString& value, const QStringList& allowed,
+                      const QString& used) const;
+
     /*! The text users see for the pixel type of an IO component code ("uchar", ..., "double"). */
     static QString componentTypeText(otb::ImageIOBase::IOComponentType type);
 
