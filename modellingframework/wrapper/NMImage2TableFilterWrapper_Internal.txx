@@ -3,6 +3,7 @@
 
 #include "NMImage2TableFilterWrapper_Internal.h"
 
+#include "NMEnumeratedValue.h"
 #include "NMImage2TableFilterWrapper.h"
 #include "NMTableFilterTyped.txx"
 #include "nmlog.h"
@@ -29,8 +30,17 @@ void NMImage2TableFilterWrapper_Internal<TPixel, VDim>::internalLinkParameters(
     }
     if (proc->stepText("UpdateMode", text))
     {
-        // any text that is no integer inserts
-        f->SetUpdateMode(QString::fromStdString(text).toInt());
+        // 0 inserts rows, any other whole number updates them; a text such as "yes" would insert
+        // where it asks for updates, so only an empty text stands for the default 0
+        bool ok = false;
+        const int mode = QString::fromStdString(text).toInt(&ok);
+        if (!ok && !text.empty())
+        {
+            proc->throwError(NMMfwException::NMProcess_InvalidParameter,
+                             NMEnumeratedRefusal(QStringLiteral("UpdateMode"), QString::fromStdString(text),
+                                                 QStringLiteral("0 (insert), any other whole number (update)")));
+        }
+        f->SetUpdateMode(mode);
     }
     if (proc->stepText("NcImageContainer", text))
     {

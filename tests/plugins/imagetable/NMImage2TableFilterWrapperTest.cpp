@@ -84,7 +84,7 @@ protected:
 
 TEST_F(NMImage2TableModel, ThePulledImageLeavesOneRowPerPixelAndPassesThroughUnchanged)
 {
-    proc->setUpdateMode({QStringLiteral("yes")});
+    proc->setUpdateMode({QStringLiteral("0")});
     const QStringList errors = run();
     QStringList all;
     for (const QList<QVariant>& args : logSpy)
@@ -142,6 +142,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(IntegerListCase{"LetterInStartIndex", {{"10", "x"}}, {}, "Invalid value for 'StartIndex'!"},
                       IntegerListCase{"FractionInSize", {{"0", "0"}}, {{"2", "1.5"}}, "Invalid value for 'Size'!"}),
     [](const ::testing::TestParamInfo<IntegerListCase>& info) { return std::string(info.param.label); });
+
+struct UpdateModeCase
+{
+    const char* text;
+    const char* error; // "" when the text is taken
+};
+
+class NMImage2TableUpdateModes : public NMImage2TableModel, public ::testing::WithParamInterface<UpdateModeCase>
+{
+};
+
+// 0 inserts, any other whole number updates; a text that is none would insert where it asks to
+// update, so it is refused
+TEST_P(NMImage2TableUpdateModes, AreWholeNumbers)
+{
+    proc->setUpdateMode({QString::fromLatin1(GetParam().text)});
+    proc->instantiateObject();
+    EXPECT_EQ(linkParameterError(proc), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NMImage2TableUpdateModes,
+    ::testing::Values(UpdateModeCase{"0", ""}, UpdateModeCase{"1", ""}, UpdateModeCase{"-2", ""},
+                      UpdateModeCase{"", ""},
+                      UpdateModeCase{"yes", "Invalid value 'yes' for 'UpdateMode'! It is one of: 0 (insert), any "
+                                            "other whole number (update)."},
+                      UpdateModeCase{"update", "Invalid value 'update' for 'UpdateMode'! It is one of: 0 (insert), "
+                                               "any other whole number (update)."},
+                      UpdateModeCase{"1.5", "Invalid value '1.5' for 'UpdateMode'! It is one of: 0 (insert), any "
+                                            "other whole number (update)."}));
 
 TEST_F(NMImage2TableModel, AnEmptyTableFileNameFailsTheRunAndWritesNothing)
 {
