@@ -73,9 +73,23 @@ QString NMProcess::componentTypeText(otb::ImageIOBase::IOComponentType type)
     return NMItkDataObjectWrapper::getComponentTypeString(NMItkDataObjectWrapper::mapItkToNMComponentType(type));
 }
 
-void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description) const
+void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description, ErrorSource source) const
 {
-    throwProcessError(type, parent() != nullptr ? parent()->objectName() : objectName(), description);
+    const QString host = parent() != nullptr ? parent()->objectName() : objectName();
+    throwProcessError(type, source == ErrorSource::None ? QString() : host, description);
+}
+
+void NMProcess::warnFallback(const QString& property, const QString& value, const QStringList& allowed,
+                             const QString& used) const
+{
+    if (mLogger == nullptr)
+    {
+        return;
+    }
+    mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_WARN,
+                           QStringLiteral("%1: %2 '%3' is none of %4; %5 is used.")
+                               .arg(parent() != nullptr ? parent()->objectName() : objectName(), property, value,
+                                    allowed.join(QStringLiteral(", ")), used));
 }
 
 void NMProcess::throwNoPixelPairFilter(const QString& alias) const

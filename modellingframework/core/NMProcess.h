@@ -200,9 +200,21 @@ protected:
     /*! The names of the inputs of the 0-based \a step: each input component's UserID, or "L"
      *  followed by the input's position (from 0) for a component without one. */
     QStringList getInputUserIDs(unsigned int step);
-    /*! Throws NMMfwException of \a type with \a description; its source is the component that
-     *  holds the process (the process itself while none holds it). */
-    [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description) const;
+    /*! Whether an exception of the process names a source. */
+    enum class ErrorSource
+    {
+        Host, //!< the component that holds the process (the process itself while none holds it)
+        None  //!< no source: the aggregate that runs the process names the place of the failure
+    };
+    /*! Throws NMMfwException of \a type with \a description and the \a source. */
+    [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description,
+                                 ErrorSource source = ErrorSource::Host) const;
+
+    /*! Logs the warning "<host>: <property> '<value>' is none of <allowed>; <used> is used."
+     *  where a choice's fallback stands in for a value outside its list, since the fallback
+     *  gives the result that the value was meant for. */
+    void warnFallback(const QString& property, const QString& value, const QStringList& allowed,
+                      const QString& used) const;
 
     /*! The text users see for the pixel type of an IO component code ("uchar", ..., "double"). */
     static QString componentTypeText(otb::ImageIOBase::IOComponentType type);
@@ -211,13 +223,14 @@ protected:
      *  (NMProcess_UninitialisedProcessObject) when it is none, say one made for another
      *  dimension count that was set after the filter was made. */
     template <class TFilter>
-    TFilter* filterToLink(itk::ProcessObject* filter) const
+    TFilter* filterToLink(itk::ProcessObject* filter, ErrorSource source = ErrorSource::Host) const
     {
         auto* f = dynamic_cast<TFilter*>(filter);
         if (f == nullptr)
         {
             throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-                       QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
+                       QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"),
+                       source);
         }
         return f;
     }
@@ -228,6 +241,11 @@ protected:
      *  Defined in NMProcess.txx. */
     template <class T>
     bool stepNumbers(const char* property, std::vector<T>& values, QString& refusal);
+    /*! stepNumbers for list properties read one after another: reads nothing once \a refusal is
+     *  set; a refusal of \a property sets \a line to \a propertyLine, the line number its error
+     *  line carries. */
+    template <class T>
+    bool nextStepNumbers(const char* property, std::vector<T>& values, QString& refusal, int propertyLine, int& line);
 
     // A process whose filter is made per input pixel type, output pixel type and dimension
     // count hands its operations to typed operations TTyped<TIn, TOut, D>: static

@@ -43,6 +43,25 @@ bool NMProcess::stepNumbers(const char* property, std::vector<T>& values, QStrin
     return true;
 }
 
+template <class T>
+bool NMProcess::nextStepNumbers(const char* property, std::vector<T>& values, QString& refusal, int propertyLine,
+                                int& line)
+{
+    if (!refusal.isEmpty())
+    {
+        return false;
+    }
+    if (stepNumbers(property, values, refusal))
+    {
+        return true;
+    }
+    if (!refusal.isEmpty())
+    {
+        line = propertyLine;
+    }
+    return false;
+}
+
 template <template <class, class, unsigned int> class TTyped, class TFunc>
 bool NMProcess::dispatchPixelPair(TFunc&& func)
 {

@@ -194,7 +194,13 @@ bool NMBMIWrapper::parseYamlConfig()
             flag("streamable", mbIsStreamable);
             flag("threadable", mbIsThreadable);
         }
+        // specified: any other type than "bmi-python" is a native model, which cannot run here either
         mBMIComponentType = type == "bmi-python" ? NM_BMI_COMPONENT_TYPE_PYTHON : NM_BMI_COMPONENT_TYPE_NATIVE;
+        if (!type.empty() && mBMIComponentType == NM_BMI_COMPONENT_TYPE_NATIVE)
+        {
+            warnFallback(QStringLiteral("type"), QString::fromStdString(type), {QStringLiteral("bmi-python")},
+                         QStringLiteral("a native model"));
+        }
         return true;
     }
     catch (const YAML::Exception& e)

@@ -25,7 +25,9 @@ void NMCubeSliceToImage2DFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::inte
     FilterPointer& filter, unsigned int /*numBands*/, NMCubeSliceToImage2DFilterWrapper* proc, unsigned int /*step*/,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
-    auto* f = proc->template filterToLink<typename NMCubeToSliceOps<TInPixel, TOutPixel, VDim>::FilterType>(filter);
+    // specified: the link's exceptions carry no source
+    auto* f = proc->template filterToLink<typename NMCubeToSliceOps<TInPixel, TOutPixel, VDim>::FilterType>(
+        filter, NMProcess::ErrorSource::None);
 
     // in this order, so that the values before a refused one are applied
     std::vector<int> mapping;
@@ -33,26 +35,28 @@ void NMCubeSliceToImage2DFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::inte
     std::vector<long long> size;
     std::vector<long long> index;
     QString refusal;
-    if (proc->stepNumbers("DimMapping", mapping, refusal))
+    int line = 0;
+    // specified: the error line of each property carries the line number log readers know it by
+    if (proc->nextStepNumbers("DimMapping", mapping, refusal, 125, line))
     {
         f->SetDimMapping(mapping);
     }
-    if (refusal.isEmpty() && proc->stepNumbers("InputOrigin", origin, refusal))
+    if (proc->nextStepNumbers("InputOrigin", origin, refusal, 148, line))
     {
         f->SetInputOrigin(origin);
     }
-    if (refusal.isEmpty() && proc->stepNumbers("InputSize", size, refusal))
+    if (proc->nextStepNumbers("InputSize", size, refusal, 171, line))
     {
         f->SetInputSize(size);
     }
-    if (refusal.isEmpty() && proc->stepNumbers("InputIndex", index, refusal))
+    if (proc->nextStepNumbers("InputIndex", index, refusal, 194, line))
     {
         f->SetInputIndex(index);
     }
     if (!refusal.isEmpty())
     {
-        NMErr("NMCubeSliceToImage2DFilterWrapper_Internal", << refusal.toStdString());
-        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal);
+        NMErrAt("NMCubeSliceToImage2DFilterWrapper_Internal", line, << refusal.toStdString());
+        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal, NMProcess::ErrorSource::None);
     }
 }
 

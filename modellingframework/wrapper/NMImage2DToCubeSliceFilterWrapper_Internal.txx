@@ -25,7 +25,9 @@ void NMImage2DToCubeSliceFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::inte
     FilterPointer& filter, unsigned int /*numBands*/, NMImage2DToCubeSliceFilterWrapper* proc, unsigned int /*step*/,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
-    auto* f = proc->template filterToLink<typename NMSliceToCubeOps<TInPixel, TOutPixel, VDim>::FilterType>(filter);
+    // specified: the link's exceptions carry no source
+    auto* f = proc->template filterToLink<typename NMSliceToCubeOps<TInPixel, TOutPixel, VDim>::FilterType>(
+        filter, NMProcess::ErrorSource::None);
 
     // in this order, so that the values before a refused one are applied
     std::vector<int> mapping;
@@ -34,30 +36,32 @@ void NMImage2DToCubeSliceFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::inte
     std::vector<long long> size;
     std::vector<long long> index;
     QString refusal;
-    if (proc->stepNumbers("DimMapping", mapping, refusal))
+    int line = 0;
+    // specified: the error line of each property carries the line number log readers know it by
+    if (proc->nextStepNumbers("DimMapping", mapping, refusal, 125, line))
     {
         f->SetDimMapping(mapping);
     }
-    if (refusal.isEmpty() && proc->stepNumbers("OutputOrigin", origin, refusal))
+    if (proc->nextStepNumbers("OutputOrigin", origin, refusal, 148, line))
     {
         f->SetOutputOrigin(origin);
     }
-    if (refusal.isEmpty() && proc->stepNumbers("OutputSpacing", spacing, refusal))
+    if (proc->nextStepNumbers("OutputSpacing", spacing, refusal, 171, line))
     {
         f->SetOutputSpacing(spacing);
     }
-    if (refusal.isEmpty() && proc->stepNumbers("OutputSize", size, refusal))
+    if (proc->nextStepNumbers("OutputSize", size, refusal, 194, line))
     {
         f->SetOutputSize(size);
     }
-    if (refusal.isEmpty() && proc->stepNumbers("OutputIndex", index, refusal))
+    if (proc->nextStepNumbers("OutputIndex", index, refusal, 217, line))
     {
         f->SetOutputIndex(index);
     }
     if (!refusal.isEmpty())
     {
-        NMErr("NMImage2DToCubeSliceFilterWrapper_Internal", << refusal.toStdString());
-        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal);
+        NMErrAt("NMImage2DToCubeSliceFilterWrapper_Internal", line, << refusal.toStdString());
+        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal, NMProcess::ErrorSource::None);
     }
 }
 

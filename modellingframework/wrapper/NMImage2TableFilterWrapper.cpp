@@ -2,7 +2,6 @@
 
 #include "NMImage2TableFilterWrapper_Internal.h"
 #include "NMProcess.txx"
-#include "nmlog.h"
 
 NMImage2TableFilterWrapper::NMImage2TableFilterWrapper(QObject* parent) : NMProcess(nullptr)
 {
@@ -61,7 +60,6 @@ bool NMImage2TableFilterWrapper::stepText(const char* property, std::string& tex
     {
         return false;
     }
-    addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), value.toString()));
     text = value.toString().toStdString();
     return true;
 }
@@ -74,7 +72,6 @@ bool NMImage2TableFilterWrapper::stepNames(const char* property, std::vector<std
         return false;
     }
     const QStringList list = value.toStringList();
-    addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), list.join(QLatin1Char(' '))));
     names.clear();
     for (const QString& name : list)
     {
@@ -83,27 +80,25 @@ bool NMImage2TableFilterWrapper::stepNames(const char* property, std::vector<std
     return true;
 }
 
-bool NMImage2TableFilterWrapper::stepIntegers(const char* property, std::vector<int>& values)
+bool NMImage2TableFilterWrapper::stepIntegers(const char* property, std::vector<int>& values, QString& refusal)
 {
     const QVariant value = getParameter(QLatin1String(property));
     if (!value.isValid())
     {
         return false;
     }
-    const QStringList list = value.toStringList();
-    values.clear();
-    for (const QString& text : list)
+    std::vector<int> numbers;
+    for (const QString& text : value.toStringList())
     {
         bool ok = false;
-        values.push_back(text.toInt(&ok));
+        numbers.push_back(text.toInt(&ok));
         if (!ok)
         {
-            const QString msg = QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property));
-            NMErr("NMImage2TableFilterWrapper_Internal::internalLinkParameters", << msg.toStdString());
-            throwError(NMMfwException::NMProcess_InvalidParameter, msg);
+            refusal = QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property));
+            return false;
         }
     }
-    addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), list.join(QLatin1Char(' '))));
+    values = std::move(numbers);
     return true;
 }
 

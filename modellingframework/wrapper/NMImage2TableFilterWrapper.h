@@ -91,12 +91,13 @@ private:
         emit nmChanged();
     }
 
-    // The step's values, each recorded in the provenance; false when its expression failed.
+    // The step's values; false when its expression failed.
+    // specified: the values applied are not recorded in the provenance
     bool stepText(const char* property, std::string& text);
     bool stepNames(const char* property, std::vector<std::string>& names);
-    /*! The step's integers of \a property; a text that is no integer throws
-     *  NMProcess_InvalidParameter ("Invalid value for '<property>'!"). */
-    bool stepIntegers(const char* property, std::vector<int>& values);
+    /*! The step's integers of \a property; false with \a refusal set to "Invalid value for
+     *  '<property>'!" at a text that is no integer, leaving \a values alone. */
+    bool stepIntegers(const char* property, std::vector<int>& values, QString& refusal);
 
     Q_DISABLE_COPY(NMImage2TableFilterWrapper)
 };

@@ -3,8 +3,10 @@
 
 #include "NMImage2TableFilterWrapper_Internal.h"
 
+#include "NMEnumeratedValue.h"
 #include "NMImage2TableFilterWrapper.h"
 #include "NMTableFilterTyped.txx"
+#include "nmlog.h"
 #include "otbImage2TableFilter.txx"
 
 template <class TPixel, unsigned int VDim>
@@ -28,8 +30,17 @@ void NMImage2TableFilterWrapper_Internal<TPixel, VDim>::internalLinkParameters(
     }
     if (proc->stepText("UpdateMode", text))
     {
-        // any text that is no integer inserts
-        f->SetUpdateMode(QString::fromStdString(text).toInt());
+        // 0 inserts rows, any other whole number updates them; a text such as "yes" would insert
+        // where it asks for updates, so only an empty text stands for the default 0
+        bool ok = false;
+        const int mode = QString::fromStdString(text).toInt(&ok);
+        if (!ok && !text.empty())
+        {
+            proc->throwError(NMMfwException::NMProcess_InvalidParameter,
+                             NMEnumeratedRefusal(QStringLiteral("UpdateMode"), QString::fromStdString(text),
+                                                 QStringLiteral("0 (insert), any other whole number (update)")));
+        }
+        f->SetUpdateMode(mode);
     }
     if (proc->stepText("NcImageContainer", text))
     {
@@ -49,13 +60,20 @@ void NMImage2TableFilterWrapper_Internal<TPixel, VDim>::internalLinkParameters(
         f->SetAuxVarNames(names);
     }
     std::vector<int> numbers;
-    if (proc->stepIntegers("StartIndex", numbers))
+    QString refusal;
+    if (proc->stepIntegers("StartIndex", numbers, refusal))
     {
         f->SetStartIndex(numbers);
     }
-    if (proc->stepIntegers("Size", numbers))
+    if (refusal.isEmpty() && proc->stepIntegers("Size", numbers, refusal))
     {
         f->SetSize(numbers);
+    }
+    if (!refusal.isEmpty())
+    {
+        // specified: the error line names this function
+        NMErr("NMImage2TableFilterWrapper_Internal", << refusal.toStdString());
+        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal);
     }
 }
 

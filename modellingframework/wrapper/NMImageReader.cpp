@@ -15,7 +15,6 @@
 #include "otbGDALRATImageIO.h"
 #include "otbNetCDFIO.h"
 
-#include "NMEnumeratedValue.h"
 #include "NMImageReader_FileReader.h"
 #include "NMMfwException.h"
 #include "nmlog.h"
@@ -25,6 +24,7 @@ namespace
 using ReaderCallback = void (NMImageReader::*)(itk::Object*, const itk::EventObject&);
 
 const QString ratTypeRAM = QStringLiteral("ATTABLE_TYPE_RAM");
+const QString ratTypeSQLite = QStringLiteral("ATTABLE_TYPE_SQLITE");
 
 [[noreturn]] void throwReaderError(NMMfwException::ExceptionType type, const QString& source, const QString& descr)
 {
@@ -80,7 +80,7 @@ NMImageReader::NMImageReader(QObject* parent) : NMProcess(nullptr)
     setParent(parent);
     setObjectName(tr("NMImageReader"));
     mRATType = ratTypeRAM;
-    mRATEnum << ratTypeRAM << QStringLiteral("ATTABLE_TYPE_SQLITE");
+    mRATEnum << ratTypeRAM << ratTypeSQLite;
 
     mUserProperties.clear();
     mUserProperties.insert(QStringLiteral("NMOutputComponentType"), QStringLiteral("PixelType"));
@@ -343,8 +343,12 @@ void NMImageReader::linkParameters(unsigned int /*step*/, const Repository& /*re
         addRunTimeParaProvN(QStringLiteral("nm:BandList=\"%1\"").arg(bandList.join(QLatin1Char(' '))));
     }
 
-    NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QStringLiteral("RATType"), mRATType,
-                      mRATEnum);
+    // specified: any other text than ATTABLE_TYPE_RAM gives SQLite tables, which hold the same
+    // values as the in-memory ones
+    if (!mRATEnum.contains(mRATType))
+    {
+        warnFallback(QStringLiteral("RATType"), mRATType, mRATEnum, ratTypeSQLite);
+    }
     setInternalRATType();
     // a NetCDF image may be written by an earlier component of the run, so only GDAL's files
     // are refused here

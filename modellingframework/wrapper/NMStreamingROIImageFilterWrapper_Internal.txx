@@ -48,7 +48,8 @@ void NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::internalLinkParame
     FilterPointer& filter, NMStreamingROIImageFilterWrapper* proc, unsigned int /*step*/,
     const QMap<QString, NMModelComponent*>& /*repo*/)
 {
-    auto* f = proc->template filterToLink<NMROIFilter<TPixel, VDim>>(filter);
+    // specified: the link's exceptions carry no source
+    auto* f = proc->template filterToLink<NMROIFilter<TPixel, VDim>>(filter, NMProcess::ErrorSource::None);
 
     // in this order, so that the values before a refused one are applied and recorded
     std::vector<long> index;
@@ -75,7 +76,7 @@ void NMStreamingROIImageFilterWrapper_Internal<TPixel, VDim>::internalLinkParame
     if (!refusal.isEmpty())
     {
         NMErr("NMStreamingROIImageFilterWrapper_Internal", << refusal.toStdString());
-        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal);
+        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal, NMProcess::ErrorSource::None);
     }
 }
 

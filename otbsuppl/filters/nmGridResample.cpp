@@ -76,8 +76,8 @@ FunctionKind FunctionOfMethod(const itk::Object& filter, const std::string& meth
     }
     // a misspelt method would resample by nearest neighbour, unasked
     NMRaiseFilterError(filter, "Unknown interpolation method '" + method
-                                   + "'! The methods are NearestNeighbour, Linear, BSpline0 to BSpline5, Mean and "
-                                     "Median, in any case.");
+                                   + "'! It is one of: NearestNeighbour, Linear, BSpline0 to BSpline5, Mean, "
+                                     "Median (in any case).");
 }
 
 itk::IndexValueType PaddingRadius(const std::string& method, itk::IndexValueType neighbourhoodRadius)

@@ -77,6 +77,10 @@ private:
     PointType m_Length;
     // the input index of the output's first pixel, set with the output information
     IndexType m_InputStart;
+    // the cropping last announced: the region asked for and the input's largest region
+    bool m_CropAnnounced = false;
+    RegionType m_AnnouncedRegion;
+    RegionType m_AnnouncedInput;
 };
 
 } // namespace nm

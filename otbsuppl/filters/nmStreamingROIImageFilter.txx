@@ -203,6 +203,13 @@ void StreamingROIImageFilter<TInputImage, TOutputImage>::GenerateOutputInformati
 
     // the start lies inside the input, so the input's end minus the start cannot wrap
     const RegionType& inputRegion = input->GetLargestPossibleRegion();
+    // The input is marked modified at every update, so this runs again for every piece a writer
+    // streams: a cropping is announced once, and again only when the region asked for or the
+    // input's extent changes.
+    const bool announce = !m_CropAnnounced || region != m_AnnouncedRegion || inputRegion != m_AnnouncedInput;
+    m_AnnouncedRegion = region;
+    m_AnnouncedInput = inputRegion;
+    m_CropAnnounced = false;
     for (unsigned int d = 0; d < ImageDimension; ++d)
     {
         const auto available =
@@ -211,6 +218,11 @@ void StreamingROIImageFilter<TInputImage, TOutputImage>::GenerateOutputInformati
         if (available < region.GetSize(d))
         {
             region.SetSize(d, available);
+            m_CropAnnounced = true;
+            if (!announce)
+            {
+                continue;
+            }
             std::stringstream msg;
             // "realtive" is kept as spelt: the message is matched in logs
             msg << "Cropped requested input region size (" << d << ": " << available
@@ -254,10 +266,9 @@ void StreamingROIImageFilter<TInputImage, TOutputImage>::GenerateInputRequestedR
     {
         inputRequested.SetIndex(d, requested.GetIndex(d) + m_InputStart[d]);
     }
-    // The input is not marked modified here: the setters mark the filter modified when a
-    // region value changes, which runs the output information again, and a modified input would
-    // repeat the cropping warnings for every piece a writer streams.
     input->SetRequestedRegion(inputRequested);
+    // specified: the input is marked modified every time, whether or not its region changed
+    input->Modified();
 }
 
 template <class TInputImage, class TOutputImage>

@@ -211,9 +211,9 @@ inline void expectNoFilter(NMProcess& proc, const std::string& description)
 
 /** Links \a proc for its host's current step: the description of the NMMfwException linking
  *  throws, which must be of \a type, or "" without one; \a diagnostics receives what linking
- *  wrote to the standard error stream. */
+ *  wrote to the standard error stream, \a source the exception's source. */
 inline std::string linkError(NMProcess& proc, const NMProcess::Repository& repo, NMMfwException::ExceptionType type,
-                             std::string* diagnostics = nullptr)
+                             std::string* diagnostics = nullptr, std::string* source = nullptr)
 {
     ::testing::internal::CaptureStderr();
     std::string error;
@@ -225,6 +225,10 @@ inline std::string linkError(NMProcess& proc, const NMProcess::Repository& repo,
     {
         EXPECT_EQ(e.getType(), type) << e.getDescription();
         error = e.getDescription();
+        if (source != nullptr)
+        {
+            *source = e.getSource();
+        }
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
     if (diagnostics != nullptr)

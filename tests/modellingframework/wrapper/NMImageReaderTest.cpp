@@ -275,6 +275,8 @@ struct TableCase
 {
     const char* ratType;
     otb::AttributeTable::TableType expected;
+    // the warning a text outside the enumeration gives, or nullptr for none
+    const char* warning;
 };
 
 class NMImageReaderTables : public NMImageReaderTest, public ::testing::WithParamInterface<TableCase>
@@ -315,31 +317,35 @@ TEST_P(NMImageReaderTables, OutputCarriesTheTableOfBandOne)
     EXPECT_EQ(other->getOTBTab().GetPointer(), out->getOTBTab().GetPointer());
     EXPECT_TRUE(proc->getRasterAttributeTable(0).IsNull());
     EXPECT_TRUE(proc->getRasterAttributeTable(2).IsNull());
-}
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NMImageReaderTables,
-                         ::testing::Values(TableCase{"ATTABLE_TYPE_RAM", otb::AttributeTable::ATTABLE_TYPE_RAM},
-                                           TableCase{"ATTABLE_TYPE_SQLITE", otb::AttributeTable::ATTABLE_TYPE_SQLITE}));
-
-// a misspelt table type once gave an SQLite table in silence
-TEST_F(NMImageReaderTest, TableTypeOutsideItsEnumerationFailsTheStep)
-{
-    const std::string f = path("classes.tif");
-    nmtest::create(f, "GTiff", 2, 2, 1, GDT_Byte);
-    proc->setRATType(QStringLiteral("attable_type_ram"));
-    proc->setFileNames({QString::fromStdString(f)});
-    try
+    const QStringList warnings = spied(logSpy, QStringLiteral("is none of"));
+    if (GetParam().warning == nullptr)
     {
-        run();
-        FAIL() << "no exception";
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
-    catch (const NMMfwException& e)
+    else
     {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_InvalidParameter);
-        EXPECT_EQ(e.getDescription(), "Invalid value 'attable_type_ram' for 'RATType'! It is one of: "
-                                      "ATTABLE_TYPE_RAM, ATTABLE_TYPE_SQLITE.");
+        ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(warnings.first().contains(QStringLiteral("WARNING: ") + QLatin1String(GetParam().warning)))
+            << warnings.first().toStdString();
     }
 }
+
+// any text but ATTABLE_TYPE_RAM gives SQLite tables, which hold the same rows; the log names
+// the type taken for a text outside the enumeration
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NMImageReaderTables,
+    ::testing::Values(TableCase{"ATTABLE_TYPE_RAM", otb::AttributeTable::ATTABLE_TYPE_RAM, nullptr},
+                      TableCase{"ATTABLE_TYPE_SQLITE", otb::AttributeTable::ATTABLE_TYPE_SQLITE, nullptr},
+                      TableCase{"attable_type_ram", otb::AttributeTable::ATTABLE_TYPE_SQLITE,
+                                "ImageReader1: RATType 'attable_type_ram' is none of ATTABLE_TYPE_RAM, "
+                                "ATTABLE_TYPE_SQLITE; ATTABLE_TYPE_SQLITE is used."},
+                      TableCase{"SQLite", otb::AttributeTable::ATTABLE_TYPE_SQLITE,
+                                "ImageReader1: RATType 'SQLite' is none of ATTABLE_TYPE_RAM, ATTABLE_TYPE_SQLITE; "
+                                "ATTABLE_TYPE_SQLITE is used."},
+                      TableCase{"", otb::AttributeTable::ATTABLE_TYPE_SQLITE,
+                                "ImageReader1: RATType '' is none of ATTABLE_TYPE_RAM, ATTABLE_TYPE_SQLITE; "
+                                "ATTABLE_TYPE_SQLITE is used."}));
 
 TEST_F(NMImageReaderTest, GetOutputBeforeInitialisationThrows)
 {

@@ -136,6 +136,49 @@ TEST_F(NMStreamingROIImageFilterTest, IndexAndSizeBeyondTheEdgeAreCroppedWithOne
     EXPECT_EQ(filter->GetRegionOfInterest().GetSize()[1], 20u);
 }
 
+TEST_F(NMStreamingROIImageFilterTest, TheInputIsMarkedModifiedAtEveryUpdate)
+{
+    filter->SetROIIndex({10, 20});
+    filter->SetROISize({40, 30});
+    Run();
+    const itk::ModifiedTimeType first = input->GetMTime();
+    // the filter runs again for the same region: the input is marked all the same
+    filter->Modified();
+    Run();
+    EXPECT_GT(input->GetMTime(), first);
+    ExpectGrid(40, 30, 1100, 2200);
+    ExpectCutOut<FloatImage>(input, filter->GetOutput(), Index(10, 20));
+}
+
+TEST_F(NMStreamingROIImageFilterTest, ACroppingIsAnnouncedOnceForAllPiecesAndAgainForAnotherRegion)
+{
+    filter->SetROIIndex({90, 70});
+    filter->SetROISize({20, 20});
+    // as a writer streams: every piece is an update of its own, which runs the output
+    // information again since the input was marked modified by the piece before
+    FloatImage* output = filter->GetOutput();
+    for (long row = 0; row < 10; row += 5)
+    {
+        FloatImage::RegionType piece;
+        piece.SetIndex(Index(0, row));
+        piece.SetSize(0, 10);
+        piece.SetSize(1, 5);
+        output->SetRequestedRegion(piece);
+        output->Update();
+        ExpectGrid(10, 10, 1900, 2700);
+    }
+    ASSERT_EQ(log.mMsgs.size(), 2u);
+    EXPECT_EQ(log.mMsgs[1], "Cropped requested input region size (1: 10) to largest possible input region size "
+                            "realtive to the origin (1: 10)!");
+
+    // another region cropped: announced again
+    filter->SetROISize({30, 20});
+    Run();
+    ASSERT_EQ(log.mMsgs.size(), 4u);
+    EXPECT_EQ(log.mMsgs[2], "Cropped requested input region size (0: 10) to largest possible input region size "
+                            "realtive to the origin (0: 10)!");
+}
+
 TEST_F(NMStreamingROIImageFilterTest, IndexAndSizeWinOverOriginAndLengthUnlessASizeIsZero)
 {
     filter->SetROIOrigin({1054, 2049});

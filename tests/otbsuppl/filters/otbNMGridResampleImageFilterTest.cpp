@@ -595,8 +595,8 @@ TEST(NMGridResampleImageFilter, RefusesNamesOfNoMethodWithTheMethodsThereAre)
         FloatFilter::Pointer filter = MakeFilter<FloatFilter>(input, method, {505, 505}, {30, 30}, {4, 4});
         EXPECT_NE(ErrorOf([&] { filter->Update(); })
                       .find("Unknown interpolation method '" + std::string(method) +
-                            "'! The methods are NearestNeighbour, Linear, BSpline0 to BSpline5, Mean and Median, in "
-                            "any case."),
+                            "'! It is one of: NearestNeighbour, Linear, BSpline0 to BSpline5, Mean, Median (in "
+                            "any case)."),
                   std::string::npos)
             << method;
         EXPECT_EQ(filter->GetInterpolator(), nullptr) << method;

@@ -255,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoConfigKey", "Config:\n  type: bmi-python\n", "",
                     {"OrvaneBMIConfig not found in yaml!", "BMI library initialisation failed!", nullptr}},
         FailureCase{"NativeModel", "OrvaneBMIConfig:\n  type: BMI-Python\n", "",
-                    {"Oopsi - can't handle native libs yet :-(", "BMI library initialisation failed!", nullptr}},
+                    {"type 'BMI-Python' is none of bmi-python; a native model is used.",
+                     "Oopsi - can't handle native libs yet :-(", "BMI library initialisation failed!"}},
         FailureCase{"UnreadableFolder",
                     "OrvaneBMIConfig:\n  type: bmi-python\n  class_name: Grow\n  library_name: grow.py\n"
                     "  path: @MODELS@:/nonexistent/models\n",

@@ -1,4 +1,3 @@
-#include <regex>
 #include <set>
 #include <string>
 
@@ -215,17 +214,22 @@ protected:
                             {QStringLiteral("src")});
         toCube->setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
         toCube->setOutputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+        toPlane = addProcess(QStringLiteral("CubeSliceToImage2D"), new NMCubeSliceToImage2DFilterWrapper(),
+                             {QStringLiteral("src")});
+        toPlane->setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+        toPlane->setOutputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
     }
 
-    std::string linkError(std::string* diagnostics = nullptr)
+    std::string linkError(std::string* diagnostics = nullptr, std::string* source = nullptr)
     {
         return nmplugintest::linkError(*toCube, ctrl.getRepository(), NMMfwException::NMProcess_InvalidParameter,
-                                       diagnostics);
+                                       diagnostics, source);
     }
 
     FloatToCube* filter() const { return dynamic_cast<FloatToCube*>(toCube->getInternalProc()); }
 
     NMImage2DToCubeSliceFilterWrapper* toCube = nullptr;
+    NMCubeSliceToImage2DFilterWrapper* toPlane = nullptr;
 };
 
 TEST_F(NMCubeSliceLinking, OneEntryHoldingSeveralNumbersEqualsOneEntryEach)
@@ -248,9 +252,10 @@ TEST_F(NMCubeSliceLinking, OneEntryHoldingSeveralNumbersEqualsOneEntryEach)
 struct BadValueCase
 {
     const char* label;
-    QList<QStringList> mapping;
-    QList<QStringList> size;
-    const char* error;
+    bool toPlane; // the cube-to-slice process, else the slice-to-cube one
+    const char* property;
+    QStringList values;
+    int line; // of the error line on the standard error stream
 };
 
 class NMCubeSliceBadValues : public NMCubeSliceLinking, public ::testing::WithParamInterface<BadValueCase>
@@ -259,22 +264,36 @@ class NMCubeSliceBadValues : public NMCubeSliceLinking, public ::testing::WithPa
 
 TEST_P(NMCubeSliceBadValues, FailTheStepWithTheParametersMessageAndItsLine)
 {
-    toCube->setDimMapping(GetParam().mapping);
-    toCube->setOutputSize(GetParam().size);
+    const BadValueCase& c = GetParam();
+    NMProcess* proc = c.toPlane ? static_cast<NMProcess*>(toPlane) : toCube;
+    ASSERT_TRUE(proc->setProperty(c.property, QVariant::fromValue(QList<QStringList>{c.values})));
+    const std::string error = std::string("Invalid value for '") + c.property + "'!";
     std::string diagnostics;
-    EXPECT_EQ(linkError(&diagnostics), GetParam().error);
-    EXPECT_TRUE(std::regex_match(diagnostics, std::regex(std::string("ERROR - NMImage2DToCubeSliceFilterWrapper_"
-                                                                     "Internal::internalLinkParameters, l\\. \\d+: ")
-                                                         + GetParam().error + "\n")))
-        << diagnostics;
+    std::string source = "unset";
+    EXPECT_EQ(nmplugintest::linkError(*proc, ctrl.getRepository(), NMMfwException::NMProcess_InvalidParameter,
+                                      &diagnostics, &source),
+              error);
+    EXPECT_EQ(diagnostics, std::string("ERROR - ")
+                               + (c.toPlane ? "NMCubeSliceToImage2DFilterWrapper_Internal"
+                                            : "NMImage2DToCubeSliceFilterWrapper_Internal")
+                               + "::internalLinkParameters, l. " + std::to_string(c.line) + ": " + error + "\n");
+    // the refusal names no source: the aggregate that runs the step names its place
+    EXPECT_EQ(source, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, NMCubeSliceBadValues,
-    ::testing::Values(BadValueCase{"HexadecimalMapping", {{"0x2", "1"}}, {}, "Invalid value for 'DimMapping'!"},
-                      BadValueCase{"FractionalMapping", {{"2.0", "1"}}, {}, "Invalid value for 'DimMapping'!"},
-                      BadValueCase{"FractionalSize", {{"1", "2"}}, {{"10", "2.5"}}, "Invalid value for 'OutputSize'!"},
-                      BadValueCase{"ExponentSize", {{"1", "2"}}, {{"1e3"}}, "Invalid value for 'OutputSize'!"}),
+    ::testing::Values(BadValueCase{"HexadecimalMapping", false, "DimMapping", {"0x2", "1"}, 125},
+                      BadValueCase{"FractionalMapping", false, "DimMapping", {"2.0", "1"}, 125},
+                      BadValueCase{"LettersInOrigin", false, "OutputOrigin", {"0", "abc", "1"}, 148},
+                      BadValueCase{"LettersInSpacing", false, "OutputSpacing", {"x"}, 171},
+                      BadValueCase{"FractionalSize", false, "OutputSize", {"10", "2.5"}, 194},
+                      BadValueCase{"ExponentSize", false, "OutputSize", {"1e3"}, 194},
+                      BadValueCase{"FractionalIndex", false, "OutputIndex", {"1.5"}, 217},
+                      BadValueCase{"PlaneFractionalMapping", true, "DimMapping", {"2.0"}, 125},
+                      BadValueCase{"PlaneLettersInOrigin", true, "InputOrigin", {"0.5", "abc", "1"}, 148},
+                      BadValueCase{"PlaneExponentSize", true, "InputSize", {"1e3"}, 171},
+                      BadValueCase{"PlaneLettersInIndex", true, "InputIndex", {"x"}, 194}),
     [](const ::testing::TestParamInfo<BadValueCase>& info) { return std::string(info.param.label); });
 
 TEST_F(NMCubeSliceLinking, ValuesBeforeARefusedOneAreAppliedAndThoseAfterItAreNot)
@@ -319,9 +338,22 @@ TEST_F(NMCubeSliceLinking, ANewOutputTypeMakesANewFilterButANewDimensionCountFai
     EXPECT_EQ(linkError(), "");
     toCube->update();
     toCube->setOutputNumDimensions(2);
-    EXPECT_EQ(
-        nmplugintest::linkError(*toCube, ctrl.getRepository(), NMMfwException::NMProcess_UninitialisedProcessObject),
-        "We're trying to link, but the filter doesn't seem to be initialised properly!");
+    std::string diagnostics;
+    std::string source = "unset";
+    EXPECT_EQ(nmplugintest::linkError(*toCube, ctrl.getRepository(),
+                                      NMMfwException::NMProcess_UninitialisedProcessObject, &diagnostics, &source),
+              "We're trying to link, but the filter doesn't seem to be initialised properly!");
+    EXPECT_EQ(source, "");
+    EXPECT_EQ(diagnostics, "");
+
+    toPlane->instantiateObject();
+    toPlane->setInputNumDimensions(2);
+    source = "unset";
+    EXPECT_EQ(nmplugintest::linkError(*toPlane, ctrl.getRepository(),
+                                      NMMfwException::NMProcess_UninitialisedProcessObject, &diagnostics, &source),
+              "We're trying to link, but the filter doesn't seem to be initialised properly!");
+    EXPECT_EQ(source, "");
+    EXPECT_EQ(diagnostics, "");
 }
 
 } // namespace

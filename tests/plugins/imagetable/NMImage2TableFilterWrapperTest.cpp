@@ -1,3 +1,4 @@
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(NMImage2TableModel, ThePulledImageLeavesOneRowPerPixelAndPassesThroughUnchanged)
 {
-    proc->setUpdateMode({QStringLiteral("yes")});
+    proc->setUpdateMode({QStringLiteral("0")});
     const QStringList errors = run();
     QStringList all;
     for (const QList<QVariant>& args : logSpy)
@@ -101,15 +102,76 @@ TEST_F(NMImage2TableModel, ThePulledImageLeavesOneRowPerPixelAndPassesThroughUnc
     {
         records << args.at(0).toString();
     }
-    EXPECT_TRUE(records.join(QLatin1Char('\n')).contains(QStringLiteral("nm:TableName=\"pixels\"")));
+    // the parameters applied are not recorded, the image linked is
+    const QString activity = QStringLiteral("activity(nm:Image2Table1_Update-1,");
+    const QStringList own = records.filter(activity);
+    ASSERT_EQ(own.size(), 1) << records.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(own.first().trimmed().toStdString(),
+              "activity(nm:Image2Table1_Update-1,-,-,[nm:InputImage-0=\"nm:ImageReader1\"])");
 }
 
-TEST_F(NMImage2TableModel, AStartIndexThatIsNoIntegerFailsTheLink)
+struct IntegerListCase
 {
-    proc->setStartIndex({{QStringLiteral("10"), QStringLiteral("x")}});
+    const char* label;
+    QList<QStringList> startIndex;
+    QList<QStringList> size;
+    const char* error;
+};
+
+class NMImage2TableIntegerLists : public NMImage2TableModel, public ::testing::WithParamInterface<IntegerListCase>
+{
+};
+
+TEST_P(NMImage2TableIntegerLists, AnEntryThatIsNoIntegerFailsTheLinkWithItsLine)
+{
+    proc->setStartIndex(GetParam().startIndex);
+    proc->setSize(GetParam().size);
     proc->instantiateObject();
-    EXPECT_EQ(linkParameterError(proc), "Invalid value for 'StartIndex'!");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(linkParameterError(proc), GetParam().error);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::regex_match(err, std::regex(std::string("ERROR - NMImage2TableFilterWrapper_Internal::"
+                                                             "internalLinkParameters, l\\. \\d+: ")
+                                                 + GetParam().error + "\n")))
+        << err;
+    EXPECT_TRUE(proc->getRunTimeParaProvN().isEmpty()) << proc->getRunTimeParaProvN().join(' ').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NMImage2TableIntegerLists,
+    ::testing::Values(IntegerListCase{"LetterInStartIndex", {{"10", "x"}}, {}, "Invalid value for 'StartIndex'!"},
+                      IntegerListCase{"FractionInSize", {{"0", "0"}}, {{"2", "1.5"}}, "Invalid value for 'Size'!"}),
+    [](const ::testing::TestParamInfo<IntegerListCase>& info) { return std::string(info.param.label); });
+
+struct UpdateModeCase
+{
+    const char* text;
+    const char* error; // "" when the text is taken
+};
+
+class NMImage2TableUpdateModes : public NMImage2TableModel, public ::testing::WithParamInterface<UpdateModeCase>
+{
+};
+
+// 0 inserts, any other whole number updates; a text that is none would insert where it asks to
+// update, so it is refused
+TEST_P(NMImage2TableUpdateModes, AreWholeNumbers)
+{
+    proc->setUpdateMode({QString::fromLatin1(GetParam().text)});
+    proc->instantiateObject();
+    EXPECT_EQ(linkParameterError(proc), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NMImage2TableUpdateModes,
+    ::testing::Values(UpdateModeCase{"0", ""}, UpdateModeCase{"1", ""}, UpdateModeCase{"-2", ""},
+                      UpdateModeCase{"", ""},
+                      UpdateModeCase{"yes", "Invalid value 'yes' for 'UpdateMode'! It is one of: 0 (insert), any "
+                                            "other whole number (update)."},
+                      UpdateModeCase{"update", "Invalid value 'update' for 'UpdateMode'! It is one of: 0 (insert), "
+                                               "any other whole number (update)."},
+                      UpdateModeCase{"1.5", "Invalid value '1.5' for 'UpdateMode'! It is one of: 0 (insert), any "
+                                            "other whole number (update)."}));
 
 TEST_F(NMImage2TableModel, AnEmptyTableFileNameFailsTheRunAndWritesNothing)
 {

@@ -86,8 +86,8 @@ TEST_F(NMResampleModel, AMethodOfNoKnownNameFailsTheStepWithTheMethodsThereAre)
     resample->setOutputOrigin({{"350015", "5799985"}});
     resample->setSize({{"6", "4"}});
     const QString errors = run().join(QLatin1Char('\n'));
-    EXPECT_TRUE(errors.contains(QStringLiteral("Unknown interpolation method 'Bogus'! The methods are NearestNeighbour, "
-                                               "Linear, BSpline0 to BSpline5, Mean and Median, in any case.")))
+    EXPECT_TRUE(errors.contains(QStringLiteral("Unknown interpolation method 'Bogus'! It is one of: NearestNeighbour, "
+                                               "Linear, BSpline0 to BSpline5, Mean, Median (in any case).")))
         << errors.toStdString();
     EXPECT_FALSE(QFile::exists(qpath("out.tif")));
 }

@@ -179,11 +179,11 @@ protected:
     }
 
     /*! The description of the NMMfwException linking throws, or "" without one; \a diagnostics
-     *  receives what it wrote to the standard error stream. */
-    std::string linkError(std::string* diagnostics = nullptr)
+     *  receives what it wrote to the standard error stream, \a source the exception's source. */
+    std::string linkError(std::string* diagnostics = nullptr, std::string* source = nullptr)
     {
         return nmplugintest::linkError(*roi, ctrl.getRepository(), NMMfwException::NMProcess_InvalidParameter,
-                                       diagnostics);
+                                       diagnostics, source);
     }
 
     FloatROI* filter() const { return dynamic_cast<FloatROI*>(roi->getInternalProc()); }
@@ -235,7 +235,10 @@ TEST_P(NMROIBadValues, FailTheStepWithTheParametersMessage)
     roi->setROISize(c.size);
     roi->setROIOrigin(c.origin);
     std::string diagnostics;
-    EXPECT_EQ(linkError(&diagnostics), c.error);
+    std::string source = "unset";
+    EXPECT_EQ(linkError(&diagnostics, &source), c.error);
+    // the refusal names no source: the aggregate that runs the step names its place
+    EXPECT_EQ(source, "");
     // the messages hold no character that a regular expression reads otherwise
     EXPECT_TRUE(std::regex_match(diagnostics, std::regex(std::string("ERROR - NMStreamingROIImageFilterWrapper_"
                                                                      "Internal::internalLinkParameters, l\\. \\d+: ")
@@ -334,8 +337,10 @@ TEST_F(NMROILinking, ANewPixelTypeMakesANewFilterButANewDimensionCountDoesNot)
     {
         EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
         EXPECT_EQ(e.getDescription(), "We're trying to link, but the filter doesn't seem to be initialised properly!");
+        EXPECT_EQ(e.getSource(), "");
     }
-    ::testing::internal::GetCapturedStderr();
+    // no line on the standard error stream for this one
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 } // namespace
