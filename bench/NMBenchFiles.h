@@ -2,38 +2,45 @@
 #define NMBENCHFILES_H
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <QTemporaryDir>
 
-/** \brief A float32 GeoTIFF "in.tif" of size x size pixels (north up, 1 m cells, the top-left
- *  corner at (0, size)) in a temporary folder that also takes the outputs; made once and read
- *  through once, so that it sits in the page cache. Its values are a gradient (no value repeats
- *  along a row; made by GDAL's own tools) or, Seeded, uniform random values in [0, 100) of a
- *  fixed seed, which compress as little as measured data do. */
+/** \brief A float32 GeoTIFF "in.tif" of size x size pixels in a temporary folder that also takes
+ *  the outputs, with an empty image "zero.tif" of the same grid beside it. Its values are drawn
+ *  uniformly from [0, 1000) by NumPy's generator with a fixed seed, so that every run of a bench
+ *  reads the same pixels and neither the tools nor the engine profit from values that compress
+ *  or repeat; the grid is UTM zone 33N (EPSG:32633), north up, 1 m cells, the top-left corner at
+ *  (0, size), as a modeller's rasters carry a coordinate system. Made once with Debian's Python
+ *  and GDAL in strips and read through once, so that it sits in the page cache. */
 class NMBenchFiles
 {
 public:
-    enum class Values
+    explicit NMBenchFiles(int size) : mIn(file("in.tif")), mSide(size)
     {
-        Gradient,
-        Seeded
-    };
-
-    explicit NMBenchFiles(int size, Values values = Values::Gradient) : mIn(file("in.tif")), mSide(size)
-    {
-        const std::string n = std::to_string(size);
-        const std::string make =
-            values == Values::Gradient
-                ? "gdal_create -q -of GTiff -ot Float32 -bands 1 -outsize " + n + " " + n + " -a_ullr 0 " + n + " " + n +
-                      " 0 '" + file("zero.tif") + "' && gdal_calc.py --quiet --type Float32 -A '" + file("zero.tif") +
-                      "' --outfile '" + mIn + "' --calc 'A + arange(A.shape[1])'"
-                : "/usr/bin/python3 -c 'import sys, numpy as np; from osgeo import gdal; n = int(sys.argv[1]); "
-                  "a = np.random.default_rng(20260).random((n, n), dtype=np.float32) * 100; "
-                  "d = gdal.GetDriverByName(\"GTiff\").Create(sys.argv[2], n, n, 1, gdal.GDT_Float32); "
-                  "d.SetGeoTransform((0, 1, 0, n, 0, -1)); d.GetRasterBand(1).WriteArray(a); d = None' " +
-                      n + " '" + mIn + "'";
-        mbOk = std::system((make + " && cat '" + mIn + "' > /dev/null").c_str()) == 0;
+        const std::string script = file("make_input.py");
+        std::ofstream(script) << R"(import sys
+import numpy as np
+from osgeo import gdal, osr
+n = int(sys.argv[1])
+srs = osr.SpatialReference()
+srs.ImportFromEPSG(32633)
+rng = np.random.default_rng(20240601)
+for name, fill in ((sys.argv[2], True), (sys.argv[3], False)):
+    d = gdal.GetDriverByName('GTiff').Create(name, n, n, 1, gdal.GDT_Float32)
+    d.SetGeoTransform((0, 1, 0, n, 0, -1))
+    d.SetProjection(srs.ExportToWkt())
+    band = d.GetRasterBand(1)
+    for y in range(0, n, 512):
+        rows = min(512, n - y)
+        band.WriteArray(rng.random((rows, n), dtype=np.float32) * 1000 if fill else
+                        np.zeros((rows, n), np.float32), 0, y)
+    d = None
+)";
+        const std::string cmd = "/usr/bin/python3 '" + script + "' " + std::to_string(size) + " '" + mIn + "' '" +
+                                file("zero.tif") + "' && cat '" + mIn + "' > /dev/null";
+        mbOk = std::system(cmd.c_str()) == 0;
     }
 
     std::string dir() const { return mDir.path().toStdString(); }

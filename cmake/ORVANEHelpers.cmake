@@ -6,8 +6,9 @@
 # of them. BIND_DATA binds references to its own data (vtables, type information, class data) as
 # well; only for libraries whose every user is compiled with -fPIC (every Qt user is: Qt
 # requires it), since a program compiled for a fixed position holds copies of the data it uses.
-# Template statics and function-local statics stay unique across the libraries either way: the
-# loader binds them at run time.
+# Template statics and function-local statics stay unique across the libraries either way, the
+# loader binding them at run time, except in the plug-ins, which are compiled without unique
+# symbols (ORVANEPlugins.cmake).
 function(orvane_target_defaults target)
   cmake_parse_arguments(D "BIND_DATA" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra)

@@ -12,6 +12,20 @@ include(ORVANEPrecompiledHeaders)
 # left out: the kernel filters and Python's headers name things `slots`, which Qt's headers define
 # as a keyword. The host has the model core's flags, which every plug-in has; a plug-in adds -D
 # flags of its own, which these headers do not read.
+# The statics of inline functions and of class templates that a plug-in's units instantiate (the
+# literals of QStringLiteral, the class data of the filter templates, one per pixel type) are
+# ordinary weak symbols of the plug-in, which -Bsymbolic binds when it is linked, not unique
+# symbols: the loader looks each unique symbol up along every library of the program before it
+# reaches the plug-in itself. The 21 plug-ins held about 9,100 of them; loading them took 193
+# million instructions of a 1 x 1 model's run (callgrind), 181 million without them. Each
+# plug-in thus keeps its own copy of such a static where another library instantiates the same
+# one: a constant, a literal, a cache of a type's registered id, or the kernel filter's
+# registries, which only the plug-in's own code reads. The precompiled header the plug-ins share
+# is made with the same flag.
+function(orvane_plugin_statics target)
+  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+endfunction()
+
 function(orvane_add_plugin_pch_host)
   if(TARGET orvanepluginpch)
     return()
@@ -20,6 +34,7 @@ function(orvane_add_plugin_pch_host)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/orvanepluginpch.cpp CONTENT "")
   add_library(orvanepluginpch OBJECT ${CMAKE_BINARY_DIR}/orvanepluginpch.cpp)
   orvane_target_defaults(orvanepluginpch)
+  orvane_plugin_statics(orvanepluginpch)
   target_link_libraries(orvanepluginpch PRIVATE modelcore)
   orvane_precompile_headers(orvanepluginpch STD ITK)
 endfunction()
@@ -40,6 +55,7 @@ function(orvane_add_process_plugin)
   endif()
   set_target_properties(${P_NAME} PROPERTIES AUTOMOC ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   orvane_target_defaults(${P_NAME} BIND_DATA)
+  orvane_plugin_statics(${P_NAME})
   target_include_directories(${P_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${P_NAME} PUBLIC modelcore ${P_LIBS})
   orvane_install(${P_NAME})

@@ -38,7 +38,7 @@ constexpr int runs = 5;
 
 const NMBenchFiles& files()
 {
-    static const NMBenchFiles f(size, NMBenchFiles::Values::Seeded);
+    static const NMBenchFiles f(size);
     return f;
 }
 

@@ -24,6 +24,7 @@
 
 #include "itkMultiThreader.h"
 
+#include "NMCategoryFiles.h"
 #include "NMChildRun.h"
 #include "NMDataComponent.h"
 #include "nmOverviewLevels.h"
@@ -37,14 +38,14 @@ constexpr int size = 10000;
 constexpr double megapixels = size * 1e-6 * size;
 constexpr int streamedSize = 8000;
 
-/** The value raster of NMBenchFiles, and beside it the zones and the three categorical rasters
- *  on its grid, written once by NumPy and GDAL. */
-class NMZoneFiles : public NMBenchFiles
+/** The value and categorical rasters of NMCategoryFiles, and beside them the zones on their
+ *  grid, written once by NumPy and GDAL. */
+class NMZoneFiles : public NMCategoryFiles
 {
 public:
-    explicit NMZoneFiles(int size) : NMBenchFiles(size)
+    explicit NMZoneFiles(int size) : NMCategoryFiles(size)
     {
-        if (!ok())
+        if (!categoriesOk())
         {
             return;
         }
@@ -56,26 +57,7 @@ public:
             << "d = gdal.GetDriverByName('GTiff').Create('" << file("zones.tif") << "', n, n, 1, gdal.GDT_Int32)\n"
             << "d.SetGeoTransform((0, 1, 0, n, 0, -1))\n"
             << "d.GetRasterBand(1).WriteArray((ys // 400) * 40 + xs // 250)\n"
-            << "d = None\n"
-            << "del ys, xs\n"
-            << "rng = np.random.default_rng(9)\n"
-            << "for name, k in (('c1', 7), ('c2', 5), ('c3', 9)):\n"
-            << "    patches = rng.integers(0, k, (n // 50, n // 50), dtype=np.uint8)\n"
-            << "    img = np.repeat(np.repeat(patches, 50, axis=0), 50, axis=1)\n"
-            << "    for driver, ext in (('HFA', '.img'), ('GTiff', '.tif')):\n"
-            << "        d = gdal.GetDriverByName(driver).Create('" << file("") << "/' + name + ext, n, n, 1, "
-            << "gdal.GDT_Byte)\n"
-            << "        d.SetGeoTransform((0, 1, 0, n, 0, -1))\n"
-            << "        b = d.GetRasterBand(1)\n"
-            << "        b.WriteArray(img)\n"
-            << "        if driver == 'HFA':\n"
-            << "            rat = gdal.RasterAttributeTable()\n"
-            << "            rat.CreateColumn('Value', gdal.GFT_Integer, gdal.GFU_MinMax)\n"
-            << "            rat.SetRowCount(k)\n"
-            << "            for r in range(k):\n"
-            << "                rat.SetValueAsInt(r, 0, r)\n"
-            << "            b.SetDefaultRAT(rat)\n"
-            << "        d = None\n";
+            << "d = None\n";
         mbZonesOk = std::system((std::string(NM_PYTHON) + " '" + file("make.py") + "'").c_str()) == 0;
     }
 
@@ -277,55 +259,9 @@ void BM_B_GrassCross(benchmark::State& state)
             grassSetUp(mapset, {{"c1.tif", "c1"}, {"c2.tif", "c2"}, {"c3.tif", "c3"}}), "r.cross");
 }
 
-/** The model's output made with NumPy and GDAL: the combinations' codes with nodata 255, their
- *  identifiers by np.unique, the identifier image (unsigned 32-bit Imagine) with a table of each
- *  identifier's categories, and the writer's pyramid levels by nearest neighbour. */
 void BM_B_NumPyUniqueCombination(benchmark::State& state)
 {
-    const std::string script = files().file("combine.py");
-    std::ofstream py(script);
-    py << "import sys\n"
-       << "import numpy as np\n"
-       << "from osgeo import gdal\n"
-       << "srcs = [gdal.Open(f) for f in sys.argv[2:]]\n"
-       << "ks = [s.GetRasterBand(1).GetDefaultRAT().GetRowCount() for s in srcs]\n"
-       << "code = np.zeros((srcs[0].RasterYSize, srcs[0].RasterXSize), np.int32)\n"
-       << "nodata = np.zeros(code.shape, bool)\n"
-       << "stride = 1\n"
-       << "for s, k in zip(srcs, ks):\n"
-       << "    a = s.GetRasterBand(1).ReadAsArray()\n"
-       << "    nodata |= a == 255\n"
-       << "    code += a.astype(np.int32) * stride\n"
-       << "    stride *= k\n"
-       << "code[nodata] = -1\n"
-       << "del nodata\n"
-       << "u, ids = np.unique(code, return_inverse=True)\n"
-       << "del code\n"
-       << "if u[0] != -1:\n"
-       << "    ids += 1\n"
-       << "    u = np.concatenate(([-1], u))\n"
-       << "dst = gdal.GetDriverByName('HFA').Create(sys.argv[1], srcs[0].RasterXSize, srcs[0].RasterYSize, 1, "
-       << "gdal.GDT_UInt32)\n"
-       << "dst.SetGeoTransform(srcs[0].GetGeoTransform())\n"
-       << "band = dst.GetRasterBand(1)\n"
-       << "band.WriteArray(ids.reshape(srcs[0].RasterYSize, srcs[0].RasterXSize).astype(np.uint32))\n"
-       << "del ids\n"
-       << "rat = gdal.RasterAttributeTable()\n"
-       << "rat.SetRowCount(len(u))\n"
-       << "r = u[1:]\n"
-       << "for i, k in enumerate(ks):\n"
-       << "    rat.CreateColumn('c%d' % (i + 1), gdal.GFT_Integer, gdal.GFU_Generic)\n"
-       << "    rat.WriteArray(np.concatenate(([255], r % k)), i)\n"
-       << "    r = r // k\n"
-       << "band.SetDefaultRAT(rat)\n"
-       << "dst.BuildOverviews('NEAREST', [";
-    for (int factor : otb::nmOverviewFactors(size, size))
-    {
-        py << factor << ", ";
-    }
-    py << "])\n"
-       << "dst = None\n";
-    py.close();
+    const std::string script = files().writeNumPyCombination(otb::nmOverviewFactors(size, size));
     runTool(state, std::string(NM_PYTHON) + " '" + script + "' '" + files().file("numpy_units.img") + "' '" +
                        files().file("c1.img") + "' '" + files().file("c2.img") + "' '" + files().file("c3.img") + "'",
             "", "numpy");

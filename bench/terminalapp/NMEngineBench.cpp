@@ -1,21 +1,28 @@
-// Whole processes computing "a * 2 + 1" file to file on a 10000 x 10000 float32 GeoTIFF: the
-// engine running a model file (image reader -> kernel script with 8 threads -> image writer)
-// beside otbcli_BandMath with 8 threads and gdal_calc.py, and the engine's start-up on the same
-// model over a 1 x 1 image beside otbcli_BandMath and gdal_translate on that image. Then a
-// 1000 x 1000 cut out of the middle of the same GeoTIFF: the engine running image reader ->
-// ExtractImageRegion -> image writer beside gdal_translate -srcwin
-// and otbcli_ExtractROI; the cast of the 10000 x 10000 input to int32 beside gdal_translate -ot
-// writing the same tiles; every pixel of a 1000 x 1000 float32 GeoTIFF as a row of an SQLite table
-// (the image passing on to the writer) beside Python's sqlite3 executemany with GDAL copying the
-// image; and a 10000 x 10000 float32 GeoTIFF of uniform random values in [0, 1):
-// the engine running RandomImage -> image writer beside gdal_calc.py drawing numpy's uniform
-// values. Then the optimisation of 10,000 plots: one run, and a batch of 16 perturbed runs on the
-// thread pool, against 16 times the single run. Then the main road at the sizes of --sizes (6000
-// and 10000 by default): the kernel script with and without the writer's pyramid and the 3 x 3
-// window mean against the field's tools, and the mean's thread scaling. Each run is a child
-// process, timed on the wall clock, and wait4 gives its peak resident memory; this program links
-// no image library, so that its own pages, which a forked child starts with, stay below every
-// child's peak.
+// Whole processes, the command line a modeller types, on seeded data (NMBenchFiles): the
+// engine computing "a * 2 + 1" file to file on a 10000 x 10000 float32 GeoTIFF (image reader ->
+// kernel script with 8 threads -> image writer) beside otbcli_BandMath with 8 threads and
+// gdal_calc.py; the engine's start-up on the same model over a 1 x 1 image beside otbcli_BandMath
+// and gdal_translate on that image. Then a 1000 x 1000 cut out of the middle of the same GeoTIFF:
+// the engine running image reader -> ExtractImageRegion -> image writer beside gdal_translate
+// -srcwin and otbcli_ExtractROI; the cast of the 10000 x 10000 input to int32 beside
+// gdal_translate -ot writing the same tiles; every pixel of a 1000 x 1000 float32 GeoTIFF as a row
+// of an SQLite table (the image passing on to the writer) beside Python's sqlite3 executemany with
+// GDAL copying the image; a 10000 x 10000 float32 GeoTIFF of uniform random values in [0, 1): the
+// engine running RandomImage -> image writer beside gdal_calc.py drawing numpy's uniform values;
+// the unique combination of three 10000 x 10000 categorical rasters beside NumPy's np.unique
+// making the same image, table and pyramid; nearest-neighbour resampling of the 10000 x 10000
+// input to 5000 x 5000 beside gdal_translate -outsize. Then the optimisation of 10,000 plots: one
+// run, and a batch of 16 perturbed runs on the thread pool, against 16 times the single run. Then
+// the main road at the sizes of --sizes (6000 and 10000 by default): the kernel script with and
+// without the writer's pyramid and the 3 x 3 window mean against the field's tools, and the
+// mean's thread scaling. Each run is a child process, timed on the wall clock, and wait4 gives its
+// peak resident memory; this program links no image library, so that its own pages, which a
+// forked child starts with, stay below every child's peak. The rows named "...Vs<tool>" run the
+// tool and the engine in turn, pair by pair, and print the median of the pairs' ratios
+// (measurePaired); the others run the tools' rows before the engine's.
+//
+// Run: build/bench/orvaneengine_bench --benchmark_counters_tabular=true
+// (one row: --benchmark_filter=StartUp; the road at one size: --sizes=6000).
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -38,6 +45,7 @@
 #include <QThread>
 
 #include "NMBenchFiles.h"
+#include "NMCategoryFiles.h"
 #include "NMChildRun.h"
 #include "NMKernelScripts.h"
 #include "NMNumPyMean.h"
@@ -49,7 +57,6 @@ namespace
 constexpr int kSize = 10000;
 constexpr int kStartUpSize = 1;
 constexpr int kCutSize = 1000;
-constexpr double kStartUpGoalSeconds = 0.2;
 
 /** The model component \a name with the user id \a userId around its \a process element. The runs
  *  find their ends by the components' names, so they are named after their kinds. */
@@ -231,54 +238,78 @@ struct NMToolFigures
 // the tools' figures by task ("formula", "start-up", "cut", "cast", "table", "noise"), for the engine's ratios (the engine runs after them)
 std::map<std::string, std::map<std::string, NMToolFigures>> toolFigures;
 
+/** A command line made ready for its child: the argument and environment vectors are built
+ *  before fork, so that the child only calls exec. */
+class NMCommand
+{
+public:
+    NMCommand(std::vector<std::string> args, const std::vector<std::string>& env)
+        : mArgs(std::move(args)), mEnv(env)
+    {
+        for (const std::string& a : mArgs)
+        {
+            mLine += (mLine.empty() ? "" : " ") + a;
+        }
+        for (std::string& a : mArgs)
+        {
+            mArgv.push_back(&a[0]);
+        }
+        mArgv.push_back(nullptr);
+        for (std::string& e : mEnv)
+        {
+            mEnvp.push_back(&e[0]);
+        }
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            mEnvp.push_back(*e);
+        }
+        mEnvp.push_back(nullptr);
+    }
+
+    /** One run with its standard output discarded, after removing \a out; not ok when the
+     *  child exits with other than 0 or leaves no \a out. */
+    NMChildRun run(const std::string& out) const
+    {
+        std::remove(out.c_str());
+        NMChildRun run = runInChild([this] {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            execvpe(mArgv[0], mArgv.data(), mEnvp.data());
+            _exit(127);
+        });
+        run.ok = run.ok && QFileInfo::exists(QString::fromStdString(out));
+        return run;
+    }
+
+    const std::string& line() const { return mLine; }
+
+private:
+    std::vector<std::string> mArgs;
+    std::vector<std::string> mEnv;
+    std::vector<char*> mArgv;
+    std::vector<char*> mEnvp;
+    std::string mLine;
+};
+
 /** Runs \a args as a child process per iteration, with \a env added to the environment and its
  *  standard output discarded, after removing \a out; fails when the child exits with other than
  *  0 or leaves no \a out. Returns the mean wall time and the highest peak memory. */
 NMToolFigures measure(benchmark::State& state, bool inputOk, std::vector<std::string> args,
                       const std::vector<std::string>& env, const std::string& out)
 {
-    std::string cmd;
-    for (const std::string& a : args)
-    {
-        cmd += (cmd.empty() ? "" : " ") + a;
-    }
     if (!inputOk)
     {
         state.SkipWithError("making the input failed");
         return {};
     }
-    // argument and environment vectors are built before fork: the child only calls exec
-    std::vector<char*> argv;
-    for (std::string& a : args)
-    {
-        argv.push_back(&a[0]);
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore = env;
-    std::vector<char*> envp;
-    for (std::string& e : envStore)
-    {
-        envp.push_back(&e[0]);
-    }
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        envp.push_back(*e);
-    }
-    envp.push_back(nullptr);
-
+    const NMCommand cmd(std::move(args), env);
     NMToolFigures figures;
     for (auto _ : state)
     {
-        std::remove(out.c_str());
-        const NMChildRun run = runInChild([&] {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            execvpe(argv[0], argv.data(), envp.data());
-            _exit(127);
-        });
-        if (!run.ok || !QFileInfo::exists(QString::fromStdString(out)))
+        const NMChildRun run = cmd.run(out);
+        if (!run.ok)
         {
-            state.SkipWithError(((run.ok ? "no output file: " : "failed: ") + cmd).c_str());
+            state.SkipWithError(("failed or no output file: " + cmd.line()).c_str());
             return {};
         }
         state.SetIterationTime(run.seconds);
@@ -328,10 +359,10 @@ std::vector<std::string> shell(const std::string& cmd)
     return {"sh", "-c", cmd};
 }
 
-/** The engine running \a model in \a files' folder, after the shell command \a before in the same
- *  child when one is given (the shell then gives its place to the engine). */
-NMToolFigures measureEngine(benchmark::State& state, const NMBenchFiles& files, const std::string& model,
-                            const char* out, const std::string& before = "")
+/** The engine's command line running \a model in \a files' folder (written there as
+ *  "model.ovm"), after the shell command \a before in the same child when one is given (the
+ *  shell then gives its place to the engine). */
+std::vector<std::string> engineArgs(const NMBenchFiles& files, const std::string& model, const std::string& before)
 {
     const std::string modelFile = files.file("model.ovm");
     std::ofstream(modelFile) << model;
@@ -340,7 +371,14 @@ NMToolFigures measureEngine(benchmark::State& state, const NMBenchFiles& files, 
     {
         engine = shell(before + " && exec '" + engine[0] + "' --model '" + modelFile + "' --workspace '" + files.dir() + "'");
     }
-    return measure(state, files.ok(), engine, {}, files.file(out));
+    return engine;
+}
+
+/** The engine running \a model in \a files' folder (engineArgs). */
+NMToolFigures measureEngine(benchmark::State& state, const NMBenchFiles& files, const std::string& model,
+                            const char* out, const std::string& before = "")
+{
+    return measure(state, files.ok(), engineArgs(files, model, before), {}, files.file(out));
 }
 
 /** The engine's run of \a task beside the tools' runs of it. */
@@ -359,6 +397,69 @@ NMToolFigures measureEngineTask(benchmark::State& state, const NMBenchFiles& fil
         state.counters["MiB/" + tool.first] = engine.peakMiB / tool.second.peakMiB;
     }
     return engine;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/** A tool's run of a task, for measurePaired: its name, its command line and environment, and
+ *  the file it makes. */
+struct NMToolRun
+{
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string out;
+};
+
+/** The tool \a tool and the engine running \a model in \a files' folder (engineArgs, making
+ *  \a out there) in turn, one pair per iteration, the tool first, both as whole processes,
+ *  start-up included: pairing keeps each ratio fair while the machine's load drifts. The row's
+ *  time is the engine's; its counters are the median over the pairs of the engine's time against
+ *  the tool's ("time/<tool>"), the medians of both times ("s", "<tool> s"), both peaks of resident
+ *  memory ("peak MiB", "<tool> peak MiB"), the output \a pixels per second of the engine and the
+ *  load of the machine as the last pair ended. */
+void measurePaired(benchmark::State& state, const NMBenchFiles& files, double pixels, const NMToolRun& tool,
+                   const std::string& model, const char* out, const std::string& before = "")
+{
+    if (!files.ok())
+    {
+        state.SkipWithError("making the input failed");
+        return;
+    }
+    const NMCommand toolCmd(tool.args, tool.env);
+    const NMCommand engineCmd(engineArgs(files, model, before), {});
+    std::vector<double> ratios;
+    std::vector<double> toolSeconds;
+    std::vector<double> engineSeconds;
+    double toolPeak = 0;
+    double enginePeak = 0;
+    for (auto _ : state)
+    {
+        const NMChildRun t = toolCmd.run(tool.out);
+        const NMChildRun e = engineCmd.run(files.file(out));
+        if (!t.ok || !e.ok)
+        {
+            state.SkipWithError(("failed or no output file: " + (t.ok ? engineCmd : toolCmd).line()).c_str());
+            return;
+        }
+        state.SetIterationTime(e.seconds);
+        ratios.push_back(e.seconds / t.seconds);
+        toolSeconds.push_back(t.seconds);
+        engineSeconds.push_back(e.seconds);
+        toolPeak = std::max(toolPeak, t.peakMiB);
+        enginePeak = std::max(enginePeak, e.peakMiB);
+    }
+    state.counters["time/" + tool.name] = median(ratios);
+    state.counters["s"] = median(engineSeconds);
+    state.counters[tool.name + " s"] = median(toolSeconds);
+    state.counters["peak MiB"] = enginePeak;
+    state.counters[tool.name + " peak MiB"] = toolPeak;
+    reportRate(state, pixels, {median(engineSeconds), enginePeak});
 }
 
 void BM_OtbBandMath(benchmark::State& state)
@@ -382,36 +483,34 @@ void BM_Engine(benchmark::State& state)
     measureEngineTask(state, bigFiles(), "formula", kModel, "engine.tif");
 }
 
-void BM_OtbBandMathStartUp(benchmark::State& state)
+/** The start-up: the engine's whole run of the kernel script model over a 1 x 1 image beside
+ *  otbcli_BandMath and gdal_translate on that image. */
+void BM_StartUpVsBandMath(benchmark::State& state)
 {
-    measureTool(state, startUpFiles(), "start-up", "BandMath",
-                {"otbcli_BandMath", "-il", startUpFiles().in(), "-out", startUpFiles().file("bandmath.tif"), "float",
-                 "-exp", "im1b1 * 2 + 1"},
-                {"ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8"}, startUpFiles().file("bandmath.tif"));
+    measurePaired(state, startUpFiles(), 1,
+                  {"BandMath",
+                   {"otbcli_BandMath", "-il", startUpFiles().in(), "-out", startUpFiles().file("bandmath.tif"), "float",
+                    "-exp", "im1b1 * 2 + 1"},
+                   {"ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=8"},
+                   startUpFiles().file("bandmath.tif")},
+                  kModel, "engine.tif");
 }
 
-void BM_GdalTranslateStartUp(benchmark::State& state)
+void BM_StartUpVsGdalTranslate(benchmark::State& state)
 {
-    measureTool(state, startUpFiles(), "start-up", "gdal_translate",
-                {"gdal_translate", "-q", startUpFiles().in(), startUpFiles().file("translate.tif")}, {},
-                startUpFiles().file("translate.tif"));
-}
-
-void BM_EngineStartUp(benchmark::State& state)
-{
-    const NMToolFigures engine = measureEngineTask(state, startUpFiles(), "start-up", kModel, "engine.tif");
-    if (engine.seconds > 0)
-    {
-        state.SetLabel(engine.seconds <= kStartUpGoalSeconds ? "within the 0.2 s goal" : "over the 0.2 s goal");
-    }
+    measurePaired(state, startUpFiles(), 1,
+                  {"gdal_translate",
+                   {"gdal_translate", "-q", startUpFiles().in(), startUpFiles().file("translate.tif")},
+                   {},
+                   startUpFiles().file("translate.tif")},
+                  kModel, "engine.tif");
 }
 
 BENCHMARK(BM_OtbBandMath)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_GdalCalc)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Engine)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_OtbBandMathStartUp)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_GdalTranslateStartUp)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_EngineStartUp)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_StartUpVsBandMath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_StartUpVsGdalTranslate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_GdalTranslateCut(benchmark::State& state)
 {
@@ -461,27 +560,23 @@ void BM_EngineCast(benchmark::State& state)
 BENCHMARK(BM_GdalTranslateCast)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_EngineCast)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
 
-void BM_PythonSqliteTable(benchmark::State& state)
+void BM_TableVsPythonSqlite(benchmark::State& state)
 {
     const std::string script = tableFiles().file("table.py");
     std::ofstream(script) << kPythonTable;
     const std::string db = tableFiles().file("python_rows.ovd");
-    // Debian's interpreter, which has Debian's numpy and GDAL bindings
-    measureTool(state, tableFiles(), "table", "python+sqlite3",
-                shell("rm -f '" + db + "' && /usr/bin/python3 '" + script + "' '" + tableFiles().in() + "' '" + db +
-                      "' '" + tableFiles().file("python_table.tif") + "'"),
-                {}, tableFiles().file("python_table.tif"));
+    // Debian's interpreter, which has Debian's numpy and GDAL bindings; a new database per run,
+    // for the engine as for the tool
+    measurePaired(state, tableFiles(), kTableSize * kTableSize,
+                  {"python+sqlite3",
+                   shell("rm -f '" + db + "' && /usr/bin/python3 '" + script + "' '" + tableFiles().in() + "' '" + db +
+                         "' '" + tableFiles().file("python_table.tif") + "'"),
+                   {},
+                   tableFiles().file("python_table.tif")},
+                  kTableModel, "engine_table.tif", "rm -f '" + tableFiles().file("engine_rows.ovd") + "'");
 }
 
-void BM_EngineTable(benchmark::State& state)
-{
-    // a new database per run, as the tool's
-    measureEngineTask(state, tableFiles(), "table", kTableModel, "engine_table.tif",
-                      "rm -f '" + tableFiles().file("engine_rows.ovd") + "'");
-}
-
-BENCHMARK(BM_PythonSqliteTable)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_EngineTable)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TableVsPythonSqlite)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
 
 void BM_GdalCalcNoise(benchmark::State& state)
 {
@@ -498,6 +593,108 @@ void BM_EngineNoise(benchmark::State& state)
 
 BENCHMARK(BM_GdalCalcNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_EngineNoise)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
+
+/** The overview factors the image writer builds at \a size: halving until the side would fall
+ *  below 256 pixels. */
+std::vector<std::string> pyramidFactors(int size)
+{
+    std::vector<std::string> factors;
+    for (int f = 2; size / f >= 256; f *= 2)
+    {
+        factors.push_back(std::to_string(f));
+    }
+    return factors;
+}
+
+// ------------------------------------------------------------------ combination and resampling
+/** The reader "ImageReader<n>" of the categorical raster \a name (".img", with its table). */
+std::string categoryReader(int n, const std::string& name)
+{
+    return component("ImageReader" + std::to_string(n), name, R"(<Process name="NMImageReader">
+            <Property name="FileNames"><stringlist><string>$[ORVANE:Workspace]$/)" + name + R"(.img</string></stringlist></Property>
+            <Property name="NMOutputComponentType"><component_type>uchar</component_type></Property>
+            <Property name="RATType"><string>ATTABLE_TYPE_SQLITE</string></Property>
+        </Process>)");
+}
+
+// the unique combinations of c1, c2 and c3 into "engine_units.img" with its table and pyramid
+const std::string kCombinationModel = modelText(
+    "units", "ImageReader1 ImageReader2 ImageReader3 UniqueCombination1",
+    categoryReader(1, "c1") + categoryReader(2, "c2") + categoryReader(3, "c3") +
+        component("UniqueCombination1", "", R"(<Process name="NMUniqueCombinationFilterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string><string>ImageReader2</string><string>ImageReader3</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>uchar</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>uint</component_type></Property>
+            <Property name="OutputImageFileName"><stringlist><string>$[ORVANE:Workspace]$/engine_units.img</string></stringlist></Property>
+            <Property name="InputNodata"><list_stringlist><stringlist><string>255 255 255</string></stringlist></list_stringlist></Property>
+        </Process>)"));
+
+const NMCategoryFiles& categoryFiles()
+{
+    static const NMCategoryFiles f(kSize);
+    return f;
+}
+
+/** The unique combination of three 10000 x 10000 categorical rasters, paired with NumPy making
+ *  the same image, table and pyramid (np.unique). */
+void BM_CombinationVsNumPy(benchmark::State& state)
+{
+    const NMCategoryFiles& files = categoryFiles();
+    if (!files.categoriesOk())
+    {
+        state.SkipWithError("making the categorical rasters failed");
+        return;
+    }
+    std::vector<int> factors;
+    for (const std::string& f : pyramidFactors(kSize))
+    {
+        factors.push_back(std::stoi(f));
+    }
+    const std::string script = files.writeNumPyCombination(factors);
+    measurePaired(state, files, static_cast<double>(kSize) * kSize,
+                  {"numpy",
+                   {"/usr/bin/python3", script, files.file("numpy_units.img"), files.file("c1.img"),
+                    files.file("c2.img"), files.file("c3.img")},
+                   {},
+                   files.file("numpy_units.img")},
+                  kCombinationModel, "engine_units.img");
+}
+
+constexpr int kResampledSize = kSize / 2;
+
+// nearest-neighbour resampling of the input to 2 m cells over the same extent, written with the
+// writer's tiles and compression
+const std::string kResampleModel = modelText("resample", "ImageReader1 ResampleImage1 ImageWriter1",
+                                             kReader + component("ResampleImage1", "", R"(<Process name="NMResampleImageFilterWrapper">
+            <Property name="InputComponents"><list_stringlist><stringlist><string>ImageReader1</string></stringlist></list_stringlist></Property>
+            <Property name="NMInputComponentType"><component_type>float</component_type></Property>
+            <Property name="NMOutputComponentType"><component_type>float</component_type></Property>
+            <Property name="InterpolationMethod"><stringlist><string>NearestNeighbour</string></stringlist></Property>
+            <Property name="DefaultPixelValue"><stringlist><string>0</string></stringlist></Property>
+            <Property name="OutputSpacing"><list_stringlist><stringlist><string>2</string><string>2</string></stringlist></list_stringlist></Property>
+            <Property name="OutputOrigin"><list_stringlist><stringlist><string>1</string><string>)" +
+                                                                                std::to_string(kSize - 1) + R"(</string></stringlist></list_stringlist></Property>
+            <Property name="Size"><list_stringlist><stringlist><string>)" + std::to_string(kResampledSize) + "</string><string>" +
+                                                                                std::to_string(kResampledSize) + R"(</string></stringlist></list_stringlist></Property>
+        </Process>)") + writer("ResampleImage1", "engine_resampled.tif"));
+
+/** Nearest-neighbour resampling of the 10000 x 10000 input to 5000 x 5000, paired with
+ *  gdal_translate -outsize writing the same LZW tiles on all cores. */
+void BM_ResampleVsGdalTranslate(benchmark::State& state)
+{
+    const std::string n = std::to_string(kResampledSize);
+    measurePaired(state, bigFiles(), static_cast<double>(kResampledSize) * kResampledSize,
+                  {"gdal_translate",
+                   {"gdal_translate", "-q", "-r", "near", "-outsize", n, n, "-co", "TILED=YES", "-co", "BLOCKXSIZE=368",
+                    "-co", "BLOCKYSIZE=368", "-co", "COMPRESS=LZW", "-co", "NUM_THREADS=ALL_CPUS", bigFiles().in(),
+                    bigFiles().file("translate_resampled.tif")},
+                   {},
+                   bigFiles().file("translate_resampled.tif")},
+                  kResampleModel, "engine_resampled.tif");
+}
+
+BENCHMARK(BM_CombinationVsNumPy)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ResampleVsGdalTranslate)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
 
 // ------------------------------------------------------------------ the main road at several sizes
 // (a) "a * 2 + 1" with the writer's defaults (LZW tiles, nearest-neighbour pyramid) against
@@ -524,18 +721,6 @@ const NMBenchFiles& filesOf(int size)
     return *f;
 }
 
-/** The overview factors the image writer builds at \a size: halving until the side would fall
- *  below 256 pixels. */
-std::vector<std::string> pyramidFactors(int size)
-{
-    std::vector<std::string> factors;
-    for (int f = 2; size / f >= 256; f *= 2)
-    {
-        factors.push_back(std::to_string(f));
-    }
-    return factors;
-}
-
 std::string roadTask(char part, int size)
 {
     return std::string(1, part) + std::to_string(size);
@@ -546,7 +731,9 @@ unsigned int allThreads()
     return static_cast<unsigned int>(std::max(1, QThread::idealThreadCount()));
 }
 
-void roadBandMath(benchmark::State& state, int size, bool pyramid)
+/** otbcli_BandMath computing "a * 2 + 1" into LZW tiles on all cores at \a size, with gdaladdo
+ *  adding the writer's overview levels by nearest neighbour on all cores when \a pyramid is set. */
+NMToolRun roadBandMathRun(int size, bool pyramid)
 {
     const NMBenchFiles& files = filesOf(size);
     const std::string out = files.file("bandmath_lzw.tif");
@@ -561,15 +748,27 @@ void roadBandMath(benchmark::State& state, int size, bool pyramid)
             cmd += " " + f;
         }
     }
-    measureTool(state, files, roadTask(pyramid ? 'a' : 'b', size), pyramid ? "BandMath+gdaladdo" : "BandMath",
-                shell(cmd), {}, out);
+    return {pyramid ? "BandMath+gdaladdo" : "BandMath", shell(cmd), {}, out};
 }
 
-void roadFormula(benchmark::State& state, int size, bool pyramid)
+void roadBandMath(benchmark::State& state, int size)
 {
-    measureEngineTask(state, filesOf(size), roadTask(pyramid ? 'a' : 'b', size),
-                      kernelModel("out = a * 2 + 1;", 0, allThreads(), pyramid ? "NEAREST" : "NONE", "road.tif"),
-                      "road.tif");
+    const NMToolRun tool = roadBandMathRun(size, false);
+    measureTool(state, filesOf(size), roadTask('b', size), tool.name, tool.args, tool.env, tool.out);
+}
+
+void roadFormula(benchmark::State& state, int size)
+{
+    measureEngineTask(state, filesOf(size), roadTask('b', size),
+                      kernelModel("out = a * 2 + 1;", 0, allThreads(), "NONE", "road.tif"), "road.tif");
+}
+
+/** The default output: "a * 2 + 1" written with the writer's defaults (LZW tiles, the
+ *  nearest-neighbour pyramid), paired with BandMath and gdaladdo making the same file. */
+void roadDefaultOutput(benchmark::State& state, int size)
+{
+    measurePaired(state, filesOf(size), static_cast<double>(size) * size, roadBandMathRun(size, true),
+                  kernelModel("out = a * 2 + 1;", 0, allThreads(), "NEAREST", "road.tif"), "road.tif");
 }
 
 void roadNumPy(benchmark::State& state, int size)
@@ -643,10 +842,9 @@ void registerRoad(const std::vector<int>& sizes)
                 ->UseManualTime()
                 ->Iterations(iterations);
         };
-        add("A_BandMathGdaladdo" + at, [n](benchmark::State& s) { roadBandMath(s, n, true); }, 2);
-        add("A_Engine" + at, [n](benchmark::State& s) { roadFormula(s, n, true); }, 2);
-        add("B_BandMath" + at, [n](benchmark::State& s) { roadBandMath(s, n, false); }, 2);
-        add("B_Engine" + at, [n](benchmark::State& s) { roadFormula(s, n, false); }, 2);
+        add("A_EngineVsBandMathGdaladdo" + at, [n](benchmark::State& s) { roadDefaultOutput(s, n); }, 5);
+        add("B_BandMath" + at, [n](benchmark::State& s) { roadBandMath(s, n); }, 2);
+        add("B_Engine" + at, [n](benchmark::State& s) { roadFormula(s, n); }, 2);
         add("C_NumPy" + at, [n](benchmark::State& s) { roadNumPy(s, n); }, 2);
         add("C_GrassNeighbors" + at, [n](benchmark::State& s) { roadGrass(s, n); }, 1);
         add("C_EngineNineCalls" + at, [n](benchmark::State& s) { roadMean(s, n, kWindowMeanNineCalls, allThreads()); },

@@ -77,7 +77,7 @@ public:
 
 protected:
     Image2TableFilter() = default;
-    ~Image2TableFilter() override = default;
+    ~Image2TableFilter() override;
 
     void GenerateOutputInformation() override;
     void GenerateInputRequestedRegion() override;
@@ -101,6 +101,8 @@ private:
     std::vector<std::string> suspendIndexes(std::size_t newRows);
     /** Creates the indexes that \c suspendIndexes dropped, over the rows written since. */
     void restoreIndexes(const std::vector<std::string>& creations);
+    /** Creates the indexes dropped for the whole run, if any, and forgets them. */
+    void restoreRunIndexes();
     void endRun();
 
     int m_UpdateMode = 0;
@@ -133,6 +135,8 @@ private:
     RegionType m_RunRegion;
     std::size_t m_NumPixel = 0;
     std::size_t m_PixelCounter = 0;
+    // the creation statements of the own table's indexes dropped until the run's last region
+    std::vector<std::string> m_RunSuspendedIndexes;
 };
 
 } // namespace otb

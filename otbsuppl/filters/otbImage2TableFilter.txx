@@ -401,9 +401,28 @@ void Image2TableFilter<TInputImage>::GenerateData()
     }
     const bool inTransaction = m_Tab->BeginTransaction();
     // an index built once over all rows costs far less than one kept up row by row; outside a
-    // transaction a failed row would leave the table without it
-    const std::vector<std::string> suspended =
-        update || !inTransaction ? std::vector<std::string>() : suspendIndexes(region.GetNumberOfPixels());
+    // transaction a failed row would leave the table without it. The filter's own table keeps
+    // its indexes dropped from the run's first region to its last, which builds them once over
+    // every row of the run: its row-id column then stays as it is, so that reading the table's
+    // structure again for each region does not build them anew (a table given by setRAT is the
+    // caller's, and has them dropped and built again in each region)
+    std::vector<std::string> suspended;
+    if (!update && inTransaction)
+    {
+        if (!m_vRAT.empty())
+        {
+            suspended = suspendIndexes(region.GetNumberOfPixels());
+        }
+        else if (m_PixelCounter == 0 && m_RunSuspendedIndexes.empty())
+        {
+            m_RunSuspendedIndexes = suspendIndexes(m_NumPixel);
+            m_Tab->SetRowIdColNameIsPersistent(!m_RunSuspendedIndexes.empty());
+        }
+    }
+    const auto restoreSuspended = [&] {
+        restoreIndexes(suspended);
+        restoreRunIndexes();
+    };
 
     const std::size_t firstAux = update ? 1 : 1 + m_DimColDimId.size();
     std::size_t written = 0;
@@ -458,7 +477,7 @@ void Image2TableFilter<TInputImage>::GenerateData()
             // ending the transaction leaves its own message in place of the row's cause
             const std::string cause = m_Tab->getLastLogMsg();
             // the rows before this one stay
-            restoreIndexes(suspended);
+            restoreSuspended();
             m_Tab->EndTransaction();
             fail(cause);
         }
@@ -466,6 +485,10 @@ void Image2TableFilter<TInputImage>::GenerateData()
         ++written;
     }
     restoreIndexes(suspended);
+    if (m_PixelCounter + written >= m_NumPixel)
+    {
+        restoreRunIndexes();
+    }
     if (inTransaction && !m_Tab->EndTransaction())
     {
         // the region's rows went with the transaction
@@ -481,8 +504,28 @@ void Image2TableFilter<TInputImage>::GenerateData()
 }
 
 template <class TInputImage>
+void Image2TableFilter<TInputImage>::restoreRunIndexes()
+{
+    if (m_Tab.IsNotNull() && !m_RunSuspendedIndexes.empty())
+    {
+        restoreIndexes(m_RunSuspendedIndexes);
+        // the next run may write another table, whose row-id column is read anew
+        m_Tab->SetRowIdColNameIsPersistent(false);
+    }
+    m_RunSuspendedIndexes.clear();
+}
+
+template <class TInputImage>
+Image2TableFilter<TInputImage>::~Image2TableFilter()
+{
+    restoreRunIndexes();
+}
+
+template <class TInputImage>
 void Image2TableFilter<TInputImage>::endRun()
 {
+    // a run that ends before its last region (an abort, a failed row, a reset) keeps its indexes
+    restoreRunIndexes();
     m_NumPixel = 0;
     m_PixelCounter = 0;
     m_Written.clear();

@@ -166,6 +166,71 @@ TEST_F(Image2TableTest, OverlappingAndRepeatedRequestsWriteEachPixelOnce)
     EXPECT_NE(state.str().find("NumPixel: 0"), std::string::npos);
 }
 
+/** Pulls \a regions (first row, row count; three columns each) through \a filter one after
+ *  another; the first failed update's message, or "". */
+std::string updateRegions(Filter2* filter, const std::vector<std::pair<long, unsigned long>>& regions)
+{
+    for (const auto& rows : regions)
+    {
+        filter->UpdateOutputInformation();
+        Float2::RegionType region;
+        region.SetIndex({{0, rows.first}});
+        region.SetSize({{3, rows.second}});
+        filter->GetOutput()->SetRequestedRegion(region);
+        const std::string error = updateError(filter);
+        if (!error.empty())
+        {
+            return error;
+        }
+    }
+    return "";
+}
+
+// The filter's own table is written without its indexes from a run's first region to its last;
+// however the run ends, the table has them again, over every row written.
+TEST_F(Image2TableTest, ARunThatEndsEarlyLeavesTheIndexOverItsRows)
+{
+    Float2::Pointer image = makeImage<Float2>({3, 3}, 0);
+    const struct
+    {
+        const char* file;
+        // refuse the pixels of values from 4 on (the second region's middle)
+        bool guard;
+        // a reset after the regions, as the model ends its run; else the filter is released
+        bool reset;
+        const char* rows;
+    } cases[] = {{"refused.ovd", true, false, "4"}, {"reset.ovd", false, true, "6"}, {"released.ovd", false, false, "6"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path(c.file).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               c.guard ? "CREATE TABLE t (val REAL, x_id INTEGER, y_id INTEGER);"
+                                         "CREATE TRIGGER guard BEFORE INSERT ON t WHEN NEW.val >= 4 "
+                                         "BEGIN SELECT RAISE(ABORT, 'val out of range'); END;"
+                                       : "SELECT 1;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        {
+            auto source = itk::CastImageFilter<Float2, Float2>::New();
+            source->SetInput(image);
+            Filter2::Pointer filter = filterOn(source->GetOutput(), path(c.file));
+            // two of the run's three rows
+            const std::string error = updateRegions(filter.GetPointer(), {{0, 1}, {1, 1}});
+            EXPECT_EQ(error.find("val out of range") != std::string::npos, c.guard) << error;
+            if (c.reset)
+            {
+                filter->ResetPipeline();
+            }
+        }
+        EXPECT_EQ(query(path(c.file), "SELECT name FROM sqlite_master WHERE type = 'index';"), "x_id_idx");
+        EXPECT_EQ(query(path(c.file), "PRAGMA integrity_check;"), "ok");
+        EXPECT_EQ(query(path(c.file), "SELECT count(*) FROM t INDEXED BY x_id_idx WHERE x_id >= 0;"), c.rows);
+    }
+}
+
 TEST_F(Image2TableTest, AUniqueIndexOfAnExistingTableMakesLaterRowsReplaceEarlierOnes)
 {
     sqlite3* db = nullptr;
