@@ -80,6 +80,8 @@ QString demKernelModel(const QString& dem, const QString& script, const QString&
                    {QStringLiteral("ImageWriter1"), writer.arg(process.arg(QStringLiteral("MapKernelScript21"),
                                                                            QStringLiteral("uchar")),
                                                                out)}});
+}
+
 /*! The process element of a random image of 6 x 5 pixels of \a type, valued 1 to 4. */
 QString randomImageProcess(const char* type)
 {
