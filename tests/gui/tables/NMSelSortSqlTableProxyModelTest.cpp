@@ -1,8 +1,6 @@
 #include <functional>
-#include <memory>
 
 #include <QAbstractItemModelTester>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -17,28 +15,6 @@ using nmsqltest::rangesOf;
 
 namespace
 {
-
-// the model tester and NMSqlTableModel's icons need a GUI application
-class NMGuiTestApplication : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mApp = std::make_unique<QGuiApplication>(mArgc, mArgv);
-        // the arguments of the layout signals, for the signal spies
-        qRegisterMetaType<QList<QPersistentModelIndex>>();
-        qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
-    }
-    void TearDown() override { mApp.reset(); }
-
-private:
-    int mArgc = 1;
-    char mName[24] = "gui_sqlproxy_test";
-    char* mArgv[2] = {mName, nullptr};
-    std::unique_ptr<QGuiApplication> mApp;
-};
-
-const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new NMGuiTestApplication);
 
 // Keys 1 to 12; "area > 5" matches the keys 5, 6, 7, 10 and 12.
 const std::string kZones = "CREATE TABLE t (id INTEGER PRIMARY KEY, area REAL, name TEXT, class INTEGER, value REAL);"
