@@ -7,7 +7,9 @@
 # well; only for libraries whose every user is compiled with -fPIC (every Qt user is: Qt
 # requires it), since a program compiled for a fixed position holds copies of the data it uses.
 # Template statics and function-local statics stay unique across the libraries either way: the
-# loader binds them at run time.
+# loader binds them at run time. A shared library links only when every symbol it uses is found in
+# itself or in the libraries it links: a plug-in that lacks one would otherwise load and stop at the
+# first step that calls it.
 function(orvane_target_defaults target)
   cmake_parse_arguments(D "BIND_DATA" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -19,7 +21,7 @@ function(orvane_target_defaults target)
     else()
       target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
     endif()
-    target_link_options(${target} PRIVATE "LINKER:-O1" "LINKER:-z,pack-relative-relocs")
+    target_link_options(${target} PRIVATE "LINKER:-O1" "LINKER:-z,pack-relative-relocs" "LINKER:--no-undefined")
   elseif(type STREQUAL "EXECUTABLE")
     # gold links a program with its hundred and more libraries in a tenth of the time GNU ld takes
     # (0.7 s against 5.7 s for the main window's tests); the libraries stay with GNU ld, as gold
