@@ -8,8 +8,11 @@
 set(ORVANE_INCLUDE_RULES
   # the logger and its helpers know no class of the system built on them
   "shared -> otbsuppl modellingframework optimisation terminalapp utils gui bmi"
-  # filters, tables and image IOs are ITK and OTB code without models
-  "otbsuppl -> modellingframework optimisation terminalapp utils gui bmi"
+  # filters, tables and image IOs are ITK and OTB code without models; the process plug-ins' own
+  # filters sit with the others: the optimisation filter runs its scenario through the run of its
+  # plug-in on the optimisation's data set, the model interface's filter drives a model through
+  # the interface
+  "otbsuppl -> modellingframework optimisation terminalapp utils gui bmi except otbDUZizizFilter.h:otbDUZizizRun.h otbDUZizizFilter.txx:DUZizizDataSet.h otbBMIModelFilter.h:bmiInterface.h"
   # pixel types, value conversions and the core's helpers know no IO and no filter
   "otbsuppl/core -> otbsuppl/GDALRATImageIO otbsuppl/NETCDFIO otbsuppl/filters"
   # the tables and the GDAL IO know no NetCDF and no filter; the reader and writer templates hand

@@ -281,5 +281,3 @@ void NMBMIWrapper::abortExecution()
         orvane_python::interruptMainThread();
     }
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMBMIWrapperFactory)

@@ -336,5 +336,3 @@ void NMExternalExecWrapper::abortExecution()
         mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_INFO, QStringLiteral("Process killed!"));
     }
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMExternalExecWrapperFactory)

@@ -106,5 +106,3 @@ bool NMImage2TableFilterWrapper::stepIntegers(const char* property, std::vector<
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), list.join(QLatin1Char(' '))));
     return true;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMImage2TableFilterWrapperFactory)
