@@ -296,6 +296,7 @@ bool GDALRATImageIO::CanReadFile(const char* fileName)
         return false;
     }
     NMGDALErrorScope quiet;
+    // specified: opened and closed here, then again by ReadImageInformation and by Read
     return DatasetPointer(openWithDriver(GetGdalWriteImageFileName(driver, fileName), driver, false)) != nullptr;
 }
 
@@ -352,6 +353,7 @@ void GDALRATImageIO::ReadImageInformation()
 
     NMGDALErrorScope errors;
     EnsureDataset(false);
+    // specified: a dataset opened here is closed again on return, so Read opens the file anew
     NMDatasetCloser closer(this, true);
     if (m_Dataset == nullptr)
     {
@@ -733,6 +735,7 @@ void GDALRATImageIO::Read(void* buffer)
     // each piece would otherwise map fresh cache memory and copy every pixel twice. A setting of
     // the user's is kept; compressed files and other formats read as before.
     CPLConfigOptionSetter directLines("GTIFF_DIRECT_IO", atLevel ? nullptr : "YES", true);
+    // specified: every read opens the file for itself (a streamed update reads once per piece)
     EnsureDataset(false);
     // closed on every path: a failed read must not leave a handle for the next one
     NMDatasetCloser closer(this, true);
