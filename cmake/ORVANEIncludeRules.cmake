@@ -41,12 +41,11 @@ set(ORVANE_INCLUDE_RULES
   "modellingframework/core -> modellingframework/wrapper except NMItkDataObjectWrapper.h"
   "modellingframework -> terminalapp gui"
   "terminalapp -> gui"
-  # The desktop's rooms, lowest first: common, tables, map, modelbuilder, tools, app. Any room may
+  # The desktop's rooms, lowest first: common, tables, map, tools, modelbuilder, app. Any room may
   # include the main window's header, as every room reaches the window through NMGlobalHelper; the
-  # helper hands out the model controller of the window's canvas, and the canvas asks the window for
-  # the model tool it shows.
-  "gui/common -> gui/tables gui/map gui/modelbuilder gui/tools gui/app except ORVANEMainWin.h NMGlobalHelper.cpp:NMModelViewWidget.h"
-  "gui/tables -> gui/map gui/modelbuilder gui/tools gui/app except ORVANEMainWin.h"
-  "gui/map -> gui/modelbuilder gui/tools gui/app except ORVANEMainWin.h"
-  "gui/modelbuilder -> gui/tools gui/app except ORVANEMainWin.h NMModelViewWidget.cpp:NMModelAction.h"
-  "gui/tools -> gui/app except ORVANEMainWin.h")
+  # helper hands out the model controller of the window's canvas. The canvas shows the model tools.
+  "gui/common -> gui/tables gui/map gui/tools gui/modelbuilder gui/app except ORVANEMainWin.h NMGlobalHelper.cpp:NMModelViewWidget.h"
+  "gui/tables -> gui/map gui/tools gui/modelbuilder gui/app except ORVANEMainWin.h"
+  "gui/map -> gui/tools gui/modelbuilder gui/app except ORVANEMainWin.h"
+  "gui/tools -> gui/modelbuilder gui/app except ORVANEMainWin.h"
+  "gui/modelbuilder -> gui/app except ORVANEMainWin.h")
