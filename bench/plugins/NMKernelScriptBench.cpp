@@ -1,14 +1,21 @@
 // The kernel script process MapKernelScript2, the band math process MapAlgebra and the
-// JavaScript kernel JSMapKernelScript in model runs (image reader -> process -> image writer) on
-// a 10000 x 10000 float32 GeoTIFF on all cores, beside the field's tools making the same file
-// (LZW tiles of 368 x 368, the writer's defaults): (a) "a * 2 + 1" per pixel, beside gdal_calc.py
-// and otbcli_BandMath; (b) a 3 x 3 window mean (the edge pixels repeated), beside a NumPy strip
-// loop, otbcli_BandMathX's neighbourhood and GRASS's r.neighbors (its defaults: one thread, on the
-// raster imported into a GRASS database once). Every case runs five times; the end of the run
-// prints each row's median ratio to its references and the peak memory of the benchmark and of
-// the tools.
+// JavaScript kernel JSMapKernelScript beside the field's tools making the same file (LZW tiles of
+// 368 x 368, the writer's defaults) from a 6000 x 6000 float32 GeoTIFF of seeded uniform random
+// values (uncompressed strips, as GDAL writes them), on all cores: (a) "a * 2 + 1" per pixel,
+// beside gdal_calc.py and otbcli_BandMath; (b) a 3 x 3 window mean (the edge pixels repeated),
+// beside a NumPy strip loop, otbcli_BandMathX's neighbourhood and GRASS's r.neighbors (its
+// defaults: one thread, on the raster imported into a GRASS database once).
+//
+// First each model runs inside this process, the pipeline alone (five repetitions; the tools
+// once each beside them). Then the same models, written as model files, run as whole engine
+// processes, start-up included, in pairs with each tool: the engine, then the tool, five times,
+// each pair giving one ratio, so that the machine's changing load meets both alike. The end
+// prints, per row, the in-process median ratio to each tool, and the whole-run lines: median
+// seconds, the median ratio of the pairs with its spread, the peak memory of the engine and of
+// the tool, and the machine's mean load at the pairs' starts.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -17,19 +24,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include "NMJSKernelFilterWrapper.h"
+#include "NMKernelProcess.h"
 #include "NMKernelScripts.h"
+#include "NMPairedRuns.h"
 #include "NMPluginBenchSupport.h"
 #include "NMRATBandMathImageFilterWrapper.h"
-#include "NMScriptableKernelFilter2Wrapper.h"
 
 namespace
 {
-constexpr int size = 10000;
+constexpr int size = 6000;
 constexpr double megapixels = size * 1e-6 * size;
 constexpr int runs = 5;
 
-const NMBenchFiles& files() { return nmbench::files<size>(); }
+const NMBenchFiles& files()
+{
+    static const NMBenchFiles f(size, NMBenchFiles::Values::Seeded);
+    return f;
+}
 
 unsigned int cores() { return std::thread::hardware_concurrency(); }
 
@@ -37,15 +48,60 @@ unsigned int cores() { return std::thread::hardware_concurrency(); }
 const std::vector<std::string> creationOptions = {"TILED=YES", "BLOCKXSIZE=368", "BLOCKYSIZE=368", "COMPRESS=LZW",
                                                   "NUM_THREADS=ALL_CPUS"};
 
-std::string gdalOptions()
+/** A model of ours: the process of \a className configured by \a configure, and its component's
+ *  name. */
+struct NMModelCase
 {
-    std::string text;
-    for (const std::string& option : creationOptions)
+    const char* name;
+    const char* className;
+    const char* component;
+    std::function<void(NMProcess*)> configure;
+};
+
+/** A kernel script or JavaScript kernel of \a script on all cores, over a 3 x 3 window or the
+ *  centre pixel. */
+void kernel(NMProcess* p, const char* script, bool window)
+{
+    auto* k = static_cast<NMKernelProcess*>(p);
+    k->setKernelScript({QLatin1String(script)});
+    k->setNodata({QStringLiteral("-9999")});
+    k->setNumThreads(cores());
+    if (window)
     {
-        text += " --co " + option;
+        k->setRadius({{QStringLiteral("1"), QStringLiteral("1")}});
     }
-    return text;
 }
+
+const char* const kJavaScriptMean =
+    "(function(info) { return (a[0] + a[1] + a[2] + a[3] + a[4] + a[5] + a[6] + a[7] + a[8]) / 9; })";
+
+const std::vector<NMModelCase>& modelCases()
+{
+    static const std::vector<NMModelCase> cases = {
+        {"kernel script a*2+1 (MapKernelScript2)", "NMScriptableKernelFilter2Wrapper", "MapKernelScript2",
+         [](NMProcess* p) { kernel(p, "out = a * 2 + 1;", false); }},
+        {"band math a*2+1 (MapAlgebra)", "NMRATBandMathImageFilterWrapper", "MapAlgebra",
+         [](NMProcess* p) {
+             qobject_cast<NMRATBandMathImageFilterWrapper*>(p)->setMapExpressions({QStringLiteral("a * 2 + 1")});
+         }},
+        {"JavaScript kernel a*2+1 (JSMapKernelScript)", "NMJSKernelFilterWrapper", "JSMapKernelScript",
+         [](NMProcess* p) { kernel(p, "(function(info) { return a * 2 + 1; })", false); }},
+        {"kernel script 3x3 mean, nine kwinVal", "NMScriptableKernelFilter2Wrapper", "MapKernelScript2",
+         [](NMProcess* p) { kernel(p, kWindowMeanNineCalls, true); }},
+        {"kernel script 3x3 mean, loop over the window", "NMScriptableKernelFilter2Wrapper", "MapKernelScript2",
+         [](NMProcess* p) { kernel(p, kWindowMeanLoop, true); }},
+        {"JavaScript kernel 3x3 mean", "NMJSKernelFilterWrapper", "JSMapKernelScript",
+         [](NMProcess* p) { kernel(p, kJavaScriptMean, true); }}};
+    return cases;
+}
+
+/** A tool's command, its set-up (run once before its first run) and its output. */
+struct NMToolCase
+{
+    const char* name;
+    std::vector<std::string> argv;
+    std::string setUp;
+};
 
 std::string otbOut(const char* name)
 {
@@ -54,101 +110,22 @@ std::string otbOut(const char* name)
     {
         text += "&gdal:co:" + option;
     }
-    return "'" + text + "'";
+    return text;
 }
 
-void runModel(benchmark::State& state, const QString& script, bool window)
+std::vector<std::string> gdalCalc()
 {
-    auto* kernel =
-        nmbench::pluginProcess<NMScriptableKernelFilter2Wrapper>("NMScriptableKernelFilter2Wrapper");
-    if (kernel != nullptr)
+    std::vector<std::string> argv = {"gdal_calc.py", "--quiet", "--overwrite", "--type", "Float32", "-A", files().in(),
+                                     "--outfile", files().file("calc.tif"), "--calc", "A * 2 + 1"};
+    for (const std::string& option : creationOptions)
     {
-        kernel->setKernelScript({script});
-        kernel->setNodata({QStringLiteral("-9999")});
-        kernel->setNumThreads(cores());
-        if (window)
-        {
-            kernel->setRadius({{QStringLiteral("1"), QStringLiteral("1")}});
-        }
+        argv.insert(argv.end(), {"--co", option});
     }
-    nmbench::runModel(state, files(), kernel, QStringLiteral("MapKernelScript2"), files().file("model.tif"),
-                      megapixels);
-}
-
-void runTool(benchmark::State& state, const std::string& cmd, const std::string& setUp = "")
-{
-    nmbench::runTool(state, files(), cmd, megapixels, setUp);
-}
-
-void BM_A_ModelPixelFormula(benchmark::State& state)
-{
-    runModel(state, QStringLiteral("out = a * 2 + 1;"), false);
-}
-
-void BM_A_ModelBandMath(benchmark::State& state)
-{
-    auto* calc = nmbench::pluginProcess<NMRATBandMathImageFilterWrapper>("NMRATBandMathImageFilterWrapper");
-    if (calc != nullptr)
-    {
-        calc->setMapExpressions({QStringLiteral("a * 2 + 1")});
-    }
-    nmbench::runModel(state, files(), calc, QStringLiteral("MapAlgebra"), files().file("model_bandmath.tif"),
-                      megapixels);
-}
-
-void runJavaScript(benchmark::State& state, const char* script, bool window)
-{
-    auto* js = nmbench::pluginProcess<NMJSKernelFilterWrapper>("NMJSKernelFilterWrapper");
-    if (js != nullptr)
-    {
-        js->setKernelScript({QLatin1String(script)});
-        js->setNodata({QStringLiteral("-9999")});
-        js->setNumThreads(cores());
-        if (window)
-        {
-            js->setRadius({{QStringLiteral("1"), QStringLiteral("1")}});
-        }
-    }
-    nmbench::runModel(state, files(), js, QStringLiteral("JSMapKernelScript"), files().file("model_js.tif"),
-                      megapixels);
-}
-
-void BM_A_ModelJavaScriptPixelFormula(benchmark::State& state)
-{
-    runJavaScript(state, "(function(info) { return a * 2 + 1; })", false);
-}
-
-void BM_A_GdalCalc(benchmark::State& state)
-{
-    runTool(state, "gdal_calc.py --quiet --overwrite --type Float32 -A '" + files().in() + "' --outfile '" +
-                       files().file("calc.tif") + "'" + gdalOptions() + " --calc 'A * 2 + 1'");
-}
-
-void BM_A_OtbBandMath(benchmark::State& state)
-{
-    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=" + std::to_string(cores()) + " otbcli_BandMath -il '" +
-                       files().in() + "' -out " + otbOut("bandmath.tif") + " float -exp 'im1b1 * 2 + 1' > /dev/null");
-}
-
-void BM_B_ModelWindowMean(benchmark::State& state)
-{
-    runModel(state, QString::fromLatin1(kWindowMeanNineCalls), true);
-}
-
-void BM_B_ModelWindowMeanLoop(benchmark::State& state)
-{
-    runModel(state, QString::fromLatin1(kWindowMeanLoop), true);
-}
-
-void BM_B_ModelJavaScriptWindowMean(benchmark::State& state)
-{
-    runJavaScript(state,
-                  "(function(info) { return (a[0] + a[1] + a[2] + a[3] + a[4] + a[5] + a[6] + a[7] + a[8]) / 9; })",
-                  true);
+    return argv;
 }
 
 /** The 3 x 3 mean in strips of one tile row with a row above and below, the edge repeated. */
-void BM_B_NumPyWindowMean(benchmark::State& state)
+std::string numPyScript()
 {
     const std::string script = files().file("mean.py");
     std::ofstream py(script);
@@ -175,42 +152,113 @@ void BM_B_NumPyWindowMean(benchmark::State& state)
        << "    s = sum(a[dy:dy + y1 - y0, dx:dx + n] for dy in range(3) for dx in range(3))\n"
        << "    out.WriteArray((s / 9).astype(np.float32), 0, y0)\n"
        << "dst = None\n";
-    py.close();
-    runTool(state, std::string(NM_PYTHON) + " '" + script + "' '" + files().in() + "' '" + files().file("numpy.tif") + "'");
+    return script;
 }
 
-void BM_B_OtbBandMathX(benchmark::State& state)
+const std::string& grassMapset()
 {
-    runTool(state, "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=" + std::to_string(cores()) + " otbcli_BandMathX -il '" +
-                       files().in() + "' -out " + otbOut("bandmathx.tif") +
-                       " float -exp 'mean(im1b1N3x3)' > /dev/null");
+    static const std::string mapset = files().file("grassdb/xy/PERMANENT");
+    return mapset;
 }
 
-void BM_B_GrassNeighbors(benchmark::State& state)
+const std::vector<NMToolCase>& formulaTools()
 {
-    const std::string mapset = files().file("grassdb/xy/PERMANENT");
-    runTool(state,
-            "grass '" + mapset + "' --exec r.neighbors input=a output=mean method=average size=3 --overwrite --quiet "
-            "> /dev/null 2>&1",
-            "grass -c XY '" + files().file("grassdb/xy") + "' -e > /dev/null 2>&1 && grass '" + mapset +
-                "' --exec r.in.gdal -o input='" + files().in() + "' output=a --quiet > /dev/null 2>&1 && grass '" +
-                mapset + "' --exec g.region raster=a > /dev/null 2>&1");
+    static const std::vector<NMToolCase> tools = {
+        {"otbcli_BandMath",
+         {"env", "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=" + std::to_string(cores()), "otbcli_BandMath", "-il", files().in(),
+          "-out", otbOut("bandmath.tif"), "float", "-exp", "im1b1 * 2 + 1"},
+         ""},
+        {"gdal_calc.py", gdalCalc(), ""}};
+    return tools;
 }
 
-#define NM_KERNEL_BENCHMARK(fn) \
-    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(runs)
+const std::vector<NMToolCase>& meanTools()
+{
+    static const std::vector<NMToolCase> tools = {
+        {"NumPy", {NM_PYTHON, numPyScript(), files().in(), files().file("numpy.tif")}, ""},
+        {"otbcli_BandMathX",
+         {"env", "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=" + std::to_string(cores()), "otbcli_BandMathX", "-il",
+          files().in(), "-out", otbOut("bandmathx.tif"), "float", "-exp", "mean(im1b1N3x3)"},
+         ""},
+        {"r.neighbors",
+         {"grass", grassMapset(), "--exec", "r.neighbors", "input=a", "output=mean", "method=average", "size=3",
+          "--overwrite", "--quiet"},
+         "grass -c XY " + nmpairs::quoted(files().file("grassdb/xy")) + " -e > /dev/null 2>&1 && grass " +
+             nmpairs::quoted(grassMapset()) + " --exec r.in.gdal -o input=" + nmpairs::quoted(files().in()) +
+             " output=a --quiet > /dev/null 2>&1 && grass " + nmpairs::quoted(grassMapset()) +
+             " --exec g.region raster=a > /dev/null 2>&1"}};
+    return tools;
+}
 
-NM_KERNEL_BENCHMARK(BM_A_ModelPixelFormula);
-NM_KERNEL_BENCHMARK(BM_A_ModelBandMath);
-NM_KERNEL_BENCHMARK(BM_A_ModelJavaScriptPixelFormula);
-NM_KERNEL_BENCHMARK(BM_A_GdalCalc);
-NM_KERNEL_BENCHMARK(BM_A_OtbBandMath);
-NM_KERNEL_BENCHMARK(BM_B_ModelWindowMean);
-NM_KERNEL_BENCHMARK(BM_B_ModelWindowMeanLoop);
-NM_KERNEL_BENCHMARK(BM_B_ModelJavaScriptWindowMean);
-NM_KERNEL_BENCHMARK(BM_B_NumPyWindowMean);
-NM_KERNEL_BENCHMARK(BM_B_OtbBandMathX);
-NM_KERNEL_BENCHMARK(BM_B_GrassNeighbors);
+/** The tools beside model case \a i: the formula's for the first three, the mean's for the rest. */
+const std::vector<NMToolCase>& toolsOf(std::size_t i) { return i < 3 ? formulaTools() : meanTools(); }
+
+std::string shellLine(const std::vector<std::string>& argv)
+{
+    std::string cmd;
+    for (const std::string& a : argv)
+    {
+        cmd += (cmd.empty() ? "" : " ") + nmpairs::quoted(a);
+    }
+    return cmd + " > /dev/null 2>&1";
+}
+
+bool setUpTool(const NMToolCase& tool)
+{
+    static std::map<std::string, bool> done;
+    const auto found = done.find(tool.name);
+    if (found != done.end())
+    {
+        return found->second;
+    }
+    return done[tool.name] = tool.setUp.empty() || std::system(tool.setUp.c_str()) == 0;
+}
+
+void runModelCase(benchmark::State& state, std::size_t i)
+{
+    const NMModelCase& c = modelCases()[i];
+    NMProcess* proc = nmbench::pluginProcess<NMProcess>(c.className);
+    if (proc != nullptr)
+    {
+        c.configure(proc);
+    }
+    nmbench::runModel(state, files(), proc, QLatin1String(c.component), files().file("model.tif"), megapixels);
+}
+
+void runToolCase(benchmark::State& state, const NMToolCase& tool)
+{
+    if (!setUpTool(tool))
+    {
+        state.SkipWithError(tool.setUp.c_str());
+        return;
+    }
+    nmbench::runTool(state, files(), shellLine(tool.argv), megapixels);
+}
+
+/** The in-process benchmarks: "<model>" per model case, "<model> | <tool>" per tool of part (a)
+ *  and (b) once. */
+void registerInProcess()
+{
+    for (std::size_t i = 0; i < modelCases().size(); ++i)
+    {
+        benchmark::RegisterBenchmark(modelCases()[i].name, [i](benchmark::State& s) { runModelCase(s, i); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(runs);
+    }
+    for (const std::vector<NMToolCase>* tools : {&formulaTools(), &meanTools()})
+    {
+        for (const NMToolCase& tool : *tools)
+        {
+            benchmark::RegisterBenchmark(tool.name, [&tool](benchmark::State& s) { runToolCase(s, tool); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1)
+                ->Repetitions(runs);
+        }
+    }
+}
 
 /** Keeps every run's wall time by benchmark, beside the usual console lines. */
 class NMRatioReporter : public benchmark::ConsoleReporter
@@ -232,64 +280,71 @@ public:
     double median(const std::string& name) const
     {
         const auto found = mSeconds.find(name);
-        if (found == mSeconds.end() || found->second.empty())
-        {
-            return 0;
-        }
-        std::vector<double> s = found->second;
-        std::nth_element(s.begin(), s.begin() + static_cast<long>(s.size() / 2), s.end());
-        return s[s.size() / 2];
+        return found == mSeconds.end() ? 0 : nmpairs::median(found->second);
     }
 
 private:
     std::map<std::string, std::vector<double>> mSeconds;
 };
 
-/** One row of the summary: our case against its references. */
-struct NMRatioRow
+void printInProcess(const NMRatioReporter& reporter)
 {
-    const char* label;
-    const char* ours;
-    std::vector<const char*> references;
-};
-
-void printRatios(const NMRatioReporter& reporter)
-{
-    const NMRatioRow rows[] = {
-        {"kernel script a*2+1 (MapKernelScript2)", "BM_A_ModelPixelFormula", {"BM_A_OtbBandMath", "BM_A_GdalCalc"}},
-        {"band math a*2+1 (MapAlgebra)", "BM_A_ModelBandMath", {"BM_A_OtbBandMath", "BM_A_GdalCalc"}},
-        {"JavaScript kernel a*2+1 (JSMapKernelScript)",
-         "BM_A_ModelJavaScriptPixelFormula",
-         {"BM_A_OtbBandMath", "BM_A_GdalCalc"}},
-        {"kernel script 3x3 mean, loop over the window",
-         "BM_B_ModelWindowMeanLoop",
-         {"BM_B_NumPyWindowMean", "BM_B_OtbBandMathX", "BM_B_GrassNeighbors"}},
-        {"kernel script 3x3 mean, nine kwinVal",
-         "BM_B_ModelWindowMean",
-         {"BM_B_NumPyWindowMean", "BM_B_OtbBandMathX", "BM_B_GrassNeighbors"}},
-        {"JavaScript kernel 3x3 mean",
-         "BM_B_ModelJavaScriptWindowMean",
-         {"BM_B_NumPyWindowMean", "BM_B_OtbBandMathX", "BM_B_GrassNeighbors"}},
-    };
-    std::printf("\nmedian of %d runs, %u threads, %d x %d float32; ratio = ours / reference\n", runs, cores(), size,
-                size);
-    for (const NMRatioRow& row : rows)
+    std::printf("\nin this process (the pipeline alone): median of %d runs, %u threads, %d x %d float32; ratio = ours "
+                "/ tool\n",
+                runs, cores(), size, size);
+    for (std::size_t i = 0; i < modelCases().size(); ++i)
     {
-        const double ours = reporter.median(row.ours);
-        std::printf("%-46s %7.2f s", row.label, ours);
-        for (const char* reference : row.references)
+        const double ours = reporter.median(modelCases()[i].name);
+        if (ours <= 0)
         {
-            const double theirs = reporter.median(reference);
-            std::printf("   %s %.2f s ratio %.2f", reference + 5, theirs, theirs > 0 ? ours / theirs : 0.0);
+            continue;
+        }
+        std::printf("%-46s %7.2f s", modelCases()[i].name, ours);
+        for (const NMToolCase& tool : toolsOf(i))
+        {
+            const double theirs = reporter.median(tool.name);
+            std::printf("   %s %.2f s ratio %.2f", tool.name, theirs, theirs > 0 ? ours / theirs : 0.0);
         }
         std::printf("\n");
     }
     rusage self{};
-    rusage children{};
     getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("peak resident memory: benchmark (the model runs) %.0f MiB, largest tool %.0f MiB\n",
-                self.ru_maxrss / 1024.0, children.ru_maxrss / 1024.0);
+    std::printf("peak resident memory of this process (the model runs): %.0f MiB\n", self.ru_maxrss / 1024.0);
+}
+
+/** Every model case as a whole engine run in pairs with each of its tools. */
+void printWholeRuns()
+{
+    std::printf("\nwhole processes, start-up included: %d pairs (engine, tool) each; median seconds, median ratio "
+                "(min-max) = engine / tool, peak memory engine / tool, mean load\n",
+                runs);
+    const std::string result = files().file("run.txt");
+    for (std::size_t i = 0; i < modelCases().size(); ++i)
+    {
+        const NMModelCase& c = modelCases()[i];
+        NMProcess* proc = nmbench::pluginProcess<NMProcess>(c.className);
+        if (proc != nullptr)
+        {
+            c.configure(proc);
+        }
+        const std::string model = files().file("model.ovm");
+        if (!nmbench::writeModel(files(), proc, QLatin1String(c.component), files().file("engine.tif"), model))
+        {
+            std::printf("%-44s plug-ins not found\n", c.name);
+            continue;
+        }
+        const std::vector<std::string> engine = {NM_BENCH_BIN_DIR "/orvaneengine", "--model", model, "--workspace",
+                                                 files().dir()};
+        for (const NMToolCase& tool : toolsOf(i))
+        {
+            if (!setUpTool(tool))
+            {
+                std::printf("%-44s vs %-16s set-up failed\n", c.name, tool.name);
+                continue;
+            }
+            nmpairs::print(c.name, tool.name, nmpairs::measure(NM_BENCH_LAUNCHER, result, engine, tool.argv, runs));
+        }
+    }
 }
 } // namespace
 
@@ -297,9 +352,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     GDALAllRegister();
+    if (!files().ok())
+    {
+        std::fprintf(stderr, "making the input failed\n");
+        return 1;
+    }
+    registerInProcess();
     benchmark::Initialize(&argc, argv);
     NMRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter);
+    printInProcess(reporter);
+    printWholeRuns();
     return 0;
 }

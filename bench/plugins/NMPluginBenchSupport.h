@@ -18,6 +18,7 @@
 #include "NMBenchFiles.h"
 #include "NMImageReader.h"
 #include "NMModelController.h"
+#include "NMModelSerialiser.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
 #include "NMStreamingImageFileWriterWrapper.h"
@@ -96,10 +97,51 @@ inline NMSequentialIterComponent* addComponent(NMModelController& ctrl, NMSequen
     return comp;
 }
 
-/** Runs the model "ImageReader1" (\a files' input, user id "a") -> \a proc (component
- *  \a procName) -> "ImageWriter1" (\a out, no overviews) once per iteration, as the engine
- *  does, and reports its time against the tools named in \a against; a logged error ends the
- *  benchmark. */
+/** The model "ImageReader1" (\a files' input, user id "a") -> \a proc (component \a procName) ->
+ *  "ImageWriter1" (\a writer, into \a out without overviews) in the aggregate "root" of \a ctrl,
+ *  whose workspace is \a files' folder. */
+inline void addModel(NMModelController& ctrl, const NMBenchFiles& files, NMProcess* proc, const QString& procName,
+                     NMStreamingImageFileWriterWrapper* writer, const std::string& out)
+{
+    ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files.file("")));
+    NMSequentialIterComponent* root = addRoot(ctrl);
+    const auto add = [&](const QString& name, NMProcess* p, const QStringList& inputs) {
+        return addComponent(ctrl, root, name, p, inputs);
+    };
+    auto* reader = new NMImageReader();
+    reader->setFileNames({QString::fromStdString(files.in())});
+    add(QStringLiteral("ImageReader1"), reader, {})->setUserID(QStringLiteral("a"));
+    add(procName, proc, {QStringLiteral("ImageReader1")});
+    writer->setFileNames({QString::fromStdString(out)});
+    writer->setPyramidResamplingType(QStringLiteral("NONE"));
+    add(QStringLiteral("ImageWriter1"), writer, {procName});
+}
+
+/** The model of addModel written into \a modelFile, for the engine to run as a whole process;
+ *  false when a plug-in is missing. */
+inline bool writeModel(const NMBenchFiles& files, NMProcess* proc, const QString& procName, const std::string& out,
+                       const std::string& modelFile)
+{
+    auto* writer = pluginProcess<NMStreamingImageFileWriterWrapper>("NMStreamingImageFileWriterWrapper");
+    if (proc == nullptr || writer == nullptr)
+    {
+        return false;
+    }
+    NMModelController ctrl;
+    addModel(ctrl, files, proc, procName, writer, out);
+    // the aggregate, then each of its components appended, as the model builder saves them
+    NMModelSerialiser serialiser;
+    const QString file = QString::fromStdString(modelFile);
+    serialiser.serialiseComponent(ctrl.getComponent(QStringLiteral("root")), file, 4, false);
+    for (const QString& name : {QStringLiteral("ImageReader1"), procName, QStringLiteral("ImageWriter1")})
+    {
+        serialiser.serialiseComponent(ctrl.getComponent(name), file, 4, true);
+    }
+    return true;
+}
+
+/** Runs the model of addModel once per iteration, as the engine does, and reports its time
+ *  against the tools named in \a against; a logged error ends the benchmark. */
 inline void runModel(benchmark::State& state, const NMBenchFiles& files, NMProcess* proc, const QString& procName,
                      const std::string& out, double megapixels, const std::vector<std::string>& against = {})
 {
@@ -116,18 +158,7 @@ inline void runModel(benchmark::State& state, const NMBenchFiles& files, NMProce
     }
     NMModelController ctrl;
     ctrl.getLogger()->setLogLevel(NMLogger::NM_LOG_ERROR);
-    ctrl.updateSettings(QStringLiteral("Workspace"), QString::fromStdString(files.file("")));
-    NMSequentialIterComponent* root = addRoot(ctrl);
-    const auto add = [&](const QString& name, NMProcess* p, const QStringList& inputs) {
-        return addComponent(ctrl, root, name, p, inputs);
-    };
-    auto* reader = new NMImageReader();
-    reader->setFileNames({QString::fromStdString(files.in())});
-    add(QStringLiteral("ImageReader1"), reader, {})->setUserID(QStringLiteral("a"));
-    add(procName, proc, {QStringLiteral("ImageReader1")});
-    writer->setFileNames({QString::fromStdString(out)});
-    writer->setPyramidResamplingType(QStringLiteral("NONE"));
-    add(QStringLiteral("ImageWriter1"), writer, {procName});
+    addModel(ctrl, files, proc, procName, writer, out);
 
     QObject::connect(ctrl.getLogger(), &NMLogger::sendLogMsg, [&](const QString& msg) {
         if (msg.contains(QLatin1String("ERROR")))

@@ -40,6 +40,7 @@
 #include "NMBenchFiles.h"
 #include "NMChildRun.h"
 #include "NMKernelScripts.h"
+#include "NMNumPyMean.h"
 
 extern char** environ;
 
@@ -571,36 +572,11 @@ void roadFormula(benchmark::State& state, int size, bool pyramid)
                       "road.tif");
 }
 
-/** The NumPy strip loop: rows of 368 (the image writer's tile side for float32) with one row more
- *  each way, the mean of the nine shifted views, edges repeated outwards, written as LZW tiles. */
-constexpr const char* kNumPyMean = R"(import sys
-import numpy as np
-from osgeo import gdal
-src = gdal.Open(sys.argv[1])
-band = src.GetRasterBand(1)
-w, h = src.RasterXSize, src.RasterYSize
-dst = gdal.GetDriverByName('GTiff').Create(sys.argv[2], w, h, 1, gdal.GDT_Float32,
-                                           ['TILED=YES', 'COMPRESS=LZW', 'BLOCKXSIZE=368', 'BLOCKYSIZE=368'])
-dst.SetGeoTransform(src.GetGeoTransform())
-dst.SetProjection(src.GetProjection())
-out = dst.GetRasterBand(1)
-for y0 in range(0, h, 368):
-    y1 = min(h, y0 + 368)
-    a0, a1 = max(0, y0 - 1), min(h, y1 + 1)
-    a = np.pad(band.ReadAsArray(0, a0, w, a1 - a0), ((1 - (y0 - a0), 1 - (a1 - y1)), (1, 1)), mode='edge')
-    s = np.zeros((y1 - y0, w), dtype=np.float32)
-    for dy in range(3):
-        for dx in range(3):
-            s += a[dy:dy + y1 - y0, dx:dx + w]
-    out.WriteArray(s / 9, 0, y0)
-dst = None
-)";
-
 void roadNumPy(benchmark::State& state, int size)
 {
     const NMBenchFiles& files = filesOf(size);
     const std::string script = files.file("mean.py");
-    std::ofstream(script) << kNumPyMean;
+    std::ofstream(script) << kNumPyWindowMean;
     // Debian's interpreter, which has Debian's numpy and GDAL bindings
     measureTool(state, files, roadTask('c', size), "numpy",
                 {"/usr/bin/python3", script, files.in(), files.file("numpy_mean.tif")}, {},

@@ -499,6 +499,7 @@ QVariant NMModelSerialiser::extractPropertyValue(const QDomElement& propElem)
     }
     if (tag == QLatin1String("bool"))
     {
+        // specified: exactly "true" is true, every other text (also "True") is false
         return QVariant(text == QLatin1String("true"));
     }
     return readNumber(tag, text);

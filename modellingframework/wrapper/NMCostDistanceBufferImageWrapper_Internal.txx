@@ -229,40 +229,40 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     writer->SetResamplingType("NONE");
     bool aborted = false;
     f->resetExecCounter();
-    do
+    // Euclidean distances take one pass down and one up; least costs alternate the passes until
+    // one lowers no value on a row that two of its strips share
+    for (bool down = true;; down = !down)
     {
-        f->ProcessUpwardOff();
-        f->ProcessDownwardOn();
-        long long startrow = 0;
+        f->SetProcessDownward(down);
+        f->SetProcessUpward(!down);
+        long long startrow = down ? 0 : nrows - chunksize;
         long long endrow = chunksize - 1;
         long long rowstoread = chunksize;
         for (long long iter = 0; iter <= niter && !aborted; ++iter)
         {
             aborted = proc->mbAbortExecution || !runStrip(nmcostdist::rows(lpr, startrow, startrow + rowstoread - 1),
                                                           !wroteOnce);
-            startrow = endrow;
-            endrow = std::min(startrow + chunksize - 1, nrows - 1);
+            if (down)
+            {
+                startrow = endrow;
+                endrow = std::min(startrow + chunksize - 1, nrows - 1);
+            }
+            else
+            {
+                endrow = startrow;
+                startrow = std::max<long long>(startrow - chunksize + 1, 0);
+            }
             rowstoread = endrow - startrow + 1;
         }
-        f->ProcessDownwardOff();
-        f->ProcessUpwardOn();
-        startrow = nrows - chunksize;
-        rowstoread = chunksize;
-        for (long long iter = 0; iter <= niter && !aborted; ++iter)
-        {
-            aborted = proc->mbAbortExecution ||
-                      !runStrip(nmcostdist::rows(lpr, startrow, startrow + rowstoread - 1), false);
-            endrow = startrow;
-            startrow = std::max<long long>(startrow - chunksize + 1, 0);
-            rowstoread = endrow - startrow + 1;
-        }
-        // cost distances repeat the rounds until no value changes
-        if (aborted || costReader.IsNull() || !f->GetChanged())
+        if (aborted || (costReader.IsNull() ? !down : !f->GetChanged()))
         {
             break;
         }
-        f->NextRound();
-    } while (true);
+        if (costReader.IsNotNull())
+        {
+            f->NextRound();
+        }
+    }
     if (!aborted && resampling != "NONE")
     {
         writer->SetResamplingType(resampling);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "NMDEMSlopeAspectFilterWrapper_Internal.h"
+#include "NMEnumeratedValue.h"
 #include "NMProcess.txx"
 
 NMDEMSlopeAspectFilterWrapper::NMDEMSlopeAspectFilterWrapper(QObject* parent) : NMProcess(nullptr)
@@ -77,13 +78,17 @@ void NMDEMSlopeAspectFilterWrapper::linkParameters(unsigned int step, const Repo
     linkTypedParameters<NMDEMSlopeAspectFilterWrapper_Internal>(this, step, repo);
 }
 
-bool NMDEMSlopeAspectFilterWrapper::stepName(const char* property, std::string& text)
+bool NMDEMSlopeAspectFilterWrapper::stepName(const char* property, const QStringList& allowed, std::string& text)
 {
     const QVariant value = getParameter(QLatin1String(property));
     if (!value.isValid())
     {
         return false;
     }
+    // the filter would take an unknown algorithm as Zevenbergen and an unknown unit as the
+    // dimensionless gradient
+    NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QLatin1String(property),
+                      value.toString(), allowed);
     text = value.toString().toStdString();
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), value.toString()));
     return true;

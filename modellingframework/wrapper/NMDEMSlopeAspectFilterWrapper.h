@@ -67,8 +67,9 @@ private:
     template <class, unsigned int>
     friend class NMDEMSlopeAspectFilterWrapper_Internal;
 
-    /*! The step's text of \a property, recorded; false when its expression failed. */
-    bool stepName(const char* property, std::string& text);
+    /*! The step's text of \a property, recorded; false when its expression failed. A text
+     *  that is none of \a allowed is refused. */
+    bool stepName(const char* property, const QStringList& allowed, std::string& text);
     /*! The step's Nodata, recorded as given; false when its expression failed, \a refusal set
      *  when it is no number. */
     bool stepNodata(double& nodata, QString& refusal);

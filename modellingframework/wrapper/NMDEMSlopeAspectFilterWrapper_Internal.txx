@@ -22,15 +22,15 @@ void NMDEMSlopeAspectFilterWrapper_Internal<TPixel, VDim>::internalLinkParameter
                          QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
     }
     std::string text;
-    if (proc->stepName("TerrainAttributeType", text))
+    if (proc->stepName("TerrainAttributeType", proc->mTerrainAttributeEnum, text))
     {
         f->SetTerrainAttribute(text);
     }
-    if (proc->stepName("TerrainAlgorithmType", text))
+    if (proc->stepName("TerrainAlgorithmType", proc->mTerrainAlgorithmEnum, text))
     {
         f->SetTerrainAlgorithm(text);
     }
-    if (proc->stepName("AttributeUnitType", text))
+    if (proc->stepName("AttributeUnitType", proc->mAttributeUnitEnum, text))
     {
         f->SetAttributeUnit(text);
     }
@@ -44,7 +44,10 @@ void NMDEMSlopeAspectFilterWrapper_Internal<TPixel, VDim>::internalLinkParameter
     else if (!refusal.isEmpty())
     {
         NMErr("NMDEMSlopeAspectFilterWrapper_Internal", << refusal.toStdString());
-        proc->throwError(NMMfwException::NMProcess_InvalidParameter, refusal);
+        // specified: the refusal of the step's Nodata carries no source
+        NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
+        e.setDescription(refusal.toStdString());
+        throw e;
     }
     f->SetInputNames(proc->stepInputNames(step));
 }

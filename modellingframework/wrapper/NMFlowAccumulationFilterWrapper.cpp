@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "NMEnumeratedValue.h"
 #include "NMFlowAccumulationFilterWrapper_Internal.h"
 #include "NMProcess.txx"
 
@@ -83,7 +84,7 @@ void NMFlowAccumulationFilterWrapper::linkParameters(unsigned int step, const Re
     linkTypedParameters<NMFlowAccumulationFilterWrapper_Internal>(this, step, repo);
 }
 
-bool NMFlowAccumulationFilterWrapper::stepName(const char* property, std::string& text)
+bool NMFlowAccumulationFilterWrapper::stepName(const char* property, const QStringList& allowed, std::string& text)
 {
     const QVariant value = getParameter(QLatin1String(property));
     if (!value.isValid())
@@ -91,6 +92,9 @@ bool NMFlowAccumulationFilterWrapper::stepName(const char* property, std::string
         return false;
     }
     const QString simplified = value.toString().simplified();
+    // an unknown algorithm would route nothing and an unknown flow length give the accumulation
+    NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QLatin1String(property), simplified,
+                      allowed);
     text = simplified.toStdString();
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), simplified));
     return true;

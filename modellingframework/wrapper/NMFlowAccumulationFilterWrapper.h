@@ -65,8 +65,8 @@ private:
     friend class NMFlowAccumulationFilterWrapper_Internal;
 
     /*! The step's text of \a property with its white space simplified, recorded; false when
-     *  its expression failed. */
-    bool stepName(const char* property, std::string& text);
+     *  its expression failed. A text that is none of \a allowed is refused. */
+    bool stepName(const char* property, const QStringList& allowed, std::string& text);
     /*! The step's number of \a property, recorded; false when its expression failed. A text
      *  that is no number (a whole number with \a integer) fails the step. */
     bool stepNumber(const char* property, bool integer, double& value);

@@ -33,7 +33,7 @@ void NMFlowAccumulationFilterWrapper_Internal<TPixel, VDim>::internalLinkParamet
                          QStringLiteral("We're trying to link, but the filter doesn't seem to be initialised properly!"));
     }
     std::string text;
-    if (proc->stepName("AlgorithmType", text))
+    if (proc->stepName("AlgorithmType", proc->mAlgorithmEnum, text))
     {
         f->SetFlowAccAlgorithm(text);
     }
@@ -46,13 +46,10 @@ void NMFlowAccumulationFilterWrapper_Internal<TPixel, VDim>::internalLinkParamet
     {
         f->SetFlowExponent(static_cast<int>(number));
     }
-    if (proc->stepName("FlowLengthType", text))
+    if (proc->stepName("FlowLengthType", proc->mFlowLengthEnum, text))
     {
-        if (text == "NO_FLOWLENGTH" || text == "UPSTREAM" || text == "DOWNSTREAM")
-        {
-            f->SetFlowLength(text != "NO_FLOWLENGTH");
-            f->SetFlowLengthUpstream(text != "UPSTREAM");
-        }
+        f->SetFlowLength(text != "NO_FLOWLENGTH");
+        f->SetFlowLengthUpstream(text != "UPSTREAM");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "NMKernelProcess.h"
 
+#include <cmath>
 #include <utility>
 
 #include <QThread>
@@ -145,20 +146,17 @@ bool NMKernelProcess::stepNodata(double& nodata)
         return false;
     }
     const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-    {
-        throwError(NMMfwException::NMProcess_InvalidParameter,
-                   QStringLiteral("Missing value for 'Nodata'! The kernel script needs the value it writes where a "
-                                  "result does not fit the output pixel type."));
-    }
     bool ok = false;
     nodata = text.toDouble(&ok);
+    // specified: a text that is no number, the empty one of an empty list included
     if (!ok)
     {
         throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Nodata'!"));
     }
-    // a value the type cannot hold would be written as another one, which then means nodata
-    if (!NMPixelTypeHolds(mOutputComponentType, nodata))
+    // specified: the value is converted to the output pixel type, an integer type dropping its
+    // fraction; a value beyond the type's range would be written as another one, which then
+    // means nodata
+    if (!NMPixelTypeHolds(mOutputComponentType, std::trunc(nodata)))
     {
         throwError(NMMfwException::NMProcess_InvalidParameter,
                    QStringLiteral("Invalid value for 'Nodata'! The output pixel type %1 cannot hold %2.")

@@ -60,7 +60,8 @@ protected:
     bool stepRadius(unsigned int numDims, std::vector<int>& radius);
     /*! \a property's value in \a form; an empty one is left out when \a skipEmpty. */
     bool stepText(const char* property, TextForm form, bool skipEmpty, std::string& text);
-    /*! Fails the step for a missing value and for one the output pixel type cannot hold. */
+    /*! Fails the step for a value that is no number and for one beyond the output pixel
+     *  type's range; an integer type takes the value without its fraction. */
     bool stepNodata(double& nodata);
     std::vector<std::string> stepInputNames(unsigned int step);
 

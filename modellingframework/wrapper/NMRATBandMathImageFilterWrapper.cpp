@@ -28,21 +28,9 @@ NMRATBandMathImageFilterWrapper::~NMRATBandMathImageFilterWrapper() = default;
 
 unsigned int NMRATBandMathImageFilterWrapper::countExpressions(const QString& expression)
 {
-    unsigned int count = 0;
-    int depth = 0;
-    int partLength = 0;
-    for (const QChar c : expression)
-    {
-        if (c == QLatin1Char(',') && depth == 0)
-        {
-            count += partLength > 0 ? 1 : 0;
-            partLength = 0;
-            continue;
-        }
-        depth += c == QLatin1Char('(') ? 1 : (c == QLatin1Char(')') && depth > 0 ? -1 : 0);
-        ++partLength;
-    }
-    return count + (partLength > 0 ? 1 : 0);
+    // specified: every comma counts, those between a function's arguments too; parts of no
+    // characters are dropped, parts of blanks are parts
+    return static_cast<unsigned int>(expression.split(QLatin1Char(','), Qt::SkipEmptyParts).size());
 }
 
 void NMRATBandMathImageFilterWrapper::instantiateObject()

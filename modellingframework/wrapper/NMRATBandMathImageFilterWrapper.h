@@ -48,8 +48,8 @@ public:
     bool getUseTableColumnCache() const { return mUseTableColumnCache; }
     void setUseTableColumnCache(bool v) { store(mUseTableColumnCache, v); }
 
-    /*! The number of sub-expressions of \a expression: its non-empty parts between commas
-     *  outside parentheses, so that min(b1,b2) is one. */
+    /*! The number of outputs for \a expression: its non-empty parts between any two commas,
+     *  so that min(b1,b2) makes two; the filter gives an output without a result of its own 0. */
     static unsigned int countExpressions(const QString& expression);
 
     void instantiateObject() override;

@@ -69,24 +69,72 @@ inline NMNoData NMUniformNoData(double value, std::size_t bands)
     return nodata;
 }
 
-/** Whether pixels of the IO component code hold \a value itself: an integer type a whole number
- *  within its range, a floating-point type any value of its range, infinities and NaN. */
+/** Whether a pixel of type \a T holds \a value itself: an integer type a whole number within
+ *  its range, a floating-point type any value of its range, infinities and NaN. */
+template <class T>
+bool NMPixelHolds(double value)
+{
+    if (std::is_floating_point<T>::value)
+    {
+        return !std::isfinite(value) || std::abs(value) <= static_cast<double>(std::numeric_limits<T>::max());
+    }
+    // 2^digits is the first value above the range, exact also for the 64-bit types
+    const double upper = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    return value == std::trunc(value) && value >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
+           value < upper;
+}
+
+/** Whether pixels of the IO component code hold \a value itself (NMPixelHolds). */
 inline bool NMPixelTypeHolds(otb::ImageIOBase::IOComponentType type, double value)
 {
     bool holds = false;
-    NMDispatchPixel(type, [&](auto pixel) {
-        typedef typename decltype(pixel)::Type T;
-        if (std::is_floating_point<T>::value)
-        {
-            holds = !std::isfinite(value) || std::abs(value) <= static_cast<double>(std::numeric_limits<T>::max());
-            return;
-        }
-        // 2^digits is the first value above the range, exact also for the 64-bit types
-        const double upper = std::ldexp(1.0, std::numeric_limits<T>::digits);
-        holds = value == std::trunc(value) && value >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
-                value < upper;
-    });
+    NMDispatchPixel(type, [&](auto pixel) { holds = NMPixelHolds<typename decltype(pixel)::Type>(value); });
     return holds;
 }
+
+/** The nodata value of an image's first band as its pixels of type \a TPixel hold it. An image
+ *  without one, or with a value that the pixel type cannot hold, has no nodata pixels; a NaN
+ *  value marks the NaN pixels. */
+template <class TPixel>
+class NMPixelNoData
+{
+public:
+    NMPixelNoData() = default;
+    explicit NMPixelNoData(const itk::MetaDataDictionary& dict)
+    {
+        const NMNoData nodata = NMReadNoData(dict);
+        if (nodata.has(0) && NMPixelHolds<TPixel>(nodata.value(0)))
+        {
+            mValue = static_cast<TPixel>(nodata.value(0));
+            mbAny = true;
+            mbNaN = std::isnan(nodata.value(0));
+        }
+    }
+
+    /** Whether any pixel can be nodata. */
+    bool any() const { return mbAny; }
+    /** Whether \a pixel is the nodata value. */
+    bool is(TPixel pixel) const
+    {
+        if (!mbAny)
+        {
+            return false;
+        }
+        if constexpr (std::is_floating_point<TPixel>::value)
+        {
+            if (mbNaN)
+            {
+                return std::isnan(pixel);
+            }
+        }
+        return pixel == mValue;
+    }
+    TPixel value() const { return mValue; }
+
+private:
+    TPixel mValue = TPixel(0);
+    bool mbAny = false;
+    bool mbNaN = false;
+};
 
 #endif

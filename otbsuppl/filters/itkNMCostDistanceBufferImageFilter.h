@@ -13,20 +13,21 @@ namespace itk
  *  accumulated cost of reaching a source.
  *
  * Sources are the cells whose value equals one of the categories, or, without categories, is
- * greater than 0. The filter does not search: it works row by row in a downward and an upward
- * pass, sweeping each row from left to right and back. Euclidean distances hand on the offset
- * to the nearest source found so far, from cell to cell, and keep only two rows of offsets; the
- * cost mode relaxes each cell from its neighbours and repeats both passes until no value
- * changes, so it gives the least accumulated cost over the eight neighbours (each step charges
- * the cost of the cell entered, times the diagonal length for diagonal steps; negative or NaN
- * costs cannot be entered). Cells no source reaches hold 4.1e10.
+ * greater than 0. Euclidean distances do not search: the filter works row by row in a downward
+ * and an upward pass, sweeping each row from left to right and back, hands on the offset to the
+ * nearest source found so far from cell to cell, and keeps only two rows of offsets. The cost
+ * mode gives the least accumulated cost over the eight neighbours (each step charges the cost
+ * of the cell entered, times the diagonal length for diagonal steps; negative or NaN costs
+ * cannot be entered), each sum rounded to a float as it is stored, by Dijkstra's method over
+ * the cells of the region. Cells no source reaches hold 4.1e10.
  *
  * The offset rows and the counters persist from one execution to the next, so that the owner can
  * run an image of any height through ProcessStrip strip by strip: downward strips from the top,
  * each starting with the last row of the one before, then upward strips from the bottom, each
- * ending with the first row of the one before; in cost mode such rounds repeat while
- * GetChanged() says a value changed (NextRound()). A pipeline update runs both passes over the
- * whole image at once.
+ * ending with the first row of the one before. In cost mode passes alternate (NextRound()
+ * between them) until one leaves GetChanged() false: it lowered no value of a row two of its
+ * strips share, so the costs hold over the whole image; the first downward pass starts the
+ * cells. A pipeline update runs over the whole image at once.
  */
 template <class TInputImage, class TOutputImage>
 class ITK_EXPORT NMCostDistanceBufferImageFilter : public ImageToImageFilter<TInputImage, TOutputImage>
@@ -71,9 +72,10 @@ public:
 
     /** Rewinds the counters: the next execution is a first one. */
     void resetExecCounter();
-    /** Starts another round of downward and upward strips over the values written so far. */
+    /** Starts another pass of strips over the values written so far. */
     void NextRound();
-    /** Whether a cost value changed since the last reset or round. */
+    /** Whether the pass in cost mode lowered a value of the row a strip shares with the strip
+     *  before it, since the last reset or pass. */
     bool GetChanged() const { return m_Changed; }
 
     OutputImageType* GetDistanceMap() { return this->GetOutput(); }
@@ -116,10 +118,13 @@ private:
     static auto RowStart(TImage* image, const typename TImage::RegionType& region, long long& stride);
 
     bool Execute(Rows& r);
+    /** The least costs over the region from the values it holds. */
+    bool ExecuteCost(Rows& r);
     void Sweep(Rows& r, long long row, int bufrow, const int table[3][2], bool leftRight, bool init);
     bool IsSource(InputPixelType value) const;
-    /** Progress and the abort test after a row; false when aborted. */
-    bool RowDone();
+    /** Progress and the abort test after a row's worth of work (\a rows rows); false when
+     *  aborted. */
+    bool RowDone(int rows);
 
     std::vector<double> m_Categories;
     float m_MaxDistance;

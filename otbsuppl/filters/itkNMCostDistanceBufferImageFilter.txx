@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
+
+#include "nmRadixHeap.h"
 
 namespace itk
 {
@@ -132,86 +137,235 @@ bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::IsSource(InputP
 }
 
 template <class TInputImage, class TOutputImage>
-bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::RowDone()
+bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::RowDone(int rows)
 {
     this->UpdateProgress(static_cast<float>(std::min(1.0, static_cast<double>(m_RowCounter) / m_MaxRows)));
     if (this->GetAbortGenerateData())
     {
         return false;
     }
-    ++m_RowCounter;
+    m_RowCounter += rows;
     return true;
 }
 
 template <class TInputImage, class TOutputImage>
 bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::Execute(Rows& r)
 {
+    if (r.cost != nullptr)
+    {
+        return ExecuteCost(r);
+    }
     const bool biDir = !m_ProcessDownward && !m_ProcessUpward;
     const long long width = r.ncols + 2;
-    if (m_NumExec == 1 && m_Round == 1)
+    if (m_NumExec == 1)
     {
         m_colDist.assign(static_cast<std::size_t>(2 * width), costdist::unset);
         m_rowDist.assign(static_cast<std::size_t>(2 * width), costdist::unset);
     }
-    do
+    if (m_ProcessDownward || biDir)
     {
-        if (biDir && m_Round > 1)
+        // row 0 of a later strip is the last row of the one before, and final
+        const long long start = biDir || m_NumExec == 1 ? 0 : 1;
+        for (long long row = start; row < r.nrows; ++row)
         {
-            m_NumExec = 1;
-            m_UpwardCounter = 1;
-        }
-        const bool costRound = r.cost != nullptr;
-        if (m_ProcessDownward || biDir)
-        {
-            // row 0 of a later strip is the last row of the one before, and final
-            const long long start = biDir || m_NumExec == 1 ? 0 : 1;
-            for (long long row = start; row < r.nrows; ++row)
+            Sweep(r, row, 1, costdist::odr, true, true);
+            Sweep(r, row, 1, costdist::odl, false, false);
+            std::copy(m_colDist.begin() + width, m_colDist.end(), m_colDist.begin());
+            std::copy(m_rowDist.begin() + width, m_rowDist.end(), m_rowDist.begin());
+            if (!RowDone(1))
             {
-                Sweep(r, row, 1, costdist::odr, true, m_Round == 1);
-                Sweep(r, row, 1, costdist::odl, false, false);
-                std::copy(m_colDist.begin() + width, m_colDist.end(), m_colDist.begin());
-                std::copy(m_rowDist.begin() + width, m_rowDist.end(), m_rowDist.begin());
-                if (!RowDone())
+                return false;
+            }
+        }
+    }
+    if (m_ProcessUpward || biDir)
+    {
+        long long start = r.nrows - 2;
+        if (biDir || m_UpwardCounter == 1)
+        {
+            std::fill(m_colDist.begin() + width, m_colDist.end(), costdist::unset);
+            std::fill(m_rowDist.begin() + width, m_rowDist.end(), costdist::unset);
+            std::fill(m_colDist.begin() + 1, m_colDist.begin() + width - 1, double(UnreachedValue));
+            std::fill(m_rowDist.begin() + 1, m_rowDist.begin() + width - 1, double(UnreachedValue));
+            start = r.nrows - 1;
+        }
+        for (long long row = start; row >= 0; --row)
+        {
+            Sweep(r, row, 0, costdist::our, true, false);
+            Sweep(r, row, 0, costdist::oul, false, false);
+            std::copy(m_colDist.begin(), m_colDist.begin() + width, m_colDist.begin() + width);
+            std::copy(m_rowDist.begin(), m_rowDist.begin() + width, m_rowDist.begin() + width);
+            std::fill(m_colDist.begin() + 1, m_colDist.begin() + width - 1, double(UnreachedValue));
+            std::fill(m_rowDist.begin() + 1, m_rowDist.begin() + width - 1, double(UnreachedValue));
+            if (!RowDone(1))
+            {
+                return false;
+            }
+        }
+        ++m_UpwardCounter;
+    }
+    ++m_NumExec;
+    return true;
+}
+
+template <class TInputImage, class TOutputImage>
+bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::ExecuteCost(Rows& r)
+{
+    const bool biDir = !m_ProcessDownward && !m_ProcessUpward;
+    const float maxDist = UnreachedValue;
+    const long long ncols = r.ncols;
+    const long long nrows = r.nrows;
+    if ((ncols + 2) * (nrows + 2) > static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
+    {
+        itkExceptionMacro(<< "A region of " << ncols * nrows << " cells is too large for one cost distance run!");
+    }
+
+    // the first pass down starts every cell; row 0 of a later strip is the last row of the one
+    // before, and holds its values
+    if ((m_ProcessDownward || biDir) && m_Round == 1)
+    {
+        for (long long row = biDir || m_NumExec == 1 ? 0 : 1; row < nrows; ++row)
+        {
+            for (long long col = 0; col < ncols; ++col)
+            {
+                r.out[row * ncols + col] = IsSource(r.in[row * r.inStride + col]) ? OutputPixelType(0) : maxDist;
+            }
+        }
+    }
+    // the row this strip shares with the strip before it in the pass: lowering one of its
+    // values calls for another pass
+    long long shared = -1;
+    if (m_ProcessDownward && m_NumExec > 1)
+    {
+        shared = 0;
+    }
+    else if (!m_ProcessDownward && m_ProcessUpward && m_UpwardCounter > 1)
+    {
+        shared = nrows - 1;
+    }
+
+    // The region's cells with a frame of cells that cannot be entered, each holding the cost of
+    // entering it (-1 where it cannot be entered: a negative or NaN cost) and its least cost so
+    // far side by side, so that a cell's neighbours lie in three runs of memory. Costs are kept
+    // in single precision where that holds the pixel type's values exactly (8 bytes a cell),
+    // else in double precision (16 bytes), within the 40 bytes a cell of the memory budget.
+    typedef typename std::conditional<std::is_same<InputPixelType, float>::value || sizeof(InputPixelType) <= 2,
+                                      float, double>::type CostType;
+    struct Cell
+    {
+        CostType cost;
+        float least;
+    };
+    const long long width = ncols + 2;
+    std::vector<Cell> cells(static_cast<std::size_t>(width * (nrows + 2)), Cell{CostType(-1), maxDist});
+    for (long long row = 0; row < nrows; ++row)
+    {
+        Cell* to = &cells[static_cast<std::size_t>((row + 1) * width + 1)];
+        const InputPixelType* cost = r.cost + row * r.costStride;
+        const OutputPixelType* least = r.out + row * ncols;
+        for (long long col = 0; col < ncols; ++col)
+        {
+            const CostType c = static_cast<CostType>(cost[col]);
+            to[col] = Cell{c >= 0 ? c : CostType(-1), least[col]};
+        }
+    }
+    // the cells of the row this strip shares with the one before it in the pass
+    const long long sharedFirst = shared >= 0 ? (shared + 1) * width + 1 : -1;
+    const long long sharedEnd = shared >= 0 ? sharedFirst + ncols : -1;
+
+    // the eight neighbours' offsets, and the factor of the step's cost: the diagonal's length for
+    // diagonal steps, 1 for straight ones (which keeps the cost as it is)
+    const double diagonal = std::sqrt(r.sx * r.sx + r.sy * r.sy);
+    const long long offset[8] = {-width - 1, -width, -width + 1, -1, 1, width - 1, width, width + 1};
+    const double factor[8] = {diagonal, 1.0, diagonal, 1.0, 1.0, diagonal, 1.0, diagonal};
+    // the least cost of a cell entered at cost \a step from a cell of least cost \a from
+    auto through = [](float from, double step) { return static_cast<float>(static_cast<double>(from) + step); };
+
+    // Dijkstra's method from every cell that can lower a neighbour: the result is the least cost
+    // over all paths whatever order the cells are taken in, each sum rounded to a float as it is
+    // stored. A cell's key is its (non-negative) cost's bits, which order as the costs do.
+    auto key = [](float least) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &least, sizeof(bits));
+        return bits;
+    };
+    NMRadixHeap queue;
+    for (long long row = 0; row < nrows; ++row)
+    {
+        for (long long at = (row + 1) * width + 1, end = at + ncols; at < end; ++at)
+        {
+            const float from = cells[static_cast<std::size_t>(at)].least;
+            if (!(from < maxDist))
+            {
+                continue;
+            }
+            for (int k = 0; k < 8; ++k)
+            {
+                const Cell& n = cells[static_cast<std::size_t>(at + offset[k])];
+                if (n.cost >= 0 && through(from, static_cast<double>(n.cost) * factor[k]) < n.least)
                 {
-                    return false;
+                    queue.push(key(from), static_cast<std::uint32_t>(at));
+                    break;
                 }
             }
         }
-        if (m_ProcessUpward || biDir)
+    }
+
+    long long untilRow = ncols;
+    while (!queue.empty())
+    {
+        const NMRadixHeap::Entry top = queue.pop();
+        const long long at = static_cast<long long>(top.value);
+        const float from = cells[static_cast<std::size_t>(at)].least;
+        if (key(from) != top.key)
         {
-            long long start = r.nrows - 2;
-            if (biDir || m_UpwardCounter == 1)
-            {
-                std::fill(m_colDist.begin() + width, m_colDist.end(), costdist::unset);
-                std::fill(m_rowDist.begin() + width, m_rowDist.end(), costdist::unset);
-                std::fill(m_colDist.begin() + 1, m_colDist.begin() + width - 1, double(UnreachedValue));
-                std::fill(m_rowDist.begin() + 1, m_rowDist.begin() + width - 1, double(UnreachedValue));
-                start = r.nrows - 1;
-            }
-            for (long long row = start; row >= 0; --row)
-            {
-                Sweep(r, row, 0, costdist::our, true, false);
-                Sweep(r, row, 0, costdist::oul, false, false);
-                std::copy(m_colDist.begin(), m_colDist.begin() + width, m_colDist.begin() + width);
-                std::copy(m_rowDist.begin(), m_rowDist.begin() + width, m_rowDist.begin() + width);
-                std::fill(m_colDist.begin() + 1, m_colDist.begin() + width - 1, double(UnreachedValue));
-                std::fill(m_rowDist.begin() + 1, m_rowDist.begin() + width - 1, double(UnreachedValue));
-                if (!RowDone())
-                {
-                    return false;
-                }
-            }
-            ++m_UpwardCounter;
+            continue; // lowered again since
         }
-        ++m_NumExec;
-        // a whole image in one go repeats its cost rounds here until nothing changes
-        if (!(biDir && costRound && m_Changed))
+        for (int k = 0; k < 8; ++k)
         {
-            break;
+            const long long n = at + offset[k];
+            Cell& to = cells[static_cast<std::size_t>(n)];
+            if (!(to.cost >= 0))
+            {
+                continue;
+            }
+            const float candidate = through(from, static_cast<double>(to.cost) * factor[k]);
+            if (candidate < to.least)
+            {
+                to.least = candidate;
+                queue.push(key(candidate), static_cast<std::uint32_t>(n));
+                m_Changed = m_Changed || (n >= sharedFirst && n < sharedEnd);
+            }
         }
-        ++m_Round;
-        m_Changed = false;
-    } while (true);
+        // progress by the row's worth of cells settled, as many rows as the sweeps would take
+        if (--untilRow == 0)
+        {
+            untilRow = ncols;
+            if (!RowDone(biDir ? 2 : 1))
+            {
+                break;
+            }
+        }
+    }
+    // the costs found so far, also when an abort stopped the search
+    for (long long row = 0; row < nrows; ++row)
+    {
+        const Cell* from = &cells[static_cast<std::size_t>((row + 1) * width + 1)];
+        OutputPixelType* least = r.out + row * ncols;
+        for (long long col = 0; col < ncols; ++col)
+        {
+            least[col] = from[col].least;
+        }
+    }
+    if (!queue.empty())
+    {
+        return false;
+    }
+    if (m_ProcessUpward || biDir)
+    {
+        ++m_UpwardCounter;
+    }
+    ++m_NumExec;
     return true;
 }
 
@@ -244,36 +398,6 @@ void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::Sweep(Rows& r, 
         {
             colDist[e] = 0;
             rowDist[e] = 0;
-            continue;
-        }
-
-        if (r.cost != nullptr)
-        {
-            const double cost = static_cast<double>(r.cost[row * r.costStride + col]);
-            if (!(cost >= 0))
-            {
-                continue;
-            }
-            for (int k = 0; k < 3; ++k)
-            {
-                const long long nc = col + table[k][0];
-                const long long nr = row + table[k][1];
-                if (nc < 0 || nc >= r.ncols || nr < 0 || nr >= r.nrows)
-                {
-                    continue;
-                }
-                const double from = static_cast<double>(r.out[nr * r.ncols + nc]);
-                if (!(from < maxDist))
-                {
-                    continue;
-                }
-                const float candidate = static_cast<float>(from + (k == 0 ? cost * diagonal : cost));
-                if (candidate < cell)
-                {
-                    cell = candidate;
-                    m_Changed = true;
-                }
-            }
             continue;
         }
 

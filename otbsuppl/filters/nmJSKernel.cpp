@@ -53,56 +53,122 @@ constexpr std::size_t kRunnerPixels = 256;
 constexpr std::size_t kRunnerValues = std::size_t(1) << 18;
 
 /** Evaluated in a new engine before any script of the user's: it takes the engine's own
- *  Float64Array, Function and bind, and returns the maker of a thread's pixel runner. A runner
- *  evaluates the pixels from..n-1 whose values are in the Float64Array over buffer (after the
- *  head, per pixel its coordinates, then every image's window or value): for each it sets the
- *  image globals and the info object in the order in which a pixel's evaluation sets them,
- *  calls the kernel function as the engine's own call does (the global object as this, the
- *  info object and the store object if there is one as arguments, the thrown value as result)
- *  and keeps a number result behind the values. At the first result that is not a number it
- *  stops and returns that result; the caller converts it and calls again from the next pixel.
- *  The head holds the pixel the runner is at and whether the runner returned: a value thrown
- *  while it sets a global (an accessor the script defined there) leaves the runner with that
- *  flag unset, so that it is never taken for a result or a position. The runner's code is
- *  written for its images and dimensions, so that one engine call takes many pixels and each
- *  pixel's values go straight to their places, leaving nothing on the engine's heap. */
+ *  Float64Array, Function, bind, charCodeAt and type names, and returns the maker of a thread's
+ *  pixel runner. A runner evaluates the pixels from..n-1 of a group whose values are in the
+ *  Float64Array over buffer (after the head, per pixel every image's window or value): for each
+ *  it sets the image globals and the info object in the order in which a pixel's evaluation sets
+ *  them, calls the kernel function as the engine's own call does (the global object as this,
+ *  the info object and the store object if there is one as arguments, the thrown value as
+ *  result) and keeps the result as a number behind the values. A result that is no object is
+ *  converted there, as the engine converts it; at the first object it stops and returns it, and
+ *  the caller converts it and calls again from the next pixel. The head holds the pixel the
+ *  runner stopped at and whether the runner returned: a value thrown while it sets a global (an
+ *  accessor the script defined there) leaves the runner with that flag unset, so that it is
+ *  never taken for a result or a position.
+ *
+ *  The runner's code is written for its images, window and dimensions, so that one engine call
+ *  takes many pixels and each pixel costs the engine little: what the runner uses lives in its
+ *  registers; the coordinates are counted from the group's first index along the region, not
+ *  read; a value global is written as a member whose name is a literal, which the engine finds
+ *  once and then by its place, not by comparing names; a window takes from the previous pixel
+ *  of its row the values that the row's next pixel sees again (the boundary repeats the nearest
+ *  pixel, so a position's value depends on its place in the image alone) and reads only the
+ *  others; and the type names that results are tested against are the engine's own, compared
+ *  as one value, not letter by letter. */
 constexpr const char* kPixelRunnerMaker = R"((function () {
-    var F64 = Float64Array, Fn = Function, apply = Reflect.apply, bind = Function.prototype.bind;
-    return function (info, windows, names, global, buffer, dims, positions, capacity, kernel, store, head) {
-        var stride = dims + (windows.length > 0 ? windows.length * positions : names.length);
-        var code = 'var v = new F64(buffer), call = apply(bind, kernel, [global]);';
-        var set = '';
-        for (var i = 0; i < windows.length; ++i) {
-            code += 'var w' + i + ' = windows[' + i + '];';
-            set += 'for (var k = 0; k < ' + positions + '; ++k) w' + i + '[k] = v[q++];';
+    var F64 = Float64Array, Fn = Function, Arr = Array, arrayFrom = Array.from, apply = Reflect.apply,
+        bind = Function.prototype.bind, charCodeAt = String.prototype.charCodeAt, hex = '0123456789abcdef',
+        NUMBER = typeof F64.BYTES_PER_ELEMENT, OBJECT = typeof F64.prototype, FUNCTION = typeof F64,
+        SYMBOL = typeof Symbol.iterator;
+    function literal(name) {
+        var s = '"';
+        for (var i = 0; i < name.length; ++i) {
+            var c = apply(charCodeAt, name, [i]);
+            s += '\\u' + hex[c >> 12 & 15] + hex[c >> 8 & 15] + hex[c >> 4 & 15] + hex[c & 15];
         }
-        var coordinates = 'info.x_coord = v[p];';
-        if (dims > 1) coordinates += 'info.y_coord = v[p + 1];';
-        if (dims > 2) coordinates += 'info.z_coord = v[p + 2];';
+        return s + '"';
+    }
+    return function (info, windows, names, global, buffer, layout, dims, positions, stride, capacity, kernel,
+                     store, geometry, sources) {
+        var head = layout[0], first = layout[1], start = layout[2], end = layout[3];
+        var images = windows.length > 0 ? windows.length : names.length;
+        // the first coordinate comes from a table over the columns of the regions so far (made
+        // as new elements, which no setter of the array's prototype sees), the others are
+        // computed once a row or a slice
+        var code = 'var v = new F64(buffer), call = apply(bind, kernel, [global]), X = 0, Y = 0, Z = 0,' +
+                   '    T = [], t0 = 0, t1 = 0;' +
+                   'function column(u, c) { return (c + t0) * e0 + o0; }';
+        var locals = 'var V = v, I = info, C = call, G = global, S = store';
+        var coordinates = 'I.x_coord = T[x - t0];';
+        for (var d = 0; d < dims; ++d) {
+            code += 'var e' + d + ' = geometry[' + d + '], o' + d + ' = geometry[' + (dims + d) + '];';
+            if (d > 0) coordinates += 'I.' + 'xyz'[d] + '_coord = ' + 'xyz'[d] + 'c;';
+        }
+        // windows of up to 256 values are written out value by value, larger ones in a loop
+        var slides = windows.length > 0 && sources.length === positions && stride <= 256;
+        var set = '';
         if (windows.length > 0) {
-            set = 'var q = p + ' + dims + ';' + set + coordinates;
+            var moved = '', read = '', fill = '';
+            for (var i = 0; i < images; ++i) {
+                code += 'var W' + i + ' = windows[' + i + '];';
+                locals += ', A' + i + ' = W' + i;
+                if (!slides) {
+                    fill += 'for (var k = 0, q = p + ' + i * positions + '; k < ' + positions + '; ++k) A' + i +
+                            '[k] = V[q + k];';
+                    continue;
+                }
+                for (var k = 0; k < positions; ++k) {
+                    var local = 'L' + i + '_' + k, value = 'V[p + ' + (i * positions + k) + ']';
+                    locals += ', ' + local;
+                    moved += local + ' = ' + (sources[k] >= 0 ? 'L' + i + '_' + sources[k] : value) + ';';
+                    read += local + ' = ' + value + ';';
+                    fill += 'A' + i + '[' + k + '] = ' + local + ';';
+                }
+            }
+            set = (slides ? 'if (s) {' + moved + '} else {' + read + '}' : '') + fill + coordinates;
         } else {
             set = coordinates;
-            for (var i = 0; i < names.length; ++i) {
-                code += 'var n' + i + ' = names[' + i + '];';
-                set += 'global[n' + i + '] = v[p + ' + (dims + i) + '];';
+            for (var i = 0; i < images; ++i) {
+                set += 'G[' + literal(names[i]) + '] = V[p + ' + i + '];';
             }
         }
-        code += 'return function (from, n) {' +
-                '  v[1] = 0;' +
+        var yc = 'yc = y * e1 + o1;', zc = 'zc = z * e2 + o2;';
+        var advance = dims === 1 ? 'if (++x === xe) x = xs;'
+                    : dims === 2 ? 'if (++x === xe) { x = xs; ++y; ' + yc + '}'
+                                 : 'if (++x === xe) { x = xs; if (++y === ye) { y = ys; ++z; ' + zc + '} ' + yc + '}';
+        if (slides) advance += 's = x !== xs;';
+        code += 'return function (from, n) {' + locals + ';' +
+                '  V[1] = 0;' +
+                '  var x = X, y = Y, z = Z, s = false;' +
+                // indexes as integers, which the engine counts and indexes with as such
+                '  if (from === 0) { x = V[' + first + '] | 0; y = V[' + (first + 1) + '] | 0; z = V[' + (first + 2) + '] | 0; }' +
+                '  var xs = V[' + start + '] | 0, ys = V[' + (start + 1) + '] | 0, xe = V[' + end + '] | 0,' +
+                '      ye = V[' + (end + 1) + '] | 0;' +
+                '  if (xs < t0 || xe > t1) {' +
+                '    if (t1 > t0) { xs = xs < t0 ? xs : t0; xe = xe > t1 ? xe : t1; }' +
+                '    t0 = xs; t1 = xe; T = apply(arrayFrom, Arr, [{length: xe - xs}, column]);' +
+                '    xs = V[' + start + '] | 0; xe = V[' + end + '] | 0;' +
+                '  }' +
+                '  var yc, zc;' + (dims > 1 ? yc : '') + (dims > 2 ? zc : '') +
                 '  for (var j = from; j < n; ++j) {' +
-                '    v[0] = j;' +
                 '    var p = ' + head + ' + j * ' + stride + ';' + set +
                 '    var r;' +
-                '    try { r = call(info' + (store === undefined ? '' : ', store') + '); } catch (e) { r = e; }' +
-                '    if (typeof r !== "number") { v[1] = 1; return r; }' +
-                '    v[' + (head + capacity * stride) + ' + j] = r;' +
+                '    try { r = C(I' + (store === undefined ? '' : ', S') + '); } catch (e) { r = e; }' + advance +
+                '    if (typeof r !== NUMBER) {' +
+                '      var t = typeof r;' +
+                '      if (r !== null && (t === OBJECT || t === FUNCTION || t === SYMBOL)) {' +
+                '        X = x; Y = y; Z = z; V[0] = j; V[1] = 1; return r;' +
+                '      }' +
+                '      r = +r;' +
+                '    }' +
+                '    V[' + (head + capacity * stride) + ' + j] = r;' +
                 '  }' +
-                '  v[0] = n;' +
-                '  v[1] = 1;' +
+                '  X = x; Y = y; Z = z; V[0] = n; V[1] = 1;' +
                 '};';
-        return new Fn('F64', 'apply', 'bind', 'info', 'windows', 'names', 'global', 'buffer', 'kernel', 'store',
-                      code)(F64, apply, bind, info, windows, names, global, buffer, kernel, store);
+        return new Fn('F64', 'Arr', 'arrayFrom', 'apply', 'bind', 'NUMBER', 'OBJECT', 'FUNCTION', 'SYMBOL', 'info',
+                      'windows', 'global', 'buffer', 'kernel', 'store', 'geometry', code)(
+            F64, Arr, arrayFrom, apply, bind, NUMBER, OBJECT, FUNCTION, SYMBOL, info, windows, global, buffer, kernel,
+            store, geometry);
     };
 })())";
 
@@ -580,10 +646,11 @@ void Run::TableGlobals(QJSEngine& engine, int threadId)
 }
 
 bool Run::MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& maker,
-                          const std::vector<std::string>& images, unsigned int dims)
+                          const std::vector<std::string>& images, unsigned int dims,
+                          const std::vector<double>& geometry, const std::vector<int>& sources)
 {
     const std::size_t positions = m_NumNeighbourPixel != 0 ? static_cast<std::size_t>(m_ActiveNeighborhoodSize) : 1;
-    const std::size_t stride = dims + images.size() * positions;
+    const std::size_t stride = std::max<std::size_t>(1, images.size() * positions);
     m_RunnerCapacity = std::max<std::size_t>(1, std::min(kRunnerPixels, kRunnerValues / stride));
     // the values of each pixel and its result
     const std::size_t values = kRunnerHead + m_RunnerCapacity * (stride + 1);
@@ -591,6 +658,14 @@ bool Run::MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& make
     {
         return false;
     }
+    const auto array = [&engine](const auto& numbers) {
+        QJSValue a = engine.newArray(static_cast<uint>(numbers.size()));
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+        {
+            a.setProperty(static_cast<quint32>(i), static_cast<double>(numbers[i]));
+        }
+        return a;
+    };
     QJSValue windows = engine.newArray();
     QJSValue names = engine.newArray();
     quint32 i = 0;
@@ -605,8 +680,9 @@ bool Run::MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& make
     m_vPixelBuffer.emplace_back(static_cast<int>(values * sizeof(double)), '\0');
     const QJSValue runner = QJSValue(maker).call(
         {m_vKernelInfo[t], windows, names, engine.globalObject(), engine.toScriptValue(m_vPixelBuffer.back()),
-         static_cast<int>(dims), static_cast<int>(positions), static_cast<int>(m_RunnerCapacity), m_vScript[t],
-         t < m_vKernelStore.size() ? m_vKernelStore[t] : QJSValue(), kRunnerHead});
+         array(std::vector<int>{kRunnerHead, kGroupFirst, kGroupStart, kGroupEnd}), static_cast<int>(dims),
+         static_cast<int>(positions), static_cast<int>(stride), static_cast<int>(m_RunnerCapacity), m_vScript[t],
+         t < m_vKernelStore.size() ? m_vKernelStore[t] : QJSValue(), array(geometry), array(sources)});
     if (!runner.isCallable())
     {
         // only an interrupt or a lack of memory comes here
@@ -616,9 +692,9 @@ bool Run::MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& make
     // the engine must see the buffer's bytes, not a copy of them, and the buffer the engine's
     // writes: a call over no pixel only writes where it stopped
     double* const buffer = PixelBuffer(m_vPixelBuffer.size() - 1);
-    buffer[0] = -1;
+    buffer[kRunnerStop] = -1;
     QJSValue(runner).call({2, 2});
-    if (buffer[0] != 2 || buffer[1] != 1)
+    if (buffer[kRunnerStop] != 2 || buffer[kRunnerReturned] != 1)
     {
         Fail("the script engine copies the pixel buffer instead of sharing it!");
     }
@@ -629,16 +705,15 @@ bool Run::MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& make
 std::size_t Run::CallPixelRunner(std::size_t t, std::size_t from, std::size_t n, QJSValue& result)
 {
     double* const buffer = PixelBuffer(t);
-    buffer[0] = static_cast<double>(from);
     const QJSValue stop = m_vPixelRunner[t].call({static_cast<int>(from), static_cast<int>(n)});
-    if (buffer[1] != 1)
+    if (buffer[kRunnerReturned] != 1)
     {
         // thrown outside the kernel function (or an interrupt): whatever the value is, it is
         // no pixel's result
         ThrownOutsideKernel(t, stop);
         return kRunnerFailed;
     }
-    const std::size_t at = static_cast<std::size_t>(buffer[0]);
+    const std::size_t at = static_cast<std::size_t>(buffer[kRunnerStop]);
     if (at < n)
     {
         result = stop;

@@ -33,9 +33,16 @@ namespace otb
 namespace nmjskernel
 {
 
-/** The doubles before the pixel values in a thread's pixel buffer: the pixel the runner is at,
- *  and 1 once the runner returned. */
-constexpr int kRunnerHead = 2;
+/** The head of a thread's pixel buffer, the doubles before the pixel values: the pixel the
+ *  runner stopped at and 1 once the runner returned; then, written for each group of pixels,
+ *  the index of its first pixel and the start and the end (one past the last) of the region
+ *  it lies in, three values each, of which the image's dimensions are used. */
+constexpr int kRunnerStop = 0;
+constexpr int kRunnerReturned = 1;
+constexpr int kGroupFirst = 2;
+constexpr int kGroupStart = 5;
+constexpr int kGroupEnd = 8;
+constexpr int kRunnerHead = 11;
 
 /** What CallPixelRunner returns when the runner failed before a result. */
 constexpr std::size_t kRunnerFailed = static_cast<std::size_t>(-1);
@@ -111,10 +118,14 @@ public:
                      bool withZ);
     void TableGlobals(QJSEngine& engine, int threadId);
     /** Makes engine \a t's pixel runner over its pixel buffer with \a maker: the \a images in
-     *  the order of the filter's image map, \a dims coordinates per pixel. False, with nothing
-     *  made, when the buffer would be larger than an engine's array may be. */
+     *  the order of the filter's image map, on an image of \a dims dimensions whose spacing and
+     *  origin are \a geometry (all spacings, then all origins). \a sources lists for each
+     *  window position the position whose value the next pixel of a row takes there (the
+     *  neighbour along the first axis, later in the window), or -1. False, with nothing made,
+     *  when the buffer would be larger than an engine's array may be. */
     bool MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& maker,
-                         const std::vector<std::string>& images, unsigned int dims);
+                         const std::vector<std::string>& images, unsigned int dims, const std::vector<double>& geometry,
+                         const std::vector<int>& sources);
     /** The aux table of the run claims a new file in the workspace. */
     void ClaimAuxTable();
 
@@ -183,8 +194,8 @@ private:
      *  each before its kernel call. */
     std::vector<QJSValue> m_vPixelRunner;
     /** Per thread: the bytes of the engine's Float64Array that the runner reads and writes:
-     *  the head, the coordinates and image values of up to m_RunnerCapacity pixels,
-     *  then their number results. */
+     *  the head, the image values of up to m_RunnerCapacity pixels, then their number
+     *  results. */
     std::vector<QByteArray> m_vPixelBuffer;
     /** The pixels one runner call takes at most. */
     std::size_t m_RunnerCapacity = 1;

@@ -85,44 +85,12 @@ inline double Evaluate(const Runner& run, std::size_t i)
     }
 }
 
-void RunRange(const Runner& run, std::size_t begin, std::size_t end, const bool& abortRequested,
-              const std::atomic<bool>& stop);
-
-/** The loop whose init statement \a i has just been evaluated; a test that is NaN counts as
- *  true. An abort request, or a failure in another thread, ends it at the next round. */
-void RunLoop(const Runner& run, std::size_t i, const bool& abortRequested, const std::atomic<bool>& stop)
+/** Runs the statements of \a run once (RunStatements). */
+void RunAll(const Runner& run, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    const std::size_t end = i + static_cast<std::size_t>(run.list.blockLen[i]);
-    while (Evaluate(run, i + 1) != 0.0)
-    {
-        if (abortRequested || stop.load(std::memory_order_relaxed))
-        {
-            itk::ProcessAborted e(__FILE__, __LINE__);
-            e.SetDescription("Kernel script loop aborted");
-            throw e;
-        }
-        RunRange(run, i + 3, end, abortRequested, stop);
-        Evaluate(run, i + 2);
-    }
-}
-
-void RunRange(const Runner& run, std::size_t begin, std::size_t end, const bool& abortRequested,
-              const std::atomic<bool>& stop)
-{
-    std::size_t i = begin;
-    while (i < end)
-    {
-        Evaluate(run, i);
-        if (run.list.blockLen[i] > 1)
-        {
-            RunLoop(run, i, abortRequested, stop);
-            i += static_cast<std::size_t>(run.list.blockLen[i]);
-        }
-        else
-        {
-            ++i;
-        }
-    }
+    const auto evaluate = [&run](std::size_t i) { Evaluate(run, i); };
+    const auto test = [&run](std::size_t i) { return Evaluate(run, i) != 0.0; };
+    RunStatements(run.list.blockLen, 0, run.list.parsers.size(), evaluate, test, abortRequested, stop);
 }
 
 } // namespace
@@ -192,7 +160,7 @@ std::string TrimBlanks(const std::string& s)
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-void CutScript(const std::string& script, const std::string& prefix, std::vector<int>& blockLen,
+void CutScript(const std::string& script, const std::string& parenPrefix, std::vector<int>& blockLen,
                const std::function<void(const std::string&)>& setUp)
 {
     enum
@@ -206,11 +174,11 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
     std::vector<std::size_t> loops;
     std::size_t lastForPos = 0;
     // every statement ends with ';': text that no ';' ends would otherwise be dropped unseen
-    const auto requireBlank = [&script, &prefix](std::size_t from, std::size_t to) {
+    const auto requireBlank = [&script](std::size_t from, std::size_t to) {
         const std::size_t text = script.find_first_not_of(kBlanks, from);
         if (text < to)
         {
-            throw std::invalid_argument(prefix + "Parsing error! Missing ';' after the statement near pos " +
+            throw std::invalid_argument("Parsing error! Missing ';' after the statement near pos " +
                                         std::to_string(text) + "!");
         }
     };
@@ -230,7 +198,8 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
             const std::size_t paren = script.find('(', pos + 3);
             if (paren == std::string::npos)
             {
-                throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) +
+                // specified: the one message with the script's name in front
+                throw std::invalid_argument(parenPrefix + "Malformed for-loop near pos " + std::to_string(pos) +
                                             ". Missing '('.");
             }
             requireBlank(start, pos);
@@ -255,7 +224,7 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
                 const std::size_t brace = script.find_first_not_of(kBlanks, pos + 1);
                 if (brace == std::string::npos || script[brace] != '{')
                 {
-                    throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) + "!");
+                    throw std::invalid_argument("Malformed for-loop near pos " + std::to_string(pos) + "!");
                 }
                 state = BODY;
                 start = brace + 1;
@@ -266,7 +235,7 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
         {
             if (loops.empty())
             {
-                throw std::invalid_argument(prefix + "Parsing error! For loop without head near pos " +
+                throw std::invalid_argument("Parsing error! For loop without head near pos " +
                                             std::to_string(pos) + "!");
             }
             requireBlank(start, pos);
@@ -286,26 +255,33 @@ void CutScript(const std::string& script, const std::string& prefix, std::vector
         // increment, so a head of any other length would run the wrong statements
         if (headEnded && blockLen.size() - loops.back() != 3)
         {
-            throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(pos) +
+            throw std::invalid_argument("Malformed for-loop near pos " + std::to_string(pos) +
                                         "! The loop head needs three statements (init; test; increment).");
         }
     }
     if (!loops.empty())
     {
-        throw std::invalid_argument(prefix + "Malformed for-loop near pos " + std::to_string(lastForPos) +
+        throw std::invalid_argument("Malformed for-loop near pos " + std::to_string(lastForPos) +
                                     "! Missing '}'.");
     }
     requireBlank(start, script.size());
 }
 
+void LoopAborted()
+{
+    itk::ProcessAborted e(__FILE__, __LINE__);
+    e.SetDescription("Kernel script loop aborted");
+    throw e;
+}
+
 void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    RunRange(Runner{list, nullptr}, 0, list.parsers.size(), abortRequested, stop);
+    RunAll(Runner{list, nullptr}, abortRequested, stop);
 }
 
 void Run(const StatementList& list, StatementCodes& codes, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    RunRange(Runner{list, &codes}, 0, list.parsers.size(), abortRequested, stop);
+    RunAll(Runner{list, &codes}, abortRequested, stop);
 }
 
 std::string ClaimAuxFile(const std::string& folder, std::string& msg)

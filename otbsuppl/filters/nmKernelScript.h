@@ -80,8 +80,8 @@ std::string TrimBlanks(const std::string& s);
 /** Cuts \a script into statements in order, hands each one to \a setUp and records its block
  *  length: 1, or for the init statement of a for-loop the number of statements of the whole
  *  loop. Malformed loops, and text that no ';' ends, throw std::invalid_argument with the
- *  message for the user, which begins with \a prefix. */
-void CutScript(const std::string& script, const std::string& prefix, std::vector<int>& blockLen,
+ *  message for the user; \a parenPrefix goes in front of the one for a loop without '('. */
+void CutScript(const std::string& script, const std::string& parenPrefix, std::vector<int>& blockLen,
                const std::function<void(const std::string&)>& setUp);
 
 /** One thread's statements of a script with the variables receiving their values. */
@@ -93,10 +93,47 @@ struct StatementList
     const std::vector<int>& blockLen;
 };
 
-/** Runs the statements once, loops included; a loop ends at the next round when
- *  \a abortRequested (the filter's own flag, GetAbortGenerateData) or \a stop (a failure in
- *  another thread) is set. A failed statement throws KernelScriptParserError with muParser's
- *  report. */
+/** Throws itk::ProcessAborted for a loop that an abort request or another thread's failure
+ *  ends. */
+[[noreturn]] void LoopAborted();
+
+/** Runs the statements \a begin to \a end of a script with the block lengths \a blockLen:
+ *  \a evaluate(i) evaluates statement i and stores its value, \a test(i) does so for a loop's
+ *  test and tells whether the loop goes on (a test that is NaN counts as true). A loop ends at
+ *  the next round when \a abortRequested (the filter's own flag, GetAbortGenerateData) or
+ *  \a stop (a failure in another thread) is set. */
+template <class TEvaluate, class TTest>
+void RunStatements(const std::vector<int>& blockLen, std::size_t begin, std::size_t end, TEvaluate& evaluate,
+                   TTest& test, const bool& abortRequested, const std::atomic<bool>& stop)
+{
+    std::size_t i = begin;
+    while (i < end)
+    {
+        evaluate(i);
+        const std::size_t length = static_cast<std::size_t>(blockLen[i]);
+        if (length > 1)
+        {
+            // the loop whose init statement i has just been evaluated
+            while (test(i + 1))
+            {
+                if (abortRequested || stop.load(std::memory_order_relaxed))
+                {
+                    LoopAborted();
+                }
+                RunStatements(blockLen, i + 3, i + length, evaluate, test, abortRequested, stop);
+                evaluate(i + 2);
+            }
+            i += length;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+/** Runs the statements once, loops included (RunStatements). A failed statement throws
+ *  KernelScriptParserError with muParser's report. */
 void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop);
 
 /** Claims a new "aux_XXXXX.ovd" in \a folder with exclusive creation; empty on failure, with

@@ -9,6 +9,7 @@
 
 #include "itkProcessObject.h"
 #include "nmProcessMemory.h"
+#include "nmStatementBlock.h"
 #include "nmStatementCode.h"
 #include "otbSQLiteTable.h"
 
@@ -37,6 +38,8 @@ void KernelScriptRun::Clear()
     m_OutputSlots.clear();
     m_Bindings.clear();
     m_vecStatementCodes.clear();
+    m_vecBlocks.clear();
+    m_vecBlocksOff.clear();
     m_NameTraces.clear();
     m_Filter.parsers.clear();
     m_Filter.variables.clear();
@@ -52,6 +55,7 @@ void KernelScriptRun::Clear()
     m_NumSamples = 0;
     m_bRunPrepared = false;
     m_bAuxTableReady = false;
+    m_AuxTableError.clear();
     m_bStopThreads = false;
     m_pTables = nullptr;
     m_pImgValues = nullptr;
@@ -64,16 +68,11 @@ void KernelScriptRun::SendLog(const std::string& msg, itk::NMLogEvent::LogEventT
     m_Filter.object.InvokeEvent(event);
 }
 
-void KernelScriptRun::CheckWorkspace() const
+KernelScriptParserError KernelScriptRun::ScriptError(const std::string& msg, const std::string& logText)
 {
-    // the aux table must not land anywhere but in the user's workspace
-    const std::string& path = m_Filter.workspacePath;
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_directory(path, ec))
-    {
-        throw MakeError(path.empty() ? std::string("No workspace set: the aux table needs an existing workspace folder!")
-                                     : "The workspace '" + path + "' is not an existing folder!");
-    }
+    // specified: script errors are sent as error events before they are thrown
+    SendLog(logText.empty() ? "MapKernelScript2: " + msg : logText, itk::NMLogEvent::NM_LOG_ERROR);
+    return MakeError(msg);
 }
 
 void KernelScriptRun::PrepareThreads(std::size_t numThreads)
@@ -192,7 +191,7 @@ void KernelScriptRun::RunInitScript()
         catch (const KernelScriptParserError& e)
         {
             binding.bNeighbourhood = bNeighbourhood;
-            throw MakeError(e.GetDescription());
+            throw ScriptError(e.GetDescription());
         }
         binding.bNeighbourhood = bNeighbourhood;
     }
@@ -203,7 +202,9 @@ void KernelScriptRun::ParseScript(bool bInit, std::vector<std::vector<MultiParse
 {
     if (m_Filter.kernelScript.empty())
     {
-        throw MakeError("Parsing Error: Empty KernelScript object!");
+        const std::string msg = "Parsing Error: Empty KernelScript object!";
+        // specified: logged with two blanks after the colon
+        throw ScriptError(msg, "MapKernelScript2:  " + msg);
     }
     std::string script = bInit ? m_Filter.initScript : m_Filter.kernelScript;
     script.erase(std::remove(script.begin(), script.end(), '"'), script.end());
@@ -216,7 +217,7 @@ void KernelScriptRun::ParseScript(bool bInit, std::vector<std::vector<MultiParse
     }
     catch (const std::invalid_argument& e)
     {
-        throw MakeError(e.what());
+        throw ScriptError(e.what());
     }
 
     const std::size_t numThreads = m_Filter.thid.size();
@@ -325,7 +326,7 @@ void KernelScriptRun::ParseCommand(bool bInit, std::size_t threadId, std::size_t
     }
     catch (const mu::ParserError& e)
     {
-        throw MakeError(Report(e, expr));
+        throw ScriptError(Report(e, expr));
     }
 }
 
@@ -337,6 +338,9 @@ void KernelScriptRun::CompleteSetUp()
     {
         m_vecStatementCodes.push_back({std::vector<StatementCode>(m_Filter.parsers[t].size()), &m_NameTraces[t]});
     }
+    m_vecBlocks.clear();
+    m_vecBlocks.resize(numThreads);
+    m_vecBlocksOff.assign(numThreads, 0);
 
     m_OutputSlots.clear();
     for (std::size_t t = 0; t < numThreads; ++t)
@@ -344,7 +348,7 @@ void KernelScriptRun::CompleteSetUp()
         const std::map<std::string, double>::iterator out = m_Filter.variables[t].find(m_Filter.outputVarName);
         if (out == m_Filter.variables[t].end())
         {
-            throw MakeError("The output variable '" + m_Filter.outputVarName + "' is not set by the scripts!");
+            throw ScriptError("The output variable '" + m_Filter.outputVarName + "' is not set by the scripts!");
         }
         m_OutputSlots.push_back(&out->second);
     }
@@ -356,18 +360,71 @@ void KernelScriptRun::CompleteSetUp()
     m_NumSamples = 0;
 }
 
+StatementBlock* KernelScriptRun::RunsOfPixels(std::size_t threadId)
+{
+    const std::size_t t = threadId;
+    if (m_vecBlocks[t] != nullptr || m_vecBlocksOff[t] != 0)
+    {
+        return m_vecBlocks[t].get();
+    }
+    for (const StatementCode& code : m_vecStatementCodes[t].codes)
+    {
+        if (!code.IsTried())
+        {
+            // a statement of a loop that has not run yet
+            return nullptr;
+        }
+    }
+    // centre-pixel mode: the images' values, in name order
+    std::vector<const double*> imageSlots;
+    if (m_Filter.numNeighbourPixel == 0)
+    {
+        for (const auto& image : (*m_pImgValues)[t])
+        {
+            imageSlots.push_back(&image.second);
+        }
+    }
+    const StatementList list{m_Filter.parsers[t], m_vecResultSlots[t], m_Filter.blockLen};
+    std::unique_ptr<StatementBlock> block(new StatementBlock(
+        {list, m_vecStatementCodes[t], &m_Bindings[t], m_Callbacks.kwinVal, m_Filter.activeKernelIndices.size(),
+         m_Filter.variables[t], &m_ThreadSlots[t].xcoord, &m_ThreadSlots[t].ycoord, &m_ThreadSlots[t].zcoord,
+         imageSlots, m_OutputSlots[t]}));
+    if (block->IsUsable())
+    {
+        m_vecBlocks[t] = std::move(block);
+    }
+    else
+    {
+        m_vecBlocksOff[t] = 1;
+    }
+    return m_vecBlocks[t].get();
+}
+
+void KernelScriptRun::EndRunsOfPixels(std::size_t threadId)
+{
+    m_vecBlocks[threadId].reset();
+    m_vecBlocksOff[threadId] = 1;
+}
+
 bool KernelScriptRun::CreateAuxTable()
 {
-    std::string msg;
-    const std::string fileName = ClaimAuxFile(m_Filter.workspacePath, msg);
+    // the aux table must not land anywhere but in the user's workspace
+    const std::string& path = m_Filter.workspacePath;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_directory(path, ec))
+    {
+        m_AuxTableError = path.empty() ? std::string("No workspace set: the aux table needs an existing workspace folder!")
+                                       : "The workspace '" + path + "' is not an existing folder!";
+        return false;
+    }
+    const std::string fileName = ClaimAuxFile(path, m_AuxTableError);
     SQLiteTable::Pointer table = SQLiteTable::New();
     table->SetUseSharedCache(false);
     if (fileName.empty() || table->CreateTable(fileName, "") == SQLiteTable::ATCREATE_ERROR)
     {
-        SendLog("MapKernelScript2: failed creating AUX table! " + (fileName.empty() ? msg : table->getLastLogMsg()),
-                itk::NMLogEvent::NM_LOG_ERROR);
         if (!fileName.empty())
         {
+            m_AuxTableError = table->getLastLogMsg();
             table->CloseTable();
             std::remove(fileName.c_str());
         }
@@ -377,8 +434,7 @@ bool KernelScriptRun::CreateAuxTable()
     {
         if (!table->AddColumn(var.first, AttributeTable::ATTYPE_DOUBLE))
         {
-            SendLog("MapKernelScript2: failed creating AUX table! " + table->getLastLogMsg(),
-                    itk::NMLogEvent::NM_LOG_ERROR);
+            m_AuxTableError = table->getLastLogMsg();
             table->DeleteDatabase();
             return false;
         }
@@ -419,7 +475,7 @@ void KernelScriptRun::ReportThreadErrors()
         if (!error.empty())
         {
             DiscardAuxTable();
-            throw MakeError(error);
+            throw ScriptError(error);
         }
     }
 }
@@ -460,8 +516,17 @@ void KernelScriptRun::FinishChunk()
     }
 }
 
-void KernelScriptRun::WriteAuxTable()
+void KernelScriptRun::WriteAuxTable(bool bRunComplete)
 {
+    if (!m_bAuxTableReady)
+    {
+        if (bRunComplete)
+        {
+            // specified: the image output is unaffected
+            SendLog("MapKernelScript2: failed creating AUX table! " + m_AuxTableError, itk::NMLogEvent::NM_LOG_ERROR);
+        }
+        return;
+    }
     if (!HasAuxSamples())
     {
         return;
@@ -492,9 +557,9 @@ void KernelScriptRun::WriteAuxTable()
         values[0].ival = r;
         for (std::size_t k = 0; k + 1 < columns.size(); ++k)
         {
-            // a mean of what was sampled, not of the image's pixel count
+            // specified: the mean spreads the samples' sum over the image's pixels
             values[k + 1].dval = rows[r] != nullptr ? (*rows[r])[k]
-                                                    : m_Filter.sumVal[k] / static_cast<double>(m_NumSamples);
+                                                    : m_Filter.sumVal[k] / static_cast<double>(m_Filter.numPixels);
         }
         ok = table->DoBulkSet(values, -1);
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@ namespace nmkernelscript
 
 struct NameTrace;
 struct StatementCodes;
+class StatementBlock;
 
 /** Columns of one cached table, one value per row from the lowest row id on. */
 typedef std::vector<std::vector<double>> TableColumns;
@@ -95,6 +97,8 @@ struct FilterMembers
     const std::string& kernelShape;
     const std::string& outputVarName;
     const std::string& workspacePath;
+    /** m_NumPixels */
+    const long long& numPixels;
     const int& numNeighbourPixel;
     double& centrePixelIndex;
     double& activeNeighborhoodSize;
@@ -139,8 +143,6 @@ public:
     /** Forgets the run: every per-thread and per-run member, also the filter's listed above. */
     void Clear();
 
-    /** Throws unless the workspace is an existing folder, where the aux table goes. */
-    void CheckWorkspace() const;
     /** One empty set of slots, parsers, variables and centre values per thread; no tables. */
     void PrepareThreads(std::size_t numThreads);
     /** Reads every attached table not cached yet into columns of doubles; text cells hold
@@ -157,21 +159,23 @@ public:
     /** After the kernel script is read: its compiled forms, the output variable's slots and
      *  the empty statistics. */
     void CompleteSetUp();
-    /** A new aux table with a column per script variable; false, logged, when it cannot be
-     *  made. */
+    /** A new aux table with a column per script variable in the workspace folder; false when
+     *  it cannot be made (no workspace among them), the reason kept for the end of the run. */
     bool CreateAuxTable();
 
     /** Zeroes the threads' counters before a threaded pass. */
     void StartChunk();
-    /** After a threaded pass: the first failure of a thread ends the run (its aux table is
-     *  removed). */
+    /** After a threaded pass: the first failure of a thread ends the run, logged as the script
+     *  errors are (its aux table is removed). */
     void ReportThreadErrors();
     /** After a successful pass: the pixel count, the range warning and the variables'
      *  samples. */
     void FinishChunk();
     /** Whether the aux table exists and has samples to keep. */
     bool HasAuxSamples() const { return m_bAuxTableReady && m_NumSamples != 0; }
-    void WriteAuxTable();
+    /** The statistics so far; at the end of the run (\a bRunComplete) a missing aux table is
+     *  logged as an error, the image output going on. */
+    void WriteAuxTable(bool bRunComplete);
 
     /** Names \a table after input \a idx; false, attaching nothing, when that input has no
      *  name. */
@@ -188,6 +192,12 @@ public:
     std::vector<ScriptBinding> m_Bindings;
     /** Per thread: its kernel statements' compiled forms. */
     std::vector<StatementCodes> m_vecStatementCodes;
+    /** Thread \a threadId's statements over runs of pixels, planned once every statement has
+     *  run and is compiled; null until then, and for good when they cannot run so. Called by
+     *  the thread itself. */
+    StatementBlock* RunsOfPixels(std::size_t threadId);
+    /** The thread's remaining pixels run one by one. */
+    void EndRunsOfPixels(std::size_t threadId);
     /** This filter's registry entries, found under the lock when a run starts. */
     TableCache* m_pTables;
     std::vector<std::map<std::string, double>>* m_pImgValues;
@@ -204,6 +214,9 @@ private:
                       std::vector<std::vector<double*>>& initSlots);
     /** Removes the aux table this run created; a failed run leaves no half-written table. */
     void DiscardAuxTable();
+    /** The error of the user's script \a msg, sent first as an error event "MapKernelScript2: "
+     *  \a msg, or \a logText when one is given. */
+    KernelScriptParserError ScriptError(const std::string& msg, const std::string& logText = "");
     /** Not const: observers registered with member callbacks (the process base's) hear only
      *  events invoked on a non-const object. */
     void SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
@@ -213,9 +226,14 @@ private:
     std::function<void()> m_ResetRun;
     /** Per thread: the name trace of its callbacks. */
     std::vector<NameTrace> m_NameTraces;
+    /** Per thread: its statements over runs of pixels, and whether they may run so. */
+    std::vector<std::unique_ptr<StatementBlock>> m_vecBlocks;
+    std::vector<char> m_vecBlocksOff;
     /** Number of (thread, chunk) samples in the aux statistics of the current run. */
     long long m_NumSamples;
     bool m_bAuxTableReady;
+    /** Why this run has no aux table. */
+    std::string m_AuxTableError;
 };
 
 /** A blank aux table, made without a database: no workspace may be known yet. */

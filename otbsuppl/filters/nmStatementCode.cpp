@@ -1,8 +1,8 @@
 #include "nmStatementCode.h"
 
-#include <cmath>
 #include <cstring>
-#include <deque>
+
+#include "nmStatementOps.h"
 
 namespace otb
 {
@@ -12,73 +12,6 @@ namespace nmkernelscript
 
 namespace
 {
-
-// deeper expressions stay with their parser
-constexpr int kMaxDepth = 32;
-
-/** What an operation of the compiled form does. Besides muParser's own operations, an operand
- *  pushed just before the binary operation or the call that takes it is read by that operation
- *  directly: the same values in the same order, with fewer steps. */
-enum class Kind
-{
-    Push,     // *in[0]: a variable or a constant
-    VarMul,   // *in[0] * mul + add
-    VarPow2,
-    VarPow3,
-    Binary,   // top = top <cmd> top + 1
-    BinaryIn, // top = top <cmd> *in[0]
-    Fun,      // argc numbers from the stack
-    FunIn,    // argc numbers from in
-    StrFun,   // a name and argc numbers from the stack
-    StrFunIn, // a name and argc numbers from in
-    MultFun   // -argc numbers from the stack
-};
-
-struct Op
-{
-    Kind kind;
-    mu::ECmdCode cmd;
-    int argc;
-    const double* in[3];
-    double mul;
-    double add;
-    mu::generic_callable_type fun;
-    const char* name;
-};
-
-/** muParser's binary operations, computed as its interpreter computes them. */
-inline double Binary(mu::ECmdCode cmd, double a, double b)
-{
-    switch (cmd)
-    {
-    case mu::cmLE:
-        return a <= b;
-    case mu::cmGE:
-        return a >= b;
-    case mu::cmNEQ:
-        return a != b;
-    case mu::cmEQ:
-        return a == b;
-    case mu::cmLT:
-        return a < b;
-    case mu::cmGT:
-        return a > b;
-    case mu::cmADD:
-        return a + b;
-    case mu::cmSUB:
-        return a - b;
-    case mu::cmMUL:
-        return a * b;
-    case mu::cmDIV:
-        return a / b;
-    case mu::cmPOW:
-        return std::pow(a, b);
-    case mu::cmLAND:
-        return a && b;
-    default:
-        return a || b;
-    }
-}
 
 bool IsBinary(mu::ECmdCode cmd)
 {
@@ -94,54 +27,6 @@ inline void Gather(const Op& op, double* a)
     }
 }
 
-inline double CallFun(const Op& op, const double* a)
-{
-    switch (op.argc)
-    {
-    case 0:
-        return op.fun.call_fun<0>();
-    case 1:
-        return op.fun.call_fun<1>(a[0]);
-    case 2:
-        return op.fun.call_fun<2>(a[0], a[1]);
-    default:
-        return op.fun.call_fun<3>(a[0], a[1], a[2]);
-    }
-}
-
-inline double CallStrFun(const Op& op, const double* a)
-{
-    switch (op.argc)
-    {
-    case 0:
-        return op.fun.call_strfun<1>(op.name);
-    case 1:
-        return op.fun.call_strfun<2>(op.name, a[0]);
-    case 2:
-        return op.fun.call_strfun<3>(op.name, a[0], a[1]);
-    default:
-        return op.fun.call_strfun<4>(op.name, a[0], a[1], a[2]);
-    }
-}
-
-/** A callback with a name (kwinVal, tabVal) or one of numbers only. */
-inline double Call(const Op& op, const double* a)
-{
-    return op.name != nullptr ? CallStrFun(op, a) : CallFun(op, a);
-}
-
-} // namespace
-
-struct StatementCode::Program
-{
-    std::vector<Op> ops;
-    // the constants that Push reads; a deque keeps their addresses while it grows
-    std::deque<double> constants;
-};
-
-namespace
-{
-
 typedef StatementCode::Program Program;
 
 double RunOps(const Program& program)
@@ -156,20 +41,13 @@ double RunOps(const Program& program)
             *++top = *op.in[0];
             break;
         case Kind::VarMul:
-            *++top = *op.in[0] * op.mul + op.add;
+            *++top = VarMul(*op.in[0], op.mul, op.add);
             break;
         case Kind::VarPow2:
-        {
-            const double v = *op.in[0];
-            *++top = v * v;
-            break;
-        }
         case Kind::VarPow3:
-        {
-            const double v = *op.in[0];
-            *++top = v * v * v;
+        case Kind::VarPow4:
+            *++top = VarPow(op.kind, *op.in[0]);
             break;
-        }
         case Kind::Binary:
             --top;
             top[0] = Binary(op.cmd, top[0], top[1]);
@@ -209,7 +87,7 @@ double RunPush(const Program& program)
 double RunVarMul(const Program& program)
 {
     const Op& op = program.ops[0];
-    return *op.in[0] * op.mul + op.add;
+    return VarMul(*op.in[0], op.mul, op.add);
 }
 
 double RunBinaryIn(const Program& program)
@@ -239,6 +117,7 @@ int DepthAfter(const mu::SToken& token, int depth)
     case mu::cmVAL:
     case mu::cmVARPOW2:
     case mu::cmVARPOW3:
+    case mu::cmVARPOW4:
     case mu::cmVARMUL:
         return depth + 1;
     case mu::cmFUNC:
@@ -329,9 +208,12 @@ bool Translate(const mu::ParserByteCode& code, const std::vector<const char*>& n
             break;
         case mu::cmVARPOW2:
         case mu::cmVARPOW3:
+        case mu::cmVARPOW4:
         case mu::cmVARMUL:
-            op.kind = token->Cmd == mu::cmVARMUL ? Kind::VarMul
-                                                 : (token->Cmd == mu::cmVARPOW2 ? Kind::VarPow2 : Kind::VarPow3);
+            op.kind = token->Cmd == mu::cmVARMUL    ? Kind::VarMul
+                      : token->Cmd == mu::cmVARPOW2 ? Kind::VarPow2
+                      : token->Cmd == mu::cmVARPOW3 ? Kind::VarPow3
+                                                    : Kind::VarPow4;
             op.in[0] = token->Val.ptr;
             op.mul = token->Val.data;
             op.add = token->Val.data2;
@@ -388,9 +270,25 @@ StatementCode::StatementCode(StatementCode&& other) noexcept = default;
 
 StatementCode& StatementCode::operator=(StatementCode&& other) noexcept = default;
 
+bool BytecodeVersionKnown(const std::string& headerVersion, const std::string& libraryVersion)
+{
+    const auto is = [](const std::string& version) {
+        return version.compare(0, std::strlen(kBytecodeVersion), kBytecodeVersion) == 0 &&
+               (version.size() == std::strlen(kBytecodeVersion) || version[std::strlen(kBytecodeVersion)] == ' ');
+    };
+    return is(headerVersion) && is(libraryVersion);
+}
+
 void StatementCode::Compile(const MultiParser& parser, const std::vector<const char*>& names, double first)
 {
     m_bTried = true;
+    // the bytecode's layout is the headers', its meaning the library's: both must be the version
+    // the translation was written for
+    static const bool bKnown = BytecodeVersionKnown(mu::ParserVersion, parser.GetLibraryVersion());
+    if (!bKnown)
+    {
+        return;
+    }
     m_Program.reset(new Program());
     try
     {

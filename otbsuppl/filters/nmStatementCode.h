@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "nmKernelScript.h"
@@ -29,11 +30,19 @@ struct NameTrace
     }
 };
 
+/** The muParser version whose bytecode the compiled statements read. */
+constexpr const char* kBytecodeVersion = "2.3.3";
+
+/** Whether the headers' version \a headerVersion and the library's \a libraryVersion (muParser's
+ *  texts, "2.3.3 (Release)" or "2.3.3") are both kBytecodeVersion. */
+bool BytecodeVersionKnown(const std::string& headerVersion, const std::string& libraryVersion);
+
 /** One statement as its thread runs it after its first evaluation: the bytecode that muParser
  *  made of it, run operation by operation as muParser runs it (the same operands, callbacks,
- *  arguments and order), without the parser's general interpreter around each evaluation. A
- *  statement with an operation outside the common ones (if-then-else, an assignment inside the
- *  expression, several results, rand, bulk callbacks) stays with its parser. */
+ *  arguments and order, a NaN result included), without the parser's general interpreter around
+ *  each evaluation. A statement with an operation outside the common ones (if-then-else, an
+ *  assignment inside the expression, several results, rand, bulk callbacks) stays with its
+ *  parser, and so does every statement when muParser is not of kBytecodeVersion. */
 class StatementCode
 {
 public:
@@ -51,8 +60,10 @@ public:
     /** Callback failures come as muParser's errors, as from the parser. */
     double Run() const { return m_Run(*m_Program); }
 
-    /** The operations and constants; known to the compiled form's runners only. */
+    /** The operations and constants (nmStatementOps.h), which the runners of single statements
+     *  and of runs of pixels (nmStatementBlock.h) read. */
     struct Program;
+    const Program& GetProgram() const { return *m_Program; }
 
 private:
     std::unique_ptr<Program> m_Program;

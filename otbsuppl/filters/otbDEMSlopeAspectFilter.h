@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "itkImageRegionConstIterator.h"
 #include "itkImageToImageFilter.h"
+#include "nmNoData.h"
 
 namespace otb
 {
@@ -23,6 +25,10 @@ namespace otb
  * one pixel, and values beyond the image repeat its edge, so a run in strips gives the values
  * of a run over the whole image. In 3-D images each slice is taken on its own; in 1-D images
  * the cells are square and the gradient lies along x.
+ *
+ * Where the elevation carries a nodata value, a pixel whose window holds it, or whose flow
+ * accumulation is the flow accumulation's nodata value, is written as the nodata value
+ * (SetNodata's, else the input's), and the output carries that value as its nodata value.
  */
 template <class TInputImage, class TOutputImage>
 class ITK_EXPORT DEMSlopeAspectFilter : public itk::ImageToImageFilter<TInputImage, TOutputImage>
@@ -74,10 +80,12 @@ public:
     itkSetStringMacro(AttributeUnit);
     itkGetStringMacro(AttributeUnit);
 
-    /** Written where the LS factor, wetness or sediment transport index is undefined. */
+    /** Written where the LS factor, wetness or sediment transport index is undefined, and
+     *  where an input's nodata value reaches the pixel. */
     void SetNodata(double nodata)
     {
         m_Nodata = nodata;
+        m_NodataSet = true;
         this->Modified();
     }
     itkGetConstMacro(Nodata, double);
@@ -107,12 +115,17 @@ protected:
     /** The window values z0 to z8 row by row from the upper left, x to the right and y down. */
     typedef double Window[9];
 
+    void GenerateOutputInformation() override;
     void GenerateInputRequestedRegion() override;
     void BeforeThreadedGenerateData() override;
     void ThreadedGenerateData(const OutputImageRegionType& region, itk::ThreadIdType threadId) override;
     void AfterThreadedGenerateData() override;
     void PrintSelf(std::ostream& os, itk::Indent indent) const override;
 
+    /** The attribute of the window at the pixel of \a accIt in the flow accumulation (null for
+     *  the slope). */
+    double Attribute(const Window& z, const InputImageType* flowacc,
+                     const itk::ImageRegionConstIterator<InputImageType>& accIt) const;
     /** The slope or aspect of the window in the unit. */
     double Slope(const Window& z) const;
     /** The LS factor at a pixel draining \a flowacc cells. */
@@ -129,6 +142,7 @@ protected:
     double m_xdist = 1;
     double m_ydist = 1;
     double m_Nodata = 0;
+    bool m_NodataSet = false;
     std::atomic<long long> m_Pixcounter{0};
     std::string m_TerrainAlgorithm = "Zevenbergen";
     std::string m_TerrainAttribute = "Slope";
@@ -144,6 +158,15 @@ private:
     /** The position of the elevation input. */
     unsigned int DEMPosition() const;
     const InputImageType* ImageAt(int pos) const;
+    /** The attribute of \a name; false for a name of none. */
+    static bool ParseAttribute(const std::string& name, TerrainAttribute& attribute);
+    /** Takes the nodata values of the inputs the attribute reads and the value written for them;
+     *  false when neither has one. */
+    bool TakeInputNoData();
+
+    NMPixelNoData<InputPixelType> m_DEMNoData;
+    NMPixelNoData<InputPixelType> m_FlowAccNoData;
+    typename OutputImageType::PixelType m_OutputNodata{};
 };
 
 } // namespace otb

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 #include <type_traits>
+#include <utility>
 
 #include "itkConstNeighborhoodIterator.h"
 #include "itkImageRegionConstIterator.h"
@@ -15,6 +16,7 @@
 #include "itkNeighborhoodAlgorithm.h"
 #include "itkProgressReporter.h"
 #include "itkZeroFluxNeumannBoundaryCondition.h"
+#include "nmValueConversion.h"
 
 namespace otb
 {
@@ -81,6 +83,58 @@ const TInputImage* DEMSlopeAspectFilter<TInputImage, TOutputImage>::GetFlowAccIm
 }
 
 template <class TInputImage, class TOutputImage>
+bool DEMSlopeAspectFilter<TInputImage, TOutputImage>::ParseAttribute(const std::string& name,
+                                                                    TerrainAttribute& attribute)
+{
+    static const std::pair<const char*, TerrainAttribute> names[] = {{"Slope", TERRAIN_SLOPE},
+                                                                    {"LS", TERRAIN_LS},
+                                                                    {"Wetness", TERRAIN_WETNESS},
+                                                                    {"SedTransport", TERRAIN_SEDTRANS}};
+    for (const auto& entry : names)
+    {
+        if (name == entry.first)
+        {
+            attribute = entry.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class TInputImage, class TOutputImage>
+bool DEMSlopeAspectFilter<TInputImage, TOutputImage>::TakeInputNoData()
+{
+    const InputImageType* dem = GetDEMImage();
+    m_DEMNoData = dem != nullptr ? NMPixelNoData<InputPixelType>(dem->GetMetaDataDictionary())
+                                 : NMPixelNoData<InputPixelType>();
+    TerrainAttribute attribute = TERRAIN_SLOPE;
+    const InputImageType* flowacc =
+        ParseAttribute(m_TerrainAttribute, attribute) && attribute != TERRAIN_SLOPE ? GetFlowAccImage() : nullptr;
+    m_FlowAccNoData = flowacc != nullptr ? NMPixelNoData<InputPixelType>(flowacc->GetMetaDataDictionary())
+                                         : NMPixelNoData<InputPixelType>();
+    double nodata = m_Nodata;
+    if (!m_NodataSet)
+    {
+        nodata = static_cast<double>(m_DEMNoData.any() ? m_DEMNoData.value() : m_FlowAccNoData.value());
+    }
+    m_OutputNodata = NMRealToPixel<typename OutputImageType::PixelType>(nodata);
+    return m_DEMNoData.any() || m_FlowAccNoData.any();
+}
+
+template <class TInputImage, class TOutputImage>
+void DEMSlopeAspectFilter<TInputImage, TOutputImage>::GenerateOutputInformation()
+{
+    Superclass::GenerateOutputInformation();
+    // the output takes the first input's metadata; its nodata value is the one its pixels hold
+    if (OutputImageType* out = this->GetOutput())
+    {
+        NMWriteNoData(out->GetMetaDataDictionary(), TakeInputNoData()
+                                                        ? NMUniformNoData(static_cast<double>(m_OutputNodata), 1)
+                                                        : NMNoData());
+    }
+}
+
+template <class TInputImage, class TOutputImage>
 void DEMSlopeAspectFilter<TInputImage, TOutputImage>::GenerateInputRequestedRegion()
 {
     Superclass::GenerateInputRequestedRegion();
@@ -116,23 +170,7 @@ void DEMSlopeAspectFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData
     }
     m_eTerrainAlgorithm = m_TerrainAlgorithm == "Horn" ? ALGO_HORN : ALGO_ZEVEN;
 
-    if (m_TerrainAttribute == "Slope")
-    {
-        m_eTerrainAttribute = TERRAIN_SLOPE;
-    }
-    else if (m_TerrainAttribute == "LS")
-    {
-        m_eTerrainAttribute = TERRAIN_LS;
-    }
-    else if (m_TerrainAttribute == "Wetness")
-    {
-        m_eTerrainAttribute = TERRAIN_WETNESS;
-    }
-    else if (m_TerrainAttribute == "SedTransport")
-    {
-        m_eTerrainAttribute = TERRAIN_SEDTRANS;
-    }
-    else
+    if (!ParseAttribute(m_TerrainAttribute, m_eTerrainAttribute))
     {
         // another name would compute whatever the filter computed before, unasked
         const std::string msg = "Unknown terrain attribute '" + m_TerrainAttribute +
@@ -167,6 +205,7 @@ void DEMSlopeAspectFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData
     // absolute cell sizes: a north-up image read with negative y spacing is the same terrain
     m_xdist = std::abs(dem->GetSpacing()[0]);
     m_ydist = ImageDimension > 1 ? std::abs(dem->GetSpacing()[ImageDimension > 1 ? 1 : 0]) : m_xdist;
+    TakeInputNoData();
 }
 
 template <class TInputImage, class TOutputImage>
@@ -218,33 +257,30 @@ void DEMSlopeAspectFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const
         Window z;
         for (win.GoToBegin(); !win.IsAtEnd(); ++win, ++outIt)
         {
+            bool masked = false;
             for (int k = 0; k < 9; ++k)
             {
-                z[k] = static_cast<double>(win.GetPixel(pos[k]));
+                const InputPixelType pixel = win.GetPixel(pos[k]);
+                masked = masked || m_DEMNoData.is(pixel);
+                z[k] = static_cast<double>(pixel);
             }
-            double value = 0;
-            switch (m_eTerrainAttribute)
+            if (flowacc != nullptr)
             {
-            case TERRAIN_SLOPE:
-                value = Slope(z);
-                value = std::isnan(value) ? 0.0 : value;
-                break;
-            case TERRAIN_LS:
-                value = LS(z, static_cast<double>(accIt.Get()));
-                break;
-            case TERRAIN_WETNESS:
-                value = Wetness(z, static_cast<double>(accIt.Get()));
-                break;
-            case TERRAIN_SEDTRANS:
-                value = SedTrans(z, static_cast<double>(accIt.Get()));
-                break;
+                masked = masked || m_FlowAccNoData.is(accIt.Get());
             }
-            if (m_eTerrainAttribute != TERRAIN_SLOPE)
+            if (masked)
             {
-                value = std::isnan(value) ? m_Nodata : value;
+                // the attribute of a window that reaches a cell without data is unknown
+                outIt.Set(m_OutputNodata);
+            }
+            else
+            {
+                outIt.Set(static_cast<typename OutputImageType::PixelType>(Attribute(z, flowacc, accIt)));
+            }
+            if (flowacc != nullptr)
+            {
                 ++accIt;
             }
-            outIt.Set(static_cast<typename OutputImageType::PixelType>(value));
             ++count;
             progress.CompletedPixel();
         }
@@ -270,6 +306,30 @@ void DEMSlopeAspectFilter<TInputImage, TOutputImage>::AfterThreadedGenerateData(
     {
         m_Pixcounter = 0;
     }
+}
+
+template <class TInputImage, class TOutputImage>
+double DEMSlopeAspectFilter<TInputImage, TOutputImage>::Attribute(
+    const Window& z, const InputImageType* flowacc, const itk::ImageRegionConstIterator<InputImageType>& accIt) const
+{
+    const double fa = flowacc != nullptr ? static_cast<double>(accIt.Get()) : 0.0;
+    double value = 0;
+    switch (m_eTerrainAttribute)
+    {
+    case TERRAIN_SLOPE:
+        value = Slope(z);
+        return std::isnan(value) ? 0.0 : value;
+    case TERRAIN_LS:
+        value = LS(z, fa);
+        break;
+    case TERRAIN_WETNESS:
+        value = Wetness(z, fa);
+        break;
+    case TERRAIN_SEDTRANS:
+        value = SedTrans(z, fa);
+        break;
+    }
+    return std::isnan(value) ? m_Nodata : value;
 }
 
 template <class TInputImage, class TOutputImage>

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "nmNoData.h"
 #include "nmWholeImageFilter.h"
 
 namespace otb
@@ -22,6 +23,11 @@ namespace otb
  * ("dem" and "weight" in them); otherwise input 0 is the elevation and the first other input
  * the weight. Distances use the absolute cell sizes. In 3-D images only the first slice is
  * routed. An abort request ends the routing with ITK's abort exception.
+ *
+ * Cells whose elevation is the nodata value neither pass nor receive flow. Where the elevation
+ * or the weight image carries a nodata value of its own, its cells are nodata too, every nodata
+ * cell is written as the nodata value (Setnodata's, else the input's), and the output carries
+ * that value as its nodata value.
  */
 template <class TInputImage, class TOutputImage>
 class ITK_EXPORT FlowAccumulationFilter : public NMWholeImageFilter<TInputImage, TOutputImage>
@@ -45,7 +51,15 @@ public:
     itkSetStringMacro(FlowAccAlgorithm);
     itkGetStringMacro(FlowAccAlgorithm);
     /** The elevation that marks cells without data. */
-    itkSetMacro(nodata, InputPixelType);
+    void Setnodata(InputPixelType nodata)
+    {
+        m_NodataSet = true;
+        if (nodata != m_nodata)
+        {
+            m_nodata = nodata;
+            this->Modified();
+        }
+    }
     itkGetConstMacro(nodata, InputPixelType);
     /** The exponent of "MFDw" (default 4; values below 1 count as 1). */
     itkSetMacro(FlowExponent, int);
@@ -67,6 +81,7 @@ protected:
     FlowAccumulationFilter() = default;
     ~FlowAccumulationFilter() override = default;
 
+    void GenerateOutputInformation() override;
     void GenerateData() override;
     void PrintSelf(std::ostream& os, itk::Indent indent) const override;
 
@@ -103,6 +118,17 @@ protected:
     std::string m_FlowAccAlgorithm;
 
 private:
+    /** The elevation and the weight input (null for none), by their names or positions. */
+    void inputs(const InputImageType*& dem, const InputImageType*& weight) const;
+    /** Takes the nodata values of the elevation and the weight image and the value written for
+     *  nodata cells; false when neither has one. */
+    bool takeInputNoData();
+    /** Whether the cell at \a idx is nodata. */
+    bool isNodata(const Grid& g, long long idx) const
+    {
+        return g.dem[idx] == m_nodata || m_DEMNoData.is(g.dem[idx]) ||
+               (g.weight != nullptr && m_WeightNoData.is(g.weight[idx]));
+    }
     /** Quicksort of list positions \a left to \a right, descending or ascending. */
     void sortHeightList(std::vector<HeightList>& list, long long left, long long right, bool ascending,
                         long long& counter);
@@ -120,6 +146,10 @@ private:
     double weightAt(const Grid& g, long long idx) const;
 
     std::vector<std::string> m_InputNames;
+    bool m_NodataSet = false;
+    NMPixelNoData<InputPixelType> m_DEMNoData;
+    NMPixelNoData<InputPixelType> m_WeightNoData;
+    OutputPixelType m_OutputNodata{};
     // the angles of the facets along x and along y, between their direct and diagonal neighbour
     double m_FacetAngleX = 0;
     double m_FacetAngleY = 0;

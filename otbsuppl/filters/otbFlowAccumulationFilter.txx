@@ -55,21 +55,9 @@ double FlowAccumulationFilter<TInputImage, TOutputImage>::getNeighbourDistance(i
 }
 
 template <class TInputImage, class TOutputImage>
-void FlowAccumulationFilter<TInputImage, TOutputImage>::GenerateData()
+void FlowAccumulationFilter<TInputImage, TOutputImage>::inputs(const InputImageType*& dem,
+                                                              const InputImageType*& weight) const
 {
-    auto log = [this](const std::string& msg) {
-        this->InvokeEvent(itk::NMLogEvent(msg, itk::NMLogEvent::NM_LOG_DEBUG));
-    };
-    log("Enter FlowAcc::GenerateData\n");
-    // another name would route nothing and leave every cell at its start value, unasked
-    if (m_FlowAccAlgorithm != "Dinf" && m_FlowAccAlgorithm != "MFD" && m_FlowAccAlgorithm != "MFDw")
-    {
-        const std::string msg =
-            "Unknown flow accumulation algorithm '" + m_FlowAccAlgorithm + "'! The algorithms are MFD, Dinf and MFDw.";
-        this->InvokeEvent(itk::NMLogEvent(msg, itk::NMLogEvent::NM_LOG_ERROR));
-        itkExceptionMacro(<< msg);
-    }
-
     // roles by name, else the elevation is input 0 and the weight the first other input
     const unsigned int numInputs = this->GetNumberOfIndexedInputs();
     int demPos = -1;
@@ -93,14 +81,67 @@ void FlowAccumulationFilter<TInputImage, TOutputImage>::GenerateData()
     {
         weightPos = demPos == 0 ? 1 : 0;
     }
-    const auto* dem = dynamic_cast<const InputImageType*>(this->GetInput(static_cast<unsigned int>(demPos)));
-    const auto* weight = weightPos >= 0 && weightPos != demPos
-                             ? dynamic_cast<const InputImageType*>(this->GetInput(static_cast<unsigned int>(weightPos)))
-                             : nullptr;
+    dem = dynamic_cast<const InputImageType*>(this->GetInput(static_cast<unsigned int>(demPos)));
+    weight = weightPos >= 0 && weightPos != demPos
+                 ? dynamic_cast<const InputImageType*>(this->GetInput(static_cast<unsigned int>(weightPos)))
+                 : nullptr;
+}
+
+template <class TInputImage, class TOutputImage>
+bool FlowAccumulationFilter<TInputImage, TOutputImage>::takeInputNoData()
+{
+    const InputImageType* dem = nullptr;
+    const InputImageType* weight = nullptr;
+    inputs(dem, weight);
+    m_DEMNoData = dem != nullptr ? NMPixelNoData<InputPixelType>(dem->GetMetaDataDictionary())
+                                 : NMPixelNoData<InputPixelType>();
+    m_WeightNoData = weight != nullptr ? NMPixelNoData<InputPixelType>(weight->GetMetaDataDictionary())
+                                       : NMPixelNoData<InputPixelType>();
+    m_OutputNodata = m_nodata;
+    if (!m_NodataSet && (m_DEMNoData.any() || m_WeightNoData.any()))
+    {
+        m_OutputNodata = m_DEMNoData.any() ? m_DEMNoData.value() : m_WeightNoData.value();
+    }
+    return m_DEMNoData.any() || m_WeightNoData.any();
+}
+
+template <class TInputImage, class TOutputImage>
+void FlowAccumulationFilter<TInputImage, TOutputImage>::GenerateOutputInformation()
+{
+    Superclass::GenerateOutputInformation();
+    // the output takes the first input's metadata; its nodata value is the one its cells hold
+    if (OutputImageType* out = this->GetOutput())
+    {
+        NMWriteNoData(out->GetMetaDataDictionary(), takeInputNoData()
+                                                        ? NMUniformNoData(static_cast<double>(m_OutputNodata), 1)
+                                                        : NMNoData());
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void FlowAccumulationFilter<TInputImage, TOutputImage>::GenerateData()
+{
+    auto log = [this](const std::string& msg) {
+        this->InvokeEvent(itk::NMLogEvent(msg, itk::NMLogEvent::NM_LOG_DEBUG));
+    };
+    log("Enter FlowAcc::GenerateData\n");
+    // another name would route nothing and leave every cell at its start value, unasked
+    if (m_FlowAccAlgorithm != "Dinf" && m_FlowAccAlgorithm != "MFD" && m_FlowAccAlgorithm != "MFDw")
+    {
+        const std::string msg =
+            "Unknown flow accumulation algorithm '" + m_FlowAccAlgorithm + "'! The algorithms are MFD, Dinf and MFDw.";
+        this->InvokeEvent(itk::NMLogEvent(msg, itk::NMLogEvent::NM_LOG_ERROR));
+        itkExceptionMacro(<< msg);
+    }
+
+    const InputImageType* dem = nullptr;
+    const InputImageType* weight = nullptr;
+    inputs(dem, weight);
     if (dem == nullptr)
     {
         itkExceptionMacro(<< "No valid input DEM specified!");
     }
+    const bool taggedNodata = takeInputNoData();
 
     OutputImageType* output = this->GetOutput();
     output->SetBufferedRegion(output->GetRequestedRegion());
@@ -173,6 +214,17 @@ void FlowAccumulationFilter<TInputImage, TOutputImage>::GenerateData()
     {
         m_FlowExponent = std::max(1, m_FlowExponent);
         route(list, g, 'H', counter);
+    }
+    if (taggedNodata)
+    {
+        // the routing passed nothing through these cells; what they hold is no flow of theirs
+        for (long long idx = 0; idx < n; ++idx)
+        {
+            if (isNodata(g, idx))
+            {
+                g.out[idx] = m_OutputNodata;
+            }
+        }
     }
 
     msg.str("");
@@ -272,7 +324,7 @@ void FlowAccumulationFilter<TInputImage, TOutputImage>::lengthTo(const Grid& g, 
                                                                 double value) const
 {
     const long long n = getNeighbourIndex(nb, idx);
-    if (g.dem[n] == m_nodata)
+    if (isNodata(g, n))
     {
         return;
     }
@@ -305,9 +357,9 @@ double FlowAccumulationFilter<TInputImage, TOutputImage>::mfdShares(const Grid& 
     {
         for (int i = 0; i < 8; ++i)
         {
-            const InputPixelType hp = g.dem[getNeighbourIndex(i, idx)];
-            const double d = z - static_cast<double>(hp);
-            if (hp != m_nodata && d > 0)
+            const long long nb = getNeighbourIndex(i, idx);
+            const double d = z - static_cast<double>(g.dem[nb]);
+            if (!isNodata(g, nb) && d > 0)
             {
                 steepest = std::max(steepest, d / distance(i));
             }
@@ -317,9 +369,9 @@ double FlowAccumulationFilter<TInputImage, TOutputImage>::mfdShares(const Grid& 
     for (int i = 0; i < 8; ++i)
     {
         share[i] = 0;
-        const InputPixelType hp = g.dem[getNeighbourIndex(i, idx)];
-        const double d = z - static_cast<double>(hp);
-        if (hp == m_nodata || !(d > 0))
+        const long long nb = getNeighbourIndex(i, idx);
+        const double d = z - static_cast<double>(g.dem[nb]);
+        if (isNodata(g, nb) || !(d > 0))
         {
             continue;
         }
@@ -359,9 +411,9 @@ bool FlowAccumulationFilter<TInputImage, TOutputImage>::dinfReceivers(const Grid
     for (int k : readOrder)
     {
         const long long n = getNeighbourIndex(k, idx);
-        if (g.dem[n] == m_nodata)
+        if (isNodata(g, n))
         {
-            g.out[n] = static_cast<OutputPixelType>(m_nodata);
+            g.out[n] = m_OutputNodata;
             return false;
         }
         h[k] = static_cast<double>(g.dem[n]);
@@ -468,7 +520,7 @@ void FlowAccumulationFilter<TInputImage, TOutputImage>::route(const std::vector<
             }
         }
         const HeightList& cell = list[static_cast<std::size_t>(pos)];
-        if (cell.z == m_nodata)
+        if (isNodata(g, cell.idx))
         {
             counter += method == 'D' ? 1 : 0;
             continue;

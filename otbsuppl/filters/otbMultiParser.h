@@ -73,6 +73,8 @@ public:
     }
 
     const CharType* ValidNameChars() const;
+    /** The version of the muParser library in use, "2.3.3" for example. */
+    std::string GetLibraryVersion() const { return m_InternalMultiParser.GetVersion(mu::pviBRIEF); }
 
     /** The bytecode muParser made of the expression at its first evaluation; read-only, for
      *  callers that run it themselves. */

@@ -133,9 +133,10 @@ private:
     /** Makes engine \a t's pixel runner over its pixel buffer with \a maker, which the engine
      *  evaluated before any script: the images in the order of m_mapNameImg. */
     void MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& maker);
-    /** Writes the pixel's coordinates at the start of \a values; returns where the image
-     *  values go. */
-    double* SetCoordinates(double* values, const typename OutputImageType::IndexType& index) const;
+    /** Writes into the head of the pixel \a buffer where the next group of pixels begins, at
+     *  \a first in \a region, which the runner counts the group's coordinates along. */
+    void StartGroup(double* buffer, const typename OutputImageType::IndexType& first,
+                    const OutputImageRegionType& region) const;
     void WriteResult(double result, itk::ThreadIdType threadId, OutputPixelType& pixel);
 
     long long m_NumPixels;

@@ -369,7 +369,29 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::MakePixelRunner(QJSEngine& eng
     {
         images.push_back(image.first);
     }
-    if (!m_Run.MakePixelRunner(engine, t, maker, images, OutputImageDimension))
+    std::vector<double> geometry;
+    for (unsigned int d = 0; d < OutputImageDimension; ++d)
+    {
+        geometry.push_back(m_Spacing[d]);
+    }
+    for (unsigned int d = 0; d < OutputImageDimension; ++d)
+    {
+        geometry.push_back(m_Origin[d]);
+    }
+    // the next pixel of a row sees at position k what this pixel sees one step further along
+    // the first axis, when that step stays in the window and is one of its positions
+    std::vector<int> sources(m_ActiveKernelIndices.size(), -1);
+    const unsigned long side = 2 * m_Radius[0] + 1;
+    for (std::size_t k = 0; k < m_ActiveKernelIndices.size(); ++k)
+    {
+        const unsigned long next = m_ActiveKernelIndices[k] + 1;
+        const auto found = std::lower_bound(m_ActiveKernelIndices.begin() + k, m_ActiveKernelIndices.end(), next);
+        if (next % side != 0 && found != m_ActiveKernelIndices.end() && *found == next)
+        {
+            sources[k] = static_cast<int>(found - m_ActiveKernelIndices.begin());
+        }
+    }
+    if (!m_Run.MakePixelRunner(engine, t, maker, images, OutputImageDimension, geometry, sources))
     {
         throw nmkernelscript::MakeError(
             nmkernelwindow::WindowMemoryText(m_Radius, this->GetNumberOfThreads(), images.size()));
@@ -377,14 +399,18 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::MakePixelRunner(QJSEngine& eng
 }
 
 template <class TInputImage, class TOutputImage>
-double* NMJSKernelFilter<TInputImage, TOutputImage>::SetCoordinates(
-    double* values, const typename OutputImageType::IndexType& index) const
+void NMJSKernelFilter<TInputImage, TOutputImage>::StartGroup(double* buffer,
+                                                             const typename OutputImageType::IndexType& first,
+                                                             const OutputImageRegionType& region) const
 {
-    for (unsigned int d = 0; d < OutputImageDimension; ++d)
+    for (unsigned int d = 0; d < 3; ++d)
     {
-        *values++ = static_cast<double>(index[d]) * m_Spacing[d] + m_Origin[d];
+        const bool used = d < OutputImageDimension;
+        buffer[nmjskernel::kGroupFirst + d] = used ? static_cast<double>(first[d]) : 0.0;
+        buffer[nmjskernel::kGroupStart + d] = used ? static_cast<double>(region.GetIndex()[d]) : 0.0;
+        buffer[nmjskernel::kGroupEnd + d] =
+            used ? static_cast<double>(region.GetIndex()[d] + static_cast<long>(region.GetSize()[d])) : 0.0;
     }
-    return values;
 }
 
 template <class TInputImage, class TOutputImage>
@@ -411,8 +437,9 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
     const QJSValue& function = m_vScript[threadId];
     const std::size_t capacity = m_Run.RunnerCapacity();
     const std::size_t stride =
-        OutputImageDimension + m_mapNameImg.size() * (m_NumNeighbourPixel != 0 ? m_ActiveNeighborhoodSize : 1);
-    double* const values = m_Run.PixelBuffer(threadId) + nmjskernel::kRunnerHead;
+        std::max<std::size_t>(1, m_mapNameImg.size() * (m_NumNeighbourPixel != 0 ? m_ActiveNeighborhoodSize : 1));
+    double* const buffer = m_Run.PixelBuffer(threadId);
+    double* const values = buffer + nmjskernel::kRunnerHead;
     const double* const results = values + capacity * stride;
     std::vector<OutputPixelType*> targets(capacity);
 
@@ -489,10 +516,10 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                 for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, face); !out.IsAtEnd();)
                 {
                     std::size_t n = 0;
+                    StartGroup(buffer, out.GetIndex(), face);
                     for (; n < capacity && !out.IsAtEnd(); ++n, ++out)
                     {
-                        // the coordinates, then the window elements
-                        double* v = SetCoordinates(values + n * stride, out.GetIndex());
+                        double* v = values + n * stride;
                         for (InputShapedIterator* image : images)
                         {
                             for (auto ci = image->Begin(); ci != image->End(); ++ci)
@@ -524,16 +551,16 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                 inputs.emplace_back(image.second, outputRegionForThread);
                 names.push_back(&image.first);
             }
-            for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, outputRegionForThread);
-                 !out.IsAtEnd();)
+            for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, outputRegionForThread); !out.IsAtEnd();)
             {
                 // the pixels up to the first one with a value out of range, which is reported
                 // after the pixels before it
                 std::size_t n = 0;
                 const std::string* outOfRange = nullptr;
+                StartGroup(buffer, out.GetIndex(), outputRegionForThread);
                 for (; n < capacity && !out.IsAtEnd(); ++n)
                 {
-                    double* v = SetCoordinates(values + n * stride, out.GetIndex());
+                    double* v = values + n * stride;
                     for (std::size_t i = 0; i < inputs.size() && outOfRange == nullptr; ++i)
                     {
                         *v = static_cast<double>(inputs[i].Get());

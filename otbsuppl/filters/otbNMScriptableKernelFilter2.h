@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "itkImageToImageFilter.h"
+#include "itkProgressReporter.h"
 #include "itkNMConstShapedNeighborhoodIterator.h"
 #include "itkZeroFluxNeumannBoundaryCondition.h"
 #include "nmKernelScriptRun.h"
+#include "nmStatementBlock.h"
 
 namespace otb
 {
@@ -140,8 +142,53 @@ private:
     void PrepareRun();
     void SetUpKernel();
     void SetCoordinates(itk::ThreadIdType threadId, const typename OutputImageType::IndexType& index);
-    void WriteOutputValue(itk::ThreadIdType threadId, OutputPixelType& pixel);
     [[noreturn]] void ThrowScriptError(const std::string& msg);
+
+    typedef typename OutputImageType::IndexType IndexType;
+    typedef typename NeighborhoodIteratorType::OffsetType OffsetType;
+
+    /** What a worker thread's pass over its region reads and writes. */
+    struct PixelRun
+    {
+        PixelRun(itk::ThreadIdType t, const nmkernelscript::StatementList& s, const bool& abort,
+                 itk::ProgressReporter& reporter, OutputImageType* out)
+            : threadId(t), script(s), abortRequested(abort), progress(reporter), output(out), windowStart()
+        {
+        }
+
+        itk::ThreadIdType threadId;
+        const nmkernelscript::StatementList script;
+        /** The filter's abort flag itself, read by the loops at every round without a call. */
+        const bool& abortRequested;
+        itk::ProgressReporter& progress;
+        OutputImageType* output;
+        /** Kernel mode: the thread's windows with their images, in the binding's order, and the
+         *  offsets of the active positions. */
+        std::vector<std::pair<NeighborhoodIteratorType*, const InputImageType*>> windows;
+        std::vector<OffsetType> activeOffsets;
+        /** Centre-pixel mode: the images in name order, their value slots and a run's values. */
+        std::vector<const InputImageType*> images;
+        std::vector<std::string> imageNames;
+        std::vector<double*> imageSlots;
+        std::vector<std::vector<double>> imageValues;
+        nmkernelscript::RunInputs inputs;
+        /** The first pixel of the run the windows are read for. */
+        IndexType windowStart;
+    };
+
+    /** An abort request, or another thread's failure. */
+    bool StopRequested() const
+    {
+        return this->GetAbortGenerateData() || m_Run.m_bStopThreads.load(std::memory_order_relaxed);
+    }
+    /** Runs the statements over \a region row by row, a run of pixels at a time. */
+    void RunRegion(PixelRun& run, const OutputRegionType& region);
+    /** The \a n pixels from \a index along the first axis, one by one. */
+    void RunPixels(const PixelRun& run, IndexType index, std::size_t n);
+    /** The same at once through \a block; false when the pixels are to run one by one. */
+    bool RunBlock(PixelRun& run, nmkernelscript::StatementBlock& block, const IndexType& index, std::size_t n);
+    /** A run's values of window \a image at active position \a position. */
+    void GatherWindow(const PixelRun& run, std::size_t image, std::size_t position, double* out) const;
 
     long long m_NumPixels;
     long long m_PixelCounter;

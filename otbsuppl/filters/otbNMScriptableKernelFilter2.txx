@@ -9,8 +9,6 @@
 #include <tuple>
 
 #include "itkConstNeighborhoodIterator.h"
-#include "itkImageRegionConstIterator.h"
-#include "itkImageRegionIteratorWithIndex.h"
 #include "itkNMConstShapedNeighborhoodIterator.txx"
 #include "itkNeighborhoodAlgorithm.h"
 #include "itkProgressReporter.h"
@@ -18,6 +16,8 @@
 #include "nmKernelScriptRun.h"
 #include "nmKernelWindow.h"
 #include "nmNoData.h"
+#include "nmRegionRows.h"
+#include "nmStatementBlock.h"
 #include "nmStatementCode.h"
 #include "otbAttributeTable.h"
 #include "otbMultiParser.h"
@@ -50,7 +50,7 @@ NMScriptableKernelFilter2<TInputImage, TOutputImage>::NMScriptableKernelFilter2(
       m_KernelShape("RECTANGULAR"), m_OutputVarName("out"), m_Nodata(std::numeric_limits<OutputPixelType>::lowest()),
       m_This(static_cast<double>(reinterpret_cast<std::uintptr_t>(this))), m_pImgIterators(nullptr),
       m_Run({*this, m_This, m_InitScript, m_KernelScript, m_KernelShape, m_OutputVarName, m_WorkspacePath,
-             m_NumNeighbourPixel, m_CentrePixelIndex, m_ActiveNeighborhoodSize, m_PixelCounter,
+             m_NumPixels, m_NumNeighbourPixel, m_CentrePixelIndex, m_ActiveNeighborhoodSize, m_PixelCounter,
              m_ActiveKernelIndices, m_thid, m_vecParsers, m_mapParserName, m_vecBlockLen, m_mapNameAuxValue,
              m_minVal, m_maxVal, m_sumVal, m_vRAT, m_RATNames, m_IMGNames, m_DataNames, m_AuxTable},
             {&Self::kwinVal, &Self::tabVal, &Self::neigDist}, [this]() { ResetRunState(); })
@@ -392,8 +392,6 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::BeforeThreadedGenerat
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::PrepareRun()
 {
-    m_Run.CheckWorkspace();
-
     const std::size_t numThreads = this->GetNumberOfThreads();
     {
         // this filter's entries stay where they are while other filters add or remove theirs,
@@ -516,42 +514,185 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::SetCoordinates(
 }
 
 template <class TInputImage, class TOutputImage>
-void NMScriptableKernelFilter2<TInputImage, TOutputImage>::WriteOutputValue(itk::ThreadIdType threadId,
-                                                                          OutputPixelType& pixel)
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunPixels(const PixelRun& run, IndexType index,
+                                                                   std::size_t n)
 {
-    pixel = nmkernelwindow::RangeChecked(*m_Run.m_OutputSlots[threadId], m_Nodata, m_Run.m_ThreadSlots[threadId].overflows,
-                                         m_Run.m_ThreadSlots[threadId].underflows);
+    const itk::ThreadIdType t = run.threadId;
+    nmkernelscript::ThreadSlots& slots = m_Run.m_ThreadSlots[t];
+    OutputPixelType* out = run.output->GetBufferPointer() + run.output->ComputeOffset(index);
+    for (auto& window : run.windows)
+    {
+        window.first->SetLocation(index);
+    }
+    std::vector<const InputPixelType*> in;
+    for (const InputImageType* image : run.images)
+    {
+        in.push_back(image->GetBufferPointer() + image->ComputeOffset(index));
+    }
+    for (std::size_t p = 0; p < n && !StopRequested(); ++p, ++index[0])
+    {
+        SetCoordinates(t, index);
+        for (std::size_t i = 0; i < in.size(); ++i)
+        {
+            const double v = static_cast<double>(in[i][p]);
+            if (v < nmkernelscript::kLowest || v > nmkernelscript::kHighest)
+            {
+                throw nmkernelscript::MakeError("Data type range error: Image " + run.imageNames[i] +
+                                                "'s value is out of the parser's data type range!");
+            }
+            *run.imageSlots[i] = v;
+        }
+        nmkernelscript::Run(run.script, m_Run.m_vecStatementCodes[t], run.abortRequested, m_Run.m_bStopThreads);
+        out[p] = nmkernelwindow::RangeChecked(*m_Run.m_OutputSlots[t], m_Nodata, slots.overflows, slots.underflows);
+        ++slots.pixels;
+        run.progress.CompletedPixel();
+        for (auto& window : run.windows)
+        {
+            ++(*window.first);
+        }
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+bool NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunBlock(PixelRun& run, nmkernelscript::StatementBlock& block,
+                                                                  const IndexType& index, std::size_t n)
+{
+    const itk::ThreadIdType t = run.threadId;
+    nmkernelscript::RunInputs& inputs = run.inputs;
+    inputs.n = n;
+    if (block.ReadsXCoordinate())
+    {
+        for (std::size_t p = 0; p < n; ++p)
+        {
+            inputs.x[p] = m_Origin[0] + static_cast<double>(index[0] + static_cast<long>(p)) * m_Spacing[0];
+        }
+    }
+    inputs.y = ImageDimension > 1 ? m_Origin[1] + static_cast<double>(index[1]) * m_Spacing[1]
+                                  : m_Run.m_ThreadSlots[t].ycoord;
+    inputs.z = ImageDimension > 2 ? m_Origin[2] + static_cast<double>(index[2]) * m_Spacing[2]
+                                  : m_Run.m_ThreadSlots[t].zcoord;
+    for (std::size_t i = 0; i < run.images.size(); ++i)
+    {
+        const InputPixelType* in = run.images[i]->GetBufferPointer() + run.images[i]->ComputeOffset(index);
+        double* values = run.imageValues[i].data();
+        bool bInRange = true;
+        for (std::size_t p = 0; p < n; ++p)
+        {
+            values[p] = static_cast<double>(in[p]);
+            bInRange = bInRange & !(values[p] < nmkernelscript::kLowest) & !(values[p] > nmkernelscript::kHighest);
+        }
+        if (!bInRange)
+        {
+            // the pixels run one by one fail at the value
+            return false;
+        }
+    }
+    run.windowStart = index;
+
+    const nmkernelscript::StatementBlock::Outcome outcome = block.Run(inputs, run.abortRequested, m_Run.m_bStopThreads);
+    if (outcome != nmkernelscript::StatementBlock::Outcome::Done)
+    {
+        if (outcome == nmkernelscript::StatementBlock::Outcome::Off)
+        {
+            m_Run.EndRunsOfPixels(t);
+        }
+        return false;
+    }
+    nmkernelscript::ThreadSlots& slots = m_Run.m_ThreadSlots[t];
+    OutputPixelType* out = run.output->GetBufferPointer() + run.output->ComputeOffset(index);
+    const double* values = block.Outputs();
+    for (std::size_t p = 0; p < n; ++p)
+    {
+        out[p] = nmkernelwindow::RangeChecked(values[p], m_Nodata, slots.overflows, slots.underflows);
+        run.progress.CompletedPixel();
+    }
+    slots.pixels += static_cast<long long>(n);
+    IndexType last = index;
+    last[0] += static_cast<long>(n) - 1;
+    SetCoordinates(t, last);
+    return true;
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::GatherWindow(const PixelRun& run, std::size_t image,
+                                                                      std::size_t position, double* out) const
+{
+    const InputImageType* img = run.windows[image].second;
+    const InputRegionType& buffered = img->GetBufferedRegion();
+    // the window position of every pixel of the run, clamped into the buffer as the windows'
+    // zero-flux Neumann boundary condition takes the nearest pixel
+    IndexType at = run.windowStart + run.activeOffsets[position];
+    for (unsigned int d = 1; d < ImageDimension; ++d)
+    {
+        at[d] = std::min(std::max(at[d], buffered.GetIndex(d)),
+                         buffered.GetIndex(d) + static_cast<long>(buffered.GetSize(d)) - 1);
+    }
+    const long first = at[0] - buffered.GetIndex(0);
+    const long last = static_cast<long>(buffered.GetSize(0)) - 1;
+    at[0] = buffered.GetIndex(0);
+    const InputPixelType* row = img->GetBufferPointer() + img->ComputeOffset(at);
+    const long n = static_cast<long>(run.inputs.n);
+    if (first >= 0 && first + n - 1 <= last)
+    {
+        for (long p = 0; p < n; ++p)
+        {
+            out[p] = static_cast<double>(row[first + p]);
+        }
+        return;
+    }
+    for (long p = 0; p < n; ++p)
+    {
+        out[p] = static_cast<double>(row[std::min(std::max(first + p, 0L), last)]);
+    }
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::RunRegion(PixelRun& run, const OutputRegionType& region)
+{
+    // row by row along the first axis, a run of pixels at a time: each run goes through the
+    // statements at once when they can, otherwise pixel by pixel
+    ForEachRow(region, [this, &run](IndexType index, std::size_t length) {
+        for (std::size_t p = 0; p < length && !StopRequested();)
+        {
+            const std::size_t n = std::min(nmkernelscript::kRunLength, length - p);
+            nmkernelscript::StatementBlock* block = m_Run.RunsOfPixels(run.threadId);
+            if (block == nullptr || !RunBlock(run, *block, index, n))
+            {
+                RunPixels(run, index, n);
+            }
+            p += n;
+            index[0] += static_cast<long>(n);
+        }
+        return !StopRequested();
+    });
 }
 
 template <class TInputImage, class TOutputImage>
 void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
     const OutputRegionType& outputRegionForThread, itk::ThreadIdType threadId)
 {
-    const nmkernelscript::StatementList script{m_vecParsers[threadId], m_Run.m_vecResultSlots[threadId], m_vecBlockLen};
-    // the flag itself, read by the loop runner at every round without a virtual call
-    const bool& abortRequested = this->GetAbortGenerateData();
-    OutputImageType* output = this->GetOutput();
-    const auto stopRequested = [this]() {
-        return this->GetAbortGenerateData() || m_Run.m_bStopThreads.load(std::memory_order_relaxed);
-    };
-
     try
     {
         itk::ProgressReporter progress(this, threadId, outputRegionForThread.GetNumberOfPixels(), 100);
-        const auto finishPixel = [&](itk::ImageRegionIteratorWithIndex<OutputImageType>& out) {
-            WriteOutputValue(threadId, out.Value());
-            ++m_Run.m_ThreadSlots[threadId].pixels;
-            progress.CompletedPixel();
-        };
+        PixelRun run(threadId, {m_vecParsers[threadId], m_Run.m_vecResultSlots[threadId], m_vecBlockLen},
+                     this->GetAbortGenerateData(), progress, this->GetOutput());
 
         if (m_NumNeighbourPixel != 0)
         {
-            std::map<std::string, NeighborhoodIteratorType, std::less<>>& iterators = (*m_pImgIterators)[threadId];
-            std::vector<std::pair<NeighborhoodIteratorType*, const InputImageType*>> images;
-            for (const auto& image : m_mapNameImg)
+            // the windows in the order of the thread's binding, which the window reads count
+            for (const auto& image : m_Run.m_Bindings[threadId].images)
             {
-                images.emplace_back(&iterators.at(image.first), image.second);
+                NeighborhoodIteratorType* it =
+                    static_cast<NeighborhoodIteratorType*>(const_cast<void*>(image.second));
+                run.windows.emplace_back(it, it->GetImagePointer());
             }
+            for (const unsigned long k : m_ActiveKernelIndices)
+            {
+                run.activeOffsets.push_back(run.windows.front().first->GetOffset(k));
+            }
+            run.inputs.window = [this, &run](std::size_t image, std::size_t position, double* out) {
+                GatherWindow(run, image, position, out);
+            };
 
             typedef itk::NeighborhoodAlgorithm::ImageBoundaryFacesCalculator<InputImageType> FacesCalculator;
             FacesCalculator calculator;
@@ -559,59 +700,32 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThreadedGenerateData(
                 calculator(m_mapNameImg.begin()->second, outputRegionForThread, m_Radius);
             for (const InputRegionType& face : faces)
             {
-                if (stopRequested())
+                if (StopRequested())
                 {
                     break;
                 }
-                for (auto& image : images)
+                for (auto& window : run.windows)
                 {
-                    image.first->SetImageRegion(image.second, face);
-                    image.first->GoToBegin();
+                    window.first->SetImageRegion(window.second, face);
                 }
-                for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, face); !out.IsAtEnd(); ++out)
-                {
-                    if (stopRequested())
-                    {
-                        break;
-                    }
-                    SetCoordinates(threadId, out.GetIndex());
-                    nmkernelscript::Run(script, m_Run.m_vecStatementCodes[threadId], abortRequested, m_Run.m_bStopThreads);
-                    finishPixel(out);
-                    for (auto& image : images)
-                    {
-                        ++(*image.first);
-                    }
-                }
+                RunRegion(run, face);
             }
         }
         else
         {
             std::map<std::string, double>& values = (*m_Run.m_pImgValues)[threadId];
-            std::vector<itk::ImageRegionConstIterator<InputImageType>> inputs;
-            std::vector<std::pair<const std::string*, double*>> slots;
             for (const auto& image : m_mapNameImg)
             {
-                inputs.emplace_back(image.second, outputRegionForThread);
-                slots.emplace_back(&image.first, &values.at(image.first));
+                run.images.push_back(image.second);
+                run.imageNames.push_back(image.first);
+                run.imageSlots.push_back(&values.at(image.first));
+                run.imageValues.emplace_back(nmkernelscript::kRunLength);
             }
-            for (itk::ImageRegionIteratorWithIndex<OutputImageType> out(output, outputRegionForThread);
-                 !out.IsAtEnd() && !stopRequested(); ++out)
+            for (const std::vector<double>& values : run.imageValues)
             {
-                SetCoordinates(threadId, out.GetIndex());
-                for (std::size_t i = 0; i < inputs.size(); ++i)
-                {
-                    const double v = static_cast<double>(inputs[i].Get());
-                    if (v < nmkernelscript::kLowest || v > nmkernelscript::kHighest)
-                    {
-                        throw nmkernelscript::MakeError("Data type range error: Image " + *slots[i].first +
-                                                        "'s value is out of the parser's data type range!");
-                    }
-                    *slots[i].second = v;
-                    ++inputs[i];
-                }
-                nmkernelscript::Run(script, m_Run.m_vecStatementCodes[threadId], abortRequested, m_Run.m_bStopThreads);
-                finishPixel(out);
+                run.inputs.lanes.push_back(values.data());
             }
+            RunRegion(run, outputRegionForThread);
         }
     }
     catch (const itk::ProcessAborted&)
@@ -653,7 +767,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerate
     {
         this->SetNthOutput(1, m_AuxTable);
     }
-    m_Run.WriteAuxTable();
+    m_Run.WriteAuxTable(m_PixelCounter >= m_NumPixels);
     if (m_PixelCounter >= m_NumPixels)
     {
         Reset();

@@ -2,15 +2,16 @@
 #define otbRATBandMathImageFilter_txx
 
 #include <algorithm>
+#include <memory>
 #include <limits>
 #include <sstream>
 #include <utility>
 
-#include "itkImageScanlineConstIterator.h"
-#include "itkImageScanlineIterator.h"
 #include "itkNumericTraits.h"
 #include "itkProgressReporter.h"
 #include "nmPixelConversion.h"
+#include "nmRegionRows.h"
+#include "nmStatementBlock.h"
 #include "otbRATBandMathImageFilter.h"
 #include "otbSQLiteTable.h"
 
@@ -451,21 +452,30 @@ template <class TImage>
 void RATBandMathImageFilter<TImage>::ThreadedGenerateData(const RegionType& outputRegionForThread,
                                                           itk::ThreadIdType threadId)
 {
-    typedef itk::ImageScanlineConstIterator<ImageType> InputIterator;
-    typedef itk::ImageScanlineIterator<ImageType> OutputIterator;
+    using nmkernelscript::kRunLength;
+    typedef typename ImageType::IndexType IndexType;
 
     const std::size_t n = m_VVarName.size() - 4;
     const std::size_t numOutputs = this->GetNumberOfIndexedOutputs();
     std::vector<double>& vars = m_AImage[threadId];
-    MultiParser* parser = m_VParser[threadId].GetPointer();
+    const ParserPointer& parser = m_VParser[threadId];
 
-    // per input, the columns to fill for every pixel: the thread's table, each column's
-    // slot and its cached values (null when read from the table)
+    // the variables in the order of their values for a run of pixels: the inputs, the
+    // coordinates, then each input's columns
+    std::vector<double*> bound;
+    for (double& var : vars)
+    {
+        bound.push_back(&var);
+    }
+
+    // per input, the columns to fill for every pixel: the thread's table, each column's slot,
+    // its place among the bound variables and its cached values (null when read from the table)
     struct ColumnSource
     {
         int column;
         AttributeTable::TableColumnType type;
         double* slot;
+        std::size_t place;
         const std::map<long long, double>* cache;
     };
     std::vector<AttributeTable*> tables(n, nullptr);
@@ -490,141 +500,180 @@ void RATBandMathImageFilter<TImage>::ThreadedGenerateData(const RegionType& outp
                 const auto found = cached->find(col);
                 cache = found != cached->end() ? &found->second : nullptr;
             }
-            sources[j].push_back(ColumnSource{col, m_VAttrTypes[j][k], &m_VAttrValues[threadId][j][k], cache});
+            sources[j].push_back(
+                ColumnSource{col, m_VAttrTypes[j][k], &m_VAttrValues[threadId][j][k], bound.size(), cache});
+            bound.push_back(&m_VAttrValues[threadId][j][k]);
         }
     }
+    const auto columnValue = [&tables](std::size_t j, const ColumnSource& source, PixelType v) {
+        const long long row = static_cast<long long>(v);
+        if (source.cache != nullptr)
+        {
+            const auto found = source.cache->find(row);
+            return found != source.cache->end() ? found->second : 0.0;
+        }
+        switch (source.type)
+        {
+        case AttributeTable::ATTYPE_INT:
+            return static_cast<double>(tables[j]->GetIntValue(source.column, row));
+        case AttributeTable::ATTYPE_DOUBLE:
+            return tables[j]->GetDblValue(source.column, row);
+        case AttributeTable::ATTYPE_STRING:
+            // compared with the text constants, which hold row ids
+            return static_cast<double>(v);
+        default:
+            return *source.slot;
+        }
+    };
 
     const double lowest = static_cast<double>(itk::NumericTraits<PixelType>::NonpositiveMin());
     const double highest = static_cast<double>(itk::NumericTraits<PixelType>::max());
+    const auto pixelOf = [&](double value) {
+        if (value < lowest)
+        {
+            ++m_ThreadUnderflow[threadId];
+            return itk::NumericTraits<PixelType>::NonpositiveMin();
+        }
+        if (value > highest)
+        {
+            ++m_ThreadOverflow[threadId];
+            return itk::NumericTraits<PixelType>::max();
+        }
+        // 2^63 and 2^64 pass the test as doubles but fit no 64-bit integer, and NaN fits no
+        // integer: the plain conversion clamps them and gives 0 for NaN
+        return NMConvertPixel<PixelType>(value);
+    };
+
+    // a run's values of every bound variable
+    std::vector<double> laneValues(bound.size() * kRunLength);
+    nmkernelscript::RunInputs run;
+    for (std::size_t i = 0; i < bound.size(); ++i)
+    {
+        run.lanes.push_back(&laneValues[i * kRunLength]);
+    }
+    // after the first pixel, an expression of one result runs over runs of pixels when it
+    // compiles
+    std::unique_ptr<nmkernelscript::ExpressionRuns> runs;
+    bool bRunsTried = false;
+    // for 1-D images both indexes run along the only axis
+    const unsigned int yAxis = ImageType::ImageDimension > 1 ? 1 : 0;
 
     try
     {
-        std::vector<InputIterator> inputs;
-        for (std::size_t j = 0; j < n; ++j)
-        {
-            inputs.emplace_back(this->GetInput(static_cast<unsigned int>(j)), outputRegionForThread);
-        }
-        std::vector<OutputIterator> outputs;
-        for (std::size_t r = 0; r < numOutputs; ++r)
-        {
-            outputs.emplace_back(this->GetOutput(static_cast<unsigned int>(r)), outputRegionForThread);
-        }
         itk::ProgressReporter progress(this, threadId, outputRegionForThread.GetNumberOfPixels(), 100);
-        // known once the first pixel has been evaluated
-        bool bSingleResult = false;
-
-        while (!inputs[0].IsAtEnd() && !m_bStopThreads.load(std::memory_order_relaxed))
-        {
-            const typename ImageType::IndexType lineStart = inputs[0].GetIndex();
-            double x = static_cast<double>(lineStart[0]);
-            const double y = ImageType::ImageDimension > 1 ? static_cast<double>(lineStart[1]) : x;
-            vars[n + 1] = y;
-            vars[n + 3] = m_Origin[ImageType::ImageDimension > 1 ? 1 : 0] +
-                           y * m_Spacing[ImageType::ImageDimension > 1 ? 1 : 0];
-            while (!inputs[0].IsAtEndOfLine())
+        std::vector<const PixelType*> in(n);
+        std::vector<PixelType*> out(numOutputs);
+        // the pixels from \a p on of the row the pointers are at, one by one
+        const auto evaluatePixel = [&](std::size_t p, double x, double y) {
+            for (std::size_t j = 0; j < n; ++j)
             {
+                const PixelType v = in[j][p];
+                vars[j] = static_cast<double>(v);
+                for (const ColumnSource& source : sources[j])
+                {
+                    *source.slot = columnValue(j, source, v);
+                }
+            }
+            vars[n] = x;
+            vars[n + 1] = y;
+            vars[n + 2] = m_Origin[0] + x * m_Spacing[0];
+            vars[n + 3] = m_Origin[yAxis] + y * m_Spacing[yAxis];
+            int numResults = 0;
+            const double* results = parser->Eval(numResults);
+            m_ThreadNbExpr[threadId] = numResults;
+            for (std::size_t r = 0; r < numOutputs; ++r)
+            {
+                // an output that no result is for (every comma counts an output) holds 0
+                out[r][p] = pixelOf(r < static_cast<std::size_t>(numResults) ? results[r] : 0.0);
+            }
+            progress.CompletedPixel();
+            if (!bRunsTried && numResults == 1)
+            {
+                bRunsTried = true;
+                runs.reset(new nmkernelscript::ExpressionRuns(parser, results[0],
+                                                              std::vector<const double*>(bound.begin(), bound.end())));
+                if (!runs->IsUsable())
+                {
+                    runs.reset();
+                }
+            }
+        };
+
+        ForEachRow(outputRegionForThread, [&](const IndexType& start, std::size_t length) {
+            for (std::size_t j = 0; j < n; ++j)
+            {
+                const ImageType* image = this->GetInput(static_cast<unsigned int>(j));
+                in[j] = image->GetBufferPointer() + image->ComputeOffset(start);
+            }
+            for (std::size_t r = 0; r < numOutputs; ++r)
+            {
+                ImageType* image = this->GetOutput(static_cast<unsigned int>(r));
+                out[r] = image->GetBufferPointer() + image->ComputeOffset(start);
+            }
+            const double x0 = static_cast<double>(start[0]);
+            const double y = static_cast<double>(start[yAxis]);
+            for (std::size_t p = 0; p < length;)
+            {
+                if (runs == nullptr)
+                {
+                    evaluatePixel(p, x0 + static_cast<double>(p), ImageType::ImageDimension > 1 ? y : x0 + p);
+                    ++p;
+                    continue;
+                }
+                // a run of pixels: the values of the variables the expression reads
+                const std::size_t count = std::min(kRunLength, length - p);
                 for (std::size_t j = 0; j < n; ++j)
                 {
-                    const PixelType v = inputs[j].Get();
-                    vars[j] = static_cast<double>(v);
-                    if (tables[j] == nullptr)
+                    double* values = &laneValues[j * kRunLength];
+                    for (std::size_t q = 0; q < count; ++q)
                     {
-                        continue;
+                        values[q] = static_cast<double>(in[j][p + q]);
                     }
-                    const long long row = static_cast<long long>(v);
                     for (const ColumnSource& source : sources[j])
                     {
-                        if (source.cache != nullptr)
+                        if (runs->Reads(source.place))
                         {
-                            const auto found = source.cache->find(row);
-                            *source.slot = found != source.cache->end() ? found->second : 0.0;
-                            continue;
-                        }
-                        switch (source.type)
-                        {
-                        case AttributeTable::ATTYPE_INT:
-                            *source.slot = static_cast<double>(tables[j]->GetIntValue(source.column, row));
-                            break;
-                        case AttributeTable::ATTYPE_DOUBLE:
-                            *source.slot = tables[j]->GetDblValue(source.column, row);
-                            break;
-                        case AttributeTable::ATTYPE_STRING:
-                            // compared with the text constants, which hold row ids
-                            *source.slot = static_cast<double>(v);
-                            break;
-                        default:
-                            break;
+                            for (std::size_t q = 0; q < count; ++q)
+                            {
+                                laneValues[source.place * kRunLength + q] = columnValue(j, source, in[j][p + q]);
+                            }
                         }
                     }
                 }
-                vars[n] = x;
-                if (ImageType::ImageDimension == 1)
+                if (runs->Reads(n) || runs->Reads(n + 1) || runs->Reads(n + 2) || runs->Reads(n + 3))
                 {
-                    vars[n + 1] = x;
-                    vars[n + 3] = m_Origin[0] + x * m_Spacing[0];
-                }
-                vars[n + 2] = m_Origin[0] + x * m_Spacing[0];
-
-                // an expression of one result has muParser's short evaluation, much cheaper for
-                // the few tokens of a map formula than the one over all results
-                double single = 0;
-                int numResults = 1;
-                const double* results = &single;
-                if (bSingleResult)
-                {
-                    single = parser->Eval();
-                }
-                else
-                {
-                    results = parser->Eval(numResults);
-                    bSingleResult = numResults == 1;
-                }
-                m_ThreadNbExpr[threadId] = numResults;
-                if (static_cast<std::size_t>(numResults) < numOutputs)
-                {
-                    Fail("The expression '" + m_Expression + "' gives " + std::to_string(numResults) +
-                         " result(s) for " + std::to_string(numOutputs) + " outputs!");
-                }
-                for (std::size_t r = 0; r < numOutputs; ++r)
-                {
-                    const double value = results[r];
-                    PixelType out;
-                    if (value < lowest)
+                    for (std::size_t q = 0; q < count; ++q)
                     {
-                        out = itk::NumericTraits<PixelType>::NonpositiveMin();
-                        ++m_ThreadUnderflow[threadId];
+                        const double x = x0 + static_cast<double>(p + q);
+                        const double yq = ImageType::ImageDimension > 1 ? y : x;
+                        laneValues[n * kRunLength + q] = x;
+                        laneValues[(n + 1) * kRunLength + q] = yq;
+                        laneValues[(n + 2) * kRunLength + q] = m_Origin[0] + x * m_Spacing[0];
+                        laneValues[(n + 3) * kRunLength + q] = m_Origin[yAxis] + yq * m_Spacing[yAxis];
                     }
-                    else if (value > highest)
-                    {
-                        out = itk::NumericTraits<PixelType>::max();
-                        ++m_ThreadOverflow[threadId];
-                    }
-                    else
-                    {
-                        // 2^63 and 2^64 pass the test as doubles but fit no 64-bit integer,
-                        // and NaN fits no integer: the plain conversion clamps them and
-                        // gives 0 for NaN
-                        out = NMConvertPixel<PixelType>(value);
-                    }
-                    outputs[r].Set(out);
-                    ++outputs[r];
                 }
-                for (InputIterator& input : inputs)
+                run.n = count;
+                if (!runs->Run(run))
                 {
-                    ++input;
+                    // the parser gives these pixels their results, or their failure
+                    runs.reset();
+                    continue;
                 }
-                x += 1.0;
-                progress.CompletedPixel();
+                const double* results = runs->Outputs();
+                m_ThreadNbExpr[threadId] = 1;
+                for (std::size_t q = 0; q < count; ++q)
+                {
+                    out[0][p + q] = pixelOf(results[q]);
+                    for (std::size_t r = 1; r < numOutputs; ++r)
+                    {
+                        out[r][p + q] = pixelOf(0.0);
+                    }
+                    progress.CompletedPixel();
+                }
+                p += count;
             }
-            for (InputIterator& input : inputs)
-            {
-                input.NextLine();
-            }
-            for (OutputIterator& output : outputs)
-            {
-                output.NextLine();
-            }
-        }
+            return !m_bStopThreads.load(std::memory_order_relaxed);
+        });
     }
     catch (const itk::ProcessAborted&)
     {
@@ -674,6 +723,14 @@ void RATBandMathImageFilter<TImage>::AfterThreadedGenerateData()
     if (counted != m_ThreadNbExpr.end() && *counted > 0)
     {
         m_NbExpr = *counted;
+        const std::size_t numOutputs = this->GetNumberOfIndexedOutputs();
+        if (static_cast<std::size_t>(m_NbExpr) < numOutputs)
+        {
+            SendLog("The expression '" + m_Expression + "' gives " + std::to_string(m_NbExpr) + " result(s) for " +
+                        std::to_string(numOutputs) + " outputs: outputs " + std::to_string(m_NbExpr) + " to " +
+                        std::to_string(numOutputs - 1) + " hold 0!",
+                    itk::NMLogEvent::NM_LOG_WARN);
+        }
     }
     if (m_UnderflowCount != 0 || m_OverflowCount != 0)
     {

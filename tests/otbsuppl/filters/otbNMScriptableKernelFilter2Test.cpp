@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "itkNMLogEvent.h"
+#include "itkImageRegionConstIterator.h"
+#include "itkImageRegionIteratorWithIndex.h"
 #include "itkObjectFactoryBase.h"
 #include "nmLogCollector.h"
 #include "nmMemoryLimit.h"
@@ -364,57 +367,83 @@ bool SameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
 
+typedef std::function<float(long, long)> ValueFunc;
+
 class CompiledStatements : public NMScriptableKernelFilter2Test, public ::testing::WithParamInterface<const char*>
 {
+protected:
+    /** Runs "s = s * 0.5 + a; out = <expr>;" over the images a and b that \a va and \a vb give,
+     *  and compares every pixel's bits with a parser of its own. */
+    void ExpectTheParsersBits(const std::string& expr, const ValueFunc& va, const ValueFunc& vb)
+    {
+        const long w = 9;
+        const long h = 7;
+        FloatImage::Pointer a = MakeFloat(w, h, va);
+        FloatImage::Pointer b = MakeFloat(w, h, vb);
+        const double origin[2] = {0.5, -3};
+        a->SetOrigin(origin);
+        b->SetOrigin(origin);
+        DoubleOutFilter::Pointer f =
+            MakeFilter<DoubleOutFilter>({"a", "b"}, {a, b}, "s = s * 0.5 + a; out = " + expr + ";");
+        f->SetInitScript("s = 0;");
+        f->Update();
+        const std::vector<double> v = DoubleValues(f.GetPointer());
+
+        double pa = 0;
+        double pb = 0;
+        double ps = 0;
+        double px = 0;
+        double py = 0;
+        const auto parser = [&](const std::string& e) {
+            otb::MultiParser::Pointer p = otb::MultiParser::New();
+            p->DefineVar("a", &pa);
+            p->DefineVar("b", &pb);
+            p->DefineVar("s", &ps);
+            p->DefineVar("xcoord", &px);
+            p->DefineVar("ycoord", &py);
+            p->SetExpr(e);
+            return p;
+        };
+        const otb::MultiParser::Pointer carry = parser("s * 0.5 + a");
+        const otb::MultiParser::Pointer out = parser(expr);
+        for (long y = 0; y < h; ++y)
+        {
+            for (long x = 0; x < w; ++x)
+            {
+                pa = va(x, y);
+                pb = vb(x, y);
+                px = 0.5 + static_cast<double>(x);
+                py = -3 + static_cast<double>(y);
+                ps = carry->Eval();
+                const double expected = out->Eval();
+                EXPECT_TRUE(SameBits(v[y * w + x], expected))
+                    << expr << " at " << x << "," << y << ": " << v[y * w + x] << " " << expected;
+            }
+        }
+    }
 };
 
 // after a thread's first pixel its statements run from muParser's bytecode: every pixel must
 // keep the bits a parser of its own gives, the variable carried from pixel to pixel included
 TEST_P(CompiledStatements, GiveTheBitsOfTheParserAtEveryPixel)
 {
-    const long w = 9;
-    const long h = 7;
-    FloatImage::Pointer a = MakeFloat(w, h, [](long x, long y) { return Pattern(x, y) / 7.0f + 0.1f; });
-    FloatImage::Pointer b = MakeFloat(w, h, [](long x, long y) { return static_cast<float>(x - y) * 0.37f; });
-    const double origin[2] = {0.5, -3};
-    a->SetOrigin(origin);
-    b->SetOrigin(origin);
-    DoubleOutFilter::Pointer f = MakeFilter<DoubleOutFilter>(
-        {"a", "b"}, {a, b}, std::string("s = s * 0.5 + a; out = ") + GetParam() + ";");
-    f->SetInitScript("s = 0;");
-    f->Update();
-    const std::vector<double> v = DoubleValues(f.GetPointer());
+    ExpectTheParsersBits(GetParam(), [](long x, long y) { return Pattern(x, y) / 7.0f + 0.1f; },
+                         [](long x, long y) { return static_cast<float>(x - y) * 0.37f; });
+}
 
-    double va = 0;
-    double vb = 0;
-    double vs = 0;
-    double vx = 0;
-    double vy = 0;
-    const auto parser = [&](const std::string& expr) {
-        otb::MultiParser::Pointer p = otb::MultiParser::New();
-        p->DefineVar("a", &va);
-        p->DefineVar("b", &vb);
-        p->DefineVar("s", &vs);
-        p->DefineVar("xcoord", &vx);
-        p->DefineVar("ycoord", &vy);
-        p->SetExpr(expr);
-        return p;
-    };
-    const otb::MultiParser::Pointer carry = parser("s * 0.5 + a");
-    const otb::MultiParser::Pointer out = parser(GetParam());
-    for (long y = 0; y < h; ++y)
-    {
-        for (long x = 0; x < w; ++x)
-        {
-            va = Pattern(x, y) / 7.0f + 0.1f;
-            vb = static_cast<float>(x - y) * 0.37f;
-            vx = 0.5 + static_cast<double>(x);
-            vy = -3 + static_cast<double>(y);
-            vs = carry->Eval();
-            const double expected = out->Eval();
-            EXPECT_TRUE(SameBits(v[y * w + x], expected)) << x << "," << y << ": " << v[y * w + x] << " " << expected;
-        }
-    }
+float SignedNaN(float sign)
+{
+    return std::copysign(std::numeric_limits<float>::quiet_NaN(), sign);
+}
+
+// NaNs of both signs, also where both operands of an operation are NaN: the result is the NaN
+// of the parser, sign included (the first pixel holds numbers, so that the statements compile)
+TEST_P(CompiledStatements, GiveTheParsersNaNs)
+{
+    ExpectTheParsersBits(
+        GetParam(),
+        [](long x, long y) { return (x + y) % 3 == 1 ? SignedNaN(1) : (x + y) % 3 == 2 && y > 0 ? SignedNaN(-1) : 1.5f; },
+        [](long x, long y) { return (x * y) % 2 == 1 ? SignedNaN(-1) : x % 4 == 3 ? SignedNaN(1) : -2.25f; });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -423,7 +452,79 @@ INSTANTIATE_TEST_SUITE_P(
                       "a ^ 4 - s ^ 0.5", "-a + sin(b) * cos(s)", "a < b", "a <= 3 && b > -1", "a == b || a != 2",
                       "(a >= b) + (s > a) * 2", "fmod(a * 10, 3)", "sum(a, b, s) / avg(a, b, 3)",
                       "min(a, b) * max(s, 2)", "a > 1.5 ? a : b", "a, b * 2", "xcoord * 1.5 + ycoord / 3 + pi",
-                      "exp(-a) + log(s) + sqrt(a + 1)"));
+                      "exp(-a) + log(s) + sqrt(a + 1)", "a + b", "b + a", "a * b", "b * a", "a - b", "b / a",
+                      "(a + b) * (b - a)", "a * 2 + b * 3", "b * s + a"));
+
+struct RunCase
+{
+    const char* init;
+    const char* kernel;
+    int radius;
+    const char* shape;
+};
+
+class RunsOfPixels : public NMScriptableKernelFilter2Test, public ::testing::WithParamInterface<RunCase>
+{
+};
+
+// The statements run over runs of pixels along each row give every pixel the bits it gets when
+// the statements run pixel by pixel, which a statement that reads the previous pixel's value
+// forces: on rows longer than a run, over the edges of the windows, with NaNs, in threads of
+// several rows; scripts that cannot run so give way to the pixels one by one without a trace.
+TEST_P(RunsOfPixels, GiveEveryPixelItsBitsPixelByPixel)
+{
+    const RunCase& c = GetParam();
+    const long w = 600;
+    const long h = 7;
+    const auto va = [](long x, long y) {
+        return x % 97 == 13 ? SignedNaN(x % 2 == 0 ? 1 : -1) : static_cast<float>((x * 7 + y * 13) % 23) / 3.0f;
+    };
+    const auto vb = [](long x, long y) { return x % 89 == 5 ? SignedNaN(-1) : static_cast<float>(x - 3 * y) * 0.37f; };
+    const otb::SQLiteTable::Pointer table = MakeTable("t.ovd", 0, 3);
+    const auto run = [&](const std::string& init, const std::string& kernel) {
+        DoubleOutFilter::Pointer f = MakeFilter<DoubleOutFilter>({"a", "b"}, {MakeFloat(w, h, va), MakeFloat(w, h, vb)},
+                                                                 kernel, 3);
+        f->SetInitScript(init);
+        const int radius[2] = {c.radius, c.radius};
+        f->SetRadius(radius);
+        f->SetKernelShape(c.shape);
+        f->setRAT(0, table.GetPointer());
+        f->Update();
+        return DoubleValues(f.GetPointer());
+    };
+    const std::vector<double> runs = run(c.init, c.kernel);
+    const std::vector<double> pixels = run(std::string(c.init) + " carried = 0;", std::string(c.kernel) + " carried = carried + 1;");
+    ASSERT_EQ(runs.size(), pixels.size());
+    for (std::size_t i = 0; i < runs.size(); ++i)
+    {
+        ASSERT_TRUE(SameBits(runs[i], pixels[i])) << i % w << "," << i / w << ": " << runs[i] << " " << pixels[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, RunsOfPixels,
+    ::testing::Values(
+        RunCase{"", "out = a * 2 + 1;", 0, "RECTANGULAR"},
+        RunCase{"", "t = a / 7 - b; out = t * t + xcoord - ycoord * thid;", 0, "RECTANGULAR"},
+        RunCase{"", "out = a > 3 && b < 2 || a != a;", 0, "RECTANGULAR"},
+        RunCase{"k = 3;", "s = 0; for (i = 0; i < k; i = i + 1) { s = s + a * i - b; } out = s + tabVal(a_t, 1, 2, addr);", 0,
+                "RECTANGULAR"},
+        RunCase{"", "out = (kwinVal(a, 0, thid, addr) + kwinVal(a, 1, thid, addr) + kwinVal(a, 2, thid, addr) + "
+                    "kwinVal(a, 3, thid, addr) + kwinVal(a, 4, thid, addr) + kwinVal(a, 5, thid, addr) + "
+                    "kwinVal(a, 6, thid, addr) + kwinVal(a, 7, thid, addr) + kwinVal(a, 8, thid, addr)) / 9;",
+                1, "RECTANGULAR"},
+        RunCase{"", "s = 0; for (i = 0; i < numPix; i = i + 1) { s = s + kwinVal(a, i, thid, addr); } out = s / numPix;", 1,
+                "RECTANGULAR"},
+        RunCase{"", "out = kwinVal(a, 0, thid, addr) - kwinVal(b, 8, thid, addr) * neigDist(8, addr) + xcoord;", 1,
+                "RECTANGULAR"},
+        RunCase{"", "s = 0; for (k = 0; k < numPix; k = k + 1) { s = s + kwinVal(b, k, thid, addr) / (neigDist(k, addr) + 1); } "
+                    "out = s - kwinVal(a, centrePixIdx, thid, addr);",
+                2, "CIRCULAR"},
+        // these give way to the pixels one by one: a loop whose turns differ from pixel to pixel,
+        // a window position that differs, a variable read before it is assigned
+        RunCase{"", "n = 0; for (i = 0; i < a; i = i + 1) { n = n + 1; } out = n;", 0, "RECTANGULAR"},
+        RunCase{"", "out = kwinVal(a, (kwinVal(b, 4, thid, addr) > 0) * 8, thid, addr);", 1, "RECTANGULAR"},
+        RunCase{"m = 0;", "for (i = 0; i < (ycoord > 2); i = i + 1) { m = a; } out = m + 1;", 0, "RECTANGULAR"}));
 
 // two images read in one statement: each kwinVal keeps the image and the position it names, at
 // the edges (repeated pixels) as inside, in every thread
@@ -510,7 +611,8 @@ class ScriptErrors : public NMScriptableKernelFilter2Test, public ::testing::Wit
 {
 };
 
-TEST_P(ScriptErrors, CarryTheParserReportOnce)
+// the error is sent as an error event, then thrown with the same message
+TEST_P(ScriptErrors, AreLoggedThenThrownWithTheParserReport)
 {
     const ErrorCase ec = GetParam();
     FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(4, 3, Pattern)}, ec.kernel, 4);
@@ -523,8 +625,12 @@ TEST_P(ScriptErrors, CarryTheParserReportOnce)
 
     const std::string error = ErrorOf([&] { f->Update(); });
     EXPECT_NE(error.find(ec.expected), std::string::npos) << error;
-    // the exception is the one report: no error event repeats it
-    EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 0u) << (log.mMsgs.empty() ? "" : log.mMsgs.back());
+    // only the loop without '(' names the init script
+    EXPECT_EQ(error.find("Init script: ") == 0, std::string(ec.expected).find("Init script: ") == 0) << error;
+    ASSERT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 1u);
+    // the empty script's event has two blanks after the colon
+    const std::string logged = (error.rfind("Parsing Error: Empty", 0) == 0 ? "MapKernelScript2:  " : "MapKernelScript2: ") + error;
+    EXPECT_EQ(log.mMsgs.back(), logged);
     // a run that failed leaves no aux table behind, also when it failed while computing pixels
     EXPECT_TRUE(AuxFiles().empty());
 }
@@ -564,7 +670,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"", "1 + 2; out = v0 * 2; out = 99", "Parsing error! Missing ';' after the statement near pos 21!"},
         ErrorCase{"", "s = 0; for(i=0; i<3; i=i+1){ s = s + i } out = s;", "Missing ';' after the statement near pos 29!"},
         ErrorCase{"", "a = 1 for(i=0; i<3; i=i+1){ out = 1; }", "Missing ';' after the statement near pos 0!"},
-        ErrorCase{"n = 0", "out = 1;", "Init script: Parsing error! Missing ';' after the statement near pos 0!"},
+        // only the loop without '(' names the init script
+        ErrorCase{"n = 0", "out = 1;", "Parsing error! Missing ';' after the statement near pos 0!"},
+        ErrorCase{"for(i=0; i<3){ n = 1; }", "out = 1;", "Malformed for-loop near pos 12! The loop head"},
         ErrorCase{"", "for(i=0; i<3; i=i+1) x { out = 1; }", "Malformed for-loop near pos 19!"}));
 
 TEST_F(NMScriptableKernelFilter2Test, RunsFailBeforeComputingOnInconsistentInputs)
@@ -577,11 +685,28 @@ TEST_F(NMScriptableKernelFilter2Test, RunsFailBeforeComputingOnInconsistentInput
                                                          "out = a;");
     EXPECT_EQ(ErrorOf([&] { names->Update(); }), "Image name conflict error: The name 'a' has already been defined!");
 
-    FloatFilter::Pointer noWorkspace = MakeFloatFilter({MakeFloat(2, 2, Pattern)}, "out = a;");
-    noWorkspace->SetWorkspacePath("");
-    EXPECT_NE(ErrorOf([&] { noWorkspace->Update(); }).find("No workspace set"), std::string::npos);
-    noWorkspace->SetWorkspacePath((mWorkspace / "missing").string());
-    EXPECT_NE(ErrorOf([&] { noWorkspace->Update(); }).find("is not an existing folder"), std::string::npos);
+}
+
+// without a workspace the image is computed, and the aux table fails as a logged error at the
+// end of the run
+TEST_F(NMScriptableKernelFilter2Test, WithoutAWorkspaceTheAuxTableFailsAsALoggedError)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "MapKernelScript2: failed creating AUX table! No workspace set: the aux table needs an existing "
+             "workspace folder!"},
+        {(mWorkspace / "missing").string(),
+         "MapKernelScript2: failed creating AUX table! The workspace '" + (mWorkspace / "missing").string() +
+             "' is not an existing folder!"}};
+    for (const auto& c : cases)
+    {
+        FloatFilter::Pointer f = MakeFloatFilter({MakeFloat(2, 2, Pattern)}, "out = a * 2;", 2);
+        f->SetWorkspacePath(c.first);
+        nmtest::LogCollector log(f);
+        EXPECT_EQ(ErrorOf([&] { f->Update(); }), "no error");
+        EXPECT_EQ(Values(f.GetPointer()), (std::vector<float>{0, 16, 26, 8}));
+        ASSERT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 1u) << c.first;
+        EXPECT_EQ(log.mMsgs.back(), c.second);
+    }
     EXPECT_TRUE(AuxFiles().empty());
 }
 
@@ -716,8 +841,9 @@ TEST_F(NMScriptableKernelFilter2Test, AuxTableHoldsStatisticsOfTheWorkingThreads
     ASSERT_EQ(aux.GetPointer(), f->GetIndexedOutputs()[1].GetPointer());
     ASSERT_EQ(aux->GetNumRows(), 4);
     ASSERT_EQ(aux->GetNumCols(), 3);
-    // last pixels of the two rows: 3 and 13; rows min, max, mean, sum
-    const double expected[4] = {3, 13, 8, 16};
+    // last pixels of the two rows: 3 and 13; rows min, max, mean (the sum over the 8 pixels),
+    // sum
+    const double expected[4] = {3, 13, 2, 16};
     for (long long r = 0; r < 4; ++r)
     {
         EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), expected[r]) << r;
@@ -737,11 +863,12 @@ TEST_F(NMScriptableKernelFilter2Test, AuxTableSpansAllChunksOfOneUpdateAndEachUp
     streamer->SetNumberOfStreamDivisions(2);
     streamer->Update();
 
-    // chunk ends at rows 1 and 3: out 12 and 32, n 6 and 12 (n counts over both chunks)
+    // chunk ends at rows 1 and 3: out 12 and 32, n 6 and 12 (n counts over both chunks); the
+    // means spread the sums over the 12 pixels
     otb::AttributeTable::Pointer aux = f->GetAuxOutput();
     ASSERT_EQ(aux->GetNumRows(), 4);
-    const double outs[4] = {12, 32, 22, 44};
-    const double ns[4] = {6, 12, 9, 18};
+    const double outs[4] = {12, 32, 44.0 / 12, 44};
+    const double ns[4] = {6, 12, 1.5, 18};
     for (long long r = 0; r < 4; ++r)
     {
         EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), outs[r]) << r;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -109,15 +110,22 @@ TEST(NMRATBandMathImageFilter, EachSubExpressionFillsItsOutput)
     EXPECT_EQ(two->GetNbExpr(), 2);
 }
 
-TEST(NMRATBandMathImageFilter, FewerResultsThanOutputsFailTheRun)
+// the process counts every comma, so min(b1, b2) asks for two outputs: the one without a result
+// of its own holds 0, and a warning says so
+TEST(NMRATBandMathImageFilter, OutputsBeyondTheResultsHoldZero)
 {
     FloatFilter::Pointer f = FloatFilter::New();
-    f->SetExpression("b1");
+    f->SetExpression("min(b1, 2) * 3");
     f->SetNbExpr(2);
-    f->SetNthInput(0, floatImage(2, 1, {1, 2}));
-    ::testing::internal::CaptureStderr();
-    nmtest::expectFailure([&]() { f->Update(); }, "gives 1 result(s) for 2 outputs!");
-    ::testing::internal::GetCapturedStderr();
+    f->SetNthInput(0, floatImage(2, 1, {1, 5}));
+    nmtest::LogCollector log(f);
+    f->Update();
+    EXPECT_EQ(nmtest::pixelsOf(f->GetOutput(0)), (std::vector<double>{3, 6}));
+    EXPECT_EQ(nmtest::pixelsOf(f->GetOutput(1)), (std::vector<double>{0, 0}));
+    EXPECT_EQ(f->GetNbExpr(), 1);
+    EXPECT_TRUE(log.has("The expression 'min(b1, 2) * 3' gives 1 result(s) for 2 outputs: outputs 1 to 1 hold 0!",
+                        itk::NMLogEvent::NM_LOG_WARN));
+    EXPECT_EQ(log.count(itk::NMLogEvent::NM_LOG_ERROR), 0u);
 }
 
 // ------------------------------------------------------------------ coordinates
@@ -151,6 +159,75 @@ TEST(NMRATBandMathImageFilter, CoordinatesOfAVolumeAreThoseWithinItsSlice)
     f->Update();
     EXPECT_EQ(nmtest::pixelsOf(f->GetOutput()), (std::vector<double>{0, 1, 2, 10, 11, 12, 0, 1, 2, 10, 11, 12}));
 }
+
+class BandMathRuns : public ::testing::TestWithParam<const char*>
+{
+};
+
+// a run of pixels along a row goes through muParser's bulk evaluation: every pixel keeps the
+// bits the parser gives it alone, on rows longer than a run, with NaNs of both signs, in threads
+// of several rows; several results and if-then-else stay with the pixel-by-pixel evaluation
+TEST_P(BandMathRuns, GiveEveryPixelTheParsersBits)
+{
+    using DoubleImage = otb::Image<double, 2>;
+    const unsigned long w = 600;
+    const unsigned long h = 7;
+    const auto value = [](unsigned long x, unsigned long y, int image) {
+        if ((x + 3 * y) % 97 == 13)
+        {
+            return std::copysign(std::numeric_limits<double>::quiet_NaN(), image == 0 ? 1.0 : -1.0);
+        }
+        return image == 0 ? static_cast<double>((x * 7 + y * 13) % 23) / 3.0 : static_cast<double>(x) * 0.37 - 3.0 * y;
+    };
+    otb::RATBandMathImageFilter<DoubleImage>::Pointer f = otb::RATBandMathImageFilter<DoubleImage>::New();
+    f->SetNumberOfThreads(3);
+    f->SetExpression(GetParam());
+    for (int i = 0; i < 2; ++i)
+    {
+        std::vector<double> values;
+        for (unsigned long y = 0; y < h; ++y)
+        {
+            for (unsigned long x = 0; x < w; ++x)
+            {
+                values.push_back(value(x, y, i));
+            }
+        }
+        DoubleImage::Pointer image = nmtest::makeImage2D<DoubleImage>(w, h, values);
+        const double origin[2] = {100.5, -7};
+        image->SetOrigin(origin);
+        f->SetNthInput(static_cast<unsigned int>(i), image);
+    }
+    f->Update();
+    const std::vector<double> out = nmtest::pixelsOf(f->GetOutput());
+
+    // b1, b2, idxX, idxY, idxPhyX, idxPhyY
+    double vars[6] = {};
+    const char* names[6] = {"b1", "b2", "idxX", "idxY", "idxPhyX", "idxPhyY"};
+    otb::MultiParser::Pointer parser = otb::MultiParser::New();
+    for (int i = 0; i < 6; ++i)
+    {
+        parser->DefineVar(names[i], &vars[i]);
+    }
+    parser->SetExpr(GetParam());
+    for (unsigned long y = 0; y < h; ++y)
+    {
+        for (unsigned long x = 0; x < w; ++x)
+        {
+            const double pixel[6] = {value(x, y, 0), value(x, y, 1), static_cast<double>(x), static_cast<double>(y),
+                                     100.5 + static_cast<double>(x), -7 + static_cast<double>(y)};
+            std::copy(pixel, pixel + 6, vars);
+            int n = 0;
+            const double expected = parser->Eval(n)[0];
+            const double got = out[y * w + x];
+            ASSERT_EQ(std::memcmp(&got, &expected, sizeof(double)), 0) << x << "," << y << ": " << got << " " << expected;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, BandMathRuns,
+                         ::testing::Values("b1 * 2 + 1", "b1 * b2 + b2 * b1 - idxX / (idxY + 1) + idxPhyX - idxPhyY",
+                                           "min(b1, b2) ^ 2 + sqrt(b1)", "b1 > 3 && b2 < 1 || b1 != b1",
+                                           "b1 > 3 ? b1 : b2", "b1 - b2, b2 * 3"));
 
 // ------------------------------------------------------------------ range of the pixel type
 

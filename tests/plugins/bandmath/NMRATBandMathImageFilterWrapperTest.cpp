@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -54,11 +55,12 @@ TEST(NMRATBandMathImageFilterWrapper, FreshProcessHasTheDefaults)
     EXPECT_EQ(changed.count(), 3);
 }
 
-TEST(NMRATBandMathImageFilterWrapper, CountsTheSubExpressionsOutsideParentheses)
+// every comma counts, also between a function's arguments
+TEST(NMRATBandMathImageFilterWrapper, CountsThePartsBetweenCommas)
 {
     const std::pair<const char*, unsigned int> cases[] = {
-        {"", 0}, {"b1", 1}, {"min(b1,b2)", 1}, {"b1 * 2, b1 + b2", 2}, {"b1,,b2", 2}, {"b1, ,b2", 3},
-        {"max(b1, min(b2, b3)), b2", 2}, {",b1,", 1}};
+        {"", 0}, {"b1", 1}, {"min(b1,b2)", 2}, {"b1 * 2, b1 + b2", 2}, {"b1,,b2", 2}, {"b1, ,b2", 3},
+        {"max(b1, min(b2, b3)), b2", 4}, {",b1,", 1}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(NMRATBandMathImageFilterWrapper::countExpressions(QLatin1String(c.first)), c.second) << c.first;
@@ -193,6 +195,21 @@ TEST_F(NMBandMathLinking, RecordsTheAppliedValuesInOrderAndComputesEveryOutput)
         EXPECT_FLOAT_EQ(twice[i], 2 * values[i]);
     }
     EXPECT_EQ(calc->getOutput(QStringLiteral("twice"))->getDataObject(), calc->getOutput(1)->getDataObject());
+}
+
+// the comma between a function's arguments counts an output too: the first holds the result,
+// the second 0
+TEST_F(NMBandMathLinking, AFunctionOfTwoArgumentsMakesTwoOutputsTheFirstHoldingItsResult)
+{
+    calc->setMapExpressions({"min(lc, 2) * 10"});
+    EXPECT_EQ(linkStep(calc).mid(1, 2), (QStringList{"nm:MapExpression=\"min(lc, 2) * 10\"", "nm:NumExpressions=\"2\""}));
+    const std::vector<double> first = output(0);
+    ASSERT_EQ(first.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        EXPECT_EQ(first[i], std::min(values[i], 2.0) * 10) << i;
+    }
+    EXPECT_EQ(output(1), std::vector<double>(values.size(), 0.0));
 }
 
 TEST_F(NMBandMathLinking, ColumnsFollowTheTablesOrderAndAreMatchedInAnyCase)

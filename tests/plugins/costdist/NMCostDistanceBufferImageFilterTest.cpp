@@ -1,6 +1,8 @@
 #include <cmath>
+#include <cstdint>
 #include <queue>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 
 #include "itkNMCostDistanceBufferImageFilter.h"
 #include "nmFilterTestSupport.h"
+#include "nmRadixHeap.h"
 #include "otbImage.h"
 
 namespace
@@ -29,12 +32,13 @@ struct Settings
     double cell[2] = {1, 1};
 };
 
+template <class TImage = IntImage>
 std::vector<double> run(const Settings& s, unsigned long w, unsigned long h, const std::vector<double>& sources,
                         const std::vector<double>& cost = {})
 {
-    IntImage::Pointer in = nmtest::makeImage2D<IntImage>(w, h, sources);
+    typename TImage::Pointer in = nmtest::makeImage2D<TImage>(w, h, sources);
     in->SetSpacing(s.cell);
-    CostFilter::Pointer f = CostFilter::New();
+    auto f = itk::NMCostDistanceBufferImageFilter<TImage, FloatImage>::New();
     f->SetCategories(s.categories);
     f->SetMaxDistance(s.maxDistance);
     f->SetCreateBuffer(s.buffer);
@@ -43,7 +47,7 @@ std::vector<double> run(const Settings& s, unsigned long w, unsigned long h, con
     f->SetInput(0, in);
     if (!cost.empty())
     {
-        IntImage::Pointer c = nmtest::makeImage2D<IntImage>(w, h, cost);
+        typename TImage::Pointer c = nmtest::makeImage2D<TImage>(w, h, cost);
         c->SetSpacing(s.cell);
         f->SetInput(1, c);
     }
@@ -214,7 +218,7 @@ std::vector<double> leastCosts(unsigned long w, unsigned long h, const std::vect
                     continue;
                 }
                 const unsigned long n = static_cast<unsigned long>(y) * w + static_cast<unsigned long>(x);
-                if (sources[n] > 0)
+                if (sources[n] > 0 || !(cost[n] >= 0))
                 {
                     continue;
                 }
@@ -275,7 +279,7 @@ TEST(NMCostDistanceBufferImageFilter, CostModeGivesTheLeastCostWhicheverWayTheGr
     const std::vector<double> expected = leastCosts(w, h, sources, cost, std::sqrt(2.0));
     for (unsigned long i = 0; i < w * h; ++i)
     {
-        EXPECT_FLOAT_EQ(out[i], expected[i]) << i % w << ", " << i / w;
+        EXPECT_EQ(out[i], expected[i]) << i % w << ", " << i / w;
     }
 
     // the grid turned upside down and mirrored gives the same costs turned likewise
@@ -291,6 +295,67 @@ TEST(NMCostDistanceBufferImageFilter, CostModeGivesTheLeastCostWhicheverWayTheGr
     {
         EXPECT_EQ(turned[w * h - 1 - i], out[i]) << i % w << ", " << i / w;
     }
+}
+
+TEST(NMCostDistanceBufferImageFilter, FractionalCostsAndCellsThatCannotBeEnteredGiveTheLeastCostsExactly)
+{
+    // float costs between 0.1 and 3 with cells of negative and NaN cost, which cannot be entered,
+    // and a diagonal of 0.5 map units; every sum is rounded to a float as it is stored
+    const unsigned long w = 41;
+    const unsigned long h = 33;
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> uniform(0.1, 3.0);
+    std::vector<double> cost(w * h);
+    for (unsigned long i = 0; i < cost.size(); ++i)
+    {
+        cost[i] = static_cast<float>(uniform(gen));
+        cost[i] = i % 23 == 7 ? -2.0 : (i % 29 == 3 ? std::nan("") : cost[i]);
+    }
+    const std::vector<double> sources = grid(w, h, {2 * w + 3, 30 * w + 37, 16 * w + 20});
+    Settings s;
+    s.spacing = true;
+    s.cell[0] = 0.3;
+    s.cell[1] = -0.4;
+    const std::vector<double> out = run<FloatImage>(s, w, h, sources, cost);
+    const std::vector<double> expected = leastCosts(w, h, sources, cost, 0.5);
+    for (unsigned long i = 0; i < w * h; ++i)
+    {
+        EXPECT_EQ(out[i], expected[i]) << i % w << ", " << i / w;
+    }
+}
+
+TEST(NMRadixHeap, HandsOutTheLeastKeyFirstWhileKeysNeverFallBelowTheLastTaken)
+{
+    // as Dijkstra's method uses it: each key taken out pushes keys at or above it
+    std::mt19937 gen(3);
+    NMRadixHeap queue;
+    std::multiset<std::uint32_t> held;
+    for (std::uint32_t v = 0; v < 50; ++v)
+    {
+        const std::uint32_t key = gen() % 100000;
+        queue.push(key, v);
+        held.insert(key);
+    }
+    std::uint32_t last = 0;
+    std::uint32_t next = 50;
+    while (!queue.empty())
+    {
+        const NMRadixHeap::Entry e = queue.pop();
+        ASSERT_FALSE(held.empty());
+        EXPECT_EQ(e.key, *held.begin());
+        held.erase(held.begin());
+        EXPECT_GE(e.key, last);
+        last = e.key;
+        for (int k = 0; k < 2 && next < 5000; ++k, ++next)
+        {
+            // equal keys, keys one above and keys far above, up to the top bit
+            const std::uint32_t key = k == 0 ? e.key + gen() % 3 : e.key + (gen() >> (gen() % 32));
+            queue.push(key < e.key ? e.key : key, next);
+            held.insert(key < e.key ? e.key : key);
+        }
+    }
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(next, 5000u);
 }
 
 TEST(NMCostDistanceBufferImageFilter, AnAbortStopsTheRun)

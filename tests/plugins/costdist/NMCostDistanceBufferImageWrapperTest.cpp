@@ -227,14 +227,30 @@ TEST_P(NMCostDistanceStrips, AStripRunWritesTheValuesOfASingleRun)
     const int rows = 1150;
     std::vector<double> sources(static_cast<std::size_t>(cols) * rows, 0);
     std::vector<double> cost(sources.size(), 1);
-    for (int k = 0; k < 5; ++k)
+    if (withCost)
     {
-        sources[static_cast<std::size_t>(100 + 230 * k) * cols + 1000 + 2100 * k] = 1;
+        // one source and thick walls with gaps at the bottom and the top in turn: the least
+        // costs wind through them, down and up across the strips' seams, which takes passes
+        // down and up until the last band is reached
+        sources[static_cast<std::size_t>(600) * cols + 500] = 1;
+        for (int wall = 0; wall < 4; ++wall)
+        {
+            for (int y = 0; y < rows; ++y)
+            {
+                const bool gap = wall % 2 == 0 ? y + 5 >= rows : y < 5;
+                for (int x = 2000 * (wall + 1); x < 2000 * (wall + 1) + 20 && !gap; ++x)
+                {
+                    cost[static_cast<std::size_t>(y) * cols + x] = 255;
+                }
+            }
+        }
     }
-    // a wall across the strips' seam with one gap at the bottom: least costs wind around it
-    for (int y = 0; y + 5 < rows; ++y)
+    else
     {
-        cost[static_cast<std::size_t>(y) * cols + 6000] = 200;
+        for (int k = 0; k < 5; ++k)
+        {
+            sources[static_cast<std::size_t>(100 + 230 * k) * cols + 1000 + 2100 * k] = 1;
+        }
     }
     writeRaster("src.tif", cols, rows, sources);
     proc->setInputImageFileName({qpath("src.tif")});

@@ -7,6 +7,7 @@
 
 #include "nmFilterTestSupport.h"
 #include "nmLogCollector.h"
+#include "nmNoData.h"
 #include "otbFlowAccumulationFilter.h"
 #include "otbImage.h"
 
@@ -275,6 +276,120 @@ TEST(NMFlowAccumulationFilter, NodataNeighbours)
     const std::vector<double> last = run(with("Dinf"), 3, 3, z);
     EXPECT_DOUBLE_EQ(last[8], -9999);
     EXPECT_DOUBLE_EQ(last[5], 1.0);
+}
+
+/** A catchment clipped out of its surroundings: a diamond of 25 cells inside a 9 x 9 grid,
+ *  falling to its outlet at its bottom tip (column 4, row 7); every cell outside it is
+ *  \a outside, far below the catchment. */
+std::vector<double> clippedCatchment(double outside, std::vector<bool>& inside)
+{
+    std::vector<double> z(81, outside);
+    inside.assign(81, false);
+    for (int y = 0; y < 9; ++y)
+    {
+        for (int x = 0; x < 9; ++x)
+        {
+            if (std::abs(x - 4) + std::abs(y - 4) <= 3)
+            {
+                z[y * 9 + x] = 10 + std::abs(x - 4) + 2.0 * (7 - y);
+                inside[y * 9 + x] = true;
+            }
+        }
+    }
+    return z;
+}
+
+/** The filter over \a dem with the nodata value \a nodata (none: NaN) and the tags. */
+std::vector<double> runTagged(const Settings& r, const std::vector<double>& dem, double demTag,
+                              const std::vector<double>& weight = {}, double weightTag = std::nan(""),
+                              double* outputTag = nullptr)
+{
+    DoubleImage::Pointer demImage = nmtest::makeImage2D<DoubleImage>(9, 9, dem);
+    if (!std::isnan(demTag))
+    {
+        NMWriteNoData(demImage->GetMetaDataDictionary(), NMUniformNoData(demTag, 1));
+    }
+    auto f = otb::FlowAccumulationFilter<DoubleImage, DoubleImage>::New();
+    f->SetFlowAccAlgorithm(r.algorithm);
+    f->SetFlowLength(r.length);
+    f->SetFlowLengthUpstream(r.upstream);
+    f->Setnodata(r.nodata);
+    f->SetInput(0, demImage);
+    if (!weight.empty())
+    {
+        DoubleImage::Pointer weightImage = nmtest::makeImage2D<DoubleImage>(9, 9, weight);
+        if (!std::isnan(weightTag))
+        {
+            NMWriteNoData(weightImage->GetMetaDataDictionary(), NMUniformNoData(weightTag, 1));
+        }
+        f->SetInput(1, weightImage);
+    }
+    f->Update();
+    if (outputTag != nullptr)
+    {
+        const NMNoData tag = NMReadNoData(f->GetOutput()->GetMetaDataDictionary());
+        *outputTag = tag.has(0) ? tag.value(0) : std::nan("");
+    }
+    return nmtest::pixelsOf(f->GetOutput());
+}
+
+TEST(NMFlowAccumulationFilter, ACatchmentClippedByItsNodataKeepsItsFlowInside)
+{
+    // the elevation's own nodata value marks the cells outside; the process's Nodata (0 by
+    // default) is another value, which they are written as
+    std::vector<bool> inside;
+    const std::vector<double> z = clippedCatchment(-32768, inside);
+    struct Case
+    {
+        const char* algorithm;
+        bool length;
+        bool upstream;
+        // the outlet gathers all 25 cells
+        bool conserves;
+    } cases[] = {{"MFD", false, false, true},
+                 {"MFDw", false, false, true},
+                 // cells beside cells without data pass nothing on, as at the image's edge
+                 {"Dinf", false, false, false},
+                 {"MFD", true, false, false},
+                 {"Dinf", true, true, false}};
+    for (const Case& c : cases)
+    {
+        Settings r = with(c.algorithm);
+        r.length = c.length;
+        r.upstream = c.upstream;
+        r.nodata = 0;
+        double tag = 0;
+        const std::vector<double> tagged = runTagged(r, z, -32768, {}, std::nan(""), &tag);
+        SCOPED_TRACE(std::string(c.algorithm) + (c.length ? " length" : ""));
+        // the written band's nodata value is the one its cells without data hold
+        EXPECT_EQ(tag, 0.0);
+        // the same routing as with the outside named by the process's nodata value
+        r.nodata = -32768;
+        const std::vector<double> named = runTagged(r, z, std::nan(""));
+        for (std::size_t i = 0; i < z.size(); ++i)
+        {
+            EXPECT_EQ(tagged[i], inside[i] ? named[i] : 0.0) << "cell " << i;
+        }
+        if (c.conserves)
+        {
+            EXPECT_NEAR(tagged[7 * 9 + 4], 25.0, 1e-9);
+        }
+    }
+
+    // a weight image's cells without data are cells without data too
+    std::vector<double> weight(81, 1.0);
+    weight[4 * 9 + 4] = -1;
+    Settings r = with("MFD");
+    r.nodata = 0;
+    std::vector<double> holed = z;
+    holed[4 * 9 + 4] = -32768;
+    EXPECT_EQ(runTagged(r, z, -32768, weight, -1), runTagged(r, holed, -32768));
+    // without tags the Nodata value alone marks cells, which keep their start value
+    r.nodata = -32768;
+    double tag = 0;
+    const std::vector<double> untagged = runTagged(r, z, std::nan(""), {}, std::nan(""), &tag);
+    EXPECT_TRUE(std::isnan(tag));
+    EXPECT_EQ(untagged[0], 1.0);
 }
 
 TEST(NMFlowAccumulationFilter, FlowLengthsUpAndDown)

@@ -118,9 +118,7 @@ TEST_F(NMFlowAccLinking, NamesAreSimplifiedAndSetTheFlowLengthMode)
         bool upstream;
     } cases[] = {{"UPSTREAM", true, false},
                  {" DOWNSTREAM ", true, true},
-                 {"NO_FLOWLENGTH", false, true},
-                 // another spelling leaves the new filter's defaults
-                 {"upstream", false, false}};
+                 {"NO_FLOWLENGTH", false, true}};
     for (const Case& c : cases)
     {
         proc->setAlgorithmType(QStringLiteral(" MFDw  "));
@@ -131,6 +129,33 @@ TEST_F(NMFlowAccLinking, NamesAreSimplifiedAndSetTheFlowLengthMode)
         EXPECT_EQ(filter()->GetFlowLengthUpstream(), c.upstream) << c.type;
         EXPECT_TRUE(prov.contains(QStringLiteral("nm:FlowLengthType=\"%1\"").arg(QString(c.type).trimmed())));
         EXPECT_TRUE(prov.contains(QStringLiteral("nm:AlgorithmType=\"MFDw\"")));
+        proc->reset();
+    }
+}
+
+TEST_F(NMFlowAccLinking, TextsOfNoChoiceFailTheStepWithTheChoices)
+{
+    // the filter would route nothing for another algorithm and compute the accumulation for
+    // another flow length
+    struct Case
+    {
+        const char* property;
+        const char* value;
+        const char* choices;
+    } cases[] = {{"AlgorithmType", "mfd", "MFD, Dinf, MFDw"},
+                 {"AlgorithmType", "D8", "MFD, Dinf, MFDw"},
+                 {"FlowLengthType", "upstream", "NO_FLOWLENGTH, DOWNSTREAM, UPSTREAM"},
+                 {"FlowLengthType", "Downstream", "NO_FLOWLENGTH, DOWNSTREAM, UPSTREAM"},
+                 {"FlowLengthType", "NONE", "NO_FLOWLENGTH, DOWNSTREAM, UPSTREAM"}};
+    for (const Case& c : cases)
+    {
+        proc->setAlgorithmType(QStringLiteral("MFD"));
+        proc->setFlowLengthType(QStringLiteral("NO_FLOWLENGTH"));
+        ASSERT_TRUE(proc->setProperty(c.property, QString::fromLatin1(c.value)));
+        EXPECT_EQ(linkParameterError(proc), QStringLiteral("Invalid value '%1' for '%2'! It is one of: %3.")
+                                                .arg(QLatin1String(c.value), QLatin1String(c.property),
+                                                     QLatin1String(c.choices))
+                                                .toStdString());
         proc->reset();
     }
 }
@@ -197,13 +222,67 @@ TEST_P(NMFlowAccNames, AnAlgorithmOfNoKnownNameFailsTheStepWithTheAlgorithmsTher
     writer->setOutputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
     writer->setFileNames({qpath("acc.tif")});
     const QString errors = run().join(QLatin1Char('\n'));
-    EXPECT_TRUE(errors.contains(QStringLiteral("Unknown flow accumulation algorithm '%1'! The algorithms are MFD, Dinf "
-                                               "and MFDw.")
+    EXPECT_TRUE(errors.contains(QStringLiteral("Invalid value '%1' for 'AlgorithmType'! It is one of: MFD, Dinf, MFDw.")
                                     .arg(QLatin1String(GetParam()))))
         << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(qpath("acc.tif")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NMFlowAccNames, ::testing::Values("dinf", "Bogus", "mfdw"));
+
+TEST_F(NMFlowAccModel, AClippedCatchmentIsRoutedInsideAndWrittenWithItsNodata)
+{
+    // a diamond of 25 cells falling to its bottom tip, clipped out of a 9 x 9 GeoTIFF whose
+    // cells outside hold its nodata value, far below the catchment
+    std::vector<double> z(81, -32768);
+    for (int y = 0; y < 9; ++y)
+    {
+        for (int x = 0; x < 9; ++x)
+        {
+            if (std::abs(x - 4) + std::abs(y - 4) <= 3)
+            {
+                z[y * 9 + x] = 10 + std::abs(x - 4) + 2.0 * (7 - y);
+            }
+        }
+    }
+    {
+        nmtest::DatasetPtr ds = nmtest::create(path("dem.tif"), "GTiff", 9, 9, 1, GDT_Float32);
+        ds->SetGeoTransform(const_cast<double*>(nmplugintest::geoTransform));
+        ds->GetRasterBand(1)->SetNoDataValue(-32768);
+        nmtest::fill(ds.get(), 1, z);
+    }
+    addReader(QStringLiteral("MyDEM"), "dem.tif");
+    auto* acc = qobject_cast<NMFlowAccumulationFilterWrapper*>(
+        nmplugintest::processFactory().createProcess(QStringLiteral("NMFlowAccumulationFilterWrapper")));
+    ASSERT_NE(acc, nullptr);
+    acc->setNodata({"-1"});
+    addProcess(QStringLiteral("RAMFlowAcc1"), acc, {"MyDEM"});
+    NMStreamingImageFileWriterWrapper* writer = addWriter(QStringLiteral("ImageWriter1"), {"RAMFlowAcc1"});
+    writer->setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+    writer->setOutputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
+    writer->setFileNames({qpath("acc.tif")});
+    ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+
+    nmtest::DatasetPtr out = nmtest::open(path("acc.tif"));
+    ASSERT_NE(out, nullptr);
+    int has = 0;
+    EXPECT_EQ(out->GetRasterBand(1)->GetNoDataValue(&has), -1.0);
+    EXPECT_EQ(has, 1);
+    const std::vector<double> values = nmtest::pixels(out.get(), 1);
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        if (z[i] == -32768)
+        {
+            EXPECT_EQ(values[i], -1.0) << i;
+        }
+        else
+        {
+            EXPECT_GE(values[i], 1.0) << i;
+        }
+    }
+    // the outlet gathers every cell of the catchment and nothing flows out of it
+    EXPECT_NEAR(values[7 * 9 + 4], 25.0, 1e-4);
+}
 
 TEST_F(NMFlowAccModel, NamedInputsTakeTheirRolesAndTheWriterGetsTheAccumulation)
 {

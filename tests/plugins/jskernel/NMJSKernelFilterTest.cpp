@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -240,6 +241,200 @@ TEST_F(NMJSKernel, EveryPixelOfAWideImageGetsItsOwnCallAndResult)
         const int radius[] = {r, r};
         f->SetRadius(radius);
         EXPECT_NE(failure(f).find("at 300"), std::string::npos) << "radius " << r;
+    }
+}
+
+/** A filter of \a TFilter's types over \a images named \a names with \a script and \a radius in
+ *  every dimension, on \a threads threads, updated; its output's pixels in region order. */
+template <class TFilter, class TImage>
+std::vector<double> evaluated(const std::string& script, const std::vector<typename TImage::Pointer>& images,
+                              const std::vector<std::string>& names, int radius, const char* shape = "RECTANGULAR",
+                              unsigned int threads = 1)
+{
+    typename TFilter::Pointer f = TFilter::New();
+    f->SetNumberOfThreads(threads);
+    f->SetKernelScript(script);
+    f->SetKernelShape(shape);
+    f->SetInputNames(names);
+    std::vector<int> radii(TImage::ImageDimension, radius);
+    f->SetRadius(radii.data());
+    for (std::size_t i = 0; i < images.size(); ++i)
+    {
+        f->SetNthInput(i, images[i]);
+    }
+    f->Update();
+    return nmtest::pixelsOf(f->GetOutput());
+}
+
+/** The value that the kernel's result of every 7th pixel is wrapped in, so that the runner stops
+ *  there and goes on from the next pixel. */
+constexpr const char* kEverySeventhAnObject = "return (this.n = (this.n || 0) + 1) % 7 == 0 ? new Number(v) : v;";
+
+TEST_F(NMJSKernel, CoordinatesAreThoseOfEveryPixelsIndex)
+{
+    // 40 x 7 x 3 pixels on an oblique grid, in engine calls of up to 256 pixels: the calls
+    // cross rows and slices, the windows' regions are the boundary faces, the threads' regions
+    // start amid the image, and a result that is an object stops a call amid a row
+    using Image3 = otb::Image<float, 3>;
+    using Filter3 = otb::NMJSKernelFilter<Image3, otb::Image<double, 3>>;
+    Image3::SizeType size = {{40, 7, 3}};
+    Image3::Pointer image = nmtest::makeImage<Image3>(size, [](const Image3::IndexType&) { return 0.0; });
+    const double spacing[] = {0.1, 0.3, 2.5};
+    const double origin[] = {0.7, -3.3, 1e5};
+    image->SetSpacing(spacing);
+    image->SetOrigin(origin);
+    for (const char* axis : {"x", "y", "z"})
+    {
+        for (const int radius : {0, 1})
+        {
+            for (const unsigned int threads : {1u, 3u})
+            {
+                const std::string script = std::string("(function(info) { var v = info.") + axis + "_coord; " +
+                                           kEverySeventhAnObject + " })";
+                const std::vector<double> out =
+                    evaluated<Filter3, Image3>(script, {image}, {"a"}, radius, "RECTANGULAR", threads);
+                const unsigned int d = static_cast<unsigned int>(axis[0] - 'x');
+                std::size_t p = 0;
+                for (itk::ImageRegionConstIteratorWithIndex<Image3> it(image, image->GetLargestPossibleRegion());
+                     !it.IsAtEnd(); ++it, ++p)
+                {
+                    ASSERT_EQ(out.at(p), static_cast<double>(it.GetIndex()[d]) * spacing[d] + origin[d])
+                        << axis << " at pixel " << p << ", radius " << radius << ", " << threads << " threads";
+                }
+            }
+        }
+    }
+
+    // a line has the first coordinate alone; the second stays null
+    using Image1 = otb::Image<float, 1>;
+    Image1::SizeType length = {{600}};
+    Image1::Pointer line = nmtest::makeImage<Image1>(length, [](const Image1::IndexType&) { return 0.0; });
+    const double step[] = {-0.5};
+    line->SetSpacing(step);
+    for (const int radius : {0, 1})
+    {
+        const std::vector<double> out = evaluated<otb::NMJSKernelFilter<Image1, otb::Image<double, 1>>, Image1>(
+            std::string("(function(info) { var v = info.x_coord + (info.y_coord === null ? 0 : 1e6); ") +
+                kEverySeventhAnObject + " })",
+            {line}, {"a"}, radius);
+        for (std::size_t p = 0; p < out.size(); ++p)
+        {
+            ASSERT_EQ(out[p], -0.5 * static_cast<double>(p)) << p << ", radius " << radius;
+        }
+    }
+}
+
+TEST_F(NMJSKernel, EveryWindowPositionHoldsItsOwnValue)
+{
+    // the sum of every position's value times its place, over windows whose next pixel along a
+    // row sees some of the same values again; the script overwrites its window after reading it,
+    // which the next pixel must not see
+    using Image3 = otb::Image<float, 3>;
+    using Filter3 = otb::NMJSKernelFilter<Image3, otb::Image<double, 3>>;
+    using Filter2 = otb::NMJSKernelFilter<FloatImage, otb::Image<double, 2>>;
+    const std::string weighted = "var v = 0; for (var i = 0; i < images.length; ++i)"
+                                 " for (var k = 0; k < info.pixelCount; ++k) {"
+                                 " v += images[i][k] * (k + 1) * (i + 1); images[i][k] = -1e9; }";
+    const auto expected = [](auto* first, auto* second, const auto& radius, bool circular, auto index) {
+        using TImage = std::remove_pointer_t<decltype(first)>;
+        std::vector<unsigned long> active;
+        std::vector<double> distances;
+        otb::nmkernelwindow::ActiveWindow<TImage>(radius, first->GetSpacing(), circular, active, distances);
+        itk::Neighborhood<float, TImage::ImageDimension> window;
+        window.SetRadius(radius);
+        const auto size = first->GetLargestPossibleRegion().GetSize();
+        double v = 0;
+        for (std::size_t k = 0; k < active.size(); ++k)
+        {
+            typename TImage::IndexType at = index;
+            for (unsigned int d = 0; d < TImage::ImageDimension; ++d)
+            {
+                at[d] = std::clamp<long>(index[d] + window.GetOffset(active[k])[d], 0, static_cast<long>(size[d]) - 1);
+            }
+            v += static_cast<double>(first->GetPixel(at)) * static_cast<double>(k + 1);
+            if (second != nullptr)
+            {
+                v += static_cast<double>(second->GetPixel(at)) * static_cast<double>(k + 1) * 2;
+            }
+        }
+        return v;
+    };
+
+    Image3::SizeType size3 = {{23, 6, 4}};
+    Image3::Pointer cube = nmtest::makeImage<Image3>(
+        size3, [](const Image3::IndexType& i) { return static_cast<double>(i[0] + 100 * i[1] + 10000 * i[2]); });
+    const std::vector<double> cubeOut = evaluated<Filter3, Image3>(
+        "(function(info) { var images = [a]; " + weighted + " return v; })", {cube}, {"a"}, 1, "RECTANGULAR", 2);
+    std::size_t p = 0;
+    Image3::SizeType r3;
+    r3.Fill(1);
+    for (itk::ImageRegionConstIteratorWithIndex<Image3> it(cube, cube->GetLargestPossibleRegion()); !it.IsAtEnd();
+         ++it, ++p)
+    {
+        ASSERT_EQ(cubeOut.at(p), expected(cube.GetPointer(), static_cast<Image3*>(nullptr), r3, false, it.GetIndex()))
+            << "3 x 3 x 3 at pixel " << p;
+    }
+
+    const auto plane = [](double scale) {
+        return northUp([scale](int x, int y) { return scale * (x + 100.0 * y); }, 300);
+    };
+    FloatImage::Pointer first = plane(1);
+    FloatImage::Pointer second = plane(-3);
+    struct Case
+    {
+        int radius;
+        const char* shape;
+        bool twoImages;
+    };
+    const Case cases[] = {{2, "CIRCULAR", false}, {1, "RECTANGULAR", true}, {8, "RECTANGULAR", false}};
+    for (const Case& c : cases)
+    {
+        const std::vector<double> out = evaluated<Filter2, FloatImage>(
+            std::string("(function(info) { var images = ") + (c.twoImages ? "[a, b]" : "[a]") + "; " + weighted +
+                " return v; })",
+            {first, second}, {"a", "b"}, c.radius, c.shape, 3);
+        FloatImage::SizeType r2;
+        r2.Fill(static_cast<unsigned long>(c.radius));
+        p = 0;
+        for (itk::ImageRegionConstIteratorWithIndex<FloatImage> it(first, first->GetLargestPossibleRegion());
+             !it.IsAtEnd(); ++it, ++p)
+        {
+            ASSERT_EQ(out.at(p), expected(first.GetPointer(), c.twoImages ? second.GetPointer() : nullptr, r2,
+                                          std::string(c.shape) == "CIRCULAR", it.GetIndex()))
+                << c.shape << " radius " << c.radius << " at pixel " << p;
+        }
+    }
+}
+
+TEST_F(NMJSKernel, ImagesOfAnyNameAreGlobalsOfThatName)
+{
+    // names that are no identifiers, that the script's quotes and escapes would end, that hold
+    // letters beyond ASCII or look like an index; written once per pixel as the globals of
+    // those names
+    const std::vector<std::string> names = {"my image", "q\"'\\n\\", "h\xc3\xb6he\xe2\x80\xa8", "0", "if"};
+    std::vector<FloatImage::Pointer> images;
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        images.push_back(northUp([i](int x, int y) { return (x + 10.0 * y) * std::pow(10.0, 3 * i); }, 300));
+    }
+    const std::vector<double> out = evaluated<otb::NMJSKernelFilter<FloatImage, otb::Image<double, 2>>, FloatImage>(
+        "(function(info) { return this['my image'] + this['q\"\\'\\\\n\\\\'] + this['h\\u00f6he\\u2028'] +"
+        " this[0] + this['if']; })",
+        images, names, 0);
+    std::vector<std::vector<double>> values;
+    for (const FloatImage::Pointer& image : images)
+    {
+        values.push_back(nmtest::pixelsOf(image.GetPointer()));
+    }
+    for (std::size_t p = 0; p < out.size(); ++p)
+    {
+        // in the order of the script's sum
+        double sum = 0;
+        for (const std::vector<double>& v : values)
+        {
+            sum += v[p];
+        }
+        ASSERT_EQ(out[p], sum) << p;
     }
 }
 

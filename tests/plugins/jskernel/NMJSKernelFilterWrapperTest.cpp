@@ -14,6 +14,8 @@
 #include "NMPluginTestSupport.h"
 #include "NMTestSourceProcess.h"
 #include "NMTypedImageSupport.h"
+#include "nmFilterTestSupport.h"
+#include "nmNoData.h"
 
 namespace
 {
@@ -118,13 +120,33 @@ TEST_F(NMJSKernelLinking, AWorkspaceNamedInTheFileSystemsEncodingHoldsTheAuxTabl
     EXPECT_EQ(QDir(workspace).entryList({QStringLiteral("aux_*.ovd")}, QDir::Files).size(), 1);
 }
 
+TEST_F(NMJSKernelLinking, AnIntegerOutputTakesTheNodataWithoutItsFraction)
+{
+    // a result beyond the type's range is written as the nodata value, which the band carries
+    js->setOutputNMComponentType(NMItkDataObjectWrapper::NM_INT);
+    js->setNodata({"-1.7"});
+    js->setKernelScript({QStringLiteral("(function(info) { return first > 5 ? 1e12 : 3; })")});
+    const QStringList prov = linkStep(js);
+    EXPECT_TRUE(prov.contains(QStringLiteral("nm:Nodata=\"-1.7\""))) << prov.join(QLatin1Char(' ')).toStdString();
+    js->update();
+    auto* image = dynamic_cast<otb::Image<int, 2>*>(js->getOutput(0)->getDataObject());
+    ASSERT_NE(image, nullptr);
+    const NMNoData nodata = NMReadNoData(image->GetMetaDataDictionary());
+    ASSERT_TRUE(nodata.has(0));
+    EXPECT_EQ(nodata.value(0), -1.0);
+    const std::vector<double> pixels = nmtest::pixelsOf(image);
+    EXPECT_NE(std::find(pixels.begin(), pixels.end(), -1.0), pixels.end());
+    EXPECT_NE(std::find(pixels.begin(), pixels.end(), 3.0), pixels.end());
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), -1.0) + std::count(pixels.begin(), pixels.end(), 3.0),
+              static_cast<long>(pixels.size()));
+}
+
 TEST_F(NMJSKernelLinking, BadValuesFailTheStep)
 {
     const std::pair<QList<QStringList>, QStringList> cases[] = {
         {{{"2.5", "1"}}, {"0"}}, {{{"-1", "1"}}, {"0"}}, {{{"1", "1"}}, {"none"}}, {{{"1", "1"}}, {}}};
     const char* errors[] = {"Invalid value for 'Radius'!", "Invalid value for 'Radius'!", "Invalid value for 'Nodata'!",
-                            "Missing value for 'Nodata'! The kernel script needs the value it writes where a result "
-                            "does not fit the output pixel type."};
+                            "Invalid value for 'Nodata'!"};
     for (std::size_t i = 0; i < 4; ++i)
     {
         js->setRadius(cases[i].first);
@@ -132,10 +154,11 @@ TEST_F(NMJSKernelLinking, BadValuesFailTheStep)
         EXPECT_EQ(linkParameterError(js), errors[i]) << i;
     }
 
-    // a Nodata the output pixel type cannot hold would be written as another value
-    js->setNodata({"-1.7"});
+    // a Nodata beyond the output pixel type's range would be written as another value
+    js->setNodata({"-2147483649"});
     js->setOutputNMComponentType(NMItkDataObjectWrapper::NM_INT);
-    EXPECT_EQ(linkParameterError(js), "Invalid value for 'Nodata'! The output pixel type int cannot hold -1.7.");
+    EXPECT_EQ(linkParameterError(js),
+              "Invalid value for 'Nodata'! The output pixel type int cannot hold -2147483649.");
 
     // a misspelt shape would run as a rectangle
     js->setNodata({"0"});

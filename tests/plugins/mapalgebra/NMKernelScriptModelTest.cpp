@@ -227,9 +227,12 @@ TEST_P(NMKernelScriptErrors, FailTheRunWithTheParserReport)
 {
     const ErrorCase& c = GetParam();
     model(QLatin1String(c.script))->setRadius({{QString::number(c.radius), QString::number(c.radius)}});
-    const QString errors = run().join(QLatin1Char('\n'));
-    // the parser's report reaches the run's errors once
-    EXPECT_EQ(errors.count(QLatin1String(c.part)), 1) << errors.toStdString();
+    const QStringList errors = run();
+    // the kernel's error event, then the run's report of the step's exception
+    ASSERT_EQ(errors.size(), 2) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.at(0).contains(QLatin1String("MapKernelScript2: "))) << errors.at(0).toStdString();
+    EXPECT_TRUE(errors.at(0).contains(QLatin1String(c.part))) << errors.at(0).toStdString();
+    EXPECT_TRUE(errors.at(1).contains(QLatin1String(c.part))) << errors.at(1).toStdString();
     EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
 }
 
@@ -252,13 +255,15 @@ TEST_F(NMKernelScriptRun, EmptyScriptFailsTheRun)
     EXPECT_TRUE(errors.contains(QLatin1String("Parsing Error: Empty KernelScript object!"))) << errors.toStdString();
 }
 
-TEST_F(NMKernelScriptRun, WithoutAWorkspaceTheRunFailsAndWritesNoTable)
+TEST_F(NMKernelScriptRun, WithoutAWorkspaceTheImageIsWrittenAndTheAuxTableFailsAsALoggedError)
 {
     model(QStringLiteral("out = a;"));
     ctrl.updateSettings(QStringLiteral("Workspace"), QString());
     const QString errors = run().join(QLatin1Char('\n'));
-    EXPECT_TRUE(errors.contains(QLatin1String("No workspace set: the aux table needs an existing workspace folder!")))
+    EXPECT_TRUE(errors.contains(QLatin1String("MapKernelScript2: failed creating AUX table! No workspace set: the aux "
+                                              "table needs an existing workspace folder!")))
         << errors.toStdString();
+    EXPECT_EQ(written(path("out.tif")), input);
     EXPECT_TRUE(auxFiles().isEmpty());
 }
 
@@ -314,16 +319,48 @@ TEST_F(NMKernelScriptRun, AbortStopsAnEndlessLoop)
     EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
 }
 
-TEST_F(NMKernelScriptRun, NodataBecomesTheWrittenBandsNodataValue)
+struct WrittenNodataCase
 {
-    model(QStringLiteral("out = a > 10 ? -9999 : a;"));
+    const char* label;
+    NMItkDataObjectWrapper::NMComponentType type;
+    const char* nodata;
+    double written;
+};
+
+class NMKernelScriptWrittenNodata : public NMKernelScriptRun, public ::testing::WithParamInterface<WrittenNodataCase>
+{
+};
+
+// a result beyond the output type's range is written as the nodata value, which the band
+// carries; an integer type takes the value without its fraction
+TEST_P(NMKernelScriptWrittenNodata, BecomesTheWrittenBandsNodataValue)
+{
+    const WrittenNodataCase& c = GetParam();
+    NMScriptableKernelFilter2Wrapper* kernel = model(QStringLiteral("out = a > 10 ? 1e40 : 3;"));
+    kernel->setOutputNMComponentType(c.type);
+    kernel->setNodata({QLatin1String(c.nodata)});
+    NMProcess* writer =
+        qobject_cast<NMIterableComponent*>(ctrl.getComponent(QStringLiteral("ImageWriter")))->getProcess();
+    writer->setInputNMComponentType(c.type);
+    writer->setOutputNMComponentType(c.type);
     ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
     nmtest::DatasetPtr ds = nmtest::open(path("out.tif"));
     ASSERT_NE(ds, nullptr);
     int has = FALSE;
-    EXPECT_EQ(ds->GetRasterBand(1)->GetNoDataValue(&has), -9999.0);
+    EXPECT_EQ(ds->GetRasterBand(1)->GetNoDataValue(&has), c.written);
     EXPECT_TRUE(has);
+    const std::vector<double> pixels = nmtest::pixels(ds.get(), 1);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        EXPECT_EQ(pixels[i], input[i] > 10 ? c.written : 3.0) << i;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NMKernelScriptWrittenNodata,
+    ::testing::Values(WrittenNodataCase{"Float", NMItkDataObjectWrapper::NM_FLOAT, "-9999", -9999},
+                      WrittenNodataCase{"FractionForShort", NMItkDataObjectWrapper::NM_SHORT, "-1.7", -1}),
+    [](const ::testing::TestParamInfo<WrittenNodataCase>& info) { return std::string(info.param.label); });
 
 struct NodataCase
 {
@@ -353,11 +390,9 @@ INSTANTIATE_TEST_SUITE_P(
     Values, NMKernelScriptNodata,
     ::testing::Values(NodataCase{"NegativeForUChar", otb::ImageIOBase::UCHAR, {"-9999"},
                                  "Invalid value for 'Nodata'! The output pixel type uchar cannot hold -9999."},
-                      NodataCase{"FractionForShort", otb::ImageIOBase::SHORT, {"0.5"},
-                                 "Invalid value for 'Nodata'! The output pixel type short cannot hold 0.5."},
                       NodataCase{"BeyondUShort", otb::ImageIOBase::USHORT, {"65536"},
                                  "Invalid value for 'Nodata'! The output pixel type ushort cannot hold 65536."},
-                      NodataCase{"Missing", otb::ImageIOBase::FLOAT, {" "}, "Missing value for 'Nodata'!"}),
+                      NodataCase{"Blank", otb::ImageIOBase::FLOAT, {" "}, "Invalid value for 'Nodata'!"}),
     [](const ::testing::TestParamInfo<NodataCase>& info) { return std::string(info.param.label); });
 
 TEST_F(NMKernelScriptRun, OneAndEightThreadsGiveTheSameImage)
@@ -392,7 +427,7 @@ TEST_F(NMKernelScriptRun, AuxTableHoldsTheStatisticsOfTheWorkingThreads)
     ASSERT_TRUE(aux.IsNotNull());
     ASSERT_EQ(aux->GetNumRows(), 4);
     ASSERT_EQ(aux->GetNumCols(), 3);
-    const double expected[4] = {3, 13, 8, 16}; // minimum, maximum, mean, sum
+    const double expected[4] = {3, 13, 2, 16}; // minimum, maximum, mean (sum / 8 pixels), sum
     for (long long r = 0; r < 4; ++r)
     {
         EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), expected[r]) << r;

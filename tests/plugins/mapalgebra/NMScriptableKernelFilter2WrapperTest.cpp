@@ -276,9 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValueCase{"ShortRadius", {{"1"}}, {"0"},
                                    "Invalid value for 'Radius'! It needs 2 values, one per dimension, but has 1."},
                       BadValueCase{"TextNodata", {{"1", "1"}}, {"none"}, "Invalid value for 'Nodata'!"},
-                      BadValueCase{"EmptyNodataList", {{"1", "1"}}, {},
-                                   "Missing value for 'Nodata'! The kernel script needs the value it writes where a "
-                                   "result does not fit the output pixel type."}),
+                      BadValueCase{"EmptyNodataList", {{"1", "1"}}, {}, "Invalid value for 'Nodata'!"}),
     [](const ::testing::TestParamInfo<BadValueCase>& info) { return std::string(info.param.label); });
 
 TEST_F(NMKernelScriptLinking, ShapeOutsideItsEnumerationFailsTheStep)

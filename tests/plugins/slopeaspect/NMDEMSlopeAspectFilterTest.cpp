@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "itkStreamingImageFilter.h"
 #include "nmFilterTestSupport.h"
 #include "nmLogCollector.h"
+#include "nmNoData.h"
 #include "otbDEMSlopeAspectFilter.h"
 #include "otbImage.h"
 
@@ -298,6 +300,105 @@ TEST(NMDEMSlopeAspectFilter, RefusesNamesOfNoAttributeWithTheAttributesThereAre)
         nmtest::expectFailure([&] { f->Update(); }, msg);
         EXPECT_TRUE(log.has(msg, itk::NMLogEvent::NM_LOG_ERROR)) << attribute;
     }
+}
+
+/** The nodata value the metadata of \a image carries for its band; NaN for none, "none" in
+ *  \a has. */
+double taggedNodata(const itk::DataObject* image, bool& has)
+{
+    const NMNoData nodata = NMReadNoData(image->GetMetaDataDictionary());
+    has = nodata.has(0);
+    return has ? nodata.value(0) : std::nan("");
+}
+
+TEST(NMDEMSlopeAspectFilter, WindowsThatReachAnInputsNodataAreNodata)
+{
+    // a plane rising to the right, 5 x 5; the cell at column 3, row 1 holds the DEM's nodata
+    std::vector<double> plane(25);
+    for (std::size_t i = 0; i < plane.size(); ++i)
+    {
+        plane[i] = static_cast<double>(i % 5);
+    }
+    const std::size_t hole = 1 * 5 + 3;
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char* label;
+        std::string attribute;
+        double demNodata;     // NaN: none
+        bool demTagged;
+        bool setNodata;       // else the filter takes the input's value
+        double flowNodata;    // the flow accumulation's tag at the centre cell; NaN: none
+        double written;       // the value of cells without data, and the output's tag
+        bool tagged;
+        std::vector<std::size_t> masked;
+    };
+    const std::vector<std::size_t> around = {2, 3, 4, 7, 8, 9, 12, 13, 14};
+    const Case cases[] = {
+        {"the input's value", "Slope", -9999, true, false, nan, -9999, true, around},
+        {"the process's value", "Slope", -9999, true, true, nan, -1, true, around},
+        {"NaN as nodata", "Slope", nan, true, true, nan, -1, true, around},
+        {"the flow accumulation's", "LS", 0, false, true, 7, -1, true, {12}},
+        {"no tag: the value is no nodata", "Slope", -9999, false, true, nan, -1, false, {}},
+        {"a slope ignores the flow accumulation's", "Slope", 0, false, true, 7, -1, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<double> z = plane;
+        z[hole] = c.demNodata;
+        std::vector<double> acc(25, 3.0);
+        acc[12] = std::isnan(c.flowNodata) ? 3.0 : c.flowNodata;
+        DoubleImage::Pointer dem = nmtest::makeImage2D<DoubleImage>(5, 5, z);
+        DoubleImage::Pointer flow = nmtest::makeImage2D<DoubleImage>(5, 5, acc);
+        if (c.demTagged)
+        {
+            NMWriteNoData(dem->GetMetaDataDictionary(), NMUniformNoData(c.demNodata, 1));
+        }
+        if (!std::isnan(c.flowNodata))
+        {
+            NMWriteNoData(flow->GetMetaDataDictionary(), NMUniformNoData(c.flowNodata, 1));
+        }
+        // the flow accumulation first: the output takes its metadata, but not its nodata value
+        TerrainFilter::Pointer f = TerrainFilter::New();
+        f->SetTerrainAttribute(c.attribute);
+        f->SetInputNames({"flowacc", "dem"});
+        f->SetInput(0, flow);
+        f->SetInput(1, dem);
+        if (c.setNodata)
+        {
+            f->SetNodata(-1);
+        }
+        f->Update();
+        const std::vector<double> out = nmtest::pixelsOf(f->GetOutput());
+        for (std::size_t i = 0; i < out.size(); ++i)
+        {
+            const bool masked = std::find(c.masked.begin(), c.masked.end(), i) != c.masked.end();
+            EXPECT_EQ(out[i] == c.written, masked) << c.label << ", cell " << i << ": " << out[i];
+        }
+        bool has = false;
+        const double tag = taggedNodata(f->GetOutput(), has);
+        EXPECT_EQ(has, c.tagged) << c.label;
+        if (c.tagged)
+        {
+            EXPECT_EQ(tag, c.written) << c.label;
+        }
+    }
+}
+
+TEST(NMDEMSlopeAspectFilter, ANodataValueThePixelTypeCannotHoldMarksNoCell)
+{
+    using ShortImage = otb::Image<short, 2>;
+    ShortImage::Pointer dem = nmtest::makeImage2D<ShortImage>(3, 3, {0, 1, 2, 0, 1, 2, 0, 1, 2});
+    // 1e6 would be taken as 32767 or -32768 when cast
+    NMWriteNoData(dem->GetMetaDataDictionary(), NMUniformNoData(1e6, 1));
+    auto f = otb::DEMSlopeAspectFilter<ShortImage, ShortImage>::New();
+    f->SetNodata(-9999);
+    f->SetInput(0, dem);
+    f->Update();
+    EXPECT_EQ(nmtest::pixelsOf(f->GetOutput()).at(4), 45);
+    bool has = true;
+    taggedNodata(f->GetOutput(), has);
+    EXPECT_FALSE(has);
 }
 
 TEST(NMDEMSlopeAspectFilter, FloatImagesAndOtherDimensionsComputeTheSameSlope)

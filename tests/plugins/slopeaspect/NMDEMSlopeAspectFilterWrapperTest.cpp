@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -136,6 +137,19 @@ TEST_F(NMDEMSlopeAspectLinking, AStepWithoutANumberForNodataFails)
         EXPECT_NE(diagnostics.find(": Invalid value for 'Nodata'!"), std::string::npos);
         proc->reset();
     }
+    // the refusal names no component
+    proc->setNodata({"none"});
+    ::testing::internal::CaptureStderr();
+    try
+    {
+        proc->linkInPipeline(0, ctrl.getRepository());
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const NMMfwException& e)
+    {
+        EXPECT_EQ(e.getSource(), "");
+    }
+    ::testing::internal::GetCapturedStderr();
 }
 
 TEST_F(NMDEMSlopeAspectLinking, NodataIsUsedUpStepByStepAndTakesThePixelType)
@@ -239,26 +253,54 @@ protected:
     }
 };
 
-class NMDEMSlopeAspectNames : public NMDEMSlopeAspectModel, public ::testing::WithParamInterface<const char*>
+struct NMTerrainChoice
+{
+    const char* property;
+    const char* value;
+    const char* choices;
+};
+
+void PrintTo(const NMTerrainChoice& c, std::ostream* os)
+{
+    *os << c.property << " " << c.value;
+}
+
+class NMDEMSlopeAspectNames : public NMDEMSlopeAspectModel, public ::testing::WithParamInterface<NMTerrainChoice>
 {
 };
 
-TEST_P(NMDEMSlopeAspectNames, AnAttributeOfNoKnownNameFailsTheStepWithTheAttributesThereAre)
+TEST_P(NMDEMSlopeAspectNames, ATextOfNoChoiceFailsTheStepWithTheChoices)
 {
+    // the filter itself would compute Zevenbergen for any algorithm but "Horn", the plain
+    // gradient for any unit it does not know
+    const NMTerrainChoice c = GetParam();
     addReader(QStringLiteral("ImageReader1"), "dem.tif", QStringLiteral("FlowAcc"));
     addReader(QStringLiteral("ImageReader2"), "dem.tif", QStringLiteral("dem"));
     NMDEMSlopeAspectFilterWrapper* terrain =
         addTerrain(QStringLiteral("TerrainAttributes1"), {"ImageReader1", "ImageReader2"});
-    terrain->setTerrainAttributeType(QLatin1String(GetParam()));
+    ASSERT_TRUE(terrain->setProperty(c.property, QString::fromLatin1(c.value)));
     addFloatWriter(QStringLiteral("ImageWriter1"), QStringLiteral("TerrainAttributes1"), "ours.tif");
     const QString errors = run().join(QLatin1Char('\n'));
-    EXPECT_TRUE(errors.contains(QStringLiteral("Unknown terrain attribute '%1'! The attributes are Slope, LS, Wetness "
-                                               "and SedTransport.")
-                                    .arg(QLatin1String(GetParam()))))
+    EXPECT_TRUE(errors.contains(QStringLiteral("TerrainAttributes1")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("Invalid value '%1' for '%2'! It is one of: %3.")
+                                    .arg(QLatin1String(c.value), QLatin1String(c.property), QLatin1String(c.choices))))
         << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(qpath("ours.tif")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NMDEMSlopeAspectNames, ::testing::Values("wetness", "Bogus", "SLOPE"));
+INSTANTIATE_TEST_SUITE_P(
+    Names, NMDEMSlopeAspectNames,
+    ::testing::Values(NMTerrainChoice{"TerrainAttributeType", "wetness", "Slope, LS, Wetness, SedTransport"},
+                      NMTerrainChoice{"TerrainAttributeType", "Bogus", "Slope, LS, Wetness, SedTransport"},
+                      NMTerrainChoice{"TerrainAttributeType", "SLOPE", "Slope, LS, Wetness, SedTransport"},
+                      NMTerrainChoice{"TerrainAlgorithmType", "horn", "Horn, Zevenbergen"},
+                      NMTerrainChoice{"TerrainAlgorithmType", "ZevenbergenThorne", "Horn, Zevenbergen"},
+                      NMTerrainChoice{"AttributeUnitType", "degrees", "Dim.less, Degree, Percent, Aspect"},
+                      NMTerrainChoice{"AttributeUnitType", "percent", "Dim.less, Degree, Percent, Aspect"},
+                      NMTerrainChoice{"AttributeUnitType", "Dimless", "Dim.less, Degree, Percent, Aspect"}),
+    [](const ::testing::TestParamInfo<NMTerrainChoice>& info) {
+        return std::string(info.param.property) + "_" + std::to_string(info.index);
+    });
 
 TEST_F(NMDEMSlopeAspectModel, SlopeAndAspectAgreeWithGdaldem)
 {
@@ -296,6 +338,107 @@ TEST_F(NMDEMSlopeAspectModel, SlopeAndAspectAgreeWithGdaldem)
         const bool aspect = std::string(cases[i - 1].unit) == "Aspect";
         expectGdaldem("ours" + std::to_string(i) + ".tif", "theirs" + std::to_string(i) + ".tif", aspect,
                       cases[i - 1].tolerance);
+    }
+}
+
+/** A 5 x 5 elevation model with one cell without data, as an ASCII grid turned into a GeoTIFF
+ *  of \a type by gdal_translate, which tags its nodata value \a nodata. */
+void writeHoleyDEM(const std::string& asc, const std::string& tif, const char* type, const char* nodata)
+{
+    std::ofstream grid(asc);
+    grid << "ncols 5\nnrows 5\nxllcorner 0\nyllcorner 0\ncellsize 10\nNODATA_value " << nodata << "\n"
+         << "10 11 13 16 20\n12 " << nodata << " 15 18 23\n15 16 18 21 26\n19 20 22 25 30\n24 25 27 30 35\n";
+    grid.close();
+    nmtest::run(std::string("gdal_translate -q -ot ") + type + " '" + asc + "' '" + tif + "'");
+}
+
+/** The nodata value of band 1 of \a file; NaN without one. */
+double nodataOf(const std::string& file)
+{
+    nmtest::DatasetPtr ds = nmtest::open(file);
+    int has = 0;
+    const double value = ds != nullptr ? ds->GetRasterBand(1)->GetNoDataValue(&has) : 0.0;
+    return has != 0 ? value : std::nan("");
+}
+
+TEST_F(NMDEMSlopeAspectModel, AWindowThatReachesNodataIsTheProcesssNodataAsInGdaldem)
+{
+    // the cell at column 1, row 1 has no data: every window of columns and rows 0 to 2 holds it
+    const auto reaches = [](int x, int y) { return x <= 2 && y <= 2; };
+    struct Case
+    {
+        const char* type;
+        NMItkDataObjectWrapper::NMComponentType pixel;
+        const char* inputNodata;
+        const char* algorithm;
+        const char* unit;
+        const char* gdaldem;
+        // gdaldem works in single precision; integer images truncate
+        double tolerance;
+    } cases[] = {{"Float32", NMItkDataObjectWrapper::NM_FLOAT, "-9999", "Horn", "Degree", "slope", 2e-4},
+                 {"Float32", NMItkDataObjectWrapper::NM_FLOAT, "-9999", "Horn", "Aspect", "aspect", 1e-3},
+                 {"Float32", NMItkDataObjectWrapper::NM_FLOAT, "-9999", "Zevenbergen", "Percent",
+                  "slope -p -alg ZevenbergenThorne", 1e-3},
+                 {"Float32", NMItkDataObjectWrapper::NM_FLOAT, "-9999", "Zevenbergen", "Aspect",
+                  "aspect -alg ZevenbergenThorne", 1e-3},
+                 {"Int16", NMItkDataObjectWrapper::NM_SHORT, "-32768", "Horn", "Degree", "slope", 1}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string step = std::to_string(++n);
+        writeHoleyDEM(path("dem" + step + ".asc"), path("dem" + step + ".tif"), c.type, c.inputNodata);
+        ASSERT_EQ(nodataOf(path("dem" + step + ".tif")), std::stod(c.inputNodata));
+        const QString reader = QStringLiteral("ImageReader") + QString::fromStdString(step);
+        addReader(reader, "dem" + step + ".tif", QStringLiteral("dem"));
+        NMDEMSlopeAspectFilterWrapper* terrain =
+            addTerrain(QStringLiteral("TerrainAttributes") + QString::fromStdString(step), {reader});
+        terrain->setInputNMComponentType(c.pixel);
+        terrain->setNodata({"-1"});
+        terrain->setTerrainAlgorithmType(QLatin1String(c.algorithm));
+        terrain->setAttributeUnitType(QLatin1String(c.unit));
+        NMStreamingImageFileWriterWrapper* writer =
+            addWriter(QStringLiteral("ImageWriter") + QString::fromStdString(step),
+                      {QStringLiteral("TerrainAttributes") + QString::fromStdString(step)});
+        writer->setInputNMComponentType(c.pixel);
+        writer->setOutputNMComponentType(c.pixel);
+        writer->setFileNames({qpath("ours" + step + ".tif")});
+        nmtest::run(std::string("gdaldem ") + c.gdaldem + " -q '" + path("dem" + step + ".tif") + "' '" +
+                    path("theirs" + step + ".tif") + "'");
+    }
+    ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+    for (int i = 1; i <= n; ++i)
+    {
+        const Case& c = cases[i - 1];
+        const std::string ours = path("ours" + std::to_string(i) + ".tif");
+        const std::string theirs = path("theirs" + std::to_string(i) + ".tif");
+        SCOPED_TRACE(c.gdaldem + std::string(" ") + c.type);
+        // the written band says which value its cells without data hold
+        EXPECT_EQ(nodataOf(ours), -1.0);
+        const double gdalNodata = nodataOf(theirs);
+        const nmplugintest::Grid a = nmplugintest::readGrid(ours);
+        const nmplugintest::Grid b = nmplugintest::readGrid(theirs);
+        ASSERT_EQ(a.values.size(), 25u);
+        ASSERT_EQ(b.values.size(), 25u);
+        for (int y = 0; y < 5; ++y)
+        {
+            for (int x = 0; x < 5; ++x)
+            {
+                const double va = a.values[y * 5 + x];
+                const double vb = b.values[y * 5 + x];
+                EXPECT_EQ(va == -1.0, reaches(x, y)) << x << ", " << y << ": " << va;
+                // gdaldem leaves the image's edge without data; inside, its cells without data
+                // are ours, and its values ours
+                if (x == 0 || y == 0 || x == 4 || y == 4)
+                {
+                    continue;
+                }
+                EXPECT_EQ(vb == gdalNodata, va == -1.0) << x << ", " << y;
+                if (vb != gdalNodata)
+                {
+                    EXPECT_NEAR(va, vb, c.tolerance) << x << ", " << y;
+                }
+            }
+        }
     }
 }
 
