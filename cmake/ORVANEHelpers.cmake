@@ -8,7 +8,9 @@
 # requires it), since a program compiled for a fixed position holds copies of the data it uses.
 # Template statics and function-local statics stay unique across the libraries either way, the
 # loader binding them at run time, except in the plug-ins, which are compiled without unique
-# symbols (ORVANEPlugins.cmake).
+# symbols (ORVANEPlugins.cmake). A shared library links only when every symbol it uses is found in
+# itself or in the libraries it links: a plug-in that lacks one would otherwise load and stop at the
+# first step that calls it.
 function(orvane_target_defaults target)
   cmake_parse_arguments(D "BIND_DATA" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -20,7 +22,7 @@ function(orvane_target_defaults target)
     else()
       target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
     endif()
-    target_link_options(${target} PRIVATE "LINKER:-O1" "LINKER:-z,pack-relative-relocs")
+    target_link_options(${target} PRIVATE "LINKER:-O1" "LINKER:-z,pack-relative-relocs" "LINKER:--no-undefined")
   elseif(type STREQUAL "EXECUTABLE")
     # gold links a program with its hundred and more libraries in a tenth of the time GNU ld takes
     # (0.7 s against 5.7 s for the main window's tests); the libraries stay with GNU ld, as gold

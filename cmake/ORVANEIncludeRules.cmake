@@ -8,8 +8,11 @@
 set(ORVANE_INCLUDE_RULES
   # the logger and its helpers know no class of the system built on them
   "shared -> otbsuppl modellingframework optimisation terminalapp utils gui bmi"
-  # filters, tables and image IOs are ITK and OTB code without models
-  "otbsuppl -> modellingframework optimisation terminalapp utils gui bmi"
+  # filters, tables and image IOs are ITK and OTB code without models; the process plug-ins' own
+  # filters sit with the others: the optimisation filter runs its scenario through the run of its
+  # plug-in on the optimisation's data set, the model interface's filter drives a model through
+  # the interface
+  "otbsuppl -> modellingframework optimisation terminalapp utils gui bmi except otbDUZizizFilter.h:otbDUZizizRun.h otbDUZizizFilter.txx:DUZizizDataSet.h otbBMIModelFilter.h:bmiInterface.h"
   # pixel types, value conversions and the core's helpers know no IO and no filter
   "otbsuppl/core -> otbsuppl/GDALRATImageIO otbsuppl/NETCDFIO otbsuppl/filters"
   # the tables and the GDAL IO know no NetCDF and no filter; the reader and writer templates hand
@@ -38,12 +41,11 @@ set(ORVANE_INCLUDE_RULES
   "modellingframework/core -> modellingframework/wrapper except NMItkDataObjectWrapper.h"
   "modellingframework -> terminalapp gui"
   "terminalapp -> gui"
-  # The desktop's rooms, lowest first: common, tables, map, modelbuilder, tools, app. Any room may
+  # The desktop's rooms, lowest first: common, tables, map, tools, modelbuilder, app. Any room may
   # include the main window's header, as every room reaches the window through NMGlobalHelper; the
-  # helper hands out the model controller of the window's canvas, and the canvas asks the window for
-  # the model tool it shows.
-  "gui/common -> gui/tables gui/map gui/modelbuilder gui/tools gui/app except ORVANEMainWin.h NMGlobalHelper.cpp:NMModelViewWidget.h"
-  "gui/tables -> gui/map gui/modelbuilder gui/tools gui/app except ORVANEMainWin.h"
-  "gui/map -> gui/modelbuilder gui/tools gui/app except ORVANEMainWin.h"
-  "gui/modelbuilder -> gui/tools gui/app except ORVANEMainWin.h NMModelViewWidget.cpp:NMModelAction.h"
-  "gui/tools -> gui/app except ORVANEMainWin.h")
+  # helper hands out the model controller of the window's canvas. The canvas shows the model tools.
+  "gui/common -> gui/tables gui/map gui/tools gui/modelbuilder gui/app except ORVANEMainWin.h NMGlobalHelper.cpp:NMModelViewWidget.h"
+  "gui/tables -> gui/map gui/tools gui/modelbuilder gui/app except ORVANEMainWin.h"
+  "gui/map -> gui/tools gui/modelbuilder gui/app except ORVANEMainWin.h"
+  "gui/tools -> gui/modelbuilder gui/app except ORVANEMainWin.h"
+  "gui/modelbuilder -> gui/app except ORVANEMainWin.h")

@@ -15,6 +15,6 @@ void nmOptimisationLog(itk::ProcessObject* procObj, NMLogger* logger, NMLogger::
     }
     else if (logger != nullptr)
     {
-        logger->processLogMsg(QTime::currentTime().toString(), type, msg, true);
+        nmLogNow(logger, type, msg, true);
     }
 }

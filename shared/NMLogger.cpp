@@ -1,5 +1,7 @@
 #include "NMLogger.h"
 
+#include <QTime>
+
 NMLogger::NMLogger(QObject* parent) : QObject(parent), mbHtml(false), mLogLevel(NM_LOG_INFO)
 {
 }
@@ -142,4 +144,12 @@ void NMLogger::logProvN(const NMProvConcept& concept, const QStringList& args, Q
     stmt += QStringLiteral(")\n");
 
     emit sendProvN(stmt);
+}
+
+void nmLogNow(NMLogger* logger, NMLogger::LogEventType type, const QString& msg, bool bForceNewLine)
+{
+    if (logger != nullptr)
+    {
+        logger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), type, msg, bForceNewLine);
+    }
 }

@@ -71,4 +71,7 @@ private:
     LogEventType mLogLevel;
 };
 
+/*! Hands \a msg of \a type to \a logger, stamped with the current time; nothing without a logger. */
+void nmLogNow(NMLogger* logger, NMLogger::LogEventType type, const QString& msg, bool bForceNewLine = true);
+
 #endif

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include <QDir>
@@ -124,6 +125,122 @@ QString linkDestination(const QString& link)
     }
     return info.isSymLink() ? QString() : info.absoluteFilePath();
 }
+
+/*! What a YAML run file asks of the engine. */
+struct NMRunFile
+{
+    bool hasEngineConfig = false;
+    QString modelFile;
+    QString workspace;
+    QString logFile;
+    bool logProvenance = false;
+    YAML::Node modelConfig;
+};
+
+/*! Reads the run file \a fileName; throws for a file that is no YAML or holds bad values. */
+NMRunFile readRunFile(const QString& fileName)
+{
+    NMRunFile run;
+    const YAML::Node runFile = YAML::LoadFile(nmFileSystemName(fileName));
+    const YAML::Node engineConfig = runFile["EngineConfig"];
+    if (!engineConfig.IsDefined())
+    {
+        return run;
+    }
+    run.hasEngineConfig = true;
+    run.modelFile = engineConfigText(engineConfig, "modelfile");
+    run.workspace = engineConfigText(engineConfig, "workspace");
+    run.logFile = engineConfigText(engineConfig, "logfile");
+    if (engineConfig["logprovenance"].IsDefined())
+    {
+        run.logProvenance = engineConfig["logprovenance"].as<bool>();
+    }
+    // assigning a missing key's node would throw, so only a present map is taken
+    const YAML::Node config = runFile["ModelConfig"];
+    if (config.IsDefined())
+    {
+        run.modelConfig = config;
+    }
+    return run;
+}
+
+/*! Counts the error lines the logger forms while it lives. The logger forms lines only at or
+ *  above its level; its error lines decide the outcome of a run. */
+class NMErrorLineCount
+{
+public:
+    NMErrorLineCount(NMLogger* logger, QObject* context)
+    {
+        static const QRegularExpression errorLine(QStringLiteral("^\\S* ERROR: "));
+        mWatch = QObject::connect(
+            logger, &NMLogger::sendLogMsg, context,
+            [this](const QString& line) {
+                if (errorLine.match(line).hasMatch())
+                {
+                    ++mCount;
+                }
+            },
+            Qt::DirectConnection);
+    }
+    ~NMErrorLineCount() { QObject::disconnect(mWatch); }
+    NMErrorLineCount(const NMErrorLineCount&) = delete;
+    NMErrorLineCount& operator=(const NMErrorLineCount&) = delete;
+
+    int count() const { return mCount; }
+
+private:
+    std::atomic<int> mCount{0};
+    QMetaObject::Connection mWatch;
+};
+
+/*! Takes the desktop's directory settings: its workspace unless \a workspace names one (else the
+ *  current folder, so that files of the workspace never land in the file-system root) and its
+ *  user models. */
+void takeDirectorySettings(NMModelController* controller, QString& workspace)
+{
+    QSettings settings(QStringLiteral("ORVANE"), QStringLiteral("GUI"));
+    settings.setIniCodec("UTF-8");
+    settings.beginGroup(QStringLiteral("Directories"));
+    if (workspace.isEmpty() && settings.contains(QStringLiteral("Workspace")))
+    {
+        workspace = settings.value(QStringLiteral("Workspace")).toString();
+    }
+    if (workspace.isEmpty())
+    {
+        workspace = QDir::currentPath();
+    }
+    controller->updateSettings(QStringLiteral("Workspace"), workspace);
+    setSqliteTempDirectory(workspace);
+    if (settings.contains(QStringLiteral("UserModels")))
+    {
+        controller->updateSettings(QStringLiteral("UserModels"), settings.value(QStringLiteral("UserModels")));
+    }
+    settings.endGroup();
+}
+
+/*! Adds the model's root, the component the model file's top level components are read into. */
+void addRootComponent(NMModelController* controller)
+{
+    NMSequentialIterComponent* root = new NMSequentialIterComponent();
+    root->setObjectName(QStringLiteral("root"));
+    root->setDescription(QStringLiteral("Top level model component managed by the ModelController"));
+    controller->addComponent(root);
+}
+
+/*! Counts in \a nStarted the processes of the model that start executing. */
+void countStartedProcesses(NMModelController* controller, std::atomic<int>& nStarted)
+{
+    for (NMModelComponent* comp : controller->getRepository())
+    {
+        auto* aggregate = qobject_cast<NMIterableComponent*>(comp);
+        if (aggregate != nullptr && aggregate->getProcess() != nullptr)
+        {
+            QObject::connect(
+                aggregate->getProcess(), &NMProcess::signalExecutionStarted, controller, [&nStarted]() { ++nStarted; },
+                Qt::DirectConnection);
+        }
+    }
+}
 } // namespace
 
 bool isLogFileAllowed(const QString& logFile, const QStringList& runFiles)
@@ -171,40 +288,21 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
 {
     const bool bYaml = hasExtension(userFile, {QStringLiteral("yaml"), QStringLiteral("yml")});
     QString modelFile = bYaml ? QString() : userFile;
-    QString yamlModelFile;
-    QString yamlWorkspace;
-    QString yamlLogFile;
-    bool bYamlLogProv = false;
-    YAML::Node modelConfig;
-
+    NMRunFile run;
     if (bYaml)
     {
         try
         {
-            const YAML::Node runFile = YAML::LoadFile(nmFileSystemName(userFile));
-            const YAML::Node engineConfig = runFile["EngineConfig"];
-            if (!engineConfig.IsDefined())
-            {
-                NMErr(ctx, << "No 'EngineConfig' found in YAML file!");
-                return false;
-            }
-            yamlModelFile = engineConfigText(engineConfig, "modelfile");
-            yamlWorkspace = engineConfigText(engineConfig, "workspace");
-            yamlLogFile = engineConfigText(engineConfig, "logfile");
-            if (engineConfig["logprovenance"].IsDefined())
-            {
-                bYamlLogProv = engineConfig["logprovenance"].as<bool>();
-            }
-            // assigning a missing key's node would throw, so only a present map is taken
-            const YAML::Node config = runFile["ModelConfig"];
-            if (config.IsDefined())
-            {
-                modelConfig = config;
-            }
+            run = readRunFile(userFile);
         }
         catch (const std::exception& e)
         {
             NMErr(ctx, << "ERROR: " << e.what());
+            return false;
+        }
+        if (!run.hasEngineConfig)
+        {
+            NMErr(ctx, << "No 'EngineConfig' found in YAML file!");
             return false;
         }
     }
@@ -212,24 +310,13 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     NMLoggingProvider* provider = NMLoggingProvider::This();
     NMLogger* logger = provider->getLogger();
 
-    NMModelController* controller = new NMModelController();
+    const std::unique_ptr<NMModelController> owner(new NMModelController());
+    NMModelController* controller = owner.get();
     controller->setLogger(logger);
     // no process of the model may read or write the log file
     controller->setLogFileName(provider->getLogFileName());
-
-    // the logger forms lines only at or above its level; its error lines decide the outcome
-    static const QRegularExpression errorLine(QStringLiteral("^\\S* ERROR: "));
-    std::atomic<int> nLoggedErrors{0};
-    const QMetaObject::Connection errorWatch = QObject::connect(
-        logger, &NMLogger::sendLogMsg, controller,
-        [&nLoggedErrors](const QString& line)
-        {
-            if (errorLine.match(line).hasMatch())
-            {
-                ++nLoggedErrors;
-            }
-        },
-        Qt::DirectConnection);
+    // ends before the controller is deleted
+    NMErrorLineCount loggedErrors(logger, controller);
 
     controller->updateSettings(QStringLiteral("ORVANEPath"), enginePath);
     controller->updateSettings(QStringLiteral("TimeFormat"), QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
@@ -239,44 +326,21 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
         controller->updateSettings(QStringLiteral("ConfigPath"), QFileInfo(userFile).canonicalPath());
         if (workspace.isEmpty())
         {
-            workspace = controller->processStringParameter(nullptr, yamlWorkspace);
+            workspace = controller->processStringParameter(nullptr, run.workspace);
         }
     }
-
-    {
-        QSettings settings(QStringLiteral("ORVANE"), QStringLiteral("GUI"));
-        settings.setIniCodec("UTF-8");
-        settings.beginGroup(QStringLiteral("Directories"));
-        if (workspace.isEmpty() && settings.contains(QStringLiteral("Workspace")))
-        {
-            workspace = settings.value(QStringLiteral("Workspace")).toString();
-        }
-        // files that go into the workspace must never land in the file-system root
-        if (workspace.isEmpty())
-        {
-            workspace = QDir::currentPath();
-        }
-        controller->updateSettings(QStringLiteral("Workspace"), workspace);
-        setSqliteTempDirectory(workspace);
-        if (settings.contains(QStringLiteral("UserModels")))
-        {
-            controller->updateSettings(QStringLiteral("UserModels"), settings.value(QStringLiteral("UserModels")));
-        }
-        settings.endGroup();
-    }
+    takeDirectorySettings(controller, workspace);
 
     // the workspace is known by now, so that a run file may name its model and log file in it;
     // otherwise a log file named after the workspace would land in the file-system root
     if (bYaml)
     {
-        modelFile = controller->processStringParameter(nullptr, yamlModelFile);
-        if (!provider->isLogFileOpen() && !yamlLogFile.isEmpty())
+        modelFile = controller->processStringParameter(nullptr, run.modelFile);
+        if (!provider->isLogFileOpen() && !run.logFile.isEmpty())
         {
-            const QString logFile = controller->processStringParameter(nullptr, yamlLogFile);
+            const QString logFile = controller->processStringParameter(nullptr, run.logFile);
             if (!isLogFileAllowed(logFile, {userFile, modelFile}))
             {
-                QObject::disconnect(errorWatch);
-                delete controller;
                 return false;
             }
             provider->setLogFileName(logFile);
@@ -289,8 +353,6 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     if (!hasExtension(modelFile, {QStringLiteral("ovm")}))
     {
         NMErr(ctx, << "Invalid model specified!");
-        QObject::disconnect(errorWatch);
-        delete controller;
         return false;
     }
 
@@ -300,29 +362,22 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     NMModelSerialiser reader;
     reader.setModelController(controller);
     reader.setLogger(logger);
-
-    NMSequentialIterComponent* root = new NMSequentialIterComponent();
-    root->setObjectName(QStringLiteral("root"));
-    root->setDescription(QStringLiteral("Top level model component managed by the ModelController"));
-    controller->addComponent(root);
-
+    addRootComponent(controller);
     reader.parseComponent(modelFile, nullptr, controller);
     // a model that did not read as written is not run: parts of it would be missing, or run with
     // values it never asked for
-    if (nLoggedErrors > 0)
+    if (loggedErrors.count() > 0)
     {
         provider->writeLogMsg(QStringLiteral("ERROR - The model does not run, as its model file has errors!"));
-        QObject::disconnect(errorWatch);
-        delete controller;
         return false;
     }
 
     int nConfigErrors = 0;
-    if (bYaml && modelConfig.IsDefined())
+    if (bYaml && run.modelConfig.IsDefined())
     {
         try
         {
-            configureModel(modelConfig, controller, nConfigErrors);
+            configureModel(run.modelConfig, controller, nConfigErrors);
         }
         catch (const std::exception& e)
         {
@@ -336,32 +391,20 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
     {
         provider->writeLogMsg(QStringLiteral("ERROR - Model Configuration: The model does not run, as its "
                                              "configuration has errors!"));
-        QObject::disconnect(errorWatch);
-        delete controller;
         return false;
     }
 
     GDALAllRegister();
     setSqliteTempDirectory(workspace);
 
-    if (bYamlLogProv || bLogProv)
+    if (run.logProvenance || bLogProv)
     {
         controller->setLogProvOn();
     }
 
     // a run that starts no process did nothing the model asked for
     std::atomic<int> nStarted{0};
-    for (NMModelComponent* comp : controller->getRepository())
-    {
-        auto* aggregate = qobject_cast<NMIterableComponent*>(comp);
-        if (aggregate != nullptr && aggregate->getProcess() != nullptr)
-        {
-            QObject::connect(
-                aggregate->getProcess(), &NMProcess::signalExecutionStarted, controller, [&nStarted]() { ++nStarted; },
-                Qt::DirectConnection);
-        }
-    }
-
+    countStartedProcesses(controller, nStarted);
     {
         const NMTerminationWatch::RunScope scope(controller);
         // a termination before the scope began would find no run to abort
@@ -371,14 +414,11 @@ bool doModel(const QString& userFile, QString& workspace, const QString& engineP
         }
     }
     // a run that failed has said why already
-    if (nStarted == 0 && nLoggedErrors == 0)
+    if (nStarted == 0 && loggedErrors.count() == 0)
     {
         NMErr(ctx, << "The model '" << modelFile.toStdString() << "' executed no process!");
     }
 
     GDALDestroyDriverManager();
-    QObject::disconnect(errorWatch);
-    delete controller;
-
-    return nLoggedErrors == 0 && nConfigErrors == 0 && nStarted > 0;
+    return loggedErrors.count() == 0 && nConfigErrors == 0 && nStarted > 0;
 }

@@ -399,7 +399,7 @@ void ORVANEMainWin::show()
 
 void ORVANEMainWin::logMsg(NMLogger::LogEventType type, const QString& msg)
 {
-    mLogger->processLogMsg(QTime::currentTime().toString(), type, msg, true);
+    nmLogNow(mLogger, type, msg, true);
 }
 
 QAction* ORVANEMainWin::toolBarAction(const QString& name) const

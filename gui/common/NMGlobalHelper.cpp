@@ -260,7 +260,7 @@ void NMGlobalHelper::logError(const QString& msg)
 {
     if (ORVANEMainWin* win = getMainWindow())
     {
-        win->mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR, msg, true);
+        nmLogNow(win->mLogger, NMLogger::NM_LOG_ERROR, msg, true);
     }
 }
 

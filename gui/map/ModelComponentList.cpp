@@ -875,8 +875,7 @@ void ModelComponentList::updateLegend(const NMLayer* layer)
 
 void ModelComponentList::logMessage(int level, const QString& msg) const
 {
-    mLogger->processLogMsg(QDateTime::currentDateTime().time().toString(),
-                           static_cast<NMLogger::LogEventType>(level), QString::fromStdString(ctx) + msg, true);
+    nmLogNow(mLogger, static_cast<NMLogger::LogEventType>(level), QString::fromStdString(ctx) + msg, true);
 }
 
 void ModelComponentList::repaintMap()

@@ -201,8 +201,7 @@ NMImageLayer::~NMImageLayer()
 
 void NMImageLayer::logMsg(int level, const QString& msg) const
 {
-    mLogger->processLogMsg(QTime::currentTime().toString(), static_cast<NMLogger::LogEventType>(level),
-                           QStringLiteral("NMImageLayer") + msg);
+    nmLogNow(mLogger, static_cast<NMLogger::LogEventType>(level), QStringLiteral("NMImageLayer") + msg);
 }
 
 // ------------------------------------------------------------------ opening and model results
@@ -875,8 +874,8 @@ void NMImageLayer::setZSliceIndex(int slindex)
         return;
     }
     mZSliceIdx = slindex;
-    mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_DEBUG,
-                           objectName() + QStringLiteral("'s ZSliceIndex = ") + QString::number(mZSliceIdx));
+    nmLogNow(mLogger, NMLogger::NM_LOG_DEBUG,
+             objectName() + QStringLiteral("'s ZSliceIndex = ") + QString::number(mZSliceIdx));
     mReader->setZSliceIdx(mZSliceIdx);
     // a new slice is read even where the view stays
     mLastViewSize[0] = -1;
@@ -997,8 +996,8 @@ int NMImageLayer::updateAttributeTable()
         mQSqlConnectionName = mainWin != nullptr ? mainWin->getDbConnection(dbFileName, false, QString()) : QString();
         if (mQSqlConnectionName.isEmpty())
         {
-            mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                                   QStringLiteral("NMImageLayer::updateAttributeTable() - db connection failed!"));
+            nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                     QStringLiteral("NMImageLayer::updateAttributeTable() - db connection failed!"));
             return 0;
         }
         auto* sqlModel = new NMSqlTableModel(this, QSqlDatabase::database(mQSqlConnectionName, true));
@@ -1070,8 +1069,8 @@ bool NMImageLayer::openRATForReading(bool& opened)
     opened = false;
     if (mOtbRAT.IsNull())
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_WARN,
-                               QStringLiteral("ImageLayer::selectionChanged(): No RAT no selction support!"));
+        nmLogNow(mLogger, NMLogger::NM_LOG_WARN,
+                 QStringLiteral("ImageLayer::selectionChanged(): No RAT no selction support!"));
         return false;
     }
     auto* sqlTab = dynamic_cast<otb::SQLiteTable*>(mOtbRAT.GetPointer());
@@ -1087,8 +1086,8 @@ bool NMImageLayer::openRATForReading(bool& opened)
     if (!sqlTab->PopulateTableAdmin())
     {
         sqlTab->CloseTable(false);
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                               QStringLiteral("ImageLayer::selectionChanged(): Failed to open SQL RAT!"));
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                 QStringLiteral("ImageLayer::selectionChanged(): Failed to open SQL RAT!"));
         return false;
     }
     opened = true;
@@ -1249,8 +1248,7 @@ void NMImageLayer::writeDataSet()
 {
     if (mFileName.isEmpty())
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                               QStringLiteral("NMImageLayer: No valid file name set! Abort!"));
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, QStringLiteral("NMImageLayer: No valid file name set! Abort!"));
         return;
     }
     if (mOtbRAT.IsNull())
@@ -1266,17 +1264,17 @@ void NMImageLayer::writeDataSet()
         if (!sqlTab->openConnection())
         {
             // without the table's data nothing sound can be written
-            mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                                   QStringLiteral("NMImageLayer: Failed accessing database table: ") +
-                                       QString::fromStdString(sqlTab->getLastLogMsg()) + QStringLiteral("!"));
+            nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                     QStringLiteral("NMImageLayer: Failed accessing database table: ")
+                         + QString::fromStdString(sqlTab->getLastLogMsg()) + QStringLiteral("!"));
             return;
         }
         if (!sqlTab->PopulateTableAdmin())
         {
             sqlTab->CloseTable(false);
-            mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                                   QStringLiteral("NMImageLayer: Failed accessing database table: ") +
-                                       QString::fromStdString(sqlTab->getLastLogMsg()) + QStringLiteral("!"));
+            nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                     QStringLiteral("NMImageLayer: Failed accessing database table: ")
+                         + QString::fromStdString(sqlTab->getLastLogMsg()) + QStringLiteral("!"));
             return;
         }
     }
@@ -1295,8 +1293,8 @@ void NMImageLayer::writeDataSet()
         }
         catch (const itk::ExceptionObject& e)
         {
-            mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                                   QStringLiteral("NMImageLayer: ") + QString::fromStdString(e.GetDescription()));
+            nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                     QStringLiteral("NMImageLayer: ") + QString::fromStdString(e.GetDescription()));
             written = false;
         }
     }
@@ -1306,8 +1304,7 @@ void NMImageLayer::writeDataSet()
     }
     if (!written)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                               QStringLiteral("NMImageLayer: Couldn't update the RAT!"));
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, QStringLiteral("NMImageLayer: Couldn't update the RAT!"));
         return;
     }
     // the edits are kept as unsaved until they are in the file
@@ -1483,9 +1480,9 @@ void NMImageLayer::loadLegend(const QString& filename)
     db.setDatabaseName(dbName);
     if (!db.open())
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                               QStringLiteral("NMImageLayer::loadLegend() - Access to '") + dbName +
-                                   QStringLiteral("' failed: ") + db.lastError().text());
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                 QStringLiteral("NMImageLayer::loadLegend() - Access to '") + dbName + QStringLiteral("' failed: ")
+                     + db.lastError().text());
     }
     bool applied = false;
     {
@@ -1499,9 +1496,8 @@ void NMImageLayer::loadLegend(const QString& filename)
                                       drv->escapeIdentifier(model->getNMPrimaryKey(), QSqlDriver::FieldName));
         if (!query.exec(stmt))
         {
-            mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                                   QStringLiteral("NMImageLayer::loadLegend() - Value query failed: ") +
-                                       query.lastError().text());
+            nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                     QStringLiteral("NMImageLayer::loadLegend() - Value query failed: ") + query.lastError().text());
         }
         else
         {
@@ -1541,8 +1537,7 @@ void NMImageLayer::mapRGBImage()
     vtkDataArray* in = img->GetPointData()->GetNumberOfArrays() > 0 ? img->GetPointData()->GetArray(0) : nullptr;
     if (in == nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_DEBUG,
-                               QStringLiteral("NMImageLayer::mapRGBImage() - inScalars == nullptr"));
+        nmLogNow(mLogger, NMLogger::NM_LOG_DEBUG, QStringLiteral("NMImageLayer::mapRGBImage() - inScalars == nullptr"));
         return;
     }
     if (mBandMinMax.empty())
@@ -1604,8 +1599,8 @@ void NMImageLayer::mapRGBImageScalars(vtkImageData* img)
     vtkDataArray* in = pd->GetNumberOfArrays() > 0 ? pd->GetArray(0) : nullptr;
     if (in == nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_DEBUG,
-                               QStringLiteral("NMImageLayer::mapRGBImageScalars() - inScalars == nullptr"));
+        nmLogNow(mLogger, NMLogger::NM_LOG_DEBUG,
+                 QStringLiteral("NMImageLayer::mapRGBImageScalars() - inScalars == nullptr"));
         return;
     }
     const int k = in->GetNumberOfComponents();

@@ -173,8 +173,7 @@ void NMItk2VtkConnector::instantiateObject()
 
 void NMItk2VtkConnector::logError(const QString& text)
 {
-    mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR,
-                           QStringLiteral("%1: %2").arg(ctx, text), true);
+    nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, QStringLiteral("%1: %2").arg(ctx, text), true);
 }
 
 QString NMItk2VtkConnector::ownerName() const

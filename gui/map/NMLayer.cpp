@@ -105,7 +105,7 @@ NMLayer::~NMLayer()
 
 void NMLayer::logError(const QString& msg) const
 {
-    mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR, QStringLiteral("NMLayer") + msg);
+    nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, QStringLiteral("NMLayer") + msg);
 }
 
 void NMLayer::removeFromMap()

@@ -386,16 +386,15 @@ void NMVectorLayer::writeDataSet()
     auto* pd = vtkPolyData::SafeDownCast(mDataSet);
     if (!QFileInfo(mFileName).isWritable() || pd == nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                               QStringLiteral("NMVectorLayer: can't write to '%1' - check permissions!\n")
-                                   .arg(mFileName));
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                 QStringLiteral("NMVectorLayer: can't write to '%1' - check permissions!\n").arg(mFileName));
         return;
     }
 
     if (!writePolyData(pd, mFileName))
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                               QStringLiteral("NMVectorLayer: failed writing '%1'!\n").arg(mFileName));
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                 QStringLiteral("NMVectorLayer: failed writing '%1'!\n").arg(mFileName));
         return;
     }
     mHasChanged = false;

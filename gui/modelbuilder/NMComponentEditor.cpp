@@ -151,8 +151,7 @@ NMComponentEditor::~NMComponentEditor()
 
 void NMComponentEditor::logError(const QString& msg) const
 {
-    mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR,
-                           QString::fromStdString(ctx) + msg, true);
+    nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, QString::fromStdString(ctx) + msg, true);
 }
 
 bool NMComponentEditor::isModelRunning() const

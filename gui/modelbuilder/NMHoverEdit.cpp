@@ -557,13 +557,13 @@ void NMHoverEdit::showExpressionPreview(bool preview)
 
     if (!exprs.isEmpty() && mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_ERROR,
-                               QStringLiteral("The maximum allowed number of "
-                                              "expressions per parameter "
-                                              "has been exceeded. Note: ORVANE"
-                                              "currently only supports a depthrecursion level of 10 for "
-                                              "parameter expressions!"),
-                               true);
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                 QStringLiteral("The maximum allowed number of "
+                                "expressions per parameter "
+                                "has been exceeded. Note: ORVANE"
+                                "currently only supports a depthrecursion level of 10 for "
+                                "parameter expressions!"),
+                 true);
     }
     showPreviewText(text);
 }

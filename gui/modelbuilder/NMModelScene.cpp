@@ -99,7 +99,7 @@ void NMModelScene::logError(const QString& msg) const
 {
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR, msg, true);
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, msg, true);
     }
 }
 

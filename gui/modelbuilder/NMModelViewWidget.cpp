@@ -281,7 +281,7 @@ void logLine(NMLogger* logger, NMLogger::LogEventType type, const QString& msg)
 {
     if (logger != nullptr)
     {
-        logger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), type, msg, true);
+        nmLogNow(logger, type, msg, true);
     }
 }
 } // namespace

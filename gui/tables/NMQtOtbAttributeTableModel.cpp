@@ -220,8 +220,7 @@ bool NMQtOtbAttributeTableModel::insertColumns(int, int count, const QModelIndex
     }
     if (count == QVariant::Invalid)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR,
-                               QStringLiteral("NMQtOtbAttributeTableModel: Invalid column type!"));
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, QStringLiteral("NMQtOtbAttributeTableModel: Invalid column type!"));
         return false;
     }
 

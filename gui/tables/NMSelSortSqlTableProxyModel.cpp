@@ -74,7 +74,7 @@ NMSelSortSqlTableProxyModel::~NMSelSortSqlTableProxyModel() = default;
 
 void NMSelSortSqlTableProxyModel::logMsg(NMLogger::LogEventType type, const QString& msg) const
 {
-    mLogger->processLogMsg(QTime::currentTime().toString(), type, msg, true);
+    nmLogNow(mLogger, type, msg, true);
 }
 
 void NMSelSortSqlTableProxyModel::logError(const char* operation, const QString& rest) const

@@ -356,8 +356,8 @@ QModelIndex NMSelectableSortFilterProxyModel::rawIndex(const QModelIndex& idx, b
     auto refuse = [this, logInvalid](const QString& what, int number) {
         if (logInvalid)
         {
-            mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR,
-                                   QStringLiteral("NMSelectableSortFilterProxyModel: %1: %2").arg(what).arg(number));
+            nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                     QStringLiteral("NMSelectableSortFilterProxyModel: %1: %2").arg(what).arg(number));
         }
         return QModelIndex();
     };

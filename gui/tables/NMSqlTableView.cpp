@@ -308,7 +308,7 @@ void NMSqlTableView::logMsg(NMLogger::LogEventType type, const QString& msg) con
 {
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), type, msg);
+        nmLogNow(mLogger, type, msg);
     }
 }
 

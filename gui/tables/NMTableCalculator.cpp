@@ -174,8 +174,7 @@ void NMTableCalculator::clearLists()
 
 void NMTableCalculator::logMsg(const QString& msg, int level) const
 {
-    mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), static_cast<NMLogger::LogEventType>(level),
-                           QLatin1String(ctx) + msg, true);
+    nmLogNow(mLogger, static_cast<NMLogger::LogEventType>(level), QLatin1String(ctx) + msg, true);
 }
 
 void NMTableCalculator::throwError(const QString& description) const

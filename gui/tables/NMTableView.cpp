@@ -203,7 +203,7 @@ void NMTableView::logMsg(NMLogger::LogEventType type, const QString& msg) const
 {
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), type, msg, true);
+        nmLogNow(mLogger, type, msg, true);
     }
 }
 

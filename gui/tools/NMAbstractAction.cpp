@@ -50,7 +50,7 @@ void NMAbstractAction::log(NMLogger::LogEventType type, const QString& msg) cons
 {
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), type, msg);
+        nmLogNow(mLogger, type, msg);
     }
 }
 

@@ -21,8 +21,7 @@ void NMToolBar::mousePressEvent(QMouseEvent* event)
     }
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(), NMLogger::NM_LOG_DEBUG,
-                               QStringLiteral("context menu called .. "), true);
+        nmLogNow(mLogger, NMLogger::NM_LOG_DEBUG, QStringLiteral("context menu called .. "), true);
     }
     emit signalPopupMenu();
 }

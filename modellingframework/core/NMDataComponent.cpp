@@ -243,10 +243,10 @@ void NMDataComponent::update(const Repository& /*repo*/)
         e.setDescription((objectName() + QStringLiteral(" is already updating itself!")).toStdString());
         if (mLogger != nullptr)
         {
-            mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_WARN,
-                                   QStringLiteral("%1: %2").arg(QString::fromStdString(e.getSource()),
-                                                                QString::fromStdString(e.getDescription())),
-                                   true);
+            nmLogNow(mLogger, NMLogger::NM_LOG_WARN,
+                     QStringLiteral("%1: %2").arg(QString::fromStdString(e.getSource()),
+                                                  QString::fromStdString(e.getDescription())),
+                     true);
         }
         return;
     }
@@ -381,8 +381,7 @@ QVariant NMDataComponent::tableParameter(const QString& paramSpec, NMDataCompone
             // parameter requests answer, they never throw
             if (mLogger != nullptr)
             {
-                mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR,
-                                       QString::fromLatin1(e.what()));
+                nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, QString::fromLatin1(e.what()));
             }
         }
         tab = sourceTable();

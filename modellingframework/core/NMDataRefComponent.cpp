@@ -40,7 +40,7 @@ void NMDataRefComponent::logMsg(NMLogger::LogEventType type, const QString& msg)
 {
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), type, msg, true);
+        nmLogNow(mLogger, type, msg, true);
     }
 }
 

@@ -245,9 +245,9 @@ void NMIterableComponent::update(const Repository& repo)
         // a refused second run is a warning, as with data buffers, so the first run goes on
         if (mLogger != nullptr)
         {
-            mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_WARN,
-                                   objectName() + QStringLiteral(": ") + objectName()
-                                       + QStringLiteral(" is already updating itself!"));
+            nmLogNow(mLogger, NMLogger::NM_LOG_WARN,
+                     objectName() + QStringLiteral(": ") + objectName()
+                         + QStringLiteral(" is already updating itself!"));
         }
         return;
     }

@@ -146,8 +146,7 @@ void NMModelComponent::processUserID()
     {
         if (mLogger != nullptr)
         {
-            mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR,
-                                   objectName() + QStringLiteral(":processUserID() failed! ") + id);
+            nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, objectName() + QStringLiteral(":processUserID() failed! ") + id);
         }
         return;
     }

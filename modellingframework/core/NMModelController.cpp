@@ -55,7 +55,7 @@ void NMModelController::log(NMLogger::LogEventType type, const QString& msg) con
 {
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), type, msg);
+        nmLogNow(mLogger, type, msg);
     }
 }
 

@@ -250,7 +250,7 @@ void NMModelSerialiser::log(NMLogger::LogEventType type, const QString& msg) con
 {
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), type, msg);
+        nmLogNow(mLogger, type, msg);
     }
 }
 

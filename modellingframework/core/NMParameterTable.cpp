@@ -52,8 +52,7 @@ void NMParameterTable::logError(const QString& msg) const
 {
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(QTime::currentTime().toString(Qt::TextDate), NMLogger::NM_LOG_ERROR,
-                               QString::fromStdString(ctx) + QStringLiteral(": ") + msg, true);
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, QString::fromStdString(ctx) + QStringLiteral(": ") + msg, true);
     }
 }
 

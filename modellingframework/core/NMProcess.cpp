@@ -23,11 +23,6 @@ const int advanceParameterMetaTypeId = qRegisterMetaType<NMProcess::AdvanceParam
 
 using UpdateCallback = void (NMProcess::*)(itk::Object*, const itk::EventObject&);
 
-QString nowText()
-{
-    return QTime::currentTime().toString(Qt::TextDate);
-}
-
 QStringList toQStringList(const std::vector<std::string>& list)
 {
     QStringList result;
@@ -477,7 +472,7 @@ void NMProcess::update()
             why = QStringLiteral("Either the process object is not initialised or itk::ProcessObject is NULL and "
                                  "::update() is not re-implemented!");
         }
-        mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_ERROR, parentName + QStringLiteral(": Update failed! ") + why);
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, parentName + QStringLiteral(": Update failed! ") + why);
     }
     mbLinked = false;
 }
@@ -686,9 +681,8 @@ void NMProcess::linkInputs(unsigned int step, const Repository& repo)
             {
                 if (mLogger != nullptr)
                 {
-                    mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_DEBUG,
-                                           QStringLiteral("'") + compName
-                                               + QStringLiteral("' skipped as input for this run!"));
+                    nmLogNow(mLogger, NMLogger::NM_LOG_DEBUG,
+                             QStringLiteral("'") + compName + QStringLiteral("' skipped as input for this run!"));
                 }
                 continue;
             }
@@ -806,8 +800,8 @@ void NMProcess::UpdateProgressInfo(itk::Object* caller, const itk::EventObject& 
         stopRun(filter, compName, true);
         if (mLogger != nullptr)
         {
-            mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_INFO,
-                                   QStringLiteral("%1: %2").arg(userName, QStringLiteral("Process aborted!")));
+            nmLogNow(mLogger, NMLogger::NM_LOG_INFO,
+                     QStringLiteral("%1: %2").arg(userName, QStringLiteral("Process aborted!")));
         }
     }
     else if (type == typeid(itk::NMLogEvent) && mLogger != nullptr)

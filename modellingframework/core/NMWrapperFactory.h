@@ -10,8 +10,9 @@ class NMProcess;
  *  plug-in's process class and alias, tells whether the process is a sink and creates
  *  the process.
  *
- *  A plug-in defines its factory with NM_DEFINE_WRAPPER_FACTORY after its wrapper class and
- *  exports it with NM_EXPORT_WRAPPER_FACTORY in the wrapper's source.
+ *  A plug-in defines its factory with NM_DEFINE_WRAPPER_FACTORY in the factory's header
+ *  (<Wrapper>Factory.h) and exports it with NM_EXPORT_WRAPPER_FACTORY in the factory's source
+ *  (<Wrapper>Factory.cpp).
  */
 class NMWrapperFactory : public QObject
 {
@@ -40,8 +41,9 @@ typedef NMWrapperFactory* (*NM_CREATE_FACTORY_FUNC)();
 
 /*! Defines the factory class \a Factory of a process plug-in: it creates \a Wrapper processes
  *  without parent, answers the wrapper's class name and \a alias, and tells whether the process
- *  is a sink (\a sink, true or false). Write it in the wrapper's header, after the wrapper class;
- *  Qt's moc expands it there, so the factory is a Qt class of its own (qobject_cast finds it). */
+ *  is a sink (\a sink, true or false). Write it in the factory's header, which includes the
+ *  wrapper's; Qt's moc expands it there, so the factory is a Qt class of its own (qobject_cast
+ *  finds it). */
 #define NM_DEFINE_WRAPPER_FACTORY(Factory, Wrapper, alias, sink)                                                  \
     class Factory : public NMWrapperFactory                                                                        \
     {                                                                                                              \
@@ -55,7 +57,7 @@ typedef NMWrapperFactory* (*NM_CREATE_FACTORY_FUNC)();
     };
 
 /*! Defines the plug-in entry point createWrapperFactory (C linkage, exported) that returns a
- *  new \a FactoryClass; write it once in one source file of the plug-in. */
+ *  new \a FactoryClass; write it once, in the factory's source. */
 #define NM_EXPORT_WRAPPER_FACTORY(FactoryClass)                                                                   \
     extern "C" Q_DECL_EXPORT NMWrapperFactory* createWrapperFactory()                                             \
     {                                                                                                              \

@@ -192,5 +192,3 @@ std::vector<std::string> DUZizizFilterWrapper::imageNames(unsigned int step) con
     }
     return names;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(DUZizizFilterWrapperFactory)

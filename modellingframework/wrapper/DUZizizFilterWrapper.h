@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
 class DUZizizFilterWrapper_Internal;
@@ -96,7 +95,5 @@ private:
 
     Q_DISABLE_COPY(DUZizizFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(DUZizizFilterWrapperFactory, DUZizizFilterWrapper, "SpatialOptimisation", true)
 
 #endif

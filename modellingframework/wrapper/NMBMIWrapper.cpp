@@ -17,11 +17,6 @@
 
 namespace
 {
-QString nowText()
-{
-    return QTime::currentTime().toString(Qt::TextDate);
-}
-
 /*! A value for a provenance attribute: its double quotes become single ones. */
 QString provValue(QString text)
 {
@@ -98,7 +93,7 @@ void NMBMIWrapper::logMsg(NMLogger::LogEventType type, const QString& msg)
 {
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(nowText(), type, msg);
+        nmLogNow(mLogger, type, msg);
     }
 }
 
@@ -273,7 +268,7 @@ void NMBMIWrapper::bmilog(int level, const char* msg)
                                                     NMLogger::NM_LOG_ERROR, NMLogger::NM_LOG_ERROR};
     if (level >= 0 && level <= 5)
     {
-        mLogger->processLogMsg(nowText(), levels[level], QString::fromUtf8(msg));
+        nmLogNow(mLogger, levels[level], QString::fromUtf8(msg));
     }
 }
 
@@ -287,5 +282,3 @@ void NMBMIWrapper::abortExecution()
         orvane_python::interruptMainThread();
     }
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMBMIWrapperFactory)

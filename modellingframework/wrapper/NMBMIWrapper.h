@@ -8,7 +8,6 @@
 
 #include "NMLogger.h"
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 namespace bmi
 {
@@ -99,7 +98,5 @@ private:
 
     Q_DISABLE_COPY(NMBMIWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMBMIWrapperFactory, NMBMIWrapper, "BMIModel", false)
 
 #endif

@@ -172,5 +172,3 @@ NMCostDistanceBufferImageWrapper::StepSettings NMCostDistanceBufferImageWrapper:
     }
     return s;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMCostDistanceBufferImageWrapperFactory)

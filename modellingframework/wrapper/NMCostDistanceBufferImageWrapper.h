@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
 class NMCostDistanceBufferImageWrapper_Internal;
@@ -101,8 +100,5 @@ private:
 
     Q_DISABLE_COPY(NMCostDistanceBufferImageWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMCostDistanceBufferImageWrapperFactory, NMCostDistanceBufferImageWrapper,
-                          "CostDistanceBuffer", true)
 
 #endif

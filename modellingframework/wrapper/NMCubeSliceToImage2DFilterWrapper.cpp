@@ -71,5 +71,3 @@ void NMCubeSliceToImage2DFilterWrapper::linkParameters(unsigned int step, const 
 {
     linkPixelPairParameters<NMCubeSliceToImage2DFilterWrapper_Internal>(this, step, repo);
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMCubeSliceToImage2DFilterWrapperFactory)

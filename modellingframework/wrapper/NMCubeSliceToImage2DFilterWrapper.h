@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMCubeSliceToImage2DFilterWrapper_Internal;
@@ -66,8 +65,5 @@ private:
 
     Q_DISABLE_COPY(NMCubeSliceToImage2DFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMCubeSliceToImage2DFilterWrapperFactory, NMCubeSliceToImage2DFilterWrapper,
-                          "CubeSliceToImage2D", false)
 
 #endif

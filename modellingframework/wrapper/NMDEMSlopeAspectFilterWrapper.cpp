@@ -125,5 +125,3 @@ std::vector<std::string> NMDEMSlopeAspectFilterWrapper::stepInputNames(unsigned 
     addRunTimeParaProvN(QStringLiteral("nm:InputUserIDs=\"%1\"").arg(labels.join(QLatin1Char(' '))));
     return names;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMDEMSlopeAspectFilterWrapperFactory)

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
 class NMDEMSlopeAspectFilterWrapper_Internal;
@@ -79,8 +78,5 @@ private:
 
     Q_DISABLE_COPY(NMDEMSlopeAspectFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMDEMSlopeAspectFilterWrapperFactory, NMDEMSlopeAspectFilterWrapper, "TerrainAttributes",
-                          false)
 
 #endif

@@ -45,11 +45,6 @@ private:
     const pid_t mParent;
 };
 
-QString nowText()
-{
-    return QTime::currentTime().toString(Qt::TextDate);
-}
-
 /*! \a text split into the program and its arguments as QProcess splits a command: at blanks
  *  outside double quotes, which group, three of them in a row standing for one double quote.
  *  Parameter expressions ($[...]$, nested or not) are kept whole, quotes and blanks included,
@@ -244,16 +239,16 @@ void NMExternalExecWrapper::linkParameters(unsigned int /*step*/, const Reposito
         {
             if (mLogger != nullptr)
             {
-                mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_WARN,
-                                       QStringLiteral("%1 - skipped invalid key=value pair '%2'!")
-                                           .arg(QLatin1String(ctx), shownEntry(entry)));
+                nmLogNow(mLogger, NMLogger::NM_LOG_WARN,
+                         QStringLiteral("%1 - skipped invalid key=value pair '%2'!")
+                             .arg(QLatin1String(ctx), shownEntry(entry)));
             }
             continue;
         }
         mProcEnv.insert(name, QString(value).remove(QLatin1Char('"')));
         if (mLogger != nullptr)
         {
-            mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_DEBUG, shownEntry(entry));
+            nmLogNow(mLogger, NMLogger::NM_LOG_DEBUG, shownEntry(entry));
         }
     }
     addRunTimeParaProvN(
@@ -313,12 +308,12 @@ void NMExternalExecWrapper::readOutput()
     }
     if (mCmdProcess == nullptr)
     {
-        mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_WARN, QStringLiteral("External Process is NULL!"));
+        nmLogNow(mLogger, NMLogger::NM_LOG_WARN, QStringLiteral("External Process is NULL!"));
         return;
     }
     // the text up to the first NUL byte; the program's own line breaks shape the log
     const QByteArray output = mCmdProcess->readAllStandardOutput();
-    mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_INFO, QString::fromUtf8(output.constData()), false);
+    nmLogNow(mLogger, NMLogger::NM_LOG_INFO, QString::fromUtf8(output.constData()), false);
 }
 
 void NMExternalExecWrapper::abortExecution()
@@ -333,8 +328,6 @@ void NMExternalExecWrapper::abortExecution()
     ::kill(-static_cast<pid_t>(mPid), SIGKILL);
     if (mLogger != nullptr)
     {
-        mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_INFO, QStringLiteral("Process killed!"));
+        nmLogNow(mLogger, NMLogger::NM_LOG_INFO, QStringLiteral("Process killed!"));
     }
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMExternalExecWrapperFactory)

@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 /*! \brief The sink "ExternalExec": runs the step's command line as a program, with the step's
  *  environment entries added to the inherited environment, writes what the program prints to
@@ -75,7 +74,5 @@ private:
 
     Q_DISABLE_COPY(NMExternalExecWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMExternalExecWrapperFactory, NMExternalExecWrapper, "ExternalExec", true)
 
 #endif

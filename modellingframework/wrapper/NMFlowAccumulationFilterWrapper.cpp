@@ -117,5 +117,3 @@ bool NMFlowAccumulationFilterWrapper::stepNumber(const char* property, bool inte
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property)).arg(value));
     return true;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMFlowAccumulationFilterWrapperFactory)

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
 class NMFlowAccumulationFilterWrapper_Internal;
@@ -74,7 +73,5 @@ private:
 
     Q_DISABLE_COPY(NMFlowAccumulationFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMFlowAccumulationFilterWrapperFactory, NMFlowAccumulationFilterWrapper, "RAMFlowAcc", false)
 
 #endif

@@ -77,5 +77,3 @@ void NMImage2DToCubeSliceFilterWrapper::linkParameters(unsigned int step, const 
 {
     linkPixelPairParameters<NMImage2DToCubeSliceFilterWrapper_Internal>(this, step, repo);
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMImage2DToCubeSliceFilterWrapperFactory)

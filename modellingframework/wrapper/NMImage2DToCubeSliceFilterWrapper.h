@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMImage2DToCubeSliceFilterWrapper_Internal;
@@ -70,8 +69,5 @@ private:
 
     Q_DISABLE_COPY(NMImage2DToCubeSliceFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMImage2DToCubeSliceFilterWrapperFactory, NMImage2DToCubeSliceFilterWrapper,
-                          "Image2DtoCubeSlice", false)
 
 #endif

@@ -101,5 +101,3 @@ bool NMImage2TableFilterWrapper::stepIntegers(const char* property, std::vector<
     values = std::move(numbers);
     return true;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMImage2TableFilterWrapperFactory)

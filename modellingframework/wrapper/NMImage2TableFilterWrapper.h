@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
 class NMImage2TableFilterWrapper_Internal;
@@ -101,7 +100,5 @@ private:
 
     Q_DISABLE_COPY(NMImage2TableFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMImage2TableFilterWrapperFactory, NMImage2TableFilterWrapper, "Image2Table", false)
 
 #endif

@@ -194,6 +194,7 @@ bool NMImageReader::initialise()
     }
 
     const std::string fileName = nmFileSystemName(mFileName);
+    // specified: each run makes a new image IO and typed reader, twice when an uninitialised reader links
     otb::ImageIOBase::Pointer io = createImageIO(false);
     if (!io->CanReadFile(fileName.c_str()))
     {
@@ -307,6 +308,7 @@ void NMImageReader::instantiateObject()
     {
         applyBandList(bands.toStringList());
     }
+    // specified: the linking initialises the reader again after this, with a new IO and typed reader
     initialise();
 }
 

@@ -39,5 +39,3 @@ void NMItkCastImageFilterWrapper::linkParameters(unsigned int step, const Reposi
 {
     linkPixelPairParameters<NMItkCastImageFilterWrapper_Internal>(this, step, repo);
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMItkCastImageFilterWrapperFactory)

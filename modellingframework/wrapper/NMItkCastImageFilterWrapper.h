@@ -2,7 +2,6 @@
 #define NMITKCASTIMAGEFILTERWRAPPER_H
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMItkCastImageFilterWrapper_Internal;
@@ -40,7 +39,5 @@ private:
 
     Q_DISABLE_COPY(NMItkCastImageFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMItkCastImageFilterWrapperFactory, NMItkCastImageFilterWrapper, "CastImage", false)
 
 #endif

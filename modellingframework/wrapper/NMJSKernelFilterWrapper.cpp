@@ -45,5 +45,3 @@ void NMJSKernelFilterWrapper::linkParameters(unsigned int step, const Repository
     checkKernelShape();
     linkPixelPairParameters<NMJSKernelFilterWrapper_Internal>(this, step, repo);
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMJSKernelFilterWrapperFactory)

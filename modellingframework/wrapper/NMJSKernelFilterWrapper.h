@@ -2,7 +2,6 @@
 #define NMJSKERNELFILTERWRAPPER_H
 
 #include "NMKernelProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMJSKernelFilterWrapper_Internal;
@@ -50,7 +49,5 @@ private:
 
     Q_DISABLE_COPY(NMJSKernelFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMJSKernelFilterWrapperFactory, NMJSKernelFilterWrapper, "JSMapKernelScript", false)
 
 #endif

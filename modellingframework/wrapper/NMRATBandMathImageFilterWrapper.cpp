@@ -172,5 +172,3 @@ bool NMRATBandMathImageFilterWrapper::stepValues(unsigned int step, const Reposi
     }
     return true;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMRATBandMathImageFilterWrapperFactory)

@@ -11,7 +11,6 @@
 #include "otbAttributeTable.h"
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
 class NMRATBandMathImageFilterWrapper_Internal;
@@ -107,7 +106,5 @@ private:
 
     Q_DISABLE_COPY(NMRATBandMathImageFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMRATBandMathImageFilterWrapperFactory, NMRATBandMathImageFilterWrapper, "MapAlgebra", false)
 
 #endif

@@ -167,5 +167,3 @@ void NMRandomImageSourceWrapper::linkParameters(unsigned int /*step*/, const Rep
         linkParam(name);
     }
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMRandomImageSourceWrapperFactory)

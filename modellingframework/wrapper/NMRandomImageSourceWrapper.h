@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 /*! \brief The process "RandomImage": produces an image of pseudo-random values spread uniformly
  *  between the step's minimum and maximum, with the step's size, spacing and origin, through
@@ -79,7 +78,5 @@ private:
 
     Q_DISABLE_COPY(NMRandomImageSourceWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMRandomImageSourceWrapperFactory, NMRandomImageSourceWrapper, "RandomImage", false)
 
 #endif

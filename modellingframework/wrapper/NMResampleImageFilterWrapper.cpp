@@ -139,5 +139,3 @@ bool NMResampleImageFilterWrapper::stepSize(unsigned int numDims, std::vector<lo
 {
     return stepValues("Size", numDims, true, size);
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMResampleImageFilterWrapperFactory)

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMResampleImageFilterWrapper_Internal;
@@ -84,7 +83,5 @@ private:
 
     Q_DISABLE_COPY(NMResampleImageFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMResampleImageFilterWrapperFactory, NMResampleImageFilterWrapper, "ResampleImage", false)
 
 #endif

@@ -136,5 +136,3 @@ std::vector<std::string> NMSQLiteProcessorWrapper::stepInputNames(unsigned int s
     }
     return names;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMSQLiteProcessorWrapperFactory)

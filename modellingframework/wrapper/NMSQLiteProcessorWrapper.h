@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
 class NMSQLiteProcessorWrapper_Internal;
@@ -65,7 +64,5 @@ private:
 
     Q_DISABLE_COPY(NMSQLiteProcessorWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMSQLiteProcessorWrapperFactory, NMSQLiteProcessorWrapper, "SQLProcessor", true)
 
 #endif

@@ -53,5 +53,3 @@ void NMScriptableKernelFilter2Wrapper::linkParameters(unsigned int step, const R
     checkKernelShape();
     linkPixelPairParameters<NMScriptableKernelFilter2Wrapper_Internal>(this, step, repo);
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMScriptableKernelFilter2WrapperFactory)

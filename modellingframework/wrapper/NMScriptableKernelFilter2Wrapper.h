@@ -10,7 +10,6 @@
 
 #include "NMKernelProcess.h"
 #include "NMMfwException.h"
-#include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMScriptableKernelFilter2Wrapper_Internal;
@@ -64,8 +63,5 @@ private:
 
     Q_DISABLE_COPY(NMScriptableKernelFilter2Wrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMScriptableKernelFilter2WrapperFactory, NMScriptableKernelFilter2Wrapper,
-                          "MapKernelScript2", false)
 
 #endif

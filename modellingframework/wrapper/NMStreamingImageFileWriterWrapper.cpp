@@ -559,5 +559,3 @@ void NMStreamingImageFileWriterWrapper::setInternalUpdateRegion(itk::ImageIORegi
 {
     dispatch([&](auto t) { decltype(t)::Type::setUpdateRegion(mOtbProcess, mOutputNumBands, region, mRGBMode); });
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMStreamingImageFileWriterWrapperFactory)

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 namespace itk
 {
@@ -142,8 +141,5 @@ private:
 
     Q_DISABLE_COPY(NMStreamingImageFileWriterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMStreamingImageFileWriterWrapperFactory, NMStreamingImageFileWriterWrapper,
-                          "ImageWriter", true)
 
 #endif

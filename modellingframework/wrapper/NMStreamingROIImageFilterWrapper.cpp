@@ -92,5 +92,3 @@ bool NMStreamingROIImageFilterWrapper::stepValues(const char* property, bool non
 
 template bool NMStreamingROIImageFilterWrapper::stepValues(const char*, bool, std::vector<long>&, QString&);
 template bool NMStreamingROIImageFilterWrapper::stepValues(const char*, bool, std::vector<double>&, QString&);
-
-NM_EXPORT_WRAPPER_FACTORY(NMStreamingROIImageFilterWrapperFactory)

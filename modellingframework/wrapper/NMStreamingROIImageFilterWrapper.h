@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TPixel, unsigned int VDim>
 class NMStreamingROIImageFilterWrapper_Internal;
@@ -78,8 +77,5 @@ private:
 
     Q_DISABLE_COPY(NMStreamingROIImageFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMStreamingROIImageFilterWrapperFactory, NMStreamingROIImageFilterWrapper,
-                          "ExtractImageRegion", false)
 
 #endif

@@ -194,5 +194,3 @@ bool NMSumZonesFilterWrapper::stepTableFileName(QString& name)
     addRunTimeParaProvN(QStringLiteral("nm:ZoneTableFileName=\"%1\"").arg(name));
     return true;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMSumZonesFilterWrapperFactory)

@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TValuePixel, class TZonePixel, unsigned int VDim>
 class NMSumZonesFilterWrapper_Internal;
@@ -81,7 +80,5 @@ private:
 
     Q_DISABLE_COPY(NMSumZonesFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMSumZonesFilterWrapperFactory, NMSumZonesFilterWrapper, "SummarizeZones", false)
 
 #endif

@@ -115,5 +115,3 @@ std::vector<std::string> NMUniqueCombinationFilterWrapper::stepImageNames(unsign
     }
     return result;
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMUniqueCombinationFilterWrapperFactory)

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMUniqueCombinationFilterWrapper_Internal;
@@ -74,8 +73,5 @@ private:
 
     Q_DISABLE_COPY(NMUniqueCombinationFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMUniqueCombinationFilterWrapperFactory, NMUniqueCombinationFilterWrapper,
-                          "UniqueCombination", true)
 
 #endif

@@ -50,5 +50,3 @@ void NMVectorImageToImageFilterWrapper::linkParameters(unsigned int step, const 
 {
     linkPixelPairParameters<NMVectorImageToImageFilterWrapper_Internal>(this, step, repo);
 }
-
-NM_EXPORT_WRAPPER_FACTORY(NMVectorImageToImageFilterWrapperFactory)

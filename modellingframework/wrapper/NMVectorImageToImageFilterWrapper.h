@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include "NMProcess.h"
-#include "NMWrapperFactory.h"
 
 template <class TInPixel, class TOutPixel, unsigned int VDim>
 class NMVectorImageToImageFilterWrapper_Internal;
@@ -47,8 +46,5 @@ private:
 
     Q_DISABLE_COPY(NMVectorImageToImageFilterWrapper)
 };
-
-NM_DEFINE_WRAPPER_FACTORY(NMVectorImageToImageFilterWrapperFactory, NMVectorImageToImageFilterWrapper, "ExtractBand",
-                          false)
 
 #endif

@@ -107,6 +107,180 @@ void writeBandNoData(GDALRasterBand* band, double value)
     }
 }
 
+// The steps of ReadImageInformation that read the dataset alone
+
+/** Whether the dataset or its first band marks its bytes as signed: GDAL 3.6 has no signed byte
+ *  type, GeoTIFF and HFA mark such bands instead. */
+bool marksSignedBytes(GDALDataset* ds, GDALRasterBand* band1)
+{
+    const char* dsType = ds->GetMetadataItem("PIXELTYPE", "IMAGE_STRUCTURE");
+    const char* bandType = band1->GetMetadataItem("PIXELTYPE", "IMAGE_STRUCTURE");
+    return (dsType != nullptr && std::string(dsType) == "SIGNEDBYTE")
+           || (bandType != nullptr && std::string(bandType) == "SIGNEDBYTE");
+}
+
+/** Sets \a type to the IO's component type of GDAL's \a gdalType (bytes as \a signedBytes tells);
+ *  leaves it alone for a GDAL type the IO has none of. */
+void componentTypeOf(GDALDataType gdalType, bool signedBytes, ImageIOBase::IOComponentType& type)
+{
+    switch (gdalType)
+    {
+    case GDT_Byte:
+        type = signedBytes ? ImageIOBase::CHAR : ImageIOBase::UCHAR;
+        break;
+    case GDT_UInt16:
+        type = ImageIOBase::USHORT;
+        break;
+    case GDT_Int16:
+        type = ImageIOBase::SHORT;
+        break;
+    case GDT_UInt32:
+        type = ImageIOBase::UINT;
+        break;
+    case GDT_Int32:
+        type = ImageIOBase::INT;
+        break;
+    case GDT_UInt64:
+        type = ImageIOBase::ULONG;
+        break;
+    case GDT_Int64:
+        type = ImageIOBase::LONG;
+        break;
+    case GDT_Float32:
+        type = ImageIOBase::FLOAT;
+        break;
+    case GDT_Float64:
+        type = ImageIOBase::DOUBLE;
+        break;
+    case GDT_CInt16:
+        type = ImageIOBase::CSHORT;
+        break;
+    case GDT_CInt32:
+        type = ImageIOBase::CINT;
+        break;
+    case GDT_CFloat32:
+        type = ImageIOBase::CFLOAT;
+        break;
+    case GDT_CFloat64:
+        type = ImageIOBase::CDOUBLE;
+        break;
+    default:
+        break;
+    }
+}
+
+/** The driver's names and the dataset's projection, in pretty WKT where GDAL can write it. */
+void storeDriverAndProjection(itk::MetaDataDictionary& dict, GDALDataset* ds)
+{
+    GDALDriver* driver = ds->GetDriver();
+    storeMeta<std::string>(dict, MetaDataKey::DriverShortNameKey, driver->GetDescription());
+    const char* longName = driver->GetMetadataItem(GDAL_DMD_LONGNAME);
+    storeMeta<std::string>(dict, MetaDataKey::DriverLongNameKey, longName != nullptr ? longName : "");
+
+    const char* proj = ds->GetProjectionRef();
+    if (proj != nullptr && *proj != '\0')
+    {
+        OGRSpatialReference srs;
+        char* pretty = nullptr;
+        if (srs.importFromWkt(proj) == OGRERR_NONE && srs.exportToPrettyWkt(&pretty) == OGRERR_NONE)
+        {
+            storeMeta<std::string>(dict, MetaDataKey::ProjectionRefKey, pretty);
+        }
+        else
+        {
+            storeMeta<std::string>(dict, MetaDataKey::ProjectionRefKey, proj);
+        }
+        CPLFree(pretty);
+    }
+}
+
+/** The dataset's ground control points and their projection; none without a projection. */
+void storeGCPs(itk::MetaDataDictionary& dict, GDALDataset* ds)
+{
+    if (ds->GetGCPCount() <= 0)
+    {
+        return;
+    }
+    const char* gcpProjText = ds->GetGCPProjection();
+    const std::string gcpProj = gcpProjText != nullptr ? gcpProjText : "";
+    storeMeta<std::string>(dict, MetaDataKey::GCPProjectionKey, gcpProj);
+    const unsigned int gcpCount = gcpProj.empty() ? 0 : static_cast<unsigned int>(ds->GetGCPCount());
+    storeMeta<unsigned int>(dict, MetaDataKey::GCPCountKey, gcpCount);
+    const GDAL_GCP* gcps = ds->GetGCPs();
+    for (unsigned int i = 0; i < gcpCount; ++i)
+    {
+        const GDAL_GCP& g = gcps[i];
+        const GCP gcp(g.pszId != nullptr ? g.pszId : "", g.pszInfo != nullptr ? g.pszInfo : "", g.dfGCPPixel,
+                      g.dfGCPLine, g.dfGCPX, g.dfGCPY, g.dfGCPZ);
+        storeMeta<GCP>(dict, std::string(MetaDataKey::GCPParametersKey) + std::to_string(i), gcp);
+    }
+}
+
+/** The items of the dataset's default and SUBDATASETS metadata domains, numbered under their keys. */
+void storeMetadataDomains(itk::MetaDataDictionary& dict, GDALDataset* ds)
+{
+    const auto storeDomain = [&dict](char** items, const char* key) {
+        for (int i = 0; items != nullptr && items[i] != nullptr; ++i)
+        {
+            storeMeta<std::string>(dict, std::string(key) + std::to_string(i), items[i]);
+        }
+    };
+    storeDomain(ds->GetMetadata(""), MetaDataKey::MetadataKey);
+    storeDomain(ds->GetMetadata("SUBDATASETS"), MetaDataKey::SubMetadataKey);
+}
+
+/** Stores the colour tables of the bands: with \a ratSupport every table whole, otherwise the last
+ *  entry of each palette band's table. Returns whether a palette band was found (without
+ *  \a ratSupport); with attribute tables the palette indices are read as they are. */
+bool storeColourTables(itk::MetaDataDictionary& dict, GDALDataset* ds, bool ratSupport)
+{
+    bool palette = false;
+    for (int b = 1; b <= ds->GetRasterCount(); ++b)
+    {
+        GDALRasterBand* band = ds->GetRasterBand(b);
+        const GDALColorTable* ct = band->GetColorTable();
+        if (ct == nullptr || (!ratSupport && band->GetColorInterpretation() != GCI_PaletteIndex))
+        {
+            continue;
+        }
+        palette = !ratSupport;
+        storeMeta<std::string>(dict, MetaDataKey::ColorTableNameKey,
+                               GDALGetPaletteInterpretationName(ct->GetPaletteInterpretation()));
+        const int count = ct->GetColorEntryCount();
+        storeMeta<unsigned int>(dict, MetaDataKey::ColorEntryCountKey, static_cast<unsigned int>(count));
+        std::vector<std::vector<double>> entries;
+        for (int i = 0; i < count; ++i)
+        {
+            const GDALColorEntry* e = ct->GetColorEntry(i);
+            entries.push_back({double(e->c1), double(e->c2), double(e->c3), double(e->c4)});
+        }
+        if (ratSupport)
+        {
+            storeMeta<std::vector<std::vector<double>>>(dict, MetaDataKey::ColorEntryAsRGBKey, entries);
+        }
+        else if (!entries.empty())
+        {
+            storeMeta<std::vector<double>>(dict, MetaDataKey::ColorEntryAsRGBKey, entries.back());
+        }
+    }
+    return palette;
+}
+
+/** The nodata values of \a bands (1-based) in their order; a band missing or without one is unset. */
+NMNoData readNoData(GDALDataset* ds, const std::vector<int>& bands)
+{
+    NMNoData nodata;
+    for (const int b : bands)
+    {
+        GDALRasterBand* band = b >= 1 && b <= ds->GetRasterCount() ? ds->GetRasterBand(b) : nullptr;
+        double value = 0;
+        const bool has = band != nullptr && readBandNoData(band, value);
+        nodata.flags.push_back(has);
+        nodata.values.push_back(has ? value : 0.0);
+    }
+    return nodata;
+}
+
 } // namespace
 
 GDALRATImageIO::GDALRATImageIO()
@@ -296,6 +470,7 @@ bool GDALRATImageIO::CanReadFile(const char* fileName)
         return false;
     }
     NMGDALErrorScope quiet;
+    // specified: opened and closed here, then again by ReadImageInformation and by Read
     return DatasetPointer(openWithDriver(GetGdalWriteImageFileName(driver, fileName), driver, false)) != nullptr;
 }
 
@@ -352,6 +527,7 @@ void GDALRATImageIO::ReadImageInformation()
 
     NMGDALErrorScope errors;
     EnsureDataset(false);
+    // specified: a dataset opened here is closed again on return, so Read opens the file anew
     NMDatasetCloser closer(this, true);
     if (m_Dataset == nullptr)
     {
@@ -383,61 +559,12 @@ void GDALRATImageIO::ReadImageInformation()
 
     GDALRasterBand* band1 = ds->GetRasterBand(1);
     m_GDALComponentType = band1->GetRasterDataType();
-    switch (m_GDALComponentType)
+    const bool signedBytes = m_GDALComponentType == GDT_Byte && marksSignedBytes(ds, band1);
+    if (signedBytes)
     {
-    case GDT_Byte:
-    {
-        // GDAL 3.6 has no signed byte type; GeoTIFF and HFA mark such bands instead
-        const char* dsType = ds->GetMetadataItem("PIXELTYPE", "IMAGE_STRUCTURE");
-        const char* bandType = band1->GetMetadataItem("PIXELTYPE", "IMAGE_STRUCTURE");
-        const bool isSigned = (dsType != nullptr && std::string(dsType) == "SIGNEDBYTE") ||
-                              (bandType != nullptr && std::string(bandType) == "SIGNEDBYTE");
-        if (isSigned)
-        {
-            PrintNote("Got a hidden SIGNEDBYTE!");
-        }
-        m_ComponentType = isSigned ? CHAR : UCHAR;
-        break;
+        PrintNote("Got a hidden SIGNEDBYTE!");
     }
-    case GDT_UInt16:
-        m_ComponentType = USHORT;
-        break;
-    case GDT_Int16:
-        m_ComponentType = SHORT;
-        break;
-    case GDT_UInt32:
-        m_ComponentType = UINT;
-        break;
-    case GDT_Int32:
-        m_ComponentType = INT;
-        break;
-    case GDT_UInt64:
-        m_ComponentType = ULONG;
-        break;
-    case GDT_Int64:
-        m_ComponentType = LONG;
-        break;
-    case GDT_Float32:
-        m_ComponentType = FLOAT;
-        break;
-    case GDT_Float64:
-        m_ComponentType = DOUBLE;
-        break;
-    case GDT_CInt16:
-        m_ComponentType = CSHORT;
-        break;
-    case GDT_CInt32:
-        m_ComponentType = CINT;
-        break;
-    case GDT_CFloat32:
-        m_ComponentType = CFLOAT;
-        break;
-    case GDT_CFloat64:
-        m_ComponentType = CDOUBLE;
-        break;
-    default:
-        break;
-    }
+    componentTypeOf(m_GDALComponentType, signedBytes, m_ComponentType);
     m_BytePerPixel = static_cast<int>(this->GetComponentSize());
 
     if (GDALPixelTypeIsComplex())
@@ -477,43 +604,8 @@ void GDALRATImageIO::ReadImageInformation()
     m_Spacing[0] = m_LPRSpacing[0] = 1.0;
     m_Spacing[1] = m_LPRSpacing[1] = -1.0;
 
-    GDALDriver* driver = ds->GetDriver();
-    storeMeta<std::string>(dict, MetaDataKey::DriverShortNameKey, driver->GetDescription());
-    const char* longName = driver->GetMetadataItem(GDAL_DMD_LONGNAME);
-    storeMeta<std::string>(dict, MetaDataKey::DriverLongNameKey, longName != nullptr ? longName : "");
-
-    const char* proj = ds->GetProjectionRef();
-    if (proj != nullptr && *proj != '\0')
-    {
-        OGRSpatialReference srs;
-        char* pretty = nullptr;
-        if (srs.importFromWkt(proj) == OGRERR_NONE && srs.exportToPrettyWkt(&pretty) == OGRERR_NONE)
-        {
-            storeMeta<std::string>(dict, MetaDataKey::ProjectionRefKey, pretty);
-        }
-        else
-        {
-            storeMeta<std::string>(dict, MetaDataKey::ProjectionRefKey, proj);
-        }
-        CPLFree(pretty);
-    }
-
-    if (ds->GetGCPCount() > 0)
-    {
-        const char* gcpProjText = ds->GetGCPProjection();
-        const std::string gcpProj = gcpProjText != nullptr ? gcpProjText : "";
-        storeMeta<std::string>(dict, MetaDataKey::GCPProjectionKey, gcpProj);
-        const unsigned int gcpCount = gcpProj.empty() ? 0 : static_cast<unsigned int>(ds->GetGCPCount());
-        storeMeta<unsigned int>(dict, MetaDataKey::GCPCountKey, gcpCount);
-        const GDAL_GCP* gcps = ds->GetGCPs();
-        for (unsigned int i = 0; i < gcpCount; ++i)
-        {
-            const GDAL_GCP& g = gcps[i];
-            const GCP gcp(g.pszId != nullptr ? g.pszId : "", g.pszInfo != nullptr ? g.pszInfo : "", g.dfGCPPixel,
-                          g.dfGCPLine, g.dfGCPX, g.dfGCPY, g.dfGCPZ);
-            storeMeta<GCP>(dict, std::string(MetaDataKey::GCPParametersKey) + std::to_string(i), gcp);
-        }
-    }
+    storeDriverAndProjection(dict, ds);
+    storeGCPs(dict, ds);
 
     double gt[6];
     if (ds->GetGeoTransform(gt) == CE_None)
@@ -530,14 +622,7 @@ void GDALRATImageIO::ReadImageInformation()
         LevelSpacing(m_OverviewIdx, m_Spacing[0], m_Spacing[1]);
     }
 
-    const auto storeDomain = [&dict](char** items, const char* key) {
-        for (int i = 0; items != nullptr && items[i] != nullptr; ++i)
-        {
-            storeMeta<std::string>(dict, std::string(key) + std::to_string(i), items[i]);
-        }
-    };
-    storeDomain(ds->GetMetadata(""), MetaDataKey::MetadataKey);
-    storeDomain(ds->GetMetadata("SUBDATASETS"), MetaDataKey::SubMetadataKey);
+    storeMetadataDomains(dict, ds);
 
     const double cols = m_Dimensions[0];
     const double rows = m_Dimensions[1];
@@ -557,55 +642,15 @@ void GDALRATImageIO::ReadImageInformation()
         storeMeta<MetaDataKey::VectorType>(dict, corner.key, MetaDataKey::VectorType{gx, gy});
     }
 
-    for (int b = 1; b <= ds->GetRasterCount(); ++b)
+    // with attribute tables the palette indices are read as they are
+    const bool palette = storeColourTables(dict, ds, m_RATSupport);
+    if (m_RATSupport || palette)
     {
-        GDALRasterBand* band = ds->GetRasterBand(b);
-        const GDALColorTable* ct = band->GetColorTable();
-        if (m_RATSupport)
-        {
-            m_IsIndexed = false;
-        }
-        if (ct == nullptr || (!m_RATSupport && band->GetColorInterpretation() != GCI_PaletteIndex))
-        {
-            continue;
-        }
-        if (!m_RATSupport)
-        {
-            m_IsIndexed = true;
-        }
-        storeMeta<std::string>(dict, MetaDataKey::ColorTableNameKey,
-                               GDALGetPaletteInterpretationName(ct->GetPaletteInterpretation()));
-        const int count = ct->GetColorEntryCount();
-        storeMeta<unsigned int>(dict, MetaDataKey::ColorEntryCountKey, static_cast<unsigned int>(count));
-        std::vector<std::vector<double>> entries;
-        for (int i = 0; i < count; ++i)
-        {
-            const GDALColorEntry* e = ct->GetColorEntry(i);
-            entries.push_back({double(e->c1), double(e->c2), double(e->c3), double(e->c4)});
-        }
-        if (m_RATSupport)
-        {
-            storeMeta<std::vector<std::vector<double>>>(dict, MetaDataKey::ColorEntryAsRGBKey, entries);
-        }
-        else if (!entries.empty())
-        {
-            storeMeta<std::vector<double>>(dict, MetaDataKey::ColorEntryAsRGBKey, entries.back());
-        }
+        m_IsIndexed = palette;
     }
 
     // palette colours have no nodata value; other bands keep theirs in the order they are read
-    NMNoData nodata;
-    if (!m_IsIndexed)
-    {
-        for (const int b : BandsToRead())
-        {
-            GDALRasterBand* band = b >= 1 && b <= ds->GetRasterCount() ? ds->GetRasterBand(b) : nullptr;
-            double value = 0;
-            const bool has = band != nullptr && readBandNoData(band, value);
-            nodata.flags.push_back(has);
-            nodata.values.push_back(has ? value : 0.0);
-        }
-    }
+    const NMNoData nodata = m_IsIndexed ? NMNoData() : readNoData(ds, BandsToRead());
     NMWriteNoData(dict, nodata.any() ? nodata : NMNoData());
 
     if (m_IsIndexed)
@@ -733,6 +778,7 @@ void GDALRATImageIO::Read(void* buffer)
     // each piece would otherwise map fresh cache memory and copy every pixel twice. A setting of
     // the user's is kept; compressed files and other formats read as before.
     CPLConfigOptionSetter directLines("GTIFF_DIRECT_IO", atLevel ? nullptr : "YES", true);
+    // specified: every read opens the file for itself (a streamed update reads once per piece)
     EnsureDataset(false);
     // closed on every path: a failed read must not leave a handle for the next one
     NMDatasetCloser closer(this, true);

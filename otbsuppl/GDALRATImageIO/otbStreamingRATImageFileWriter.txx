@@ -36,6 +36,62 @@ void NMBuildOverviewsOf(TIO*, const std::string&, long)
 {
 }
 
+// The steps of the writer's update that need none of its members
+namespace nmwriter
+{
+/** Whether any of \a tables is set. */
+inline bool AnyTable(const std::vector<AttributeTable::Pointer>& tables)
+{
+    return std::any_of(tables.begin(), tables.end(), [](const AttributeTable::Pointer& t) { return t.IsNotNull(); });
+}
+
+/** The piece \a division of \a region cut into rows of \a pieceRows lines, each row into pieces of
+ *  \a pieceCols columns when that is above 0; \a rowDim is the dimension of the lines. */
+template <class TRegion>
+TRegion PieceOfRows(const TRegion& region, unsigned int division, unsigned long pieceRows, unsigned long pieceCols,
+                    unsigned int rowDim)
+{
+    TRegion piece = region;
+    const unsigned long cols = region.GetSize(0);
+    const unsigned long perRow = pieceCols > 0 ? (cols + pieceCols - 1) / pieceCols : 1;
+    const unsigned long first = (division / perRow) * pieceRows;
+    piece.SetIndex(rowDim, region.GetIndex(rowDim) + static_cast<itk::IndexValueType>(first));
+    piece.SetSize(rowDim, std::min<unsigned long>(pieceRows, region.GetSize(rowDim) - first));
+    if (pieceCols > 0)
+    {
+        const unsigned long column = (division % perRow) * pieceCols;
+        piece.SetIndex(0, region.GetIndex(0) + static_cast<itk::IndexValueType>(column));
+        piece.SetSize(0, std::min<unsigned long>(pieceCols, cols - column));
+    }
+    return piece;
+}
+
+/** Has the GDAL IOs among \a ios store what their drivers still hold (FinishWriting). */
+inline void FinishGDALWrites(const std::vector<ImageIOBase::Pointer>& ios)
+{
+    for (const ImageIOBase::Pointer& io : ios)
+    {
+        if (GDALRATImageIO* gdal = dynamic_cast<GDALRATImageIO*>(io.GetPointer()))
+        {
+            gdal->FinishWriting();
+        }
+    }
+}
+
+/** Marks every output of \a filter as generated. */
+template <class TFilter>
+void MarkOutputsGenerated(TFilter* filter)
+{
+    for (unsigned int i = 0; i < filter->GetNumberOfOutputs(); ++i)
+    {
+        if (filter->GetOutput(i) != nullptr)
+        {
+            filter->GetOutput(i)->DataHasBeenGenerated();
+        }
+    }
+}
+} // namespace nmwriter
+
 /** Holds the updating mark, the progress observer on the source of input 0 and the open
  *  GDAL datasets for one update, and gives all three back on every exit path, so that a
  *  failed or aborted update can be run again and leaves no file open. */
@@ -702,9 +758,8 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
     this->InvokeEvent(itk::StartEvent());
 
     m_NumberOfInputs = static_cast<unsigned int>(this->GetNumberOfIndexedInputs());
-    const bool noTables = std::none_of(m_InputRATs.begin(), m_InputRATs.end(),
-                                       [](const AttributeTable::Pointer& t) { return t.IsNotNull(); });
-    const bool streamingOnly = m_NumberOfInputs > 0 && !m_WriteImage && noTables && m_FileNames.empty();
+    const bool streamingOnly =
+        m_NumberOfInputs > 0 && !m_WriteImage && !nmwriter::AnyTable(m_InputRATs) && m_FileNames.empty();
     if (!streamingOnly)
     {
         if (m_FileNames.empty())
@@ -827,17 +882,7 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
         InputImageRegionType piece = outputRegion;
         if (m_PieceRows > 0)
         {
-            const unsigned long cols = outputRegion.GetSize(0);
-            const unsigned long perRow = m_PieceCols > 0 ? (cols + m_PieceCols - 1) / m_PieceCols : 1;
-            const unsigned long first = (m_CurrentDivision / perRow) * m_PieceRows;
-            piece.SetIndex(kRowDim, outputRegion.GetIndex(kRowDim) + static_cast<itk::IndexValueType>(first));
-            piece.SetSize(kRowDim, std::min<unsigned long>(m_PieceRows, outputRegion.GetSize(kRowDim) - first));
-            if (m_PieceCols > 0)
-            {
-                const unsigned long column = (m_CurrentDivision % perRow) * m_PieceCols;
-                piece.SetIndex(0, outputRegion.GetIndex(0) + static_cast<itk::IndexValueType>(column));
-                piece.SetSize(0, std::min<unsigned long>(m_PieceCols, cols - column));
-            }
+            piece = nmwriter::PieceOfRows(outputRegion, m_CurrentDivision, m_PieceRows, m_PieceCols, kRowDim);
         }
         else
         {
@@ -872,13 +917,7 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
     }
     // a driver stores what it still holds when its file closes: a file that cannot be
     // completed fails the update before it is reported as written
-    for (const ImageIOBase::Pointer& io : m_ImageIOs)
-    {
-        if (GDALRATImageIO* gdal = dynamic_cast<GDALRATImageIO*>(io.GetPointer()))
-        {
-            gdal->FinishWriting();
-        }
-    }
+    nmwriter::FinishGDALWrites(m_ImageIOs);
     if (m_WriteGeomFile)
     {
         for (unsigned int i = 0; i < m_NumberOfInputs; ++i)
@@ -893,13 +932,7 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
 
     this->UpdateProgress(1.0f);
     this->InvokeEvent(itk::EndEvent());
-    for (unsigned int i = 0; i < this->GetNumberOfOutputs(); ++i)
-    {
-        if (this->GetOutput(i) != nullptr)
-        {
-            this->GetOutput(i)->DataHasBeenGenerated();
-        }
-    }
+    nmwriter::MarkOutputsGenerated(this);
     this->ReleaseInputs();
     this->ReportProvenance();
 }

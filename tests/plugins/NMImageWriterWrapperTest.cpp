@@ -19,6 +19,7 @@
 #include "NMMfwException.h"
 #include "NMModelComponent.h"
 #include "NMPluginTestSupport.h"
+#include "NMStreamingImageFileWriterWrapperFactory.h"
 #include "NMStreamingImageFileWriterWrapper_Internal.h"
 #include "NMTestSourceProcess.h"
 

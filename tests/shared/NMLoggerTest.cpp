@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTime>
 
 #include "NMLogger.h"
 
@@ -71,6 +72,31 @@ TEST(NMLogger, LevelFilterAndEmptyMessages)
     logger.processLogMsg(QStringLiteral("10:00:00"), NMLogger::NM_LOG_NOLOG, QStringLiteral("shown"));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("shown \n"));
+}
+
+// the stamp is the time of day as the logger's callers all wrote it, between the seconds before
+// and after the call
+TEST(NMLogger, LogNowStampsTheCurrentTime)
+{
+    NMLogger logger;
+    QSignalSpy spy(&logger, &NMLogger::sendLogMsg);
+    const QTime before = QTime::currentTime().addMSecs(-1000);
+    nmLogNow(&logger, NMLogger::NM_LOG_ERROR, QStringLiteral("failed"));
+    nmLogNow(&logger, NMLogger::NM_LOG_WARN, QStringLiteral("careful"), false);
+    nmLogNow(nullptr, NMLogger::NM_LOG_ERROR, QStringLiteral("nobody listens"));
+    const QTime after = QTime::currentTime().addMSecs(1000);
+    ASSERT_EQ(spy.count(), 2);
+    const QString line = spy.at(0).at(0).toString();
+    ASSERT_TRUE(line.endsWith(QStringLiteral(" ERROR: failed \n"))) << line.toStdString();
+    const QTime stamp = QTime::fromString(line.section(QLatin1Char(' '), 0, 0), Qt::TextDate);
+    ASSERT_TRUE(stamp.isValid()) << line.toStdString();
+    if (before < after) // not across midnight
+    {
+        const int seconds = stamp.msecsSinceStartOfDay() / 1000;
+        EXPECT_GE(seconds, before.msecsSinceStartOfDay() / 1000);
+        EXPECT_LE(seconds, after.msecsSinceStartOfDay() / 1000);
+    }
+    EXPECT_TRUE(spy.at(1).at(0).toString().endsWith(QStringLiteral(" WARNING: careful")));
 }
 
 struct ProvCase

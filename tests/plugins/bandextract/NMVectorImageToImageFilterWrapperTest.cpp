@@ -13,6 +13,7 @@
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 #include "NMVectorImageToImageFilterWrapper.h"
+#include "NMVectorImageToImageFilterWrapperFactory.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 #include "NMRATBandMathImageFilterWrapper.h"
+#include "NMRATBandMathImageFilterWrapperFactory.h"
 #include "NMTestSourceProcess.h"
 #include "NMTypedImageSupport.h"
 

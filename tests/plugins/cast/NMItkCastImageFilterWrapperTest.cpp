@@ -9,6 +9,7 @@
 #include "otbImage.h"
 
 #include "NMItkCastImageFilterWrapper.h"
+#include "NMItkCastImageFilterWrapperFactory.h"
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 #include "NMTestSourceProcess.h"

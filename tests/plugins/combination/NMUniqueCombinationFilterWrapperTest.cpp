@@ -12,6 +12,7 @@
 #include "NMTestSourceProcess.h"
 #include "NMTypedImageSupport.h"
 #include "NMUniqueCombinationFilterWrapper.h"
+#include "NMUniqueCombinationFilterWrapperFactory.h"
 
 namespace
 {

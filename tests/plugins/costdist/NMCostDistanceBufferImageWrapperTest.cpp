@@ -13,6 +13,7 @@
 #include "otbImage.h"
 
 #include "NMCostDistanceBufferImageWrapper.h"
+#include "NMCostDistanceBufferImageWrapperFactory.h"
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 

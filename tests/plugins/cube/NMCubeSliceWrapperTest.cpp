@@ -8,7 +8,9 @@
 #include "otbImage2DToCubeSliceFilter.h"
 
 #include "NMCubeSliceToImage2DFilterWrapper.h"
+#include "NMCubeSliceToImage2DFilterWrapperFactory.h"
 #include "NMImage2DToCubeSliceFilterWrapper.h"
+#include "NMImage2DToCubeSliceFilterWrapperFactory.h"
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 #include "NMTestSourceProcess.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "NMExternalExecWrapper.h"
+#include "NMExternalExecWrapperFactory.h"
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 

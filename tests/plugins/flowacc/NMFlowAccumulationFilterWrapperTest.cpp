@@ -10,6 +10,7 @@
 #include "otbImage.h"
 
 #include "NMFlowAccumulationFilterWrapper.h"
+#include "NMFlowAccumulationFilterWrapperFactory.h"
 #include "NMImageReader.h"
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "NMImage2TableFilterWrapper.h"
+#include "NMImage2TableFilterWrapperFactory.h"
 #include "NMImageReader.h"
 #include "NMPluginTestSupport.h"
 

@@ -9,6 +9,7 @@
 #include "otbNMJSKernelFilter.h"
 
 #include "NMJSKernelFilterWrapper.h"
+#include "NMJSKernelFilterWrapperFactory.h"
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 #include "NMTestSourceProcess.h"

@@ -13,6 +13,7 @@
 
 #include "NMKernelScriptTestSupport.h"
 #include "NMMfwException.h"
+#include "NMScriptableKernelFilter2WrapperFactory.h"
 
 namespace
 {

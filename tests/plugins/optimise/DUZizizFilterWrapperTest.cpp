@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DUZizizFilterWrapper.h"
+#include "DUZizizFilterWrapperFactory.h"
 #include "NMImageReader.h"
 #include "NMOptimiseTestSupport.h"
 #include "NMPluginTestSupport.h"

@@ -13,6 +13,7 @@
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 #include "NMRandomImageSourceWrapper.h"
+#include "NMRandomImageSourceWrapperFactory.h"
 
 namespace
 {

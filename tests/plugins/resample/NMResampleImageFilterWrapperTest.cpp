@@ -8,6 +8,7 @@
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 #include "NMResampleImageFilterWrapper.h"
+#include "NMResampleImageFilterWrapperFactory.h"
 #include "NMTestSourceProcess.h"
 
 namespace

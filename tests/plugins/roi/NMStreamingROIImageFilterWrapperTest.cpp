@@ -10,6 +10,7 @@
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 #include "NMStreamingROIImageFilterWrapper.h"
+#include "NMStreamingROIImageFilterWrapperFactory.h"
 #include "NMTestSourceProcess.h"
 
 namespace

@@ -10,6 +10,7 @@
 #include "otbImage.h"
 
 #include "NMDEMSlopeAspectFilterWrapper.h"
+#include "NMDEMSlopeAspectFilterWrapperFactory.h"
 #include "NMImageReader.h"
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"

@@ -8,6 +8,7 @@
 
 #include "NMPluginTestSupport.h"
 #include "NMSQLiteProcessorWrapper.h"
+#include "NMSQLiteProcessorWrapperFactory.h"
 #include "NMTableReader.h"
 
 namespace

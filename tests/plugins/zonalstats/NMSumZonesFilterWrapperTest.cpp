@@ -9,6 +9,7 @@
 #include "NMMfwException.h"
 #include "NMPluginTestSupport.h"
 #include "NMSumZonesFilterWrapper.h"
+#include "NMSumZonesFilterWrapperFactory.h"
 #include "NMTypedImageSupport.h"
 
 namespace

@@ -1,0 +1,4 @@
+#include "NMExternalExecWrapperFactory.h"
+
+// the plug-in's entry point, which the process factory resolves when it loads the library
+NM_EXPORT_WRAPPER_FACTORY(NMExternalExecWrapperFactory)
