@@ -2,8 +2,6 @@
 
 #include <typeinfo>
 
-#include <QTime>
-
 #include "itkEventObject.h"
 #include "itkNMLogEvent.h"
 #include "otbAttributeTable.h"
@@ -77,14 +75,10 @@ void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& de
 void NMProcess::warnFallback(const QString& property, const QString& value, const QStringList& allowed,
                              const QString& used) const
 {
-    if (mLogger == nullptr)
-    {
-        return;
-    }
-    mLogger->processLogMsg(nowText(), NMLogger::NM_LOG_WARN,
-                           QStringLiteral("%1: %2 '%3' is none of %4; %5 is used.")
-                               .arg(parent() != nullptr ? parent()->objectName() : objectName(), property, value,
-                                    allowed.join(QStringLiteral(", ")), used));
+    nmLogNow(mLogger, NMLogger::NM_LOG_WARN,
+             QStringLiteral("%1: %2 '%3' is none of %4; %5 is used.")
+                 .arg(parent() != nullptr ? parent()->objectName() : objectName(), property, value,
+                      allowed.join(QStringLiteral(", ")), used));
 }
 
 void NMProcess::throwNoPixelPairFilter(const QString& alias) const
