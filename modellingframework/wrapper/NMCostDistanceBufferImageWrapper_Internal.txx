@@ -37,6 +37,63 @@ inline itk::ImageRegion<2> rows(const itk::ImageRegion<2>& whole, long long firs
     region.SetSize(1, static_cast<itk::SizeValueType>(last - first + 1));
     return region;
 }
+/** Whether \a cost lies on the grid of \a input: the same direction, origin and spacing, to a
+ *  millionth of the input's column spacing. */
+template <class TImage>
+bool sameGrid(const TImage* cost, const TImage* input)
+{
+    const double tolerance = 1e-6 * std::abs(input->GetSpacing()[0]);
+    bool same = cost->GetDirection() == input->GetDirection();
+    for (unsigned int d = 0; d < 2; ++d)
+    {
+        same = same && std::abs(cost->GetOrigin()[d] - input->GetOrigin()[d]) <= tolerance &&
+               std::abs(cost->GetSpacing()[d] - input->GetSpacing()[d]) <= tolerance;
+    }
+    return same;
+}
+
+/** The strips an image is run in: fitRows rows fit into the memory budget; strips of chunksize
+ *  rows overlap by a row, niter + 1 of them down the image. */
+struct StripPlan
+{
+    long long fitRows;
+    long long chunksize;
+    long long niter;
+};
+
+/** The strips of an image of \a nrows rows of \a ncols columns under a memory budget of
+ *  \a memoryMax MiB at 40 bytes per cell, in 64 bits for wide images; no strip is left with a
+ *  single row. */
+inline StripPlan planStrips(long long nrows, long long ncols, long long memoryMax)
+{
+    StripPlan plan;
+    const long long rowcost = std::max<long long>(1, ncols * 40);
+    plan.fitRows = memoryMax * 1048576LL / rowcost;
+    plan.chunksize = std::max<long long>(plan.fitRows, 3);
+    plan.niter = nrows / (plan.chunksize - 1);
+    long long rest = nrows - (plan.chunksize - 1) * plan.niter;
+    while (rest == 1)
+    {
+        --plan.chunksize;
+        plan.niter = nrows / (plan.chunksize - 1);
+        rest = nrows - (plan.chunksize - 1) * plan.niter;
+    }
+    return plan;
+}
+
+/** The rows \a region of the file \a fileName as written so far, read anew. */
+template <class TImage>
+typename TImage::Pointer readBack(const std::string& fileName, const typename TImage::RegionType& region)
+{
+    typename otb::NMImageReader<TImage>::Pointer back = otb::NMImageReader<TImage>::New();
+    back->SetImageIO(otb::GDALRATImageIO::New());
+    back->SetFileName(fileName);
+    back->GetOutput()->SetRequestedRegion(region);
+    back->GetOutput()->Update();
+    typename TImage::Pointer strip = back->GetOutput();
+    strip->DisconnectPipeline();
+    return strip;
+}
 } // namespace nmcostdist
 
 template <class TPixel, unsigned int VDim>
@@ -83,7 +140,6 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     using OutImage = otb::Image<float, 2>;
     using Filter = itk::NMCostDistanceBufferImageFilter<InImage, OutImage>;
     using InReader = otb::NMImageReader<InImage>;
-    using OutReader = otb::NMImageReader<OutImage>;
     using Writer = otb::StreamingRATImageFileWriter<OutImage>;
 
     auto* f = dynamic_cast<Filter*>(filter.GetPointer());
@@ -119,14 +175,7 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
         costReader->UpdateOutputInformation();
         const InImage* cost = costReader->GetOutput();
         // the cost image must lie on the input's grid and cover it
-        const double tolerance = 1e-6 * std::abs(input->GetSpacing()[0]);
-        bool same = cost->GetDirection() == input->GetDirection();
-        for (unsigned int d = 0; d < 2; ++d)
-        {
-            same = same && std::abs(cost->GetOrigin()[d] - input->GetOrigin()[d]) <= tolerance &&
-                   std::abs(cost->GetSpacing()[d] - input->GetSpacing()[d]) <= tolerance;
-        }
-        if (!same)
+        if (!nmcostdist::sameGrid(cost, static_cast<const InImage*>(input)))
         {
             proc->throwError(NMMfwException::NMProcess_InvalidInput,
                              QStringLiteral("Inputs do not occupy the same physical space!"));
@@ -144,20 +193,11 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     writer->SetImageIO(outgio);
     writer->SetForcedLargestPossibleRegion(nmcostdist::ioRegion(lpr));
 
-    // the rows that fit into the memory budget at 40 bytes per cell, in 64 bits for wide images
-    const long long ncols = static_cast<long long>(lpr.GetSize(0));
     const long long nrows = static_cast<long long>(lpr.GetSize(1));
-    const long long rowcost = std::max<long long>(1, ncols * 40);
-    const long long q = static_cast<long long>(proc->mMemoryMax) * 1048576LL / rowcost;
-    long long chunksize = std::max<long long>(q, 3);
-    long long niter = nrows / (chunksize - 1);
-    long long rest = nrows - (chunksize - 1) * niter;
-    while (rest == 1)
-    {
-        --chunksize;
-        niter = nrows / (chunksize - 1);
-        rest = nrows - (chunksize - 1) * niter;
-    }
+    const nmcostdist::StripPlan plan = nmcostdist::planStrips(nrows, static_cast<long long>(lpr.GetSize(0)),
+                                                              static_cast<long long>(proc->mMemoryMax));
+    const long long chunksize = plan.chunksize;
+    const long long niter = plan.niter;
 
     f->SetInput(0, input);
     if (costReader.IsNotNull())
@@ -167,7 +207,7 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     proc->UpdateProgressInfo(f, itk::StartEvent());
 
     // an image that fits (or has too few rows for strips) in one go
-    if (nrows < q || nrows < 3)
+    if (nrows < plan.fitRows || nrows < 3)
     {
         writer->SetInput(f->GetOutput());
         writer->Update();
@@ -180,17 +220,6 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
         r->GetOutput()->SetRequestedRegion(region);
         r->GetOutput()->Update();
         return r->GetOutput();
-    };
-    // a strip of the output file as written so far
-    auto readBack = [&](const typename InImage::RegionType& region) {
-        typename OutReader::Pointer back = OutReader::New();
-        back->SetImageIO(otb::GDALRATImageIO::New());
-        back->SetFileName(nmFileSystemName(outName));
-        back->GetOutput()->SetRequestedRegion(region);
-        back->GetOutput()->Update();
-        typename OutImage::Pointer strip = back->GetOutput();
-        strip->DisconnectPipeline();
-        return strip;
     };
     bool wroteOnce = false;
     // false when an abort stopped the strip: its rows are not written
@@ -206,7 +235,7 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
         }
         else
         {
-            strip = readBack(region);
+            strip = nmcostdist::readBack<OutImage>(nmFileSystemName(outName), region);
         }
         const InImage* in = readStrip(reader, region);
         const InImage* cost = costReader.IsNotNull() ? readStrip(costReader, region) : nullptr;

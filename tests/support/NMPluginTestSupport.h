@@ -30,6 +30,7 @@
 #include "NMSequentialIterComponent.h"
 #include "NMPixelTypeNames.h"
 #include "NMStreamingImageFileWriterWrapper.h"
+#include "NMWrapperFactory.h"
 #include "nmPixelTypes.h"
 
 namespace nmplugintest
