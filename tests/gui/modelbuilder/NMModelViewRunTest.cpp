@@ -188,7 +188,7 @@ private:
 
 TEST_F(NMCanvasRunTest, TheRunKeepsTheGuiResponsiveAndTheItemsShowIt)
 {
-    buildModel(600);
+    buildModel(12000);
     bool kernelGlowed = false;
     float kernelProgress = 0;
     NMGuiSampler sampler([&] {
