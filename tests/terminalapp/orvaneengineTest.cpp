@@ -705,9 +705,9 @@ TEST_F(NMEngineProgramTest, SIGTERMStopsARunningStepAtOnce)
         EXPECT_LT(stopping.elapsed(), 3000) << model.toStdString();
         EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(engine.exitCode(), 1) << model.toStdString();
-        EXPECT_TRUE(QString::fromUtf8(engine.readAllStandardError())
-                        .contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")))
-            << model.toStdString();
+        const QString errors = QString::fromUtf8(engine.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")))
+            << model.toStdString() << ": " << errors.toStdString();
         if (model == QStringLiteral("family.ovm"))
         {
             ASSERT_FALSE(pidText.isEmpty()) << "the background program did not start";
@@ -715,7 +715,9 @@ TEST_F(NMEngineProgramTest, SIGTERMStopsARunningStepAtOnce)
             bool bGone = false;
             for (int i = 0; i < 100 && !bGone; ++i)
             {
-                const QString stat = read(QStringLiteral("/proc/%1/stat").arg(background));
+                QFile statFile(QStringLiteral("/proc/%1/stat").arg(background));
+                const QString stat = statFile.open(QIODevice::ReadOnly) ? QString::fromLatin1(statFile.readAll())
+                                                                        : QStringLiteral("<missing>");
                 bGone = stat == QStringLiteral("<missing>") ||
                         stat.section(QLatin1Char(' '), 2, 2) == QStringLiteral("Z");
                 if (!bGone)

@@ -1429,6 +1429,27 @@ TEST(NMChartViewTest, OpensAsAWindowOfItsOwn)
 // ---------------------------------------------------------------------------------------------
 // the program
 
+namespace
+{
+/*! Whether the process \a pid has a handler of its own for \a sig (its mask of caught signals). */
+bool catchesSignal(qint64 pid, int sig)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+    {
+        return false;
+    }
+    for (const QByteArray& line : status.readAll().split('\n'))
+    {
+        if (line.startsWith("SigCgt:"))
+        {
+            return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1U) != 0;
+        }
+    }
+    return false;
+}
+} // namespace
+
 TEST(NMOrvaneProgram, SaysGoodByeOnceWhenTerminatedAndAborts)
 {
     // the abort is wanted: no core file
@@ -1443,6 +1464,11 @@ TEST(NMOrvaneProgram, SaysGoodByeOnceWhenTerminatedAndAborts)
     orvane.setProcessEnvironment(env);
     orvane.start(QStringLiteral(ORVANE_PROGRAM_FILE), QStringList());
     ASSERT_TRUE(orvane.waitForStarted());
+    // the program's first step installs the handler; before it a signal ends the program as the
+    // system does, and loading the libraries can take seconds (many more on a loaded machine or
+    // under the sanitizers)
+    ASSERT_TRUE(QTest::qWaitFor([&orvane] { return catchesSignal(orvane.processId(), SIGTERM); }, 60000))
+        << "the program never handles SIGTERM";
     EXPECT_FALSE(orvane.waitForFinished(3000)) << "the program runs until it is told to stop";
     ASSERT_EQ(::kill(static_cast<pid_t>(orvane.processId()), SIGTERM), 0);
     ASSERT_TRUE(orvane.waitForFinished(30000));

@@ -26,6 +26,7 @@
 #include "NMProcess.h"
 #include "NMProcessFactory.h"
 #include "NMSequentialIterComponent.h"
+#include "nmMemoryLimit.h"
 
 using nmcanvastest::addLink;
 using nmcanvastest::addProcessItem;
@@ -209,7 +210,15 @@ TEST_F(NMCanvasRunTest, TheRunKeepsTheGuiResponsiveAndTheItemsShowIt)
     const qint64 ms = run.elapsed();
 
     EXPECT_GT(ms, 300) << "the run is too short to watch";
-    EXPECT_LE(sampler.longestTick(), 110) << "the GUI thread was blocked";
+#if defined(NM_ADDRESS_SANITIZER)
+    // the sanitizers slow the GUI thread's own share of a run (starting it, the items' repaints)
+    // several times over, its longest step to about 280 ms; the run itself takes seconds there,
+    // so a GUI thread that waits for it still shows
+    constexpr qint64 longestTickMs = 4 * 110;
+#else
+    constexpr qint64 longestTickMs = 110;
+#endif
+    EXPECT_LE(sampler.longestTick(), longestTickMs) << "the GUI thread was blocked";
     EXPECT_TRUE(kernelGlowed);
     EXPECT_GT(kernelProgress, 0.0F);
     for (NMProcessComponentItem* item : qAsConst(items))
