@@ -156,6 +156,27 @@ function(orvane_add_desktop_test)
   set_target_properties(${D_NAME} PROPERTIES AUTOMOC ON)
 endfunction()
 
+# orvane_add_plugin_test(NAME <name> SOURCES <files> LIBS <plug-in> [ENGINE [ENGINE_PLUGINS <plug-ins>]])
+# The test of one process plug-in in tests/plugins/<folder>: with the test application, the image
+# writer plug-in and the plug-in test support of tests/support; the process factory finds the plug-ins
+# in <build>/lib. ENGINE adds the engine program (NM_ENGINE_PATH) for model runs, built with the
+# plug-ins its model files name besides the tested one.
+function(orvane_add_plugin_test)
+  cmake_parse_arguments(P "ENGINE" "NAME" "SOURCES;LIBS;ENGINE_PLUGINS" ${ARGN})
+  orvane_add_test(NAME ${P_NAME}
+    SOURCES ${P_SOURCES}
+    LIBS ${P_LIBS} imagewriterplugin modelcore ratimageio GDAL::GDAL orvanetestapp)
+  set_target_properties(${P_NAME} PROPERTIES AUTOMOC ON)
+  target_compile_definitions(${P_NAME} PRIVATE
+    NM_PLUGIN_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    NM_PLUGIN_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
+    NM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  if(P_ENGINE)
+    target_compile_definitions(${P_NAME} PRIVATE NM_ENGINE_PATH="$<TARGET_FILE:orvaneengine>")
+    add_dependencies(${P_NAME} orvaneengine ${P_ENGINE_PLUGINS})
+  endif()
+endfunction()
+
 # Adds each named subfolder of the current folder that holds a CMakeLists.txt, in the order given:
 # a folder joins the build once it holds code, and is named once in the list that the source tree
 # and its mirror under tests/ both pass here.
