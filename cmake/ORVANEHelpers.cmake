@@ -127,6 +127,56 @@ function(orvane_add_test)
   endif()
 endfunction()
 
+# A test of the desktop program: orvane_add_test with the desktop library, a test application
+# (tests/support) and Qt's meta-object compiler, run whole as well. It runs on Qt's offscreen
+# platform, or with XVFB under a private virtual X server, for OpenGL views.
+# orvane_add_desktop_test(NAME <name> SOURCES <files> [XVFB] [APP desktop|gui|core] [LIBS <libs>])
+# APP picks the application the cases run under: desktop (the default), a QApplication with a home
+# folder of its own; gui, a QApplication with the item models' signal types; core, a
+# QCoreApplication.
+function(orvane_add_desktop_test)
+  cmake_parse_arguments(D "XVFB" "NAME;APP" "SOURCES;LIBS" ${ARGN})
+  if(NOT D_APP OR D_APP STREQUAL "desktop")
+    set(app orvanedesktoptestapp)
+  elseif(D_APP STREQUAL "gui")
+    set(app orvaneguitestapp)
+  elseif(D_APP STREQUAL "core")
+    set(app orvanetestapp)
+  else()
+    message(FATAL_ERROR "${D_NAME}: unknown test application ${D_APP}, one of: desktop, gui, core")
+  endif()
+  if(D_XVFB)
+    set(platform XVFB)
+  else()
+    set(platform ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
+  orvane_add_test(NAME ${D_NAME} WHOLE ${platform}
+    SOURCES ${D_SOURCES}
+    LIBS orvanegui ${D_LIBS} ${app})
+  set_target_properties(${D_NAME} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# orvane_add_plugin_test(NAME <name> SOURCES <files> LIBS <plug-in> [ENGINE [ENGINE_PLUGINS <plug-ins>]])
+# The test of one process plug-in in tests/plugins/<folder>: with the test application, the image
+# writer plug-in and the plug-in test support of tests/support; the process factory finds the plug-ins
+# in <build>/lib. ENGINE adds the engine program (NM_ENGINE_PATH) for model runs, built with the
+# plug-ins its model files name besides the tested one.
+function(orvane_add_plugin_test)
+  cmake_parse_arguments(P "ENGINE" "NAME" "SOURCES;LIBS;ENGINE_PLUGINS" ${ARGN})
+  orvane_add_test(NAME ${P_NAME}
+    SOURCES ${P_SOURCES}
+    LIBS ${P_LIBS} imagewriterplugin modelcore ratimageio GDAL::GDAL orvanetestapp)
+  set_target_properties(${P_NAME} PROPERTIES AUTOMOC ON)
+  target_compile_definitions(${P_NAME} PRIVATE
+    NM_PLUGIN_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    NM_PLUGIN_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
+    NM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  if(P_ENGINE)
+    target_compile_definitions(${P_NAME} PRIVATE NM_ENGINE_PATH="$<TARGET_FILE:orvaneengine>")
+    add_dependencies(${P_NAME} orvaneengine ${P_ENGINE_PLUGINS})
+  endif()
+endfunction()
+
 # Adds each named subfolder of the current folder that holds a CMakeLists.txt, in the order given:
 # a folder joins the build once it holds code, and is named once in the list that the source tree
 # and its mirror under tests/ both pass here.
