@@ -1,6 +1,8 @@
 #ifndef NMTERMINATIONWATCH_H
 #define NMTERMINATIONWATCH_H
 
+#include <QMetaObject>
+
 class NMModelController;
 
 /*! \brief The engine's answer to SIGTERM (a batch system's time limit, a user's kill): the model
@@ -16,7 +18,8 @@ void install();
 /*! True once SIGTERM arrived. */
 bool wasTerminated();
 
-/*! Makes \a controller's run the one that SIGTERM aborts while the scope lasts. */
+/*! Makes \a controller's run the one that SIGTERM aborts while the scope lasts; a SIGTERM that
+ *  arrives before the run has begun aborts it as it begins. */
 class RunScope
 {
 public:
@@ -24,6 +27,9 @@ public:
     ~RunScope();
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
+
+private:
+    QMetaObject::Connection mRunStarted;
 };
 } // namespace NMTerminationWatch
 

@@ -686,16 +686,28 @@ TEST_F(NMEngineProgramTest, SIGTERMStopsARunningStepAtOnce)
 
     for (const QString model : {QStringLiteral("loop.ovm"), QStringLiteral("family.ovm")})
     {
+        const bool bLoop = model == QStringLiteral("loop.ovm");
+        QFile::remove(path(QStringLiteral("stop.log")));
         QProcess engine;
-        start(engine, {QStringLiteral("--model"), path(model)});
+        start(engine, {QStringLiteral("--model"), path(model), QStringLiteral("--logfile"),
+                       path(QStringLiteral("stop.log"))});
         ASSERT_TRUE(engine.waitForStarted());
-        // the run is under way: the program's own program has started, the kernel is looping
+        // the run is under way: it has logged its start (under the sanitizers reading the model
+        // alone takes seconds), the program's own program has started, the kernel is looping
         QString pidText;
-        for (int i = 0; i < 200 && (model == QStringLiteral("loop.ovm") ? i < 40 : pidText.isEmpty()); ++i)
+        bool bRunStarted = false;
+        for (int i = 0; i < 600 && !(bRunStarted && (bLoop || !pidText.isEmpty())); ++i)
         {
             QThread::msleep(50);
+            bRunStarted = read(QStringLiteral("stop.log")).contains(QStringLiteral("Executing model root"));
             pidText = read(QStringLiteral("background.pid")).trimmed();
             pidText = pidText == QStringLiteral("<missing>") ? QString() : pidText;
+        }
+        ASSERT_TRUE(bRunStarted) << model.toStdString() << ": " << read(QStringLiteral("stop.log")).toStdString();
+        if (bLoop)
+        {
+            // into the kernel's loop
+            QThread::msleep(500);
         }
         ASSERT_EQ(engine.state(), QProcess::Running) << model.toStdString();
         QElapsedTimer stopping;
