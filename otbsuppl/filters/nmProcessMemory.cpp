@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's allocator serves every allocation of a sanitizer build and counts them
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace otb
 {
@@ -84,8 +90,14 @@ std::uint64_t Headroom()
 
 std::uint64_t Allocated()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // glibc's allocator serves nothing there: its figures stay empty, and its first use sets it
+    // up without a lock, which two threads asking at once crash
+    return static_cast<std::uint64_t>(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 info = mallinfo2();
     return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);
+#endif
 }
 
 Watch::Watch(std::uint64_t budget, std::function<void()> onExceeded)
