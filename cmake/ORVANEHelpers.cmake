@@ -44,17 +44,20 @@ endfunction()
 
 # A GoogleTest executable for one test folder, registered with CTest, with the shared fixtures of
 # tests/support.
-# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>] [XVFB] [WHOLE] [NO_OTB])
+# orvane_add_test(NAME <name> SOURCES <files> LIBS <libs> [ENVIRONMENT <k=v>...] [LABELS <labels>]
+#                 [SANITIZED_SLOTS <n>] [XVFB] [WHOLE] [NO_OTB])
 # ENVIRONMENT entries are set for the discovery and every case. XVFB runs them under a private
 # virtual X server, for OpenGL views (cmake/orvane-xvfb-run.sh). A case still running after
 # ORVANE_TEST_TIMEOUT seconds prints the stacks of its threads and fails
 # (cmake/orvane-test-watchdog.sh); CTest stops whatever outlives that by another minute. WHOLE
 # also registers <name>_whole, which runs all cases in one process, one after the other: a case
-# that leaves state behind (a pushed cursor, an open window) fails a later one there. NO_OTB marks
+# that leaves state behind (a pushed cursor, an open window) fails a later one there.
+# SANITIZED_SLOTS: under the sanitizers each case counts as that many of CTest's parallel jobs,
+# for cases whose processes take gigabytes there (a dozen at once exhaust the memory). NO_OTB marks
 # a test none of whose libraries is built on OTB: it is compiled without Boost's definitions, which
 # OTB's headers read, and so shares the precompiled headers that leave ITK and OTB out.
 function(orvane_add_test)
-  cmake_parse_arguments(T "XVFB;WHOLE;NO_OTB" "NAME" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB;WHOLE;NO_OTB" "NAME;SANITIZED_SLOTS" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   # The environment and the X server come in through the test launcher, which
   # gtest_discover_tests reads when it is called: its ENVIRONMENT property keeps one entry only.
@@ -96,6 +99,9 @@ function(orvane_add_test)
   set(properties TIMEOUT ${ctest_timeout})
   if(T_LABELS)
     list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  if(ORVANE_SANITIZE AND T_SANITIZED_SLOTS)
+    list(APPEND properties PROCESSORS ${T_SANITIZED_SLOTS})
   endif()
   orvane_target_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orvanetestsupport GTest::gtest GTest::gtest_main Qt5::Core Qt5::Test)
