@@ -95,17 +95,15 @@ RunScope::RunScope(NMModelController* controller)
     }
     // A run clears its abort request as it begins, and a controller that runs nothing yet
     // takes none: a SIGTERM between this scope's start and the run's would be lost.
-    mRunStarted = QObject::connect(controller, &NMModelController::signalModelStarted,
-                                   []
-                                   {
-                                       if (!gbTerminated)
-                                       {
-                                           return;
-                                       }
-                                       std::lock_guard<std::mutex> lock(gRunMutex);
-                                       abortEveryProcess();
-                                       gRun->abortModel();
-                                   });
+    mRunStarted = QObject::connect(controller, &NMModelController::signalModelStarted, [] {
+        if (!gbTerminated)
+        {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(gRunMutex);
+        abortEveryProcess();
+        gRun->abortModel();
+    });
 }
 
 RunScope::~RunScope()

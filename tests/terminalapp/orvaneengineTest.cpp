@@ -689,8 +689,8 @@ TEST_F(NMEngineProgramTest, SIGTERMStopsARunningStepAtOnce)
         const bool bLoop = model == QStringLiteral("loop.ovm");
         QFile::remove(path(QStringLiteral("stop.log")));
         QProcess engine;
-        start(engine, {QStringLiteral("--model"), path(model), QStringLiteral("--logfile"),
-                       path(QStringLiteral("stop.log"))});
+        start(engine,
+              {QStringLiteral("--model"), path(model), QStringLiteral("--logfile"), path(QStringLiteral("stop.log"))});
         ASSERT_TRUE(engine.waitForStarted());
         // the run is under way: it has logged its start (under the sanitizers reading the model
         // alone takes seconds), the program's own program has started, the kernel is looping
