@@ -223,14 +223,9 @@ bool NMImageLayer::readScalarBuffer(QSqlDatabase db)
 void NMImageLayer::loadLegend(const QString& filename)
 {
     auto* model = qobject_cast<NMSqlTableModel*>(mTableModel);
-    if (model == nullptr || mLegendType != NM_LEGEND_INDEXED || mLegendClassType != NM_CLASS_UNIQUE ||
-        mLookupTable == nullptr)
-    {
-        return;
-    }
     QHash<QString, LegendFileColour> colours;
     LegendFileColour defaultColour;
-    if (!readLegendFile(filename, colours, defaultColour))
+    if (model == nullptr || !readLegendFile(filename, colours, defaultColour))
     {
         return;
     }

@@ -321,9 +321,11 @@ protected:
     /*! RGBA in 0 ... 1 of one legend file category. */
     using LegendFileColour = std::array<double, 4>;
     /*! Reads a legend file into the colour of each category text and the default colour (its first
-        data row), opaque where the file has no alpha; false when a required column is missing. */
-    static bool readLegendFile(const QString& filename, QHash<QString, LegendFileColour>& colours,
-                               LegendFileColour& defaultColour);
+        data row), opaque where the file has no alpha, for a unique-value legend by index with a
+        table and a lookup table; false, and nothing read, for any other legend, and false when a
+        required column is missing. */
+    bool readLegendFile(const QString& filename, QHash<QString, LegendFileColour>& colours,
+                        LegendFileColour& defaultColour) const;
     /*! Records the legend file just applied and tells the views. */
     void legendFileApplied(const QString& filename);
     /*! Builds the table model; concrete layers that have a table override it. */

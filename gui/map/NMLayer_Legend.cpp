@@ -534,18 +534,18 @@ void NMLayer::saveLegend(const QString& filename)
 }
 
 bool NMLayer::readLegendFile(const QString& filename, QHash<QString, LegendFileColour>& colours,
-                             LegendFileColour& defaultColour)
+                             LegendFileColour& defaultColour) const
 {
+    if (mTableModel == nullptr || mLegendType != NM_LEGEND_INDEXED || mLegendClassType != NM_CLASS_UNIQUE ||
+        mLookupTable == nullptr)
+    {
+        return false;
+    }
     return nmlegend::readFile(filename, colours, defaultColour);
 }
 
 void NMLayer::loadLegend(const QString& filename)
 {
-    if (mTableModel == nullptr || mLegendType != NM_LEGEND_INDEXED || mLegendClassType != NM_CLASS_UNIQUE ||
-        mLookupTable == nullptr)
-    {
-        return;
-    }
     QHash<QString, LegendFileColour> colours;
     LegendFileColour defaultColour;
     if (!readLegendFile(filename, colours, defaultColour))
