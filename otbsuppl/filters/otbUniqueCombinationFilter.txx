@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "itkMetaDataObject.h"
 #include "otbCombineTwoFilter.txx"
+#include "otbMetaDataKey.h"
 #include "otbNMImageReader.h"
 #include "otbRATValExtractor.h"
 #include "otbStreamingRATImageFileWriter.h"
@@ -26,13 +28,15 @@ public:
     typedef StreamingRATImageFileWriter<TOutputImage> WriterType;
     typedef NMImageReader<TOutputImage> ReaderType;
     typedef RATValExtractor<TOutputImage> ExtractorType;
+    typedef itk::ImageBase<TOutputImage::ImageDimension> GridType;
 
     /** Writes the codes \a codes to \a file, without pyramid. */
     static void WriteCodes(TOutputImage* codes, const std::string& file);
     /** Writes \a target: the codes of \a codeImage as the identifiers of \a codes, with
-     *  \a uvTable as attribute table and, when \a pyramid, a pyramid. */
+     *  \a uvTable as attribute table, on the grid and in the coordinate system of \a grid and,
+     *  when \a pyramid, with a pyramid. */
     static void Normalise(const std::string& codeImage, SQLiteTable* codes, const std::string& target, bool pyramid,
-                          SQLiteTable* uvTable);
+                          SQLiteTable* uvTable, const GridType* grid);
     /** A reader of the identifiers \a file with its attribute table. */
     static typename ReaderType::Pointer ReadIdentifiers(const std::string& file);
 };
@@ -51,11 +55,20 @@ void OutputSteps<TOutputImage>::WriteCodes(TOutputImage* codes, const std::strin
 
 template <class TOutputImage>
 void OutputSteps<TOutputImage>::Normalise(const std::string& codeImage, SQLiteTable* codes, const std::string& target,
-                                          bool pyramid, SQLiteTable* uvTable)
+                                          bool pyramid, SQLiteTable* uvTable, const GridType* grid)
 {
     typename ReaderType::Pointer reader = ReaderType::New();
     reader->SetReleaseDataFlag(true);
     reader->SetFileName(codeImage);
+    // mended: written on the code image's geometry — on input 0's grid and coordinate system, which a NetCDF code image loses
+    reader->UpdateOutputInformation();
+    TOutputImage* read = reader->GetOutput();
+    read->SetOrigin(grid->GetOrigin());
+    read->SetSpacing(grid->GetSpacing());
+    read->SetDirection(grid->GetDirection());
+    std::string projection;
+    itk::ExposeMetaData<std::string>(grid->GetMetaDataDictionary(), MetaDataKey::ProjectionRefKey, projection);
+    itk::EncapsulateMetaData<std::string>(read->GetMetaDataDictionary(), MetaDataKey::ProjectionRefKey, projection);
     typename ExtractorType::Pointer extractor = ExtractorType::New();
     extractor->SetReleaseDataFlag(true);
     extractor->SetUseTableColumnCache(true);
@@ -149,7 +162,7 @@ public:
     void Normalise(const std::string& codeImage, SQLiteTable* codes, const std::string& target, bool pyramid,
                    SQLiteTable* uvTable) override
     {
-        Output::Normalise(codeImage, codes, target, pyramid, uvTable);
+        Output::Normalise(codeImage, codes, target, pyramid, uvTable, m_Images[0]);
     }
 
     void PrepareNextPass(const std::string& previous, SQLiteTable* uvTable) override

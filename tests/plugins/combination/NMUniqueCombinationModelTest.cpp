@@ -87,6 +87,7 @@ protected:
         }
         nmtest::DatasetPtr ds = nmtest::create(path(name), "HFA", cols, rows, 1, type);
         ds->SetGeoTransform(const_cast<double*>(nmplugintest::geoTransform));
+        ds->SetProjection(nmplugintest::utmWkt().c_str());
         nmtest::fill(ds.get(), 1, values);
         GDALDefaultRasterAttributeTable rat;
         rat.CreateColumn("Value", GFT_Integer, GFU_MinMax);
@@ -218,6 +219,53 @@ TEST_F(NMUniqueCombinationModel, ThreeLayersBecomeAnImageOfIdentifiersWithTheirT
 
     expectUnits("units.img", {soil, slope, landuse}, {"soil", "slope", "landuse"}, {255, 255, 0});
 }
+
+/** The identifier type of a run and the class counts of its three layers. */
+struct NMUnitsCase
+{
+    const char* name;
+    NMItkDataObjectWrapper::NMComponentType identifiers;
+    int classes[3];
+};
+
+class NMUniqueCombinationGrid : public NMUniqueCombinationModel, public ::testing::WithParamInterface<NMUnitsCase>
+{
+};
+
+// the identifiers are written through a NetCDF image of codes, which keeps no coordinate system
+TEST_P(NMUniqueCombinationGrid, TheResultLiesOnTheLayersGridInTheirCoordinateSystem)
+{
+    const NMUnitsCase& c = GetParam();
+    const std::vector<double> soil = writeCategories("soil.img", c.classes[0], 1);
+    const std::vector<double> slope = writeCategories("slope.img", c.classes[1], 2);
+    const std::vector<double> landuse = writeCategories("landuse.img", c.classes[2], 3);
+    addReader(QStringLiteral("ImageReader1"), "soil.img", QStringLiteral("soil"));
+    addReader(QStringLiteral("ImageReader2"), "slope.img", QStringLiteral("slope"));
+    addReader(QStringLiteral("ImageReader3"), "landuse.img", QStringLiteral("landuse"));
+    NMUniqueCombinationFilterWrapper* sink = addCombination(
+        {QStringLiteral("ImageReader1"), QStringLiteral("ImageReader2"), QStringLiteral("ImageReader3")});
+    sink->setOutputNMComponentType(c.identifiers);
+    sink->setInputNodata({{"255"}});
+    sink->setOutputImageFileName({"$[ORVANE:Workspace]$/units.img"});
+    ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+    expectUnits("units.img", {soil, slope, landuse}, {"soil", "slope", "landuse"}, {255, 255, 255});
+
+    nmtest::DatasetPtr ds = nmtest::open(path("units.img"));
+    ASSERT_NE(ds, nullptr);
+    double gt[6] = {};
+    ASSERT_EQ(ds->GetGeoTransform(gt), CE_None);
+    EXPECT_EQ(std::vector<double>(gt, gt + 6),
+              std::vector<double>(nmplugintest::geoTransform, nmplugintest::geoTransform + 6));
+    OGRSpatialReference srs;
+    ASSERT_EQ(srs.importFromWkt(ds->GetProjectionRef()), OGRERR_NONE) << ds->GetProjectionRef();
+    ASSERT_NE(srs.GetAuthorityCode(nullptr), nullptr) << ds->GetProjectionRef();
+    EXPECT_STREQ(srs.GetAuthorityCode(nullptr), "32633");
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, NMUniqueCombinationGrid,
+                         ::testing::Values(NMUnitsCase{"OnePass", NMItkDataObjectWrapper::NM_UINT, {4, 3, 6}},
+                                           NMUnitsCase{"TwoPasses", NMItkDataObjectWrapper::NM_UCHAR, {3, 4, 15}}),
+                         [](const ::testing::TestParamInfo<NMUnitsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NMUniqueCombinationModel, ALayerOfAnotherPixelTypeFailsTheRunNamingIt)
 {
