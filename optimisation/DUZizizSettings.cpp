@@ -1,6 +1,7 @@
 // The optimisation settings (ovs) parser of DUZiziz.
 #include "DUZiziz.h"
 
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace
@@ -183,16 +184,24 @@ bool DUZiziz::parseProblem(const QString& key, const QString& value, int line, Q
         {
             meDVType = NM_DUDI_INT;
         }
-        else if (value.contains(QLatin1String("DVTYPE_CONTINUOUS")) || value.contains(QLatin1String("DVTYPE_REAL")))
+        else if (value.contains(QRegularExpression(QStringLiteral("bin|int"),
+                                                   QRegularExpression::CaseInsensitiveOption)))
         {
-            meDVType = NM_DUDI_REAL;
-        }
-        else
-        {
-            // a misspelt binary or integer type would solve another programme
+            // mended: a value without either word gives the real programme — one asking for binary or integer decisions without the word is refused, not silently solved as another programme
             refuseValue(line, key, value,
                         QStringLiteral("one of: DVTYPE_CONTINUOUS, DVTYPE_REAL, DVTYPE_INTEGER, DVTYPE_BINARY"), report);
             return true;
+        }
+        else
+        {
+            meDVType = NM_DUDI_REAL;
+            if (!value.contains(QLatin1String("DVTYPE_CONTINUOUS")) && !value.contains(QLatin1String("DVTYPE_REAL")))
+            {
+                logMsg(NMLogger::NM_LOG_WARN,
+                       QStringLiteral("Line %1 gives '%2' the value '%3': the decisions are continuous (DVTYPE_REAL)!")
+                           .arg(line)
+                           .arg(key, value));
+            }
         }
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("DEVTYPE: %1").arg(meDVType));
     }

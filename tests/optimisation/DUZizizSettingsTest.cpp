@@ -106,6 +106,41 @@ const DUZizizTestAccess& acc(const Engine& e)
     return e.access;
 }
 
+struct RealTypeCase
+{
+    const char* name;
+    const char* value;
+    bool warned;
+};
+
+class DUZizizRealType : public ::testing::TestWithParam<RealTypeCase>
+{
+};
+
+// a value that names neither binary nor integer decisions gives continuous ones, with a word
+// where it names no type
+TEST_P(DUZizizRealType, GivesContinuousDecisions)
+{
+    Engine e;
+    const std::string text = std::string("<PROBLEM>\nDVTYPE=DVTYPE_BINARY\nDVTYPE=") + GetParam().value + "\n";
+    e.parse(text.c_str());
+    EXPECT_EQ(acc(e).dvType(), DUZiziz::NM_DUDI_REAL);
+    EXPECT_EQ(e.engine.errorCount(), 0);
+    EXPECT_TRUE(e.log.has(kInfo, "DEVTYPE: 0"));
+    const std::string warning = std::string("Line 3 gives 'DVTYPE' the value '") + GetParam().value
+                                + "': the decisions are continuous (DVTYPE_REAL)!";
+    EXPECT_EQ(e.log.has(kWarn, warning), GetParam().warned) << warning;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DUZizizRealType,
+    ::testing::Values(RealTypeCase{"Empty", "", true}, RealTypeCase{"Real", "real", true},
+                      RealTypeCase{"Continuous", "continuous", true}, RealTypeCase{"MixedCaseWord", "Dvtype_Real", true},
+                      RealTypeCase{"WordReal", "DVTYPE_REAL", false},
+                      RealTypeCase{"WordContinuous", "DVTYPE_CONTINUOUS", false},
+                      RealTypeCase{"WordWithComment", "DVTYPE_REAL # an area", false}),
+    [](const ::testing::TestParamInfo<RealTypeCase>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, DUZizizParser,
     ::testing::Values(
@@ -130,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Engine& e) {
                       EXPECT_TRUE(e.log.has(kDebug, "Import Report\n\nLine 2 contains invalid data"));
                   }},
-        ParseCase{"DvTypeWordsAreRefused", "<PROBLEM>\nDVTYPE=DVTYPE_INTEGER\nDVTYPE=binary\ndvtype=DVTYPE_BINARI\nDVTYPE=\n",
+        ParseCase{"DvTypeAskingForBinaryOrIntegerWithoutTheWordIsRefused",
+                  "<PROBLEM>\nDVTYPE=DVTYPE_INTEGER\nDVTYPE=binary\ndvtype=DVTYPE_BINARI\nDVTYPE=Integer\n",
                   [](const Engine& e) {
                       // the last type read stays
                       EXPECT_EQ(acc(e).dvType(), DUZiziz::NM_DUDI_INT);
@@ -138,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                             "DVTYPE_CONTINUOUS, DVTYPE_REAL, DVTYPE_INTEGER, DVTYPE_BINARY.",
                                             "Line 4 gives 'dvtype' the value 'DVTYPE_BINARI', which is refused! It is one "
                                             "of: DVTYPE_CONTINUOUS, DVTYPE_REAL, DVTYPE_INTEGER, DVTYPE_BINARY.",
-                                            "Line 5 gives 'DVTYPE' the value '', which is refused! It is one of: "
+                                            "Line 5 gives 'DVTYPE' the value 'Integer', which is refused! It is one of: "
                                             "DVTYPE_CONTINUOUS, DVTYPE_REAL, DVTYPE_INTEGER, DVTYPE_BINARY."})
                       {
                           EXPECT_TRUE(e.log.has(kError, m)) << m;
