@@ -73,8 +73,12 @@ void NMStreamingImageFileWriterWrapper::initialise(otb::ImageIOBase::IOComponent
     mInputNumBands = mOutputNumBands = numBands;
 
     mPyramidResamplingType = QStringLiteral("NEAREST");
-    mPyramidResamplingEnum = QStringList{QStringLiteral("NONE"),  QStringLiteral("NEAREST"), QStringLiteral("GAUSS"),
-                                         QStringLiteral("CUBIC"), QStringLiteral("AVERAGE"), QStringLiteral("MODE")};
+    // GDAL's overview resampling names, and NONE for no levels
+    mPyramidResamplingEnum =
+        QStringList{QStringLiteral("NONE"),        QStringLiteral("NEAREST"), QStringLiteral("BILINEAR"),
+                    QStringLiteral("CUBIC"),       QStringLiteral("CUBICSPLINE"), QStringLiteral("LANCZOS"),
+                    QStringLiteral("AVERAGE"),     QStringLiteral("RMS"),     QStringLiteral("AVERAGE_MAGPHASE"),
+                    QStringLiteral("AVERAGE_MP"),  QStringLiteral("GAUSS"),   QStringLiteral("MODE")};
     mStreamingSize = 512;
     mStreamingMethodType = QStringLiteral("STRIPPED");
     mStreamingMethodEnum =
@@ -398,7 +402,12 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
     // step never writes over the previous step's file.
     // the streaming method is the filter's to interpret: any method writes the same pixels
     const QString source = parent() != nullptr ? parent()->objectName() : objectName();
-    NMCheckEnumerated(source, QStringLiteral("PyramidResamplingType"), mPyramidResamplingType, mPyramidResamplingEnum);
+    // mended: a name that GDAL does not take builds no levels, unreported — it is refused, naming GDAL's names
+    if (!mPyramidResamplingEnum.contains(pyramidResampling()))
+    {
+        NMCheckEnumerated(source, QStringLiteral("PyramidResamplingType"), mPyramidResamplingType,
+                          mPyramidResamplingEnum);
+    }
     QString error;
     const QStringList fileNames = stepFileNames(numInputs, streamingOnly, error);
     QStringList tableSpecs;
@@ -532,9 +541,16 @@ void NMStreamingImageFileWriterWrapper::setInternalUpdateMode()
     dispatch([&](auto t) { decltype(t)::Type::setUpdateMode(mOtbProcess, mOutputNumBands, mUpdateMode, mRGBMode); });
 }
 
+QString NMStreamingImageFileWriterWrapper::pyramidResampling() const
+{
+    // GDAL takes its names in any case, and any name beginning with NEAR for nearest neighbour
+    const QString name = mPyramidResamplingType.toUpper();
+    return name.startsWith(QLatin1String("NEAR")) ? QStringLiteral("NEAREST") : name;
+}
+
 void NMStreamingImageFileWriterWrapper::setInternalResamplingType()
 {
-    const std::string type = mPyramidResamplingType.toUtf8().toStdString();
+    const std::string type = pyramidResampling().toUtf8().toStdString();
     dispatch([&](auto t) { decltype(t)::Type::setResamplingType(mOtbProcess, mOutputNumBands, type, mRGBMode); });
 }
 

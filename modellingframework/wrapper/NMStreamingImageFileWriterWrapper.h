@@ -95,6 +95,8 @@ protected:
 
     void setInternalFileNames(QStringList fileNames);
     void setInternalUpdateMode();
+    /*! The resampling name as the image IOs take it: GDAL's name in capitals. */
+    QString pyramidResampling() const;
     void setInternalResamplingType();
     void setInternalStreamingMethod();
     void setInternalStreamingSize();

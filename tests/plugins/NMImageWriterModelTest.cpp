@@ -215,9 +215,10 @@ TEST_P(NMImageWriterChoices, ValueOutsideItsEnumerationFailsTheStepAndWritesNoth
 
 INSTANTIATE_TEST_SUITE_P(
     Values, NMImageWriterChoices,
-    ::testing::Values(ChoiceCase{"PyramidResamplingType", "NEAR",
-                                 "Invalid value 'NEAR' for 'PyramidResamplingType'! It is one of: NONE, NEAREST, "
-                                 "GAUSS, CUBIC, AVERAGE, MODE."}),
+    ::testing::Values(ChoiceCase{"PyramidResamplingType", "min",
+                                 "Invalid value 'min' for 'PyramidResamplingType'! It is one of: NONE, NEAREST, "
+                                 "BILINEAR, CUBIC, CUBICSPLINE, LANCZOS, AVERAGE, RMS, AVERAGE_MAGPHASE, AVERAGE_MP, "
+                                 "GAUSS, MODE."}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.property); });
 
 INSTANTIATE_TEST_SUITE_P(Methods, NMImageWriterPieces,
@@ -276,7 +277,10 @@ TEST_P(NMImageWriterOverviews, OverviewsAreBuiltWhenAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resampling, NMImageWriterOverviews,
-                         ::testing::Values(OverviewCase{"NONE", false}, OverviewCase{"AVERAGE", true}),
+                         ::testing::Values(OverviewCase{"NONE", false}, OverviewCase{"none", false},
+                                           OverviewCase{"AVERAGE", true}, OverviewCase{"nearest", true},
+                                           OverviewCase{"BILINEAR", true}, OverviewCase{"Lanczos", true},
+                                           OverviewCase{"near", true}),
                          [](const ::testing::TestParamInfo<OverviewCase>& info) {
                              return std::string(info.param.resampling);
                          });

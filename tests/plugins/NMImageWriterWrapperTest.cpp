@@ -83,7 +83,8 @@ TEST(NMImageWriterWrapper, FreshComponentHasTheDefaults)
     EXPECT_EQ(w.property("StreamingSize").toInt(), 512);
     EXPECT_EQ(w.property("PyramidResamplingType").toString(), QStringLiteral("NEAREST"));
     EXPECT_EQ(w.property("PyramidResamplingEnum").toStringList(),
-              (QStringList{"NONE", "NEAREST", "GAUSS", "CUBIC", "AVERAGE", "MODE"}));
+              (QStringList{"NONE", "NEAREST", "BILINEAR", "CUBIC", "CUBICSPLINE", "LANCZOS", "AVERAGE", "RMS",
+                           "AVERAGE_MAGPHASE", "AVERAGE_MP", "GAUSS", "MODE"}));
     EXPECT_EQ(w.property("StreamingMethodEnum").toStringList(), (QStringList{"STRIPPED", "TILED", "NO_STREAMING"}));
     EXPECT_TRUE(w.property("WriteImage").toBool());
     EXPECT_TRUE(w.property("WriteTable").toBool());
