@@ -122,6 +122,7 @@ void Image2DToCubeSliceFilter<TInputImage, TOutputImage>::GenerateOutputInformat
         direction[1][1] = -1;
     }
 
+    // specified: nothing but the pixels is taken from the input, neither its nodata value nor its metadata
     OutputImageType* output = this->GetOutput();
     output->SetLargestPossibleRegion(region);
     output->SetSpacing(spacing);
