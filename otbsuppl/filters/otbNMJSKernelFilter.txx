@@ -480,7 +480,12 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                     (m_Run.*report)(threadId, result);
                     return false;
                 }
-                completed(result.toNumber(), at);
+                double number = 0;
+                if (!m_Run.ResultNumber(threadId, result, number, report))
+                {
+                    return false;
+                }
+                completed(number, at);
                 from = at + 1;
             }
             return true;
