@@ -102,7 +102,7 @@ constexpr const char* kPixelRunnerMaker = R"((function () {
         }
         return s + '"';
     }
-    return function (info, windows, names, global, buffer, layout, dims, positions, stride, capacity, kernel,
+    var maker = function (info, windows, names, global, buffer, layout, dims, positions, stride, capacity, kernel,
                      store, geometry, sources) {
         var head = layout[0], first = layout[1], start = layout[2], end = layout[3];
         var images = windows.length > 0 ? windows.length : names.length;
@@ -212,6 +212,31 @@ constexpr const char* kPixelRunnerMaker = R"((function () {
         };
         return run;
     };
+    // A function whose call evaluates the kernel script as the script itself would be, or null.
+    // The engine looks up the global names of a script it evaluates by name every time they are
+    // read, but those of a function made here once and then by their place: so the script, when
+    // it is one expression, is made the default value of such a function's parameter, which
+    // keeps its lines, its this and its global names. A script that is no expression, that a
+    // function would read otherwise (the parameter's name, escaped names, arguments, eval,
+    // new.target), that begins as a statement does (a declaration, a block) or that is no
+    // function body either is left to the engine's evaluation.
+    var VALUE = '$kernel$script$value$', TEXT = typeof VALUE, indexOf = String.prototype.indexOf,
+        exec = RegExp.prototype.exec,
+        STATEMENT = /^(?:\s|\/\/[^\n\r\u2028\u2029]*|\/\*[\s\S]*?\*\/|<!--[^\n\r\u2028\u2029]*|-->[^\n\r\u2028\u2029]*)*(?:\{|(?:function|class|async|let)(?![\w$]))/;
+    maker.compile = function (text) {
+        if (typeof text !== TEXT || apply(exec, STATEMENT, [text]) !== null) return null;
+        var words = [VALUE, '\\', 'arguments', 'eval', 'target'];
+        for (var i = 0; i < words.length; ++i) {
+            if (apply(indexOf, text, [words[i]]) >= 0) return null;
+        }
+        try {
+            new Fn(text);
+            return new Fn(VALUE + ' = (' + text + '\n)', 'return ' + VALUE + ';');
+        } catch (e) {
+            return null;
+        }
+    };
+    return maker;
 })())";
 
 /** The description of a run whose scripts took more than \a budget bytes. */
@@ -414,7 +439,7 @@ QSharedPointer<QJSEngine> Run::NewEngine(QJSValue& maker)
 }
 
 void Run::SetUpEngine(QJSEngine& engine, unsigned int t, const QJSValue& store, const QString& kernel, double nodata,
-                      bool withZ)
+                      bool withZ, const QJSValue& maker)
 {
     const bool validStore = IsValue(store);
     if (validStore && t == 0)
@@ -444,7 +469,8 @@ void Run::SetUpEngine(QJSEngine& engine, unsigned int t, const QJSValue& store, 
     }
     m_mapNameImgKernel.push_back(images);
 
-    const QJSValue function = engine.evaluate(kernel, QString(), 1);
+    const QJSValue compiled = maker.property(QStringLiteral("compile")).call({kernel});
+    const QJSValue function = compiled.isCallable() ? QJSValue(compiled).call() : engine.evaluate(kernel, QString(), 1);
     if (!IsValue(function) || !function.isCallable())
     {
         const std::string report = "Reference: Main Kernel Script\n" + ErrorLines(function);

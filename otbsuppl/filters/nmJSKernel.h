@@ -113,9 +113,10 @@ public:
     QSharedPointer<QJSEngine> NewEngine(QJSValue& maker);
     QJSValue RunInitScript(QJSEngine& engine);
     /** Engine \a t's aux variables (thread 0), image globals, kernel function and info object,
-     *  made from the \a store its init function returned. */
+     *  made from the \a store its init function returned; the kernel script is evaluated
+     *  through the \a maker of the engine's pixel runners where it can be. */
     void SetUpEngine(QJSEngine& engine, unsigned int t, const QJSValue& store, const QString& kernel, double nodata,
-                     bool withZ);
+                     bool withZ, const QJSValue& maker);
     void TableGlobals(QJSEngine& engine, int threadId);
     /** Makes engine \a t's pixel runner over its pixel buffer with \a maker: the \a images in
      *  the order of the filter's image map, on an image of \a dims dimensions whose spacing and

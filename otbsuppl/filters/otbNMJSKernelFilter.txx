@@ -301,7 +301,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
         QJSValue maker;
         const QSharedPointer<QJSEngine> engine = m_Run.NewEngine(maker);
         const QJSValue store = RunInitScript(engine);
-        m_Run.SetUpEngine(*engine, t, store, kernel, nodata, InputImageDimension == 3);
+        m_Run.SetUpEngine(*engine, t, store, kernel, nodata, InputImageDimension == 3, maker);
         m_mapNameImgNeigValues.emplace_back();
         CacheInputData(engine, static_cast<int>(t));
         MakePixelRunner(*engine, t, maker);

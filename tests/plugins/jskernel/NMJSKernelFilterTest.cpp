@@ -484,6 +484,49 @@ TEST_F(NMJSKernel, AnImageGlobalTheKernelReplacedIsItsImageAgainAtTheNextPixel)
     }
 }
 
+TEST_F(NMJSKernel, AKernelScriptGivesTheSameImageWhetherOrNotItIsOneExpression)
+{
+    // a script that is one expression reads its global names as a function made once; behind a
+    // statement it is evaluated as a whole: both see the globals the same way, also those the
+    // kernel adds, deletes or replaces; 300 columns span several runner calls per row
+    struct Case
+    {
+        const char* script;
+        int radius;
+        std::function<double(double a, std::size_t p)> expected;
+    };
+    const Case cases[] = {
+        {"(function(info) { return a * 2 + 1; })", 0, [](double a, std::size_t) { return a * 2 + 1; }},
+        {"(function(info) { return a[3] + a[4] + a[5]; })", 1,
+         [](double a, std::size_t p) { return (p % 300 == 0 ? a : a - 1) + a + (p % 300 == 299 ? a : a + 1); }},
+        {"(function(info) { this['p' + info.x_coord] = 1; return a + Math.floor(0.5); })", 0,
+         [](double a, std::size_t) { return a; }},
+        {"(function () { var n = 0; return function (info) { return a + n++; }; })()", 0,
+         [](double a, std::size_t p) { return a + static_cast<double>(p); }},
+        {"(this.count = 10, function (info) { return a + this.count++ + count; })", 0,
+         [](double a, std::size_t p) { return a + 2.0 * static_cast<double>(p) + 21; }},
+        {"((info) => this.a * 2)", 0, [](double a, std::size_t) { return a * 2; }},
+        {"(function(info) { if (info.x_coord % 20 == 0) delete this.q; else this.q = 1;"
+         " return typeof q === 'undefined' ? -a : a; })",
+         0, [](double a, std::size_t p) { return p % 2 == 0 ? -a : a; }},
+    };
+    const FloatImage::Pointer image = northUp([](int x, int y) { return x + 1000.0 * y; }, 300);
+    const std::vector<double> input = nmtest::pixelsOf(image.GetPointer());
+    for (const Case& c : cases)
+    {
+        std::vector<double> expected;
+        for (std::size_t p = 0; p < input.size(); ++p)
+        {
+            expected.push_back(static_cast<float>(c.expected(input[p], p)));
+        }
+        for (const std::string& script : {std::string(c.script), "void 0;\n" + std::string(c.script)})
+        {
+            const std::vector<double> out = evaluated<FloatFilter, FloatImage>(script, {image}, {"a"}, c.radius);
+            EXPECT_EQ(out, expected) << script;
+        }
+    }
+}
+
 // ------------------------------------------------------------------ failures
 
 TEST_F(NMJSKernel, ScriptFailuresAreReportedInFiveLines)
@@ -497,11 +540,18 @@ TEST_F(NMJSKernel, ScriptFailuresAreReportedInFiveLines)
         const char* log;
     };
     const Case cases[] = {
-        {"42", "", 0, "Reference: Main Kernel Script\nName: undefined\nMessage: undefined\nLine number: 0\nStack: undefined",
+        {"42", "", 0,
+         "Reference: Main Kernel Script\nName: undefined\nMessage: undefined\nLine number: 0\nStack: undefined",
          "NMJSKernelFilter: \nReference: Main Kernel Script"},
         {"function f(info) { return 1; }", "", 0, "Reference: Main Kernel Script\n", "NMJSKernelFilter: \n"},
-        {"(function(info) {\n return a +; })", "", 0, "Reference: Main Kernel Script\nName: SyntaxError\nMessage: ",
+        {"/* a declaration */ // has no value\n function f(info) { return 1; }", "", 0,
+         "Reference: Main Kernel Script\n", "NMJSKernelFilter: \n"},
+        {"{ function: 1 }", "", 0, "Reference: Main Kernel Script\nName: SyntaxError", "NMJSKernelFilter: \n"},
+        {"(function(info) {}), (function(info) {", "", 0, "Reference: Main Kernel Script\nName: SyntaxError",
          "NMJSKernelFilter: \n"},
+        {"(1), (2", "", 0, "Reference: Main Kernel Script\nName: SyntaxError", "NMJSKernelFilter: \n"},
+        {"(function(info) {\n return a +; })", "", 0,
+         "Reference: Main Kernel Script\nName: SyntaxError\nMessage: ", "NMJSKernelFilter: \n"},
         {"(function(info) { throw new Error('no way'); })", "", 1,
          "Reference: Neighbourhood Kernel Script execution\nName: Error\nMessage: no way\nLine number: 1\nStack: ",
          "NMJSKernelFilter - KernelScript:\nReference: Neighbourhood Kernel Script execution"},
