@@ -61,7 +61,8 @@ constexpr std::size_t kRunnerValues = std::size_t(1) << 18;
  *  the info object and the store object if there is one as arguments, the thrown value as
  *  result) and keeps the result as a number behind the values. A result that is no object is
  *  converted there, as the engine converts it; at the first object it stops and returns it, and
- *  the caller converts it and calls again from the next pixel. The head holds the pixel the
+ *  the caller converts it with the runner's number function (whose throw fails the step) and
+ *  calls again from the next pixel. The head holds the pixel the
  *  runner stopped at and whether the runner returned: a value thrown while it sets a global (an
  *  accessor the script defined there) leaves the runner with that flag unset, so that it is
  *  never taken for a result or a position.
@@ -79,7 +80,20 @@ constexpr const char* kPixelRunnerMaker = R"((function () {
     var F64 = Float64Array, Fn = Function, Arr = Array, arrayFrom = Array.from, apply = Reflect.apply,
         bind = Function.prototype.bind, charCodeAt = String.prototype.charCodeAt, hex = '0123456789abcdef',
         NUMBER = typeof F64.BYTES_PER_ELEMENT, OBJECT = typeof F64.prototype, FUNCTION = typeof F64,
-        SYMBOL = typeof Symbol.iterator;
+        SYMBOL = typeof Symbol.iterator, ownDescriptor = Object.getOwnPropertyDescriptor,
+        prototypeOf = Object.getPrototypeOf, isExtensible = Object.isExtensible,
+        hasOwn = Object.prototype.hasOwnProperty;
+    // whether a strict assignment to o[k] succeeds, without making it
+    function settable(o, k) {
+        for (var p = o; p !== null; p = prototypeOf(p)) {
+            var d = ownDescriptor(p, k);
+            if (d !== undefined) {
+                if (!apply(hasOwn, d, ['value'])) return d.set !== undefined;
+                return d.writable && (p === o || isExtensible(o));
+            }
+        }
+        return isExtensible(o);
+    }
     function literal(name) {
         var s = '"';
         for (var i = 0; i < name.length; ++i) {
@@ -88,14 +102,16 @@ constexpr const char* kPixelRunnerMaker = R"((function () {
         }
         return s + '"';
     }
-    return function (info, windows, names, global, buffer, layout, dims, positions, stride, capacity, kernel,
+    var maker = function (info, windows, names, global, buffer, layout, dims, positions, stride, capacity, kernel,
                      store, geometry, sources) {
         var head = layout[0], first = layout[1], start = layout[2], end = layout[3];
         var images = windows.length > 0 ? windows.length : names.length;
         // the first coordinate comes from a table over the columns of the regions so far (made
         // as new elements, which no setter of the array's prototype sees), the others are
         // computed once a row or a slice
-        var code = 'var v = new F64(buffer), call = apply(bind, kernel, [global]), X = 0, Y = 0, Z = 0,' +
+        // strict: a global or an info property that the kernel made read-only fails the step
+        // when the runner sets it, instead of keeping its value unseen
+        var code = '"use strict"; var v = new F64(buffer), call = apply(bind, kernel, [global]), X = 0, Y = 0, Z = 0,' +
                    '    T = [], t0 = 0, t1 = 0;' +
                    'function column(u, c) { return (c + t0) * e0 + o0; }';
         var locals = 'var V = v, I = info, C = call, G = global, S = store';
@@ -112,6 +128,8 @@ constexpr const char* kPixelRunnerMaker = R"((function () {
             for (var i = 0; i < images; ++i) {
                 code += 'var W' + i + ' = windows[' + i + '];';
                 locals += ', A' + i + ' = W' + i;
+                // mended: window arrays made once, only their elements set per pixel — the global is bound to its window again first, or a kernel that replaced it would see its stale value at every later pixel
+                fill += 'if (G[' + literal(names[i]) + '] !== A' + i + ') G[' + literal(names[i]) + '] = A' + i + ';';
                 if (!slides) {
                     fill += 'for (var k = 0, q = p + ' + i * positions + '; k < ' + positions + '; ++k) A' + i +
                             '[k] = V[q + k];';
@@ -137,7 +155,7 @@ constexpr const char* kPixelRunnerMaker = R"((function () {
                     : dims === 2 ? 'if (++x === xe) { x = xs; ++y; ' + yc + '}'
                                  : 'if (++x === xe) { x = xs; if (++y === ye) { y = ys; ++z; ' + zc + '} ' + yc + '}';
         if (slides) advance += 's = x !== xs;';
-        code += 'return function (from, n) {' + locals + ';' +
+        code += 'var run = function (from, n) {' + locals + ';' +
                 '  V[1] = 0;' +
                 '  var x = X, y = Y, z = Z, s = false;' +
                 // indexes as integers, which the engine counts and indexes with as such
@@ -164,12 +182,61 @@ constexpr const char* kPixelRunnerMaker = R"((function () {
                 '    V[' + (head + capacity * stride) + ' + j] = r;' +
                 '  }' +
                 '  X = x; Y = y; Z = z; V[0] = n; V[1] = 1;' +
-                '};';
-        return new Fn('F64', 'Arr', 'arrayFrom', 'apply', 'bind', 'NUMBER', 'OBJECT', 'FUNCTION', 'SYMBOL', 'info',
+                '};' +
+                'return run;';
+        var run = new Fn('F64', 'Arr', 'arrayFrom', 'apply', 'bind', 'NUMBER', 'OBJECT', 'FUNCTION', 'SYMBOL', 'info',
                       'windows', 'global', 'buffer', 'kernel', 'store', 'geometry', code)(
             F64, Arr, arrayFrom, apply, bind, NUMBER, OBJECT, FUNCTION, SYMBOL, info, windows, global, buffer, kernel,
             store, geometry);
+        var v = new F64(buffer);
+        // an object's number, which its valueOf, toString or a proxy's trap may throw
+        run.number = function (r) { v[1] = 0; var x = +r; v[1] = 1; return x; };
+        // what the runner cannot set for a pixel, in the order in which it sets them, or ''
+        run.unset = function () {
+            var what = '', i, k;
+            function check(o, key, text) { if (what === '' && !settable(o, key)) what = text; }
+            function coordinates() {
+                for (var d = 0; d < dims; ++d) check(info, 'xyz'[d] + '_coord', "The info object's " + 'xyz'[d] + '_coord');
+            }
+            if (windows.length === 0) coordinates();
+            for (i = 0; i < names.length; ++i) {
+                if (windows.length === 0) {
+                    check(global, names[i], "The image global '" + names[i] + "'");
+                    continue;
+                }
+                if (global[names[i]] !== windows[i]) check(global, names[i], "The image global '" + names[i] + "'");
+                for (k = 0; k < positions; ++k) check(windows[i], k, 'Element ' + k + " of image '" + names[i] + "''s window");
+            }
+            if (windows.length > 0) coordinates();
+            return what;
+        };
+        return run;
     };
+    // A function whose call evaluates the kernel script as the script itself would be, or null.
+    // The engine looks up the global names of a script it evaluates by name every time they are
+    // read, but those of a function made here once and then by their place: so the script, when
+    // it is one expression, is made the default value of such a function's parameter, which
+    // keeps its lines, its this and its global names. A script that is no expression, that a
+    // function would read otherwise (the parameter's name, escaped names, arguments, eval,
+    // new.target), that begins as a statement does (a declaration, a block) or that is no
+    // function body either is left to the engine's evaluation.
+    var VALUE = '$kernel$script$value$', TEXT = typeof VALUE, indexOf = String.prototype.indexOf,
+        exec = RegExp.prototype.exec,
+        STATEMENT = /^(?:\s|\/\/[^\n\r\u2028\u2029]*|\/\*[\s\S]*?\*\/|<!--[^\n\r\u2028\u2029]*|-->[^\n\r\u2028\u2029]*)*(?:\{|(?:function|class|async|let)(?![\w$]))/;
+    maker.compile = function (text) {
+        if (typeof text !== TEXT || apply(exec, STATEMENT, [text]) !== null) return null;
+        var words = [VALUE, '\\', 'arguments', 'eval', 'target'];
+        for (var i = 0; i < words.length; ++i) {
+            if (apply(indexOf, text, [words[i]]) >= 0) return null;
+        }
+        try {
+            new Fn(text);
+            return new Fn(VALUE + ' = (' + text + '\n)', 'return ' + VALUE + ';');
+        } catch (e) {
+            return null;
+        }
+    };
+    return maker;
 })())";
 
 /** The description of a run whose scripts took more than \a budget bytes. */
@@ -236,6 +303,7 @@ void Run::Clear()
     m_mapNameImgKernel.clear();
     m_mapNameImgValue.clear();
     m_vPixelRunner.clear();
+    m_vPixelNumber.clear();
     m_vPixelBuffer.clear();
     m_vJSEngine.clear();
     m_vNeighbourDistance.clear();
@@ -340,6 +408,7 @@ QString Run::StartSetUp()
     m_vKernelStore.clear();
     m_vKernelInfo.clear();
     m_vPixelRunner.clear();
+    m_vPixelNumber.clear();
     m_vPixelBuffer.clear();
     m_mapNameImgKernel.clear();
     m_minVal.clear();
@@ -370,7 +439,7 @@ QSharedPointer<QJSEngine> Run::NewEngine(QJSValue& maker)
 }
 
 void Run::SetUpEngine(QJSEngine& engine, unsigned int t, const QJSValue& store, const QString& kernel, double nodata,
-                      bool withZ)
+                      bool withZ, const QJSValue& maker)
 {
     const bool validStore = IsValue(store);
     if (validStore && t == 0)
@@ -400,7 +469,8 @@ void Run::SetUpEngine(QJSEngine& engine, unsigned int t, const QJSValue& store, 
     }
     m_mapNameImgKernel.push_back(images);
 
-    const QJSValue function = engine.evaluate(kernel, QString(), 1);
+    const QJSValue compiled = maker.property(QStringLiteral("compile")).call({kernel});
+    const QJSValue function = compiled.isCallable() ? QJSValue(compiled).call() : engine.evaluate(kernel, QString(), 1);
     if (!IsValue(function) || !function.isCallable())
     {
         const std::string report = "Reference: Main Kernel Script\n" + ErrorLines(function);
@@ -699,7 +769,30 @@ bool Run::MakePixelRunner(QJSEngine& engine, std::size_t t, const QJSValue& make
         Fail("the script engine copies the pixel buffer instead of sharing it!");
     }
     m_vPixelRunner.push_back(runner);
+    m_vPixelNumber.push_back(runner.property(QStringLiteral("number")));
     return true;
+}
+
+bool Run::ResultNumber(std::size_t t, const QJSValue& result, double& number,
+                       void (Run::*report)(std::size_t, const QJSValue&))
+{
+    const double* const buffer = PixelBuffer(t);
+    const QJSValue converted = m_vPixelNumber[t].call({result});
+    if (buffer[kRunnerReturned] == 1)
+    {
+        number = converted.toNumber();
+        return true;
+    }
+    // what the conversion threw, as if the kernel function had thrown it
+    if (converted.isError())
+    {
+        (this->*report)(t, converted);
+    }
+    else
+    {
+        ThrownOutsideKernel(t, converted);
+    }
+    return false;
 }
 
 std::size_t Run::CallPixelRunner(std::size_t t, std::size_t from, std::size_t n, QJSValue& result)
@@ -752,8 +845,16 @@ void Run::PixelFailed(std::size_t t, const QJSValue& result)
 void Run::ThrownOutsideKernel(std::size_t t, const QJSValue& thrown)
 {
     // an error's message, any other value as the script would print it
-    const std::string message =
+    std::string message =
         (thrown.isError() ? thrown.property(QStringLiteral("message")) : thrown).toString().toStdString();
+    // the runner sets in strict mode: what the kernel made read-only throws there
+    const std::string unset = thrown.isError()
+                                  ? m_vPixelRunner[t].property(QStringLiteral("unset")).call().toString().toStdString()
+                                  : std::string();
+    if (!unset.empty())
+    {
+        message = unset + " cannot be set for the next pixel: " + message;
+    }
     ThreadFailed(t, "NMJSKernelFilter: " + message, message);
 }
 

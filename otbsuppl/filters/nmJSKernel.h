@@ -113,9 +113,10 @@ public:
     QSharedPointer<QJSEngine> NewEngine(QJSValue& maker);
     QJSValue RunInitScript(QJSEngine& engine);
     /** Engine \a t's aux variables (thread 0), image globals, kernel function and info object,
-     *  made from the \a store its init function returned. */
+     *  made from the \a store its init function returned; the kernel script is evaluated
+     *  through the \a maker of the engine's pixel runners where it can be. */
     void SetUpEngine(QJSEngine& engine, unsigned int t, const QJSValue& store, const QString& kernel, double nodata,
-                     bool withZ);
+                     bool withZ, const QJSValue& maker);
     void TableGlobals(QJSEngine& engine, int threadId);
     /** Makes engine \a t's pixel runner over its pixel buffer with \a maker: the \a images in
      *  the order of the filter's image map, on an image of \a dims dimensions whose spacing and
@@ -147,6 +148,11 @@ public:
      *  kRunnerFailed, with the thread's failure recorded, when something else than the kernel
      *  function threw (or the engine was interrupted). */
     std::size_t CallPixelRunner(std::size_t t, std::size_t from, std::size_t n, QJSValue& result);
+    /** The \a number of thread \a t's kernel result \a result, an object that is no error, as
+     *  JavaScript converts it; false, with the thread's failure recorded, when the conversion
+     *  threw: an error thrown goes to \a report as the kernel's error result would. */
+    bool ResultNumber(std::size_t t, const QJSValue& result, double& number,
+                      void (Run::*report)(std::size_t, const QJSValue&));
     /** The engine reads and writes these bytes as its own: they are reached through constData,
      *  which never detaches them from the engine's array. */
     double* PixelBuffer(std::size_t t)
@@ -193,6 +199,8 @@ private:
      *  the thread's buffer, setting the image globals and the info object's coordinates of
      *  each before its kernel call. */
     std::vector<QJSValue> m_vPixelRunner;
+    /** Per thread: the runner's conversion of a result that is an object to a number. */
+    std::vector<QJSValue> m_vPixelNumber;
     /** Per thread: the bytes of the engine's Float64Array that the runner reads and writes:
      *  the head, the image values of up to m_RunnerCapacity pixels, then their number
      *  results. */

@@ -301,7 +301,7 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::PrepareRun()
         QJSValue maker;
         const QSharedPointer<QJSEngine> engine = m_Run.NewEngine(maker);
         const QJSValue store = RunInitScript(engine);
-        m_Run.SetUpEngine(*engine, t, store, kernel, nodata, InputImageDimension == 3);
+        m_Run.SetUpEngine(*engine, t, store, kernel, nodata, InputImageDimension == 3, maker);
         m_mapNameImgNeigValues.emplace_back();
         CacheInputData(engine, static_cast<int>(t));
         MakePixelRunner(*engine, t, maker);
@@ -480,7 +480,12 @@ void NMJSKernelFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
                     (m_Run.*report)(threadId, result);
                     return false;
                 }
-                completed(result.toNumber(), at);
+                double number = 0;
+                if (!m_Run.ResultNumber(threadId, result, number, report))
+                {
+                    return false;
+                }
+                completed(number, at);
                 from = at + 1;
             }
             return true;

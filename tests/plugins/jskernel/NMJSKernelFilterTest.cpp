@@ -63,6 +63,22 @@ protected:
         return nmtest::pixelsOf(f->GetOutput());
     }
 
+    /** That the \a kernel and \a init scripts fail the step over the 5 x 4 image with the window
+     *  \a radius each way: the description begins with \a description, an error log line holds
+     *  \a log. */
+    void expectFailure(const std::string& kernel, const std::string& init, int radius, const std::string& description,
+                       const std::string& log)
+    {
+        FloatFilter::Pointer f = filter(kernel, {northUp()});
+        f->SetInitScript(init);
+        const int radii[] = {radius, radius};
+        f->SetRadius(radii);
+        nmtest::LogCollector collector(f);
+        const std::string gave = failure(f);
+        EXPECT_EQ(gave.rfind(description, 0), 0u) << kernel << "\n--- gave\n" << gave;
+        EXPECT_TRUE(collector.has(log, itk::NMLogEvent::NM_LOG_ERROR)) << kernel;
+    }
+
     /** The description of the kernel script error the update throws. */
     static std::string failure(itk::ProcessObject* f)
     {
@@ -438,6 +454,79 @@ TEST_F(NMJSKernel, ImagesOfAnyNameAreGlobalsOfThatName)
     }
 }
 
+TEST_F(NMJSKernel, AnImageGlobalTheKernelReplacedIsItsImageAgainAtTheNextPixel)
+{
+    // a kernel that assigns to its image's name (a missing var) or deletes it still sees the
+    // next pixel's window or value there; 300 columns span several runner calls per row
+    struct Case
+    {
+        const char* kernel;
+        int radius;
+    };
+    const Case cases[] = {
+        {"a = a.filter(function (v) { return v > -1; }); return a[4];", 1},
+        {"var c = a[4]; a = [-1, -1, -1, -1, -1, -1, -1, -1, -1]; return c;", 1},
+        {"var c = a[4]; delete this.a; return c;", 1},
+        {"var c = a[12]; this.a = 0; return c;", 2},
+        {"var c = a; a = -1; return c;", 0},
+        {"var c = a; delete this.a; return c;", 0},
+    };
+    const FloatImage::Pointer image = northUp([](int x, int y) { return x + 1000.0 * y; }, 300);
+    const std::vector<double> expected = nmtest::pixelsOf(image.GetPointer());
+    for (const Case& c : cases)
+    {
+        const std::string kernel = std::string("(function(info) { ") + c.kernel + " })";
+        const std::vector<double> out = evaluated<FloatFilter, FloatImage>(kernel, {image}, {"a"}, c.radius);
+        ASSERT_EQ(out.size(), expected.size()) << c.kernel;
+        EXPECT_EQ(std::mismatch(out.begin(), out.end(), expected.begin()).first - out.begin(),
+                  static_cast<long>(out.size()))
+            << c.kernel;
+    }
+}
+
+TEST_F(NMJSKernel, AKernelScriptGivesTheSameImageWhetherOrNotItIsOneExpression)
+{
+    // a script that is one expression reads its global names as a function made once; behind a
+    // statement it is evaluated as a whole: both see the globals the same way, also those the
+    // kernel adds, deletes or replaces; 300 columns span several runner calls per row
+    struct Case
+    {
+        const char* script;
+        int radius;
+        std::function<double(double a, std::size_t p)> expected;
+    };
+    const Case cases[] = {
+        {"(function(info) { return a * 2 + 1; })", 0, [](double a, std::size_t) { return a * 2 + 1; }},
+        {"(function(info) { return a[3] + a[4] + a[5]; })", 1,
+         [](double a, std::size_t p) { return (p % 300 == 0 ? a : a - 1) + a + (p % 300 == 299 ? a : a + 1); }},
+        {"(function(info) { this['p' + info.x_coord] = 1; return a + Math.floor(0.5); })", 0,
+         [](double a, std::size_t) { return a; }},
+        {"(function () { var n = 0; return function (info) { return a + n++; }; })()", 0,
+         [](double a, std::size_t p) { return a + static_cast<double>(p); }},
+        {"(this.count = 10, function (info) { return a + this.count++ + count; })", 0,
+         [](double a, std::size_t p) { return a + 2.0 * static_cast<double>(p) + 21; }},
+        {"((info) => this.a * 2)", 0, [](double a, std::size_t) { return a * 2; }},
+        {"(function(info) { if (info.x_coord % 20 == 0) delete this.q; else this.q = 1;"
+         " return typeof q === 'undefined' ? -a : a; })",
+         0, [](double a, std::size_t p) { return p % 2 == 0 ? -a : a; }},
+    };
+    const FloatImage::Pointer image = northUp([](int x, int y) { return x + 1000.0 * y; }, 300);
+    const std::vector<double> input = nmtest::pixelsOf(image.GetPointer());
+    for (const Case& c : cases)
+    {
+        std::vector<double> expected;
+        for (std::size_t p = 0; p < input.size(); ++p)
+        {
+            expected.push_back(static_cast<float>(c.expected(input[p], p)));
+        }
+        for (const std::string& script : {std::string(c.script), "void 0;\n" + std::string(c.script)})
+        {
+            const std::vector<double> out = evaluated<FloatFilter, FloatImage>(script, {image}, {"a"}, c.radius);
+            EXPECT_EQ(out, expected) << script;
+        }
+    }
+}
+
 // ------------------------------------------------------------------ failures
 
 TEST_F(NMJSKernel, ScriptFailuresAreReportedInFiveLines)
@@ -451,11 +540,18 @@ TEST_F(NMJSKernel, ScriptFailuresAreReportedInFiveLines)
         const char* log;
     };
     const Case cases[] = {
-        {"42", "", 0, "Reference: Main Kernel Script\nName: undefined\nMessage: undefined\nLine number: 0\nStack: undefined",
+        {"42", "", 0,
+         "Reference: Main Kernel Script\nName: undefined\nMessage: undefined\nLine number: 0\nStack: undefined",
          "NMJSKernelFilter: \nReference: Main Kernel Script"},
         {"function f(info) { return 1; }", "", 0, "Reference: Main Kernel Script\n", "NMJSKernelFilter: \n"},
-        {"(function(info) {\n return a +; })", "", 0, "Reference: Main Kernel Script\nName: SyntaxError\nMessage: ",
+        {"/* a declaration */ // has no value\n function f(info) { return 1; }", "", 0,
+         "Reference: Main Kernel Script\n", "NMJSKernelFilter: \n"},
+        {"{ function: 1 }", "", 0, "Reference: Main Kernel Script\nName: SyntaxError", "NMJSKernelFilter: \n"},
+        {"(function(info) {}), (function(info) {", "", 0, "Reference: Main Kernel Script\nName: SyntaxError",
          "NMJSKernelFilter: \n"},
+        {"(1), (2", "", 0, "Reference: Main Kernel Script\nName: SyntaxError", "NMJSKernelFilter: \n"},
+        {"(function(info) {\n return a +; })", "", 0,
+         "Reference: Main Kernel Script\nName: SyntaxError\nMessage: ", "NMJSKernelFilter: \n"},
         {"(function(info) { throw new Error('no way'); })", "", 1,
          "Reference: Neighbourhood Kernel Script execution\nName: Error\nMessage: no way\nLine number: 1\nStack: ",
          "NMJSKernelFilter - KernelScript:\nReference: Neighbourhood Kernel Script execution"},
@@ -467,14 +563,7 @@ TEST_F(NMJSKernel, ScriptFailuresAreReportedInFiveLines)
     };
     for (const Case& c : cases)
     {
-        FloatFilter::Pointer f = filter(c.kernel, {northUp()});
-        f->SetInitScript(c.init);
-        const int radius[] = {c.radius, c.radius};
-        f->SetRadius(radius);
-        nmtest::LogCollector log(f);
-        const std::string description = failure(f);
-        EXPECT_EQ(description.rfind(c.description, 0), 0u) << c.kernel << "\n--- gave\n" << description;
-        EXPECT_TRUE(log.has(c.log, itk::NMLogEvent::NM_LOG_ERROR)) << c.kernel;
+        expectFailure(c.kernel, c.init, c.radius, c.description, c.log);
     }
 }
 
@@ -524,12 +613,60 @@ TEST_F(NMJSKernel, AValueThrownWhileTheRunnerSetsAGlobalFailsTheStep)
     }
 
     // a getter is read by the kernel function itself: what it throws is the kernel's result
-    const std::vector<double> pixels =
-        run("(function(info) { if (!this.defined) { this.defined = true;"
-            " Object.defineProperty(info, 'x_coord', {get: function () { throw 9; }}); return 1; }"
-            " return info.x_coord; })");
+    const std::vector<double> pixels = run(
+        "(function(info) { if (!this.defined) { this.defined = true;"
+        " Object.defineProperty(info, 'x_coord', {get: function () { throw 9; }, set: function (v) {}}); return 1; }"
+        " return info.x_coord; })");
     EXPECT_EQ(pixels.front(), 1.0);
     EXPECT_TRUE(std::all_of(pixels.begin() + 1, pixels.end(), [](double v) { return v == 9.0; }));
+}
+
+TEST_F(NMJSKernel, AResultWhoseNumberThrowsOrAGlobalTheRunnerCannotSetFailsTheStep)
+{
+    // the description begins with the text given; the log's error line with the log text
+    struct Case
+    {
+        const char* kernel;
+        int radius;
+        const char* description;
+        const char* log;
+    };
+    const char* const proxy = "return new Proxy({}, {get: function () { throw new Error('trap'); }});";
+    const Case cases[] = {
+        {proxy, 0, "trap", "NMJSKernelFilter: trap"},
+        {proxy, 1, "Reference: Neighbourhood Kernel Script execution\nName: Error\nMessage: trap\n",
+         "NMJSKernelFilter - KernelScript:\nReference: Neighbourhood Kernel Script execution"},
+        {"return info.x_coord < 130 ? 1 : {valueOf: function () { throw new RangeError('no number'); }};", 0,
+         "no number", "NMJSKernelFilter: no number"},
+        {"return {valueOf: function () { throw 'plain'; }};", 1, "plain", "NMJSKernelFilter: plain"},
+        {"return Symbol('s');", 0, "Type error", "NMJSKernelFilter: Type error"},
+        {"Object.freeze(this); return a;", 0, "The image global 'a' cannot be set for the next pixel: Type error",
+         "NMJSKernelFilter: The image global 'a' cannot be set"},
+        {"Object.defineProperty(this, 'a', {value: 3, writable: false}); return a;", 0,
+         "The image global 'a' cannot be set", "NMJSKernelFilter: The image global 'a'"},
+        {"Object.defineProperty(this, 'a', {get: function () { return 3; }}); return a;", 0,
+         "The image global 'a' cannot be set", "NMJSKernelFilter: The image global 'a'"},
+        {"Object.freeze(info); return 1;", 0, "The info object's x_coord cannot be set",
+         "NMJSKernelFilter: The info object's x_coord"},
+        {"Object.defineProperty(info, 'x_coord', {get: function () { return 0; }}); return 1;", 0,
+         "The info object's x_coord cannot be set", "NMJSKernelFilter: The info object's x_coord"},
+        {"Object.defineProperty(info, 'y_coord', {value: 0, writable: false}); return 1;", 1,
+         "The info object's y_coord cannot be set", "NMJSKernelFilter: The info object's y_coord"},
+        {"a = 2; Object.freeze(this); return 1;", 1, "The image global 'a' cannot be set",
+         "NMJSKernelFilter: The image global 'a'"},
+    };
+    for (const Case& c : cases)
+    {
+        expectFailure(std::string("(function(info) { ") + c.kernel + " })", "", c.radius, c.description, c.log);
+    }
+
+    // a frozen global object keeps the windows, whose elements the runner still sets
+    const int radius[] = {1, 1};
+    for (const char* kernel : {"(function(info) { Object.freeze(this); return a[4]; })",
+                               "(function(info) { Object.freeze(a); return a[4]; })"})
+    {
+        EXPECT_EQ(run(kernel, radius), nmtest::pixelsOf(northUp().GetPointer())) << kernel;
+    }
 }
 
 TEST_F(NMJSKernel, ImagesOfOneNameOrOfAnotherSizeFail)
