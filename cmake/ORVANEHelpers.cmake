@@ -13,7 +13,7 @@
 # first step that calls it.
 function(orvane_target_defaults target)
   cmake_parse_arguments(D "BIND_DATA" "" "" ${ARGN})
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${ORVANE_WERROR}>:-Werror>)
   target_include_directories(${target} SYSTEM PRIVATE ${ORVANE_ITK_INCLUDES})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")

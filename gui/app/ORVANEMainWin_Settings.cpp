@@ -349,9 +349,7 @@ void ORVANEMainWin::aboutORVANE()
                                      QStringLiteral(ORVANE_VERSION_MINOR), QStringLiteral(ORVANE_VERSION_REVISION),
                                      QStringLiteral(ORVANE_VERSION_SUFFIX), QStringLiteral(ORVANE_REVISION_ID),
                                      QStringLiteral(ORVANE_REVISION_DATE));
-    // mended: every library line shows the version this build links, taken from the build
-    // configuration, also where a version is written into a label elsewhere; a stated version
-    // other than the one in use would be wrong
+    // mended: each library line shows the version stated for it — the version this build links, as any other is wrong
     const struct
     {
         const char* label;

@@ -684,7 +684,7 @@ TEST_F(NMEngineProgramTest, SIGTERMStopsARunningStepAtOnce)
               .replace(QStringLiteral("<string>true</string>"),
                        QStringLiteral("<string>sh -c \"sleep 60 &amp; echo $! > %1; wait\"</string>").arg(pidFile)));
 
-    for (const QString model : {QStringLiteral("loop.ovm"), QStringLiteral("family.ovm")})
+    for (const QString& model : {QStringLiteral("loop.ovm"), QStringLiteral("family.ovm")})
     {
         const bool bLoop = model == QStringLiteral("loop.ovm");
         QFile::remove(path(QStringLiteral("stop.log")));

@@ -1,0 +1,35 @@
+# cmake -DORVANE_SOURCE_DIR=<folder> -P ORVANECheckMarks.cmake
+# Fails, naming the file and line, on a mark of a deliberate departure that is not in its one-line
+# form "// mended: <what was stated> — <what is done instead, and why>": both sides of the dash
+# written, and no comment line continuing it.
+cmake_minimum_required(VERSION 3.18)
+file(GLOB_RECURSE sources RELATIVE ${ORVANE_SOURCE_DIR} ${ORVANE_SOURCE_DIR}/*.h ${ORVANE_SOURCE_DIR}/*.cpp
+     ${ORVANE_SOURCE_DIR}/*.txx ${ORVANE_SOURCE_DIR}/*.in)
+list(FILTER sources EXCLUDE REGEX "^build[^/]*/")
+set(offences "")
+set(marks 0)
+foreach(source IN LISTS sources)
+  file(READ ${ORVANE_SOURCE_DIR}/${source} text)
+  if(NOT text MATCHES "// mended:")
+    continue()
+  endif()
+  # a semicolon would cut a line in two as a list
+  string(REPLACE ";" "," text "${text}")
+  string(REGEX MATCHALL "// mended:[^\n]*(\n[ \t]*//[^\n]*)?" found "${text}")
+  foreach(mark IN LISTS found)
+    math(EXPR marks "${marks} + 1")
+    string(REGEX REPLACE "\n.*" "" line "${mark}")
+    if(NOT line MATCHES "^// mended: [^ ].* — [^ ]")
+      list(APPEND offences "${source}: \"${line}\" is not of the form // mended: <what was stated> — <what is done instead, and why>")
+    endif()
+    if(mark MATCHES "\n")
+      list(APPEND offences "${source}: \"${line}\" goes on over more than one line")
+    endif()
+  endforeach()
+endforeach()
+if(offences)
+  list(JOIN offences "\n" text)
+  message(NOTICE "${text}")
+  message(FATAL_ERROR "Marks of departures not in their one-line form (listed above)")
+endif()
+message(STATUS "${marks} marks of departures checked")
