@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -183,6 +184,40 @@ TEST_F(NMCostDistanceModel, ASmallImageRunsInOneGo)
     }
     EXPECT_EQ(out.values, inMemory(cols, rows, sources, {}, true));
     EXPECT_EQ(out.values[12 * cols + 11], 60.0);
+}
+
+TEST_F(NMCostDistanceModel, LeastCostsOnTenMetreCellsAreInMetresWithTheSpacingAndInStepsWithout)
+{
+    // a 3 x 3 grid of 10 m cells as gdal_translate writes it from an ASCII grid: the source in the
+    // centre, every cell of cost 1
+    const auto translate = [this](const std::string& name, const char* rows) {
+        std::ofstream(path(name + ".asc")) << "ncols 3\nnrows 3\nxllcorner 500000\nyllcorner 4000000\ncellsize 10\n"
+                                           << rows;
+        nmtest::run("gdal_translate -q -ot Byte '" + path(name + ".asc") + "' '" + path(name + ".tif") + "'");
+    };
+    translate("src", "0 0 0\n0 1 0\n0 0 0\n");
+    translate("cost", "1 1 1\n1 1 1\n1 1 1\n");
+    proc->setInputImageFileName({qpath("src.tif")});
+    proc->setCostImageFileName({qpath("cost.tif")});
+    proc->setOutputImageFileName({qpath("cost_dist.tif")});
+    const struct
+    {
+        bool spacing;
+        double straight, diagonal;
+    } cases[] = {{true, 10, 14.142136}, {false, 1, 1.4142135}};
+    for (const auto& c : cases)
+    {
+        proc->setUseImageSpacing(c.spacing);
+        logSpy.clear();
+        ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+        const std::vector<double> out = nmplugintest::readGrid(path("cost_dist.tif")).values;
+        ASSERT_EQ(out.size(), 9u);
+        for (int i = 0; i < 9; ++i)
+        {
+            const double expected = i == 4 ? 0 : (i % 2 == 1 ? c.straight : c.diagonal);
+            EXPECT_NEAR(out[i], expected, 1e-5) << "cell " << i << (c.spacing ? " in metres" : " in steps");
+        }
+    }
 }
 
 TEST_F(NMCostDistanceModel, ACostImageOffTheSourceGridFailsTheStep)
