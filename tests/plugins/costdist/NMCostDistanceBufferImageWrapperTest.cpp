@@ -220,6 +220,59 @@ TEST_F(NMCostDistanceModel, LeastCostsOnTenMetreCellsAreInMetresWithTheSpacingAn
     }
 }
 
+TEST_F(NMCostDistanceModel, AFileReadAsANarrowerPixelTypeIsNamedInOneWarning)
+{
+    // a friction surface of 1.003 to 10.87 and sources of 16 bits, as gdal_translate writes them
+    const auto translate = [this](const std::string& name, const char* type, const char* rows) {
+        std::ofstream(path(name + ".asc")) << "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n" << rows;
+        nmtest::run(std::string("gdal_translate -q -ot ") + type + " '" + path(name + ".asc") + "' '"
+                    + path(name + ".tif") + "'");
+    };
+    translate("friction", "Float32", "1.003 2.5 10.87\n4.2 1.003 3.75\n");
+    translate("src16", "Int16", "0 0 0\n0 300 0\n");
+    translate("src8", "Byte", "0 0 0\n0 1 0\n");
+    const auto warning = [this](const char* file, const char* fileType, const char* readAs) {
+        return QStringLiteral("WARNING: CostDistanceBuffer1: the file '%1' holds %2 pixels and is read as %3: "
+                              "fractions and values beyond the range of %3 are lost!")
+            .arg(qpath(file), QLatin1String(fileType), QLatin1String(readAs));
+    };
+    const struct
+    {
+        NMItkDataObjectWrapper::NMComponentType readAs;
+        const char* source;
+        QStringList warnings;
+    } cases[] = {
+        {NMItkDataObjectWrapper::NM_UCHAR, "src8.tif", {warning("friction.tif", "float", "uchar")}},
+        {NMItkDataObjectWrapper::NM_INT, "src8.tif", {warning("friction.tif", "float", "int")}},
+        {NMItkDataObjectWrapper::NM_UCHAR,
+         "src16.tif",
+         {warning("src16.tif", "short", "uchar"), warning("friction.tif", "float", "uchar")}},
+        {NMItkDataObjectWrapper::NM_FLOAT, "src16.tif", {}},
+        {NMItkDataObjectWrapper::NM_DOUBLE, "src8.tif", {}},
+    };
+    for (const auto& c : cases)
+    {
+        proc->setInputNMComponentType(c.readAs);
+        proc->setInputImageFileName({qpath(c.source)});
+        proc->setCostImageFileName({qpath("friction.tif")});
+        proc->setOutputImageFileName({qpath("least.tif")});
+        logSpy.clear();
+        ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+        QStringList warnings;
+        for (const QList<QVariant>& args : logSpy)
+        {
+            // the line after its time
+            const QString line = args.at(0).toString();
+            if (line.contains(QLatin1String("is read as")))
+            {
+                warnings << line.mid(line.indexOf(QLatin1String("WARNING: "))).trimmed();
+            }
+        }
+        EXPECT_EQ(warnings.join(QLatin1Char('\n')).toStdString(), c.warnings.join(QLatin1Char('\n')).toStdString())
+            << NMItkDataObjectWrapper::getComponentTypeString(c.readAs).toStdString() << " " << c.source;
+    }
+}
+
 TEST_F(NMCostDistanceModel, ACostImageOffTheSourceGridFailsTheStep)
 {
     writeRaster("src.tif", 10, 8, std::vector<double>(80, 1));
