@@ -1,6 +1,8 @@
 #include "NMProcess.h"
 
+#include <cstddef>
 #include <typeinfo>
+#include <utility>
 
 #include "itkEventObject.h"
 #include "itkNMLogEvent.h"
@@ -79,6 +81,39 @@ void NMProcess::warnFallback(const QString& property, const QString& value, cons
              QStringLiteral("%1: %2 '%3' is none of %4; %5 is used.")
                  .arg(parent() != nullptr ? parent()->objectName() : objectName(), property, value,
                       allowed.join(QStringLiteral(", ")), used));
+}
+
+void NMProcess::warnConvertedRead(const QString& fileName, otb::ImageIOBase::IOComponentType fileType,
+                                  otb::ImageIOBase::IOComponentType readAs) const
+{
+    const auto isFloat = [](otb::ImageIOBase::IOComponentType t) {
+        return t == otb::ImageIOBase::FLOAT || t == otb::ImageIOBase::DOUBLE;
+    };
+    // the bytes of a whole-number pixel, 0 for any other
+    const auto bytes = [](otb::ImageIOBase::IOComponentType t) {
+        using IO = otb::ImageIOBase;
+        static const std::pair<IO::IOComponentType, std::size_t> whole[] = {
+            {IO::UCHAR, sizeof(unsigned char)}, {IO::CHAR, sizeof(char)},     {IO::USHORT, sizeof(unsigned short)},
+            {IO::SHORT, sizeof(short)},         {IO::UINT, sizeof(unsigned)}, {IO::INT, sizeof(int)},
+            {IO::ULONG, sizeof(unsigned long)}, {IO::LONG, sizeof(long)}};
+        for (const auto& type : whole)
+        {
+            if (type.first == t)
+            {
+                return type.second;
+            }
+        }
+        return std::size_t(0);
+    };
+    if (bytes(readAs) == 0 || (!isFloat(fileType) && bytes(fileType) <= bytes(readAs)))
+    {
+        return;
+    }
+    nmLogNow(mLogger, NMLogger::NM_LOG_WARN,
+             QStringLiteral("%1: the file '%2' holds %3 pixels and is read as %4: fractions and values beyond the "
+                            "range of %4 are lost!")
+                 .arg(parent() != nullptr ? parent()->objectName() : objectName(), fileName,
+                      componentTypeText(fileType), componentTypeText(readAs)));
 }
 
 void NMProcess::throwNoPixelPairFilter(const QString& alias) const

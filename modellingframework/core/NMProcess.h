@@ -219,6 +219,13 @@ protected:
     /*! The text users see for the pixel type of an IO component code ("uchar", ..., "double"). */
     static QString componentTypeText(otb::ImageIOBase::IOComponentType type);
 
+    /*! Logs the warning "<host>: the file '<fileName>' holds <fileType> pixels and is read as
+     *  <readAs>: fractions and values beyond the range of <readAs> are lost!" when a file the
+     *  process reads itself, as \a readAs, holds values that type does not: floating-point
+     *  pixels read as whole numbers, or whole numbers of a wider type read as a narrower one. */
+    void warnConvertedRead(const QString& fileName, otb::ImageIOBase::IOComponentType fileType,
+                           otb::ImageIOBase::IOComponentType readAs) const;
+
     /*! \a filter as a TFilter, the filter a step's parameters go to; throws NMMfwException
      *  (NMProcess_UninitialisedProcessObject) when it is none, say one made for another
      *  dimension count that was set after the filter was made. */

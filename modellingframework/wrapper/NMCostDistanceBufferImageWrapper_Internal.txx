@@ -164,6 +164,7 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     reader->SetImageIO(otb::GDALRATImageIO::New());
     reader->SetFileName(nmFileSystemName(inName));
     reader->UpdateOutputInformation();
+    proc->warnConvertedRead(inName, reader->GetImageIO()->GetComponentType(), proc->getInputComponentType());
     InImage* input = reader->GetOutput();
     const typename InImage::RegionType lpr = input->GetLargestPossibleRegion();
 
@@ -173,6 +174,8 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
         costReader = InReader::New();
         costReader->SetFileName(nmFileSystemName(costName));
         costReader->UpdateOutputInformation();
+        proc->warnConvertedRead(costName, costReader->GetImageIO()->GetComponentType(),
+                                proc->getInputComponentType());
         const InImage* cost = costReader->GetOutput();
         // the cost image must lie on the input's grid and cover it
         if (!nmcostdist::sameGrid(cost, static_cast<const InImage*>(input)))

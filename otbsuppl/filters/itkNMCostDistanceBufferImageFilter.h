@@ -17,9 +17,10 @@ namespace itk
  * and an upward pass, sweeping each row from left to right and back, hands on the offset to the
  * nearest source found so far from cell to cell, and keeps only two rows of offsets. The cost
  * mode gives the least accumulated cost over the eight neighbours (each step charges the cost
- * of the cell entered, times the diagonal length for diagonal steps; negative or NaN costs
- * cannot be entered), each sum rounded to a float as it is stored, by Dijkstra's method over
- * the cells of the region. Cells no source reaches hold 4.1e10.
+ * of the cell entered times the step's length: 1 or sqrt(2) in cells, the column or row spacing
+ * or the diagonal's length in map units; negative or NaN costs cannot be entered), each sum
+ * rounded to a float as it is stored, by Dijkstra's method over the cells of the region. Cells
+ * no source reaches hold 4.1e10.
  *
  * The offset rows and the counters persist from one execution to the next, so that the owner can
  * run an image of any height through ProcessStrip strip by strip: downward strips from the top,

@@ -273,11 +273,15 @@ bool NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::ExecuteCost(Row
     const long long sharedFirst = shared >= 0 ? (shared + 1) * width + 1 : -1;
     const long long sharedEnd = shared >= 0 ? sharedFirst + ncols : -1;
 
-    // the eight neighbours' offsets, and the factor of the step's cost: the diagonal's length for
-    // diagonal steps, 1 for straight ones (which keeps the cost as it is)
-    const double diagonal = std::sqrt(r.sx * r.sx + r.sy * r.sy);
+    // the eight neighbours' offsets, and the factor of the step's cost: the step's length, the
+    // diagonal's for diagonal steps, the column or row spacing for straight ones (1 and sqrt(2)
+    // without the spacing)
+    // mended: straight steps are not multiplied by the spacing — they are (|sx|, |sy|), else costs mix units
+    const double sx = std::abs(r.sx);
+    const double sy = std::abs(r.sy);
+    const double diagonal = std::sqrt(sx * sx + sy * sy);
     const long long offset[8] = {-width - 1, -width, -width + 1, -1, 1, width - 1, width, width + 1};
-    const double factor[8] = {diagonal, 1.0, diagonal, 1.0, 1.0, diagonal, 1.0, diagonal};
+    const double factor[8] = {diagonal, sy, diagonal, sx, sx, diagonal, sy, diagonal};
     // the least cost of a cell entered at cost \a step from a cell of least cost \a from
     auto through = [](float from, double step) { return static_cast<float>(static_cast<double>(from) + step); };
 
@@ -377,7 +381,6 @@ void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::Sweep(Rows& r, 
     const float maxDist = UnreachedValue;
     const double userDist = m_MaxDistance > 0 ? static_cast<double>(m_MaxDistance) : static_cast<double>(maxDist);
     const double userDist2 = userDist * userDist;
-    const double diagonal = std::sqrt(r.sx * r.sx + r.sy * r.sy);
     const float indicator = static_cast<float>(m_BufferZoneIndicator);
     const long long width = r.ncols + 2;
     double* colDist = m_colDist.data();

@@ -183,11 +183,12 @@ TEST(NMCostDistanceBufferImageFilter, BufferZonesWithinTheMaximumDistance)
 }
 
 /** The least accumulated cost of reaching each cell from a source, by Dijkstra's method over
- *  the eight neighbours: entering a cell costs its value, times \a diagonal on diagonal steps;
- *  each sum is taken as a float, as the filter stores it. */
+ *  the eight neighbours: entering a cell costs its value times the step's length on cells of
+ *  \a sx by \a sy; each sum is taken as a float, as the filter stores it. */
 std::vector<double> leastCosts(unsigned long w, unsigned long h, const std::vector<double>& sources,
-                               const std::vector<double>& cost, double diagonal)
+                               const std::vector<double>& cost, double sx = 1, double sy = 1)
 {
+    const double diagonal = std::sqrt(sx * sx + sy * sy);
     std::vector<float> d(w * h, unreached);
     using Entry = std::pair<float, unsigned long>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
@@ -222,7 +223,7 @@ std::vector<double> leastCosts(unsigned long w, unsigned long h, const std::vect
                 {
                     continue;
                 }
-                const double step = cost[n] * (dx != 0 && dy != 0 ? diagonal : 1.0);
+                const double step = cost[n] * (dx != 0 && dy != 0 ? diagonal : (dx != 0 ? sx : sy));
                 const float candidate = static_cast<float>(static_cast<double>(d[i]) + step);
                 if (candidate < d[n])
                 {
@@ -245,18 +246,25 @@ TEST(NMCostDistanceBufferImageFilter, ConstantCostsCountSteps)
     EXPECT_EQ(out[2 * w + 4], 2.0f);
     EXPECT_EQ(out[3 * w + 3], static_cast<float>(std::sqrt(2.0)));
 
-    // with the spacing, a diagonal step costs the diagonal's length, a straight step still 1
-    Settings s;
-    s.spacing = true;
-    s.cell[0] = 0.3;
-    s.cell[1] = -0.4;
-    std::vector<double> units = run(s, w, h, sources, std::vector<double>(w * h, 1));
-    EXPECT_EQ(units[3 * w + 3], static_cast<float>(0.5));
-    EXPECT_EQ(units[2 * w + 3], 1.0f);
-    s.cell[0] = 3;
-    s.cell[1] = -4;
-    units = run(s, w, h, sources, std::vector<double>(w * h, 1));
-    EXPECT_EQ(units[3 * w + 3], 2.0f) << "two straight steps are cheaper than the diagonal of 5";
+    // with the spacing, every step costs the cell's value times the step's length in map units:
+    // the column spacing to the right, the row spacing down, the diagonal's length diagonally
+    const struct
+    {
+        double sx, sy;
+        float right, twoRight, below, diagonal;
+    } cases[] = {{0.3, -0.4, 0.3f, 0.6f, 0.4f, 0.5f}, {3, -4, 3, 6, 4, 5}, {10, 10, 10, 20, 10, 14.142136f}};
+    for (const auto& c : cases)
+    {
+        Settings s;
+        s.spacing = true;
+        s.cell[0] = c.sx;
+        s.cell[1] = c.sy;
+        const std::vector<double> units = run(s, w, h, sources, std::vector<double>(w * h, 1));
+        EXPECT_FLOAT_EQ(units[2 * w + 3], c.right) << c.sx;
+        EXPECT_FLOAT_EQ(units[2 * w + 4], c.twoRight) << c.sx;
+        EXPECT_FLOAT_EQ(units[3 * w + 2], c.below) << c.sx;
+        EXPECT_FLOAT_EQ(units[3 * w + 3], c.diagonal) << c.sx;
+    }
 }
 
 TEST(NMCostDistanceBufferImageFilter, CostModeGivesTheLeastCostWhicheverWayTheGridLies)
@@ -276,7 +284,7 @@ TEST(NMCostDistanceBufferImageFilter, CostModeGivesTheLeastCostWhicheverWayTheGr
     }
     const std::vector<double> sources = grid(w, h, {3 * w + 5, 20 * w + 12});
     const std::vector<double> out = run(Settings(), w, h, sources, cost);
-    const std::vector<double> expected = leastCosts(w, h, sources, cost, std::sqrt(2.0));
+    const std::vector<double> expected = leastCosts(w, h, sources, cost);
     for (unsigned long i = 0; i < w * h; ++i)
     {
         EXPECT_EQ(out[i], expected[i]) << i % w << ", " << i / w;
@@ -300,7 +308,7 @@ TEST(NMCostDistanceBufferImageFilter, CostModeGivesTheLeastCostWhicheverWayTheGr
 TEST(NMCostDistanceBufferImageFilter, FractionalCostsAndCellsThatCannotBeEnteredGiveTheLeastCostsExactly)
 {
     // float costs between 0.1 and 3 with cells of negative and NaN cost, which cannot be entered,
-    // and a diagonal of 0.5 map units; every sum is rounded to a float as it is stored
+    // on cells of 0.3 by 0.4 map units; every sum is rounded to a float as it is stored
     const unsigned long w = 41;
     const unsigned long h = 33;
     std::mt19937 gen(5);
@@ -317,7 +325,7 @@ TEST(NMCostDistanceBufferImageFilter, FractionalCostsAndCellsThatCannotBeEntered
     s.cell[0] = 0.3;
     s.cell[1] = -0.4;
     const std::vector<double> out = run<FloatImage>(s, w, h, sources, cost);
-    const std::vector<double> expected = leastCosts(w, h, sources, cost, 0.5);
+    const std::vector<double> expected = leastCosts(w, h, sources, cost, 0.3, 0.4);
     for (unsigned long i = 0; i < w * h; ++i)
     {
         EXPECT_EQ(out[i], expected[i]) << i % w << ", " << i / w;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -183,6 +184,93 @@ TEST_F(NMCostDistanceModel, ASmallImageRunsInOneGo)
     }
     EXPECT_EQ(out.values, inMemory(cols, rows, sources, {}, true));
     EXPECT_EQ(out.values[12 * cols + 11], 60.0);
+}
+
+TEST_F(NMCostDistanceModel, LeastCostsOnTenMetreCellsAreInMetresWithTheSpacingAndInStepsWithout)
+{
+    // a 3 x 3 grid of 10 m cells as gdal_translate writes it from an ASCII grid: the source in the
+    // centre, every cell of cost 1
+    const auto translate = [this](const std::string& name, const char* rows) {
+        std::ofstream(path(name + ".asc")) << "ncols 3\nnrows 3\nxllcorner 500000\nyllcorner 4000000\ncellsize 10\n"
+                                           << rows;
+        nmtest::run("gdal_translate -q -ot Byte '" + path(name + ".asc") + "' '" + path(name + ".tif") + "'");
+    };
+    translate("src", "0 0 0\n0 1 0\n0 0 0\n");
+    translate("cost", "1 1 1\n1 1 1\n1 1 1\n");
+    proc->setInputImageFileName({qpath("src.tif")});
+    proc->setCostImageFileName({qpath("cost.tif")});
+    proc->setOutputImageFileName({qpath("cost_dist.tif")});
+    const struct
+    {
+        bool spacing;
+        double straight, diagonal;
+    } cases[] = {{true, 10, 14.142136}, {false, 1, 1.4142135}};
+    for (const auto& c : cases)
+    {
+        proc->setUseImageSpacing(c.spacing);
+        logSpy.clear();
+        ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+        const std::vector<double> out = nmplugintest::readGrid(path("cost_dist.tif")).values;
+        ASSERT_EQ(out.size(), 9u);
+        for (int i = 0; i < 9; ++i)
+        {
+            const double expected = i == 4 ? 0 : (i % 2 == 1 ? c.straight : c.diagonal);
+            EXPECT_NEAR(out[i], expected, 1e-5) << "cell " << i << (c.spacing ? " in metres" : " in steps");
+        }
+    }
+}
+
+TEST_F(NMCostDistanceModel, AFileReadAsANarrowerPixelTypeIsNamedInOneWarning)
+{
+    // a friction surface of 1.003 to 10.87 and sources of 16 bits, as gdal_translate writes them
+    const auto translate = [this](const std::string& name, const char* type, const char* rows) {
+        std::ofstream(path(name + ".asc")) << "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n" << rows;
+        nmtest::run(std::string("gdal_translate -q -ot ") + type + " '" + path(name + ".asc") + "' '"
+                    + path(name + ".tif") + "'");
+    };
+    translate("friction", "Float32", "1.003 2.5 10.87\n4.2 1.003 3.75\n");
+    translate("src16", "Int16", "0 0 0\n0 300 0\n");
+    translate("src8", "Byte", "0 0 0\n0 1 0\n");
+    const auto warning = [this](const char* file, const char* fileType, const char* readAs) {
+        return QStringLiteral("WARNING: CostDistanceBuffer1: the file '%1' holds %2 pixels and is read as %3: "
+                              "fractions and values beyond the range of %3 are lost!")
+            .arg(qpath(file), QLatin1String(fileType), QLatin1String(readAs));
+    };
+    const struct
+    {
+        NMItkDataObjectWrapper::NMComponentType readAs;
+        const char* source;
+        QStringList warnings;
+    } cases[] = {
+        {NMItkDataObjectWrapper::NM_UCHAR, "src8.tif", {warning("friction.tif", "float", "uchar")}},
+        {NMItkDataObjectWrapper::NM_INT, "src8.tif", {warning("friction.tif", "float", "int")}},
+        {NMItkDataObjectWrapper::NM_UCHAR,
+         "src16.tif",
+         {warning("src16.tif", "short", "uchar"), warning("friction.tif", "float", "uchar")}},
+        {NMItkDataObjectWrapper::NM_FLOAT, "src16.tif", {}},
+        {NMItkDataObjectWrapper::NM_DOUBLE, "src8.tif", {}},
+    };
+    for (const auto& c : cases)
+    {
+        proc->setInputNMComponentType(c.readAs);
+        proc->setInputImageFileName({qpath(c.source)});
+        proc->setCostImageFileName({qpath("friction.tif")});
+        proc->setOutputImageFileName({qpath("least.tif")});
+        logSpy.clear();
+        ASSERT_EQ(run().join(QLatin1Char('\n')).toStdString(), "");
+        QStringList warnings;
+        for (const QList<QVariant>& args : logSpy)
+        {
+            // the line after its time
+            const QString line = args.at(0).toString();
+            if (line.contains(QLatin1String("is read as")))
+            {
+                warnings << line.mid(line.indexOf(QLatin1String("WARNING: "))).trimmed();
+            }
+        }
+        EXPECT_EQ(warnings.join(QLatin1Char('\n')).toStdString(), c.warnings.join(QLatin1Char('\n')).toStdString())
+            << NMItkDataObjectWrapper::getComponentTypeString(c.readAs).toStdString() << " " << c.source;
+    }
 }
 
 TEST_F(NMCostDistanceModel, ACostImageOffTheSourceGridFailsTheStep)
