@@ -1,5 +1,8 @@
 #include "NMStepFiles.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
 #include <QSet>
@@ -8,6 +11,7 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMProcess.h"
+#include "otbImportDatabaseName.h"
 
 namespace
 {
@@ -57,6 +61,40 @@ QStringList upstreamReaderFiles(NMProcess* proc)
     return files;
 }
 
+/*! True when \a a and \a b name one existing file, by whatever name, symbolic or hard link. */
+bool isSameFile(const QString& a, const QString& b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
+/*! The files written beside the file \a name when it is read or written: GDAL's side files of an
+ *  image, the table database beside it, and SQLite's companions of \a name and of that database
+ *  as either is a database. */
+QStringList filesBeside(const QString& name)
+{
+    QStringList files = NMGdalSideFiles(name);
+    const QString database = QString::fromStdString(otb::ImportDatabaseName(name.toStdString()));
+    if (!database.isEmpty())
+    {
+        files << database;
+    }
+    for (const QString& db : {name, database})
+    {
+        for (const char* companion : {"-journal", "-wal", "-shm"})
+        {
+            if (!db.isEmpty())
+            {
+                files << db + QLatin1String(companion);
+            }
+        }
+    }
+    return files;
+}
+
 /*! The existing file that \a name stands for: the file of that name, or for a NetCDF variable
  *  ("file.nc:/group/variable") the file before a colon; empty when there is none. */
 QString existingFileOf(const QString& name)
@@ -78,14 +116,13 @@ QString existingFileOf(const QString& name)
 void NMRefuseOutputOverInput(NMProcess* proc, const QString& output, const QStringList& ownInputs)
 {
     // only an existing file can be one of the inputs
-    const QString target = QFileInfo(output).canonicalFilePath();
-    if (target.isEmpty())
+    if (!QFileInfo::exists(output))
     {
         return;
     }
     for (const QString& input : ownInputs + upstreamReaderFiles(proc))
     {
-        if (!input.isEmpty() && QFileInfo(input).canonicalFilePath() == target)
+        if (!input.isEmpty() && isSameFile(output, input))
         {
             NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
             e.setSource((proc->parent() != nullptr ? proc->parent()->objectName() : proc->objectName()).toStdString());
@@ -98,15 +135,26 @@ void NMRefuseOutputOverInput(NMProcess* proc, const QString& output, const QStri
     }
 }
 
+QStringList NMGdalSideFiles(const QString& fileName)
+{
+    return {fileName + QStringLiteral(".aux.xml"), fileName + QStringLiteral(".ovr")};
+}
+
 void NMRefuseLogFile(NMProcess* proc)
 {
     NMModelController* controller = proc != nullptr ? proc->getModelController() : nullptr;
     // the log file exists while it is written, so only an existing file can be it
-    const QString log = controller != nullptr ? QFileInfo(controller->getLogFileName()).canonicalFilePath() : QString();
-    if (log.isEmpty())
+    const QString log = controller != nullptr ? controller->getLogFileName() : QString();
+    if (log.isEmpty() || !QFileInfo::exists(log))
     {
         return;
     }
+    const auto refuse = [proc](const QString& description) {
+        NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
+        e.setSource((proc->parent() != nullptr ? proc->parent()->objectName() : proc->objectName()).toStdString());
+        e.setDescription(description.toStdString());
+        throw e;
+    };
     const QMetaObject* meta = proc->metaObject();
     for (int p = 0; p < meta->propertyCount(); ++p)
     {
@@ -117,15 +165,29 @@ void NMRefuseLogFile(NMProcess* proc)
         }
         for (const QString& name : proc->getParameter(property).toStringList())
         {
-            if (!name.isEmpty() && existingFileOf(name) == log)
+            if (name.isEmpty())
             {
-                NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
-                e.setSource((proc->parent() != nullptr ? proc->parent()->objectName() : proc->objectName()).toStdString());
-                e.setDescription(QStringLiteral("The file '%1' of '%2' is the run's log file '%3'; it is neither read "
-                                                "nor written!")
-                                     .arg(name, property, controller->getLogFileName())
-                                     .toStdString());
-                throw e;
+                continue;
+            }
+            // mended: the log file is written whatever file of the model it is — one that is a
+            // hard link of the log shares its device and inode only, and is refused by them
+            if (isSameFile(existingFileOf(name), log))
+            {
+                refuse(QStringLiteral("The file '%1' of '%2' is the run's log file '%3'; it is neither read nor "
+                                      "written!")
+                           .arg(name, property, log));
+            }
+            // mended: the log file is written whatever the model writes beside its files — GDAL's
+            // side files of an image, the table database beside it and SQLite's journals are
+            // refused as the log too, as they would be written over the log, or deleted with it
+            for (const QString& beside : filesBeside(name))
+            {
+                if (isSameFile(beside, log))
+                {
+                    refuse(QStringLiteral("The file '%1' beside the file '%2' of '%3' is the run's log file '%4'; it "
+                                          "is neither read nor written!")
+                               .arg(beside, name, property, log));
+                }
             }
         }
     }

@@ -13,10 +13,17 @@ class NMProcess;
  *  is one of them. */
 void NMRefuseOutputOverInput(NMProcess* proc, const QString& output, const QStringList& ownInputs = {});
 
+/*! The files that GDAL writes beside the image \a fileName: its auxiliary metadata file
+ *  ("<name>.aux.xml") and its overviews ("<name>.ovr"). */
+QStringList NMGdalSideFiles(const QString& fileName);
+
 /*! The rule for the log file of the program around the model (NMModelController::getLogFileName):
  *  no process reads or writes it, as the log and the file would be written over each other. The
  *  files \a proc names for its current step are the values of its properties whose names end in
- *  "FileName" or "FileNames", evaluated for the step. Throws NMMfwException
+ *  "FileName" or "FileNames", evaluated for the step, and the files written beside them: GDAL's
+ *  side files of an image, the table database beside a file (an image's attribute tables, a
+ *  table's import) and SQLite's journal, write-ahead log and shared memory of each database.
+ *  Names are compared by the file they stand for (device and inode). Throws NMMfwException
  *  (NMProcess_InvalidParameter) naming the property and the file when one is the log file. */
 void NMRefuseLogFile(NMProcess* proc);
 

@@ -513,9 +513,10 @@ void NMStreamingImageFileWriterWrapper::update()
         for (const QString& file : qAsConst(created))
         {
             QFile::remove(file);
-            // the side files GDAL writes beside an image
-            QFile::remove(file + QStringLiteral(".aux.xml"));
-            QFile::remove(file + QStringLiteral(".ovr"));
+            for (const QString& side : NMGdalSideFiles(file))
+            {
+                QFile::remove(side);
+            }
         }
         throw;
     }

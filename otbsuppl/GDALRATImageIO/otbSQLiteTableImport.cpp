@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include "otbImportDatabaseName.h"
 #include "otbSQLiteText.h"
 
 namespace otb
@@ -155,6 +156,16 @@ std::vector<std::string> SQLiteTable::GetFilenameInfo(const std::string& fileNam
             toLower(fileName.substr(end))};
 }
 
+std::string ImportDatabaseName(const std::string& fileName)
+{
+    const std::vector<std::string> info = SQLiteTable::GetFilenameInfo(fileName);
+    if (info.empty())
+    {
+        return {};
+    }
+    return fileName.substr(0, fileName.size() - info[1].size() - info[2].size()) + info[1] + ".ovd";
+}
+
 int SQLiteTable::deleteOldOVD(const std::string& vt, const std::string& ovd)
 {
     struct stat src;
@@ -248,7 +259,7 @@ bool SQLiteTable::CreateFromVirtual(const std::string& fileName, const std::stri
 
     m_tableName = base;
     const std::string vt = "vt_" + base;
-    m_dbFileName = folder + base + ".ovd";
+    m_dbFileName = ImportDatabaseName(fileName);
     // the import database may hold other tables (an image's attribute tables among them), so
     // a newer source replaces only its own table (dropped below), and never the file
     struct stat db;

@@ -1,5 +1,7 @@
 #include <csignal>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -110,6 +112,22 @@ QString writerProcess(const QString& input, const QString& file, const char* typ
                           "</Property>\n"
                           "    </Process>\n")
         .arg(input, file, QLatin1String(type));
+}
+
+/*! The process element of Image2Table writing the uchar pixels of RandomImage1 as the rows of
+ *  the table "cells" of the database rows.ovd in the workspace. */
+QString image2TableProcess()
+{
+    return QStringLiteral(
+        "    <Process name=\"NMImage2TableFilterWrapper\">\n"
+        "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>RandomImage1</string>"
+        "</stringlist></list_stringlist></Property>\n"
+        "      <Property name=\"NMInputComponentType\"><component_type>uchar</component_type></Property>\n"
+        "      <Property name=\"TableFileName\"><stringlist><string>$[ORVANE:Workspace]$/rows.ovd</string>"
+        "</stringlist></Property>\n"
+        "      <Property name=\"TableName\"><stringlist><string>cells</string></stringlist></Property>\n"
+        "      <Property name=\"ImageVarName\"><stringlist><string>value</string></stringlist></Property>\n"
+        "    </Process>\n");
 }
 
 class NMEngineOptionCase : public NMEngineProgramTest, public ::testing::WithParamInterface<const char*>
@@ -328,82 +346,118 @@ TEST_F(NMEngineProgramTest, ALogFileThatIsAFileOfTheRunIsRefusedAndLeftAlone)
     }
 }
 
-// A file that the model reads or writes, given as the log file, would have the log and the file
-// written over each other (the image, the table database); the step that names it is refused.
+// A file that the model reads or writes, given as the log file by any name or link, or a file
+// written beside one (GDAL's side files of an image, the table database beside it, SQLite's
+// journals), would have the log and the file written over each other, or the log deleted: the
+// step that names the file refuses it and the log stays.
 TEST_F(NMEngineProgramTest, ALogFileThatTheModelNamesIsNeitherReadNorWritten)
 {
     const QString random = randomImageProcess("uchar");
     const auto writer = [](const QString& input, const QString& file) { return writerProcess(input, file, "uchar"); };
-    const QString image2Table = QStringLiteral(
-        "    <Process name=\"NMImage2TableFilterWrapper\">\n"
-        "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>RandomImage1</string></stringlist>"
-        "</list_stringlist></Property>\n"
-        "      <Property name=\"NMInputComponentType\"><component_type>uchar</component_type></Property>\n"
-        "      <Property name=\"TableFileName\"><stringlist><string>$[ORVANE:Workspace]$/rows.ovd</string>"
-        "</stringlist></Property>\n"
-        "      <Property name=\"TableName\"><stringlist><string>cells</string></stringlist></Property>\n"
-        "      <Property name=\"ImageVarName\"><stringlist><string>value</string></stringlist></Property>\n"
-        "    </Process>\n");
     const QString reader = QStringLiteral(
         "    <Process name=\"NMImageReader\">\n"
         "      <Property name=\"FileNames\"><stringlist><string>$[ORVANE:Workspace]$/in.tif</string></stringlist>"
         "</Property>\n"
         "    </Process>\n");
+    const QString imageModel =
+        modelOf({{QStringLiteral("RandomImage1"), random},
+                 {QStringLiteral("ImageWriter1"),
+                  writer(QStringLiteral("RandomImage1"), QStringLiteral("$[ORVANE:Workspace]$/out.tif"))}});
+    const QString tableModel =
+        modelOf({{QStringLiteral("RandomImage1"), random},
+                 {QStringLiteral("Image2Table1"), image2TableProcess()},
+                 {QStringLiteral("ImageWriter1"),
+                  writer(QStringLiteral("Image2Table1"), QStringLiteral("$[ORVANE:Workspace]$/copy.tif"))}});
+    // a table reader held by a data buffer, which makes the pipeline's end
+    const QString importModel =
+        modelOf(
+            {{QStringLiteral("TableReader1"),
+              QStringLiteral("    <Process name=\"NMTableReader\">\n"
+                             "      <Property name=\"FileName\"><stringlist><string>$[ORVANE:Workspace]$/classes.csv"
+                             "</string></stringlist></Property>\n"
+                             "    </Process>\n")}})
+            .replace(QStringLiteral("<Subcomponents>TableReader1"),
+                     QStringLiteral("<Subcomponents>TableReader1 DataBuffer1"))
+            .replace(QStringLiteral("</Model>"),
+                     QStringLiteral("  <NMDataComponent name=\"DataBuffer1\">\n"
+                                    "    <Property name=\"objectName\"><string>DataBuffer1</string></Property>\n"
+                                    "    <Property name=\"Inputs\"><list_stringlist><stringlist><string>TableReader1"
+                                    "</string></stringlist></list_stringlist></Property>\n"
+                                    "  </NMDataComponent>\n</Model>"));
+    write(QStringLiteral("ws/classes.csv"), QStringLiteral("id,name\n1,forest\n2,water\n"));
     const struct
     {
-        const char* title;
-        QString model;
         const char* logName;
+        QString model;
         const char* component;
         const char* property;
+        const char* named; // the file the property names
+        const char* beside; // the file beside it that is the log; empty: the named file is the log
     } cases[] = {
-        {"the image a writer writes",
-         modelOf({{QStringLiteral("RandomImage1"), random},
-                  {QStringLiteral("ImageWriter1"), writer(QStringLiteral("RandomImage1"),
-                                                          QStringLiteral("$[ORVANE:Workspace]$/out.tif"))}}),
-         "out.tif", "ImageWriter1", "FileNames"},
-        {"the database Image2Table writes",
-         modelOf({{QStringLiteral("RandomImage1"), random},
-                  {QStringLiteral("Image2Table1"), image2Table},
-                  {QStringLiteral("ImageWriter1"), writer(QStringLiteral("Image2Table1"),
-                                                          QStringLiteral("$[ORVANE:Workspace]$/copy.tif"))}}),
-         "rows.ovd", "Image2Table1", "TableFileName"},
-        {"the image a reader reads",
+        {"out.tif", imageModel, "ImageWriter1", "FileNames", "out.tif", ""},
+        {"rows.ovd", tableModel, "Image2Table1", "TableFileName", "rows.ovd", ""},
+        {"in.tif",
          modelOf({{QStringLiteral("ImageReader1"), reader},
-                  {QStringLiteral("ImageWriter1"), writer(QStringLiteral("ImageReader1"),
-                                                          QStringLiteral("$[ORVANE:Workspace]$/copy.tif"))}}),
-         "in.tif", "ImageReader1", "FileNames"},
+                  {QStringLiteral("ImageWriter1"),
+                   writer(QStringLiteral("ImageReader1"), QStringLiteral("$[ORVANE:Workspace]$/copy.tif"))}}),
+         "ImageReader1", "FileNames", "in.tif", ""},
+        // an earlier log, and the image a hard link of it
+        {"run.log", imageModel, "ImageWriter1", "FileNames", "out.tif", ""},
+        {"out.tif.aux.xml", imageModel, "ImageWriter1", "FileNames", "out.tif", "out.tif.aux.xml"},
+        {"out.tif.ovr", imageModel, "ImageWriter1", "FileNames", "out.tif", "out.tif.ovr"},
+        {"out.ovd", imageModel, "ImageWriter1", "FileNames", "out.tif", "out.ovd"},
+        {"rows.ovd-journal", tableModel, "Image2Table1", "TableFileName", "rows.ovd", "rows.ovd-journal"},
+        {"rows.ovd-wal", tableModel, "Image2Table1", "TableFileName", "rows.ovd", "rows.ovd-wal"},
+        {"classes.ovd", importModel, "TableReader1", "FileName", "classes.csv", "classes.ovd"},
+        {"classes.ovd-shm", importModel, "TableReader1", "FileName", "classes.csv", "classes.ovd-shm"},
     };
     for (const auto& c : cases)
     {
         write(QStringLiteral("named.ovm"), c.model);
         const QString logName = QStringLiteral("ws/") + QLatin1String(c.logName);
+        const QString named = path(QStringLiteral("ws/") + QLatin1String(c.named));
         const QString runFile = QStringLiteral("EngineConfig:\n  modelfile: $[ORVANE:ConfigPath]$/named.ovm\n"
                                                "  workspace: %1\n  logfile: $[ORVANE:Workspace]$/%2\n")
                                     .arg(path(QStringLiteral("ws")), QLatin1String(c.logName));
         write(QStringLiteral("named.yaml"), runFile);
+        const QString reason =
+            QByteArray(c.beside).isEmpty()
+                ? QStringLiteral("The file '%1' of '%2' is the run's log file '%3'; it is neither read nor written!")
+                      .arg(named, QLatin1String(c.property), path(logName))
+                : QStringLiteral("The file '%1' beside the file '%2' of '%3' is the run's log file '%4'; it is "
+                                 "neither read nor written!")
+                      .arg(path(QStringLiteral("ws/") + QLatin1String(c.beside)), named, QLatin1String(c.property),
+                           path(logName));
         for (const QStringList& args :
              {QStringList{QStringLiteral("--model"), path(QStringLiteral("named.ovm")), QStringLiteral("--workspace"),
                           path(QStringLiteral("ws")), QStringLiteral("--logfile"), path(logName)},
               QStringList{QStringLiteral("--model"), path(QStringLiteral("named.yaml"))}})
         {
-            QFile::remove(path(logName));
+            // no file of an earlier case
+            QFile::remove(path(QStringLiteral("ws/out.tif")));
+            for (const auto& earlier : cases)
+            {
+                QFile::remove(path(QStringLiteral("ws/") + QLatin1String(earlier.logName)));
+            }
+            if (QLatin1String(c.logName) != QLatin1String(c.named) && QByteArray(c.beside).isEmpty())
+            {
+                write(logName, QStringLiteral("orvaneengine - Mon Dec 28 2026, 01:00:00\n"));
+                ASSERT_EQ(::link(QFile::encodeName(path(logName)).constData(), QFile::encodeName(named).constData()),
+                          0);
+            }
             const EngineResult r = run(args);
-            EXPECT_EQ(r.exitCode, 1) << c.title << r.err.toStdString();
+            EXPECT_EQ(r.exitCode, 1) << c.logName << r.err.toStdString();
             // the file holds the log, and the log tells why the step did not run
             const QString log = read(logName);
-            EXPECT_TRUE(log.startsWith(QStringLiteral("orvaneengine - "))) << c.title;
-            EXPECT_TRUE(log.contains(QStringLiteral("EXCEPTION - %1: NMProcess: Invalid parameter. ")
-                                         .arg(QLatin1String(c.component))))
-                << c.title << log.toStdString();
-            EXPECT_TRUE(log.contains(QStringLiteral("The file '%1' of '%2' is the run's log file '%1'; it is neither "
-                                                    "read nor written!")
-                                         .arg(path(logName), QLatin1String(c.property))))
-                << c.title << log.toStdString();
+            EXPECT_TRUE(log.startsWith(QStringLiteral("orvaneengine - "))) << c.logName;
+            EXPECT_TRUE(log.contains(
+                QStringLiteral("EXCEPTION - %1: NMProcess: Invalid parameter. ").arg(QLatin1String(c.component))))
+                << c.logName << log.toStdString();
+            EXPECT_TRUE(log.contains(reason)) << c.logName << log.toStdString();
         }
     }
     // a run whose files are others runs as ever
-    write(QStringLiteral("named.ovm"), cases[0].model);
+    write(QStringLiteral("named.ovm"), imageModel);
     QFile::remove(path(QStringLiteral("ws/out.tif")));
     const EngineResult other = run({QStringLiteral("--model"), path(QStringLiteral("named.ovm")),
                                     QStringLiteral("--workspace"), path(QStringLiteral("ws")), QStringLiteral("--logfile"),

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -144,11 +146,12 @@ TEST_F(NMCostDistanceModel, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     writeRaster("src.tif", 4, 3, std::vector<double>(12, 1));
     writeRaster("cost.tif", 4, 3, std::vector<double>(12, 2));
     ASSERT_TRUE(QFile::link(qpath("src.tif"), qpath("link.tif")));
+    ASSERT_EQ(::link(path("cost.tif").c_str(), path("hard.tif").c_str()), 0);
     const struct
     {
         const char* output;
         const char* input;
-    } cases[] = {{"src.tif", "src.tif"}, {"link.tif", "src.tif"}, {"cost.tif", "cost.tif"}};
+    } cases[] = {{"src.tif", "src.tif"}, {"link.tif", "src.tif"}, {"cost.tif", "cost.tif"}, {"hard.tif", "cost.tif"}};
     for (const auto& c : cases)
     {
         proc->setInputImageFileName({qpath("src.tif")});
