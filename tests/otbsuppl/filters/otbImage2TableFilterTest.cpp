@@ -243,8 +243,11 @@ public:
         mCommand = itk::CStyleCommand::New();
         mCommand->SetClientData(this);
         mCommand->SetCallback(&ResetOnError::onEvent);
-        filter->AddObserver(itk::NMLogEvent(), mCommand);
+        mTag = filter->AddObserver(itk::NMLogEvent(), mCommand);
     }
+    ~ResetOnError() { mFilter->RemoveObserver(mTag); }
+    ResetOnError(const ResetOnError&) = delete;
+    ResetOnError& operator=(const ResetOnError&) = delete;
     std::vector<std::string> mErrors;
 
 private:
@@ -267,6 +270,7 @@ private:
     Filter2* mFilter;
     bool mResetting = false;
     itk::CStyleCommand::Pointer mCommand;
+    unsigned long mTag = 0;
 };
 
 // A table's own indexes are there after the run, over every row it kept, whatever ends the run
