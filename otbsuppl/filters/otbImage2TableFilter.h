@@ -108,9 +108,10 @@ private:
     bool transactionOpen() const;
     /** Rolls back the open transaction, if any; the table's last message stays. */
     void rollBack();
-    /** Commits the region's rows (when a transaction was \a begun for them) with the indexes dropped for them made again, and for the run's
-     *  last region the run's; when either fails the transaction is rolled back, which takes the
-     *  region's rows and keeps the indexes. False after a failure, with the table's last message. */
+    /** Commits the region's rows (when a transaction was \a begun for them) with the indexes
+     *  dropped for them made again, and for the run's last region the run's; when either fails
+     *  the transaction is rolled back, which takes the region's rows and keeps the indexes. False
+     *  after a failure, with the table's last message. */
     bool endRegion(bool begun, const std::vector<std::string>& suspended, bool lastRegion);
     /** Rolls back an open transaction and makes the run's dropped indexes again. */
     void settleTable();
