@@ -4,6 +4,9 @@
 #include <typeinfo>
 #include <utility>
 
+#include <QScopeGuard>
+#include <QSet>
+
 #include "itkEventObject.h"
 #include "itkNMLogEvent.h"
 #include "otbAttributeTable.h"
@@ -850,6 +853,15 @@ void NMProcess::UpdateProgressInfo(itk::Object* caller, const itk::EventObject& 
 
 void NMProcess::stopRun(itk::ProcessObject* filter, const QString& compName, bool resetPipeline)
 {
+    // an event that the filter raises while it is being stopped (an error its reset logs) does
+    // not stop it again; the stop and its events run on the thread that updates the pipeline
+    thread_local QSet<const NMProcess*> stopping;
+    if (stopping.contains(this))
+    {
+        return;
+    }
+    stopping.insert(this);
+    const auto stopped = qScopeGuard([this] { stopping.remove(this); });
     {
         std::lock_guard<std::mutex> lock(mRunningMutex);
         mRunningFilter = nullptr;

@@ -89,7 +89,7 @@ protected:
 
 private:
     void log(const std::string& msg, itk::NMLogEvent::LogEventType type);
-    /** Logs \a msg as an error, ends the run and throws it. */
+    /** Logs \a msg as an error, ends the run and throws it, with the table's name. */
     [[noreturn]] void fail(const std::string& msg);
     std::string ncImageSpec() const;
     /** The NetCDF IO of the image variable; null after logging when it cannot be read. */
@@ -99,10 +99,22 @@ private:
     /** Drops the table's own non-unique indexes, inside the open transaction, when it holds no more
      *  than four times \a newRows rows, and answers their creation statements for \c restoreIndexes. */
     std::vector<std::string> suspendIndexes(std::size_t newRows);
-    /** Creates the indexes that \c suspendIndexes dropped, over the rows written since. */
-    void restoreIndexes(const std::vector<std::string>& creations);
-    /** Creates the indexes dropped for the whole run, if any, and forgets them. */
+    /** Creates the indexes that \c suspendIndexes dropped, over the rows written since; false at the
+     *  first that fails, with the table's last message. */
+    bool restoreIndexes(const std::vector<std::string>& creations);
+    /** Creates the indexes dropped for the whole run, if any, and forgets them first, whether
+     *  they can be made or not. */
     void restoreRunIndexes();
+    bool transactionOpen() const;
+    /** Rolls back the open transaction, if any; the table's last message stays. */
+    void rollBack();
+    /** Commits the region's rows (when a transaction was \a begun for them) with the indexes
+     *  dropped for them made again, and for the run's last region the run's; when either fails
+     *  the transaction is rolled back, which takes the region's rows and keeps the indexes. False
+     *  after a failure, with the table's last message. */
+    bool endRegion(bool begun, const std::vector<std::string>& suspended, bool lastRegion);
+    /** Rolls back an open transaction and makes the run's dropped indexes again. */
+    void settleTable();
     void endRun();
 
     int m_UpdateMode = 0;
@@ -135,7 +147,9 @@ private:
     RegionType m_RunRegion;
     std::size_t m_NumPixel = 0;
     std::size_t m_PixelCounter = 0;
-    // the creation statements of the own table's indexes dropped until the run's last region
+    // a table this run created keeps its indexes dropped until the run's last region; these are
+    // their creation statements
+    bool m_RunCreatedTable = false;
     std::vector<std::string> m_RunSuspendedIndexes;
 };
 

@@ -31,7 +31,8 @@ void Image2TableFilter<TInputImage>::fail(const std::string& msg)
 {
     log(msg, itk::NMLogEvent::NM_LOG_ERROR);
     endRun();
-    itkExceptionMacro(<< msg);
+    // the step's failure line names the table
+    itkExceptionMacro(<< (m_TableName.empty() ? msg : "Table '" + m_TableName + "': " + msg));
 }
 
 template <class TInputImage>
@@ -208,6 +209,8 @@ bool Image2TableFilter<TInputImage>::PrepTable()
             itk::NMLogEvent::NM_LOG_ERROR);
         return false;
     }
+    // the caller's table (setRAT) is never one this run created
+    m_RunCreatedTable = !exists && m_vRAT.empty();
     m_Tab->SetTableName(m_TableName);
     m_Tab->PopulateTableAdmin();
 
@@ -297,15 +300,64 @@ std::vector<std::string> Image2TableFilter<TInputImage>::suspendIndexes(std::siz
 }
 
 template <class TInputImage>
-void Image2TableFilter<TInputImage>::restoreIndexes(const std::vector<std::string>& creations)
+bool Image2TableFilter<TInputImage>::restoreIndexes(const std::vector<std::string>& creations)
 {
     for (const std::string& creation : creations)
     {
         if (!m_Tab->SqlExec(creation + ";"))
         {
-            log(m_Tab->getLastLogMsg(), itk::NMLogEvent::NM_LOG_ERROR);
+            return false;
         }
     }
+    return true;
+}
+
+template <class TInputImage>
+bool Image2TableFilter<TInputImage>::transactionOpen() const
+{
+    return m_Tab.IsNotNull() && m_Tab->GetDbConnection() != nullptr && !sqlite3_get_autocommit(m_Tab->GetDbConnection());
+}
+
+template <class TInputImage>
+void Image2TableFilter<TInputImage>::rollBack()
+{
+    if (transactionOpen())
+    {
+        sqlite3_exec(m_Tab->GetDbConnection(), "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+}
+
+template <class TInputImage>
+bool Image2TableFilter<TInputImage>::endRegion(bool begun, const std::vector<std::string>& suspended,
+                                               bool lastRegion)
+{
+    // a transaction that SQLite rolled back after a failed row took the region's rows and kept
+    // the indexes dropped for them
+    if (begun && !transactionOpen())
+    {
+        return false;
+    }
+    if (begun)
+    {
+        if (restoreIndexes(suspended) && (!lastRegion || restoreIndexes(m_RunSuspendedIndexes)) &&
+            m_Tab->EndTransaction())
+        {
+            if (lastRegion)
+            {
+                m_RunSuspendedIndexes.clear();
+                m_Tab->SetRowIdColNameIsPersistent(false);
+            }
+            return true;
+        }
+        // the table's last message keeps the cause
+        rollBack();
+        return false;
+    }
+    if (lastRegion)
+    {
+        restoreRunIndexes();
+    }
+    return true;
 }
 
 template <class TInputImage>
@@ -376,7 +428,11 @@ void Image2TableFilter<TInputImage>::GenerateData()
     else
     {
         m_Tab->SetTableName(m_TableName);
-        m_Tab->PopulateTableAdmin();
+        // a database that another program keeps locked longer than the table waits
+        if (!m_Tab->PopulateTableAdmin())
+        {
+            fail(m_Tab->getLastLogMsg());
+        }
     }
 
     const RegionType region = this->GetOutput()->GetRequestedRegion();
@@ -400,16 +456,17 @@ void Image2TableFilter<TInputImage>::GenerateData()
         fail(m_Tab->getLastLogMsg());
     }
     const bool inTransaction = m_Tab->BeginTransaction();
-    // an index built once over all rows costs far less than one kept up row by row; outside a
-    // transaction a failed row would leave the table without it. The filter's own table keeps
-    // its indexes dropped from the run's first region to its last, which builds them once over
-    // every row of the run: its row-id column then stays as it is, so that reading the table's
-    // structure again for each region does not build them anew (a table given by setRAT is the
-    // caller's, and has them dropped and built again in each region)
+    // an index built once over all rows costs far less than one kept up row by row. An index the
+    // table had before the run is dropped only inside the transaction that writes the region's
+    // rows and makes it again, so that no end of the run (a full disk, a lock, a stop) can lose
+    // it. A table this run created had none: it keeps the indexes that reading it made dropped
+    // from the run's first region to its last, which builds them once over every row of the
+    // run; its row-id column then stays as it is, so that reading the table's structure again
+    // for each region does not build them anew
     std::vector<std::string> suspended;
     if (!update && inTransaction)
     {
-        if (!m_vRAT.empty())
+        if (!m_RunCreatedTable)
         {
             suspended = suspendIndexes(region.GetNumberOfPixels());
         }
@@ -419,10 +476,6 @@ void Image2TableFilter<TInputImage>::GenerateData()
             m_Tab->SetRowIdColNameIsPersistent(!m_RunSuspendedIndexes.empty());
         }
     }
-    const auto restoreSuspended = [&] {
-        restoreIndexes(suspended);
-        restoreRunIndexes();
-    };
 
     const std::size_t firstAux = update ? 1 : 1 + m_DimColDimId.size();
     std::size_t written = 0;
@@ -477,19 +530,19 @@ void Image2TableFilter<TInputImage>::GenerateData()
             // ending the transaction leaves its own message in place of the row's cause
             const std::string cause = m_Tab->getLastLogMsg();
             // the rows before this one stay
-            restoreSuspended();
-            m_Tab->EndTransaction();
+            const bool open = transactionOpen();
+            if (!endRegion(inTransaction, suspended, false) && open)
+            {
+                // mended: the rows before a failed row stay — they are rolled back when the indexes dropped for them cannot be made again or the rows not committed (a full disk), as keeping them would lose the indexes
+                log("The region's rows before the failed one are rolled back: " + m_Tab->getLastLogMsg(),
+                    itk::NMLogEvent::NM_LOG_WARN);
+            }
             fail(cause);
         }
         m_Written[offset] = true;
         ++written;
     }
-    restoreIndexes(suspended);
-    if (m_PixelCounter + written >= m_NumPixel)
-    {
-        restoreRunIndexes();
-    }
-    if (inTransaction && !m_Tab->EndTransaction())
+    if (!endRegion(inTransaction, suspended, m_PixelCounter + written >= m_NumPixel))
     {
         // the region's rows went with the transaction
         fail(m_Tab->getLastLogMsg());
@@ -506,26 +559,39 @@ void Image2TableFilter<TInputImage>::GenerateData()
 template <class TInputImage>
 void Image2TableFilter<TInputImage>::restoreRunIndexes()
 {
-    if (m_Tab.IsNotNull() && !m_RunSuspendedIndexes.empty())
+    // forgotten first: a run stopped again while they are made does not make them twice
+    const std::vector<std::string> creations = std::move(m_RunSuspendedIndexes);
+    m_RunSuspendedIndexes.clear();
+    if (m_Tab.IsNotNull() && !creations.empty())
     {
-        restoreIndexes(m_RunSuspendedIndexes);
+        // a table this run created had no index before it: one that cannot be made now (a full
+        // disk) is made again by the next run that reads the table
+        restoreIndexes(creations);
         // the next run may write another table, whose row-id column is read anew
         m_Tab->SetRowIdColNameIsPersistent(false);
     }
-    m_RunSuspendedIndexes.clear();
+}
+
+template <class TInputImage>
+void Image2TableFilter<TInputImage>::settleTable()
+{
+    // an abort or a reset within a region: its rows go, the indexes dropped for it come back
+    rollBack();
+    restoreRunIndexes();
 }
 
 template <class TInputImage>
 Image2TableFilter<TInputImage>::~Image2TableFilter()
 {
-    restoreRunIndexes();
+    settleTable();
 }
 
 template <class TInputImage>
 void Image2TableFilter<TInputImage>::endRun()
 {
     // a run that ends before its last region (an abort, a failed row, a reset) keeps its indexes
-    restoreRunIndexes();
+    settleTable();
+    m_RunCreatedTable = false;
     m_NumPixel = 0;
     m_PixelCounter = 0;
     m_Written.clear();

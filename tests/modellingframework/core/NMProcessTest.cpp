@@ -5,6 +5,7 @@
 
 #include "itkImageRegionConstIterator.h"
 #include "itkNMLogEvent.h"
+#include "itkNMTestShiftImageFilter.h"
 
 #include "NMProcessTestFixture.h"
 
@@ -380,6 +381,24 @@ TEST_F(NMProcessEvents, LogEventsBecomeLogLinesAndAnErrorStopsTheDisplay)
     EXPECT_EQ(stopSpy.at(0).at(0).toString(), QStringLiteral("AggrComp"));
     EXPECT_EQ(progressSpy.last().at(0).toFloat(), 0.0f);
     EXPECT_FALSE(filter->GetAbortGenerateData());
+}
+
+TEST_F(NMProcessEvents, AnErrorLoggedWhileTheRunIsStoppedDoesNotStopItAgain)
+{
+    aggr->setUserID(QStringLiteral("Input"));
+    run();
+    QSignalSpy stopSpy(proc, &NMProcess::signalExecutionStopped);
+    auto* filter = dynamic_cast<itk::NMTestShiftImageFilter<NMTestImage>*>(proc->getInternalProc());
+    ASSERT_NE(filter, nullptr);
+    // were each error to stop the run again, every one of them would be logged
+    filter->SetErrorsOnReset(20);
+    for (int stops = 1; stops <= 2; ++stops)
+    {
+        filter->InvokeEvent(itk::NMLogEvent("broken", itk::NMLogEvent::NM_LOG_ERROR));
+        EXPECT_EQ(stopSpy.count(), stops);
+        EXPECT_EQ(logLines(QStringLiteral("Input: broken")).size(), stops);
+        EXPECT_EQ(logLines(QStringLiteral("Input: cleanup failed")).size(), stops);
+    }
 }
 
 TEST_F(NMProcessEvents, UpdateWithoutFilterLogsWhichPropertyAndValueLeftItWithout)

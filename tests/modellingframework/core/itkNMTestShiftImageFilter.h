@@ -8,7 +8,7 @@ namespace itk
 
 /** \brief Adds a constant to every pixel, one pixel at a time in the updating thread so that
  *  progress and abort requests are seen between pixels; its second output is an attribute
- *  table, the auxiliary data of a process. */
+ *  table, the auxiliary data of a process. Its resets can be made to log errors. */
 template <class TImage>
 class NMTestShiftImageFilter : public ImageToImageFilter<TImage, TImage>
 {
@@ -25,6 +25,9 @@ public:
 
     itkSetMacro(Shift, double);
     itkGetConstMacro(Shift, double);
+    /** Each of the next \a n resets logs an error first, as a filter whose cleanup fails does. */
+    void SetErrorsOnReset(int n) { m_ErrorsOnReset = n; }
+    void ResetPipeline() override;
 
     // Both, because a disconnected output is replaced through the named variant.
     DataObject::Pointer MakeOutput(DataObjectPointerArraySizeType idx) override;
@@ -41,6 +44,7 @@ protected:
 
 private:
     double m_Shift;
+    int m_ErrorsOnReset = 0;
 };
 
 } // namespace itk

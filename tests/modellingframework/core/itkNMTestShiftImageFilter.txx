@@ -5,6 +5,7 @@
 
 #include "itkImageRegionConstIterator.h"
 #include "itkImageRegionIterator.h"
+#include "itkNMLogEvent.h"
 #include "itkProgressReporter.h"
 #include "otbRAMTable.h"
 
@@ -36,6 +37,17 @@ DataObject::Pointer NMTestShiftImageFilter<TImage>::MakeOutput(const DataObjectI
         return this->MakeOutput(this->MakeIndexFromOutputName(name));
     }
     return Superclass::MakeOutput(name);
+}
+
+template <class TImage>
+void NMTestShiftImageFilter<TImage>::ResetPipeline()
+{
+    if (m_ErrorsOnReset > 0)
+    {
+        --m_ErrorsOnReset;
+        this->InvokeEvent(NMLogEvent("cleanup failed", NMLogEvent::NM_LOG_ERROR));
+    }
+    Superclass::ResetPipeline();
 }
 
 template <class TImage>

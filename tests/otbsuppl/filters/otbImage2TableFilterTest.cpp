@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 
 #include "NetCDFTestSupport.h"
 #include "itkCastImageFilter.h"
+#include "nmFilterTestSupport.h"
 #include "nmGDALTestSupport.h"
 #include "nmLogCollector.h"
 #include "nmTableTestSupport.h"
@@ -166,8 +168,8 @@ TEST_F(Image2TableTest, OverlappingAndRepeatedRequestsWriteEachPixelOnce)
     EXPECT_NE(state.str().find("NumPixel: 0"), std::string::npos);
 }
 
-/** Pulls \a regions (first row, row count; three columns each) through \a filter one after
- *  another; the first failed update's message, or "". */
+/** Pulls \a regions (first row, row count; whole rows) through \a filter one after another; the
+ *  first failed update's message, or "". */
 std::string updateRegions(Filter2* filter, const std::vector<std::pair<long, unsigned long>>& regions)
 {
     for (const auto& rows : regions)
@@ -175,7 +177,7 @@ std::string updateRegions(Filter2* filter, const std::vector<std::pair<long, uns
         filter->UpdateOutputInformation();
         Float2::RegionType region;
         region.SetIndex({{0, rows.first}});
-        region.SetSize({{3, rows.second}});
+        region.SetSize({{filter->GetOutput()->GetLargestPossibleRegion().GetSize()[0], rows.second}});
         filter->GetOutput()->SetRequestedRegion(region);
         const std::string error = updateError(filter);
         if (!error.empty())
@@ -228,6 +230,150 @@ TEST_F(Image2TableTest, ARunThatEndsEarlyLeavesTheIndexOverItsRows)
         EXPECT_EQ(query(path(c.file), "SELECT name FROM sqlite_master WHERE type = 'index';"), "x_id_idx");
         EXPECT_EQ(query(path(c.file), "PRAGMA integrity_check;"), "ok");
         EXPECT_EQ(query(path(c.file), "SELECT count(*) FROM t INDEXED BY x_id_idx WHERE x_id >= 0;"), c.rows);
+    }
+}
+
+/** Resets \a filter after each error it logs, as the process that runs it does, but not again
+ *  for an error logged while that reset runs; collects the errors. */
+class ResetOnError
+{
+public:
+    explicit ResetOnError(Filter2* filter) : mFilter(filter)
+    {
+        mCommand = itk::CStyleCommand::New();
+        mCommand->SetClientData(this);
+        mCommand->SetCallback(&ResetOnError::onEvent);
+        mTag = filter->AddObserver(itk::NMLogEvent(), mCommand);
+    }
+    ~ResetOnError() { mFilter->RemoveObserver(mTag); }
+    ResetOnError(const ResetOnError&) = delete;
+    ResetOnError& operator=(const ResetOnError&) = delete;
+    std::vector<std::string> mErrors;
+
+private:
+    static void onEvent(itk::Object*, const itk::EventObject& event, void* self)
+    {
+        auto* me = static_cast<ResetOnError*>(self);
+        const auto& log = static_cast<const itk::NMLogEvent&>(event);
+        if (log.getLogType() != itk::NMLogEvent::NM_LOG_ERROR)
+        {
+            return;
+        }
+        me->mErrors.push_back(log.getLogMsg());
+        if (!me->mResetting)
+        {
+            me->mResetting = true;
+            me->mFilter->ResetPipeline();
+            me->mResetting = false;
+        }
+    }
+    Filter2* mFilter;
+    bool mResetting = false;
+    itk::CStyleCommand::Pointer mCommand;
+    unsigned long mTag = 0;
+};
+
+// A table's own indexes are there after the run, over every row it kept, whatever ends the run
+// before its last region: a stop within a region, a row the table refuses, a full disk, a lock
+// that another program holds longer than the filter waits, a reset between regions.
+TEST_F(Image2TableTest, AnExistingTableKeepsItsIndexesHoweverTheRunEnds)
+{
+    enum Cause
+    {
+        Stop,
+        Refused,
+        FullDisk,
+        Locked,
+        Reset
+    };
+    const struct
+    {
+        const char* file;
+        Cause cause;
+        // the error logged once; "" none
+        const char* error;
+        // the table's rows afterwards: its own two and the first region's 1000, and for a
+        // refused row those of the second region before it
+        const char* rows;
+    } cases[] = {{"stop.ovd", Stop, "", "1002"},
+                 {"refused.ovd", Refused, "val out of range", "1502"},
+                 {"full.ovd", FullDisk, "disk", "1002"},
+                 {"locked.ovd", Locked, "database is locked", "1002"},
+                 {"reset.ovd", Reset, "", "1002"}};
+    // three regions of 20 rows of 50 pixels
+    Float2::Pointer image = makeImage<Float2>({50, 60}, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        nmtest::execSql(path(c.file),
+                        std::string("CREATE TABLE t (val REAL, x_id INTEGER, y_id INTEGER);"
+                                    "CREATE INDEX v_idx ON t (val);"
+                                    "CREATE INDEX yx_idx ON t (y_id, x_id);"
+                                    "INSERT INTO t VALUES (-1, -1, -1), (-2, -2, -2);")
+                            + (c.cause == Refused ? "CREATE TRIGGER guard BEFORE INSERT ON t WHEN NEW.val = "
+                                                    "1500 BEGIN SELECT RAISE(ABORT, 'val out of range'); END;"
+                                                  : ""));
+
+        auto source = itk::CastImageFilter<Float2, Float2>::New();
+        source->SetInput(image);
+        Filter2::Pointer filter = filterOn(source->GetOutput(), path(c.file));
+        ResetOnError process(filter.GetPointer());
+        ASSERT_EQ(updateRegions(filter.GetPointer(), {{0, 20}}), "");
+
+        std::string error;
+        const auto second = [&] { error = updateRegions(filter.GetPointer(), {{20, 20}}); };
+        if (c.cause == Stop)
+        {
+            // halfway through the region's pixels
+            auto halfway = itk::CStyleCommand::New();
+            halfway->SetCallback([](itk::Object* caller, const itk::EventObject&, void*) {
+                auto* f = static_cast<Filter2*>(caller);
+                if (f->GetProgress() >= 0.5f)
+                {
+                    f->AbortGenerateDataOn();
+                }
+            });
+            const unsigned long tag = filter->AddObserver(itk::ProgressEvent(), halfway);
+            second();
+            filter->RemoveObserver(tag);
+            EXPECT_NE(error.find("AbortGenerateDataOn"), std::string::npos) << error;
+        }
+        else if (c.cause == FullDisk)
+        {
+            nmtest::FileSizeLimit full(std::filesystem::file_size(path(c.file)));
+            ASSERT_TRUE(full.isSet());
+            second();
+        }
+        else if (c.cause == Locked)
+        {
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(path(c.file).c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+            second();
+            sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        else if (c.cause == Refused)
+        {
+            second();
+        }
+        else
+        {
+            filter->ResetPipeline();
+        }
+
+        ASSERT_EQ(process.mErrors.size(), std::string(c.error).empty() ? 0u : 1u);
+        if (!process.mErrors.empty())
+        {
+            EXPECT_NE(process.mErrors[0].find(c.error), std::string::npos) << process.mErrors[0];
+            // the failure names the table
+            EXPECT_NE(error.find("Table 't': "), std::string::npos) << error;
+        }
+        EXPECT_EQ(query(path(c.file), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;"),
+                  "v_idx;x_id_idx;yx_idx");
+        EXPECT_EQ(query(path(c.file), "PRAGMA integrity_check;"), "ok");
+        EXPECT_EQ(query(path(c.file), "SELECT count(*) FROM t INDEXED BY v_idx WHERE val > -10;"), c.rows);
+        EXPECT_EQ(query(path(c.file), "SELECT count(*) FROM t INDEXED BY yx_idx WHERE y_id > -10;"), c.rows);
     }
 }
 

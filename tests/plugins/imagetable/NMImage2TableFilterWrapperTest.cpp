@@ -9,6 +9,7 @@
 #include "NMImage2TableFilterWrapperFactory.h"
 #include "NMImageReader.h"
 #include "NMPluginTestSupport.h"
+#include "nmFilterTestSupport.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ protected:
         proc->setDimVarNames({{QStringLiteral("x"), QStringLiteral("y")}});
         addProcess(QStringLiteral("Image2Table1"), proc, {QStringLiteral("ImageReader1")});
 
-        NMStreamingImageFileWriterWrapper* writer = addWriter(QStringLiteral("ImageWriter1"), {QStringLiteral("Image2Table1")});
+        writer = addWriter(QStringLiteral("ImageWriter1"), {QStringLiteral("Image2Table1")});
         writer->setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
         writer->setOutputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
         writer->setFileNames({qpath("out.tif")});
@@ -81,6 +82,7 @@ protected:
     }
 
     NMImage2TableFilterWrapper* proc = nullptr;
+    NMStreamingImageFileWriterWrapper* writer = nullptr;
 };
 
 TEST_F(NMImage2TableModel, ThePulledImageLeavesOneRowPerPixelAndPassesThroughUnchanged)
@@ -173,6 +175,46 @@ INSTANTIATE_TEST_SUITE_P(
                                                "any other whole number (update)."},
                       UpdateModeCase{"1.5", "Invalid value '1.5' for 'UpdateMode'! It is one of: 0 (insert), any "
                                             "other whole number (update)."}));
+
+// The disk fills up while the second of the writer's pieces is written into a table that has an
+// index of its own: the step fails once, naming the table, and the table keeps its indexes.
+TEST_F(NMImage2TableModel, AFullDiskFailsTheStepOnceAndTheTableKeepsItsIndexes)
+{
+    // 1.44 MB of pixels in pieces of 1 MB
+    constexpr int kSide = 600;
+    nmtest::DatasetPtr ds = nmtest::create(path("in.tif"), "GTiff", kSide, kSide, 1, GDT_Float32);
+    std::vector<double> values(kSide * kSide);
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        values[i] = static_cast<double>(i % 977);
+    }
+    nmtest::fill(ds.get(), 1, values);
+    ds.reset();
+    writer->setStreamingSize(1);
+    nmtest::execSql(path("rows.ovd"), "CREATE TABLE pixels (val REAL, x_id INTEGER, y_id INTEGER);"
+                                      "CREATE INDEX val_idx ON pixels (val);"
+                                      "INSERT INTO pixels VALUES (-1, -1, -1), (-2, -2, -2);");
+
+    QStringList errors;
+    {
+        // room for the rows of the first piece only
+        nmtest::FileSizeLimit full(4 * 1024 * 1024);
+        ASSERT_TRUE(full.isSet());
+        errors = run();
+    }
+    const QStringList own = errors.filter(QStringLiteral("ERROR: Image2Table1: "));
+    ASSERT_EQ(own.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(own.first().contains(QLatin1String("disk"))) << own.first().toStdString();
+    EXPECT_FALSE(errors.filter(QStringLiteral("Table 'pixels': ")).isEmpty())
+        << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(query("SELECT group_concat(name, ';') FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+                    "ORDER BY name);"),
+              "val_idx;x_id_idx");
+    EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+    const std::string rows = query("SELECT count(*) FROM pixels;");
+    EXPECT_EQ(query("SELECT count(*) FROM pixels INDEXED BY val_idx WHERE val > -10;"), rows);
+    EXPECT_LT(std::stol(rows), static_cast<long>(kSide) * kSide);
+}
 
 TEST_F(NMImage2TableModel, AnEmptyTableFileNameFailsTheRunAndWritesNothing)
 {
