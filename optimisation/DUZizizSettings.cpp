@@ -184,8 +184,12 @@ bool DUZiziz::parseProblem(const QString& key, const QString& value, int line, Q
         {
             meDVType = NM_DUDI_INT;
         }
-        else if (value.contains(QRegularExpression(QStringLiteral("bin|int"),
-                                                   QRegularExpression::CaseInsensitiveOption)))
+        else if (value.contains(QLatin1String("DVTYPE_CONTINUOUS")) || value.contains(QLatin1String("DVTYPE_REAL")))
+        {
+            meDVType = NM_DUDI_REAL;
+        }
+        else if (value.contains(
+                     QRegularExpression(QStringLiteral("bin|int"), QRegularExpression::CaseInsensitiveOption)))
         {
             // mended: a value without either word gives the real programme — one asking for binary or integer decisions without the word is refused, not silently solved as another programme
             refuseValue(line, key, value,
@@ -195,13 +199,10 @@ bool DUZiziz::parseProblem(const QString& key, const QString& value, int line, Q
         else
         {
             meDVType = NM_DUDI_REAL;
-            if (!value.contains(QLatin1String("DVTYPE_CONTINUOUS")) && !value.contains(QLatin1String("DVTYPE_REAL")))
-            {
-                logMsg(NMLogger::NM_LOG_WARN,
-                       QStringLiteral("Line %1 gives '%2' the value '%3': the decisions are continuous (DVTYPE_REAL)!")
-                           .arg(line)
-                           .arg(key, value));
-            }
+            logMsg(NMLogger::NM_LOG_WARN,
+                   QStringLiteral("Line %1 gives '%2' the value '%3': the decisions are continuous (DVTYPE_REAL)!")
+                       .arg(line)
+                       .arg(key, value));
         }
         logMsg(NMLogger::NM_LOG_INFO, QStringLiteral("DEVTYPE: %1").arg(meDVType));
     }

@@ -75,10 +75,10 @@ void NMStreamingImageFileWriterWrapper::initialise(otb::ImageIOBase::IOComponent
     mPyramidResamplingType = QStringLiteral("NEAREST");
     // GDAL's overview resampling names, and NONE for no levels
     mPyramidResamplingEnum =
-        QStringList{QStringLiteral("NONE"),        QStringLiteral("NEAREST"), QStringLiteral("BILINEAR"),
-                    QStringLiteral("CUBIC"),       QStringLiteral("CUBICSPLINE"), QStringLiteral("LANCZOS"),
-                    QStringLiteral("AVERAGE"),     QStringLiteral("RMS"),     QStringLiteral("AVERAGE_MAGPHASE"),
-                    QStringLiteral("AVERAGE_MP"),  QStringLiteral("GAUSS"),   QStringLiteral("MODE")};
+        QStringList{QStringLiteral("NONE"),       QStringLiteral("NEAREST"),     QStringLiteral("BILINEAR"),
+                    QStringLiteral("CUBIC"),      QStringLiteral("CUBICSPLINE"), QStringLiteral("LANCZOS"),
+                    QStringLiteral("AVERAGE"),    QStringLiteral("RMS"),         QStringLiteral("AVERAGE_MAGPHASE"),
+                    QStringLiteral("AVERAGE_MP"), QStringLiteral("GAUSS"),       QStringLiteral("MODE")};
     mStreamingSize = 512;
     mStreamingMethodType = QStringLiteral("STRIPPED");
     mStreamingMethodEnum =

@@ -33,6 +33,50 @@ TEST(NMGuideTest, EveryModelAndRunFileIsAMarkedExample)
     EXPECT_FALSE(guide().examples.empty());
 }
 
+/*! Makes the sample data and the guide's example files in the folder \a ws and runs the example
+ *  \a fileName there, as the guide prints it; \a run is the engine's result. */
+void runExample(const QString& ws, const QString& fileName, NMRunResult& run)
+{
+    const NMRunResult data = runIn(ws, QStringLiteral("bash"), {QStringLiteral("-euc"), guide().sampleData});
+    ASSERT_EQ(data.exitCode, 0) << "the sample-data recipe failed:\n" << data.output.toStdString();
+    for (const auto& file : guide().files)
+    {
+        ASSERT_TRUE(writeFile(QDir(ws).filePath(file.first), file.second));
+    }
+
+    // a settings file is an optimisation, run in the folder of the sample data
+    const QString file = QDir(ws).filePath(fileName);
+    const QStringList args = fileName.endsWith(QLatin1String(".ovs"))
+                                 ? QStringList{QStringLiteral("--dudi"), file}
+                                 : QStringList{QStringLiteral("--model"), file, QStringLiteral("--workspace"), ws};
+    run = runIn(ws, QStringLiteral(NM_ENGINE_PATH), args);
+}
+
+// the combined image once took its geometry from a NetCDF image of codes, which keeps no
+// coordinate system: it lies where its inputs lie
+TEST(NMGuideTest, TheCombinedImageLiesInItsInputsCoordinateSystem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ws = dir.path();
+    NMRunResult run;
+    ASSERT_NO_FATAL_FAILURE(runExample(ws, QStringLiteral("combine.ovm"), run));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+
+    const NMRunResult srs = runIn(ws, QStringLiteral("gdalsrsinfo"),
+                                  {QStringLiteral("-o"), QStringLiteral("epsg"), QStringLiteral("units.img")});
+    EXPECT_EQ(srs.output.trimmed().toStdString(), "EPSG:32632");
+    const auto grid = [&ws](const char* image) {
+        const QString info = runIn(ws, QStringLiteral("gdalinfo"), {QLatin1String(image)}).output;
+        return info.split(QLatin1Char('\n'))
+            .filter(QRegularExpression(QStringLiteral("^(Origin|Pixel Size) = ")))
+            .join(QLatin1Char('\n'))
+            .toStdString();
+    };
+    EXPECT_EQ(grid("units.img"), grid("heights.tif"));
+    EXPECT_NE(grid("units.img").find("Pixel Size = (25."), std::string::npos) << grid("units.img");
+}
+
 class NMGuideExampleTest : public ::testing::TestWithParam<NMGuideExample>
 {
 };
@@ -43,20 +87,8 @@ TEST_P(NMGuideExampleTest, RunsAsPrinted)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ws = dir.path();
-
-    const NMRunResult data = runIn(ws, QStringLiteral("bash"), {QStringLiteral("-euc"), guide().sampleData});
-    ASSERT_EQ(data.exitCode, 0) << "the sample-data recipe failed:\n" << data.output.toStdString();
-    for (const auto& file : guide().files)
-    {
-        ASSERT_TRUE(writeFile(QDir(ws).filePath(file.first), file.second));
-    }
-
-    // a settings file is an optimisation, run in the folder of the sample data
-    const QString file = QDir(ws).filePath(example.fileName);
-    const QStringList args = example.fileName.endsWith(QLatin1String(".ovs"))
-                                 ? QStringList{QStringLiteral("--dudi"), file}
-                                 : QStringList{QStringLiteral("--model"), file, QStringLiteral("--workspace"), ws};
-    const NMRunResult run = runIn(ws, QStringLiteral(NM_ENGINE_PATH), args);
+    NMRunResult run;
+    ASSERT_NO_FATAL_FAILURE(runExample(ws, example.fileName, run));
 
     // what the run printed and every log file it wrote
     QString shown = run.output;

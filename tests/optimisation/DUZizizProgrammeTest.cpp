@@ -151,7 +151,8 @@ TEST_P(DUZizizColumnTypes, TypesTheAreaColumnsOnly)
 INSTANTIATE_TEST_SUITE_P(DvTypes, DUZizizColumnTypes,
                          ::testing::Values(TypeCase{"DVTYPE_REAL", false, false}, TypeCase{"real", false, false},
                                            TypeCase{"Dvtype_Continuous", false, false},
-                                           TypeCase{"DVTYPE_INTEGER", true, false}, TypeCase{"DVTYPE_BINARY", false, true}),
+                                           TypeCase{"DVTYPE_INTEGER", true, false},
+                                           TypeCase{"DVTYPE_BINARY", false, true}),
                          [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.dvtype); });
 
 struct ObjectiveCase

@@ -135,10 +135,11 @@ TEST_P(DUZizizRealType, GivesContinuousDecisions)
 INSTANTIATE_TEST_SUITE_P(
     Values, DUZizizRealType,
     ::testing::Values(RealTypeCase{"Empty", "", true}, RealTypeCase{"Real", "real", true},
-                      RealTypeCase{"Continuous", "continuous", true}, RealTypeCase{"MixedCaseWord", "Dvtype_Real", true},
+                      RealTypeCase{"Continuous", "continuous", true},
+                      RealTypeCase{"MixedCaseWord", "Dvtype_Real", true},
                       RealTypeCase{"WordReal", "DVTYPE_REAL", false},
                       RealTypeCase{"WordContinuous", "DVTYPE_CONTINUOUS", false},
-                      RealTypeCase{"WordWithComment", "DVTYPE_REAL # an area", false}),
+                      RealTypeCase{"WordWithComment", "DVTYPE_REAL # points, not integers", false}),
     [](const ::testing::TestParamInfo<RealTypeCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -265,7 +265,9 @@ TEST_P(NMUniqueCombinationGrid, TheResultLiesOnTheLayersGridInTheirCoordinateSys
 INSTANTIATE_TEST_SUITE_P(Passes, NMUniqueCombinationGrid,
                          ::testing::Values(NMUnitsCase{"OnePass", NMItkDataObjectWrapper::NM_UINT, {4, 3, 6}},
                                            NMUnitsCase{"TwoPasses", NMItkDataObjectWrapper::NM_UCHAR, {3, 4, 15}}),
-                         [](const ::testing::TestParamInfo<NMUnitsCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<NMUnitsCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(NMUniqueCombinationModel, ALayerOfAnotherPixelTypeFailsTheRunNamingIt)
 {
