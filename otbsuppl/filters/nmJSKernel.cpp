@@ -220,11 +220,11 @@ constexpr const char* kPixelRunnerMaker = R"((function () {
     // function would read otherwise (the parameter's name, escaped names, arguments, eval,
     // new.target), that begins as a statement does (a declaration, a block) or that is no
     // function body either is left to the engine's evaluation.
-    var VALUE = '$kernel$script$value$', TEXT = typeof VALUE, indexOf = String.prototype.indexOf,
+    var VALUE = '$kernel$script$value$', indexOf = String.prototype.indexOf,
         exec = RegExp.prototype.exec,
         STATEMENT = /^(?:\s|\/\/[^\n\r\u2028\u2029]*|\/\*[\s\S]*?\*\/|<!--[^\n\r\u2028\u2029]*|-->[^\n\r\u2028\u2029]*)*(?:\{|(?:function|class|async|let)(?![\w$]))/;
     maker.compile = function (text) {
-        if (typeof text !== TEXT || apply(exec, STATEMENT, [text]) !== null) return null;
+        if (apply(exec, STATEMENT, [text]) !== null) return null;
         var words = [VALUE, '\\', 'arguments', 'eval', 'target'];
         for (var i = 0; i < words.length; ++i) {
             if (apply(indexOf, text, [words[i]]) >= 0) return null;
