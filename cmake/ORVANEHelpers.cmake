@@ -5,7 +5,8 @@
 # small model's run), and stores its relative relocations packed, so that it reads fewer pages
 # of them. BIND_DATA binds references to its own data (vtables, type information, class data) as
 # well; only for libraries whose every user is compiled with -fPIC (every Qt user is: Qt
-# requires it), since a program compiled for a fixed position holds copies of the data it uses.
+# requires it, and the programs made here are), since a program compiled for a fixed position
+# holds copies of the data it uses.
 # Template statics and function-local statics stay unique across the libraries either way, the
 # loader binding them at run time, except in the plug-ins, which are compiled without unique
 # symbols (ORVANEPlugins.cmake). A shared library links only when every symbol it uses is found in
@@ -17,13 +18,21 @@ function(orvane_target_defaults target)
   target_include_directories(${target} SYSTEM PRIVATE ${ORVANE_ITK_INCLUDES})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")
+    # the test plugin_statics compares the plug-ins' statics with every library's
+    set_property(GLOBAL APPEND PROPERTY ORVANE_SHARED_LIBRARIES ${target})
     if(D_BIND_DATA)
+      # the test copy_relocations looks for programs holding copies of their data
+      set_property(GLOBAL APPEND PROPERTY ORVANE_BIND_DATA_LIBRARIES ${target})
       target_link_options(${target} PRIVATE "LINKER:-Bsymbolic")
     else()
       target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
     endif()
     target_link_options(${target} PRIVATE "LINKER:-O1" "LINKER:-z,pack-relative-relocs" "LINKER:--no-undefined")
   elseif(type STREQUAL "EXECUTABLE")
+    # compiled for any position, so that a program reads the data of the libraries binding their
+    # own (BIND_DATA) through its offset table instead of holding copies (the test
+    # copy_relocations); Qt's users are anyway
+    target_compile_options(${target} PRIVATE -fPIC)
     # gold links a program with its hundred and more libraries in a tenth of the time GNU ld takes
     # (0.7 s against 5.7 s for the main window's tests); the libraries stay with GNU ld, as gold
     # cannot pack their relative relocations

@@ -21,9 +21,14 @@ include(ORVANEPrecompiledHeaders)
 # plug-in thus keeps its own copy of such a static where another library instantiates the same
 # one: a constant, a literal, a cache of a type's registered id, or the kernel filter's
 # registries, which only the plug-in's own code reads. The precompiled header the plug-ins share
-# is made with the same flag.
+# is made with the same flag. The test plugin_statics (cmake/orvane-check-plugin-statics.py) fails
+# on a static a plug-in holds beside another library that is not of a kind known to be sound.
 function(orvane_plugin_statics target)
   target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set_property(GLOBAL APPEND PROPERTY ORVANE_PLUGIN_LIBRARIES ${target})
+  endif()
 endfunction()
 
 function(orvane_add_plugin_pch_host)

@@ -107,9 +107,9 @@ NMImageLayer::~NMImageLayer()
     mPipeconn = nullptr;
 }
 
-void NMImageLayer::logMsg(int level, const QString& msg) const
+void NMImageLayer::logMsg(NMLogger::LogEventType type, const QString& msg) const
 {
-    nmLogNow(mLogger, static_cast<NMLogger::LogEventType>(level), QStringLiteral("NMImageLayer") + msg);
+    nmLogNow(mLogger, type, QStringLiteral("NMImageLayer") + msg);
 }
 
 // ------------------------------------------------------------------ opening and model results

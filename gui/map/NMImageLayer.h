@@ -15,6 +15,7 @@
 #include "vtkSmartPointer.h"
 
 #include "NMLayer.h"
+#include "NMLogger.h"
 #include "NMVtkSliceLayer.h"
 
 class vtkEventQtSlotConnect;
@@ -259,7 +260,7 @@ private:
     bool openRATForReading(bool& opened);
     /*! Sets the overlay entry of record \a row to \a rgba. */
     void setSelectionEntry(NMVtkLookupTable* lut, int row, int colidx, bool textColumn, const double* rgba) const;
-    void logMsg(int level, const QString& msg) const;
+    void logMsg(NMLogger::LogEventType type, const QString& msg) const;
 
     NMImageReader* mReader = nullptr;
     NMItk2VtkConnector* mPipeconn = nullptr;

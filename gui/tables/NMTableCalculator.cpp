@@ -172,9 +172,9 @@ void NMTableCalculator::clearLists()
     mLstNMStrOperator.clear();
 }
 
-void NMTableCalculator::logMsg(const QString& msg, int level) const
+void NMTableCalculator::logMsg(NMLogger::LogEventType type, const QString& msg) const
 {
-    nmLogNow(mLogger, static_cast<NMLogger::LogEventType>(level), QLatin1String(ctx) + msg, true);
+    nmLogNow(mLogger, type, QLatin1String(ctx) + msg, true);
 }
 
 void NMTableCalculator::throwError(const QString& description) const
@@ -193,7 +193,7 @@ bool NMTableCalculator::setResultColumn(const QString& name)
     const int idx = getColumnIndex(name);
     if (idx < 0)
     {
-        logMsg(QStringLiteral(": Specified Column couldn't be found in the table!"), NMLogger::NM_LOG_ERROR);
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Specified Column couldn't be found in the table!"));
         return false;
     }
     mResultColumn = name;
@@ -208,7 +208,7 @@ bool NMTableCalculator::setRowFilter(const QItemSelection& sel)
     {
         mbRowFilter = false;
         mInputSelection.clear();
-        logMsg(QStringLiteral(": Selection is empty! Row filter is turned off!"), NMLogger::NM_LOG_DEBUG);
+        logMsg(NMLogger::NM_LOG_DEBUG, QStringLiteral(": Selection is empty! Row filter is turned off!"));
         return false;
     }
     mInputSelection = sel;
@@ -315,7 +315,7 @@ bool NMTableCalculator::parseFunction()
 {
     if (mFunction.isEmpty() || (mResultColumnIndex < 0 && !mSelectionModeOn))
     {
-        logMsg(QStringLiteral(": Function or result column has not been set!"), NMLogger::NM_LOG_ERROR);
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Function or result column has not been set!"));
         return false;
     }
 
@@ -640,7 +640,7 @@ void NMTableCalculator::bindNumericRun(NMNumericRun& run)
     }
     catch (const mu::ParserError& e)
     {
-        logMsg(QStringLiteral(": Invalid expression detected!"), NMLogger::NM_LOG_ERROR);
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Invalid expression detected!"));
         throwError(QString::fromStdString(e.GetMsg()));
     }
 }
@@ -705,10 +705,9 @@ bool NMTableCalculator::processNumericCalcSelection(int row, NMNumericRun& run)
         if (!readNumber(row, run.varColumns[v], run.vars[v]))
         {
             // the row is skipped: nothing is written and it is not selected
-            logMsg(QStringLiteral(": Encountered invalid numeric value in column %1 at row %2!")
-                       .arg(run.varColumns[v])
-                       .arg(row),
-                   NMLogger::NM_LOG_ERROR);
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Encountered invalid numeric value in column %1 at row %2!")
+                                               .arg(run.varColumns[v])
+                                               .arg(row));
             return false;
         }
     }
@@ -732,7 +731,7 @@ bool NMTableCalculator::processNumericCalcSelection(int row, NMNumericRun& run)
     }
     catch (const mu::ParserError& e)
     {
-        logMsg(QStringLiteral(": Invalid expression detected!"), NMLogger::NM_LOG_ERROR);
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Invalid expression detected!"));
         throwError(QString::fromStdString(e.GetMsg()));
     }
 
@@ -789,12 +788,12 @@ std::vector<double> NMTableCalculator::calcColumnStats(const QString& column)
     const int col = getColumnIndex(column);
     if (col < 0)
     {
-        logMsg(QStringLiteral(": Specified Column couldn't be found in the table!"), NMLogger::NM_LOG_ERROR);
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Specified Column couldn't be found in the table!"));
         return {};
     }
     if (!isNumericColumn(col))
     {
-        logMsg(QStringLiteral(": Data Type is not suitable for this kind of operation!"), NMLogger::NM_LOG_ERROR);
+        logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Data Type is not suitable for this kind of operation!"));
         return {};
     }
 
@@ -813,8 +812,9 @@ std::vector<double> NMTableCalculator::calcColumnStats(const QString& column)
         {
             return true;
         }
-        logMsg(QStringLiteral(": Calc Column Stats for '%1': Disregarding invalid value at row %2!").arg(column).arg(row),
-               NMLogger::NM_LOG_ERROR);
+        logMsg(
+            NMLogger::NM_LOG_ERROR,
+            QStringLiteral(": Calc Column Stats for '%1': Disregarding invalid value at row %2!").arg(column).arg(row));
         return false;
     };
     visitRows(counter, [&](int row, int) {
@@ -862,7 +862,7 @@ QStringList NMTableCalculator::normaliseColumns(const QStringList& columnNames, 
         const int col = getColumnIndex(name);
         if (col < 0 || !isNumericColumn(col))
         {
-            logMsg(QStringLiteral(": Could't find any numeric array '%1'!\n").arg(name), NMLogger::NM_LOG_ERROR);
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Could't find any numeric array '%1'!\n").arg(name));
             return {};
         }
         sources << col;
@@ -890,14 +890,14 @@ QStringList NMTableCalculator::normaliseColumns(const QStringList& columnNames, 
         bool added = mModel->insertColumns(mModel->columnCount(), QVariant::Double, QModelIndex());
         if (!added)
         {
-            logMsg(QStringLiteral(": Failed to add a column to the model!"), NMLogger::NM_LOG_ERROR);
+            logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Failed to add a column to the model!"));
         }
         else
         {
             targets << mModel->columnCount() - 1;
             if (!mModel->setHeaderData(targets.last(), Qt::Horizontal, QVariant(newName), Qt::DisplayRole))
             {
-                logMsg(QStringLiteral(": Failed to set name for column '%1'!").arg(newName), NMLogger::NM_LOG_ERROR);
+                logMsg(NMLogger::NM_LOG_ERROR, QStringLiteral(": Failed to set name for column '%1'!").arg(newName));
                 added = false;
             }
         }
@@ -923,19 +923,19 @@ QStringList NMTableCalculator::normaliseColumns(const QStringList& columnNames, 
             double v = 0;
             if (!readNumber(row, src, v))
             {
-                logMsg(QStringLiteral(": Failed getting input value for '%1', row %2!")
+                logMsg(NMLogger::NM_LOG_ERROR,
+                       QStringLiteral(": Failed getting input value for '%1', row %2!")
                            .arg(mModel->headerData(src, Qt::Horizontal, Qt::DisplayRole).toString())
-                           .arg(row),
-                       NMLogger::NM_LOG_ERROR);
+                           .arg(row));
                 return false;
             }
             const double x = bCostCriterion ? (maximum - v) / range : (v - minimum) / range;
             if (!mModel->setData(mModel->index(row, dst), QVariant(x), Qt::DisplayRole))
             {
-                logMsg(QStringLiteral(": Failed setting normalised value for '%1', row %2!")
+                logMsg(NMLogger::NM_LOG_ERROR,
+                       QStringLiteral(": Failed setting normalised value for '%1', row %2!")
                            .arg(mModel->headerData(dst, Qt::Horizontal, Qt::DisplayRole).toString())
-                           .arg(row),
-                       NMLogger::NM_LOG_ERROR);
+                           .arg(row));
                 return false;
             }
             return true;

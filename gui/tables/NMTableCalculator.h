@@ -11,9 +11,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "NMLogger.h"
 #include "otbMultiParser.h"
 
-class NMLogger;
 class QAbstractItemModel;
 struct NMNumericRun;
 
@@ -127,7 +127,7 @@ private:
     /*! The cell as a double; false when it does not convert. */
     bool readNumber(int row, int col, double& value) const;
 
-    void logMsg(const QString& msg, int level) const;
+    void logMsg(NMLogger::LogEventType type, const QString& msg) const;
     [[noreturn]] void throwError(const QString& description) const;
 
     otb::MultiParser::Pointer mParser;

@@ -129,7 +129,8 @@ private:
 };
 
 /** GDAL's handler of plain files, whose files opened for writing are watched; everything else
- *  it passes on unchanged. */
+ *  it passes on unchanged. Every virtual member is forwarded as GDAL 3.6 declares it: configure
+ *  stops at another GDAL (cmake/ORVANEGDALWriteWatch.cmake), whose members are to be compared. */
 class NMWatchingFilesystemHandler final : public VSIFilesystemHandler
 {
 public:

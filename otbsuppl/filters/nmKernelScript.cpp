@@ -1,5 +1,4 @@
 #include "nmKernelScript.h"
-#include "nmStatementCode.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,69 +27,6 @@ std::string NumberText(double value)
     std::ostringstream s;
     s << value;
     return s.str();
-}
-
-/** One thread's statements and, when they are compiled, their compiled forms. */
-struct Runner
-{
-    const StatementList& list;
-    StatementCodes* codes;
-};
-
-/** A statement's first evaluation, by its parser, with the names its callbacks receive traced
- *  for its compiled form. */
-double FirstEvaluation(const MultiParser& parser, StatementCode& code, NameTrace& trace)
-{
-    trace.names.clear();
-    trace.on = true;
-    double value = 0;
-    try
-    {
-        value = parser.Eval();
-    }
-    catch (...)
-    {
-        trace.on = false;
-        throw;
-    }
-    trace.on = false;
-    code.Compile(parser, trace.names, value);
-    return value;
-}
-
-// Evaluate runs for every statement of every pixel: inlined into the runners, as when the runners
-// were part of the filter's source.
-inline double Evaluate(const Runner& run, std::size_t i)
-{
-    const StatementList& list = run.list;
-    try
-    {
-        if (run.codes != nullptr)
-        {
-            StatementCode& code = run.codes->codes[i];
-            if (code.IsCompiled())
-            {
-                return *list.targets[i] = code.Run();
-            }
-            if (!code.IsTried())
-            {
-                return *list.targets[i] = FirstEvaluation(*list.parsers[i], code, *run.codes->trace);
-            }
-        }
-        return *list.targets[i] = list.parsers[i]->Eval();
-    }
-    catch (const mu::ParserError& e)
-    {
-        throw MakeError(Report(e, list.parsers[i]->GetExpr()));
-    }
-}
-
-/** Runs the statements of \a run once (RunStatements). */
-void RunAll(const Runner& run, const bool& abortRequested, const std::atomic<bool>& stop)
-{
-    const auto evaluate = [&run](std::size_t i) { Evaluate(run, i); };
-    const auto test = [&run](std::size_t i) { return Evaluate(run, i) != 0.0; };
-    RunStatements(run.list.blockLen, 0, run.list.parsers.size(), evaluate, test, abortRequested, stop);
 }
 
 } // namespace
@@ -276,12 +212,8 @@ void LoopAborted()
 
 void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop)
 {
-    RunAll(Runner{list, nullptr}, abortRequested, stop);
-}
-
-void Run(const StatementList& list, StatementCodes& codes, const bool& abortRequested, const std::atomic<bool>& stop)
-{
-    RunAll(Runner{list, &codes}, abortRequested, stop);
+    const auto value = [&list](std::size_t i) { return list.parsers[i]->Eval(); };
+    RunEach(list, value, abortRequested, stop);
 }
 
 std::string ClaimAuxFile(const std::string& folder, std::string& msg)

@@ -132,8 +132,29 @@ void RunStatements(const std::vector<int>& blockLen, std::size_t begin, std::siz
     }
 }
 
-/** Runs the statements once, loops included (RunStatements). A failed statement throws
- *  KernelScriptParserError with muParser's report. */
+/** Runs the statements of \a list once, loops included (RunStatements), each statement i storing
+ *  the value \a value(i) gives (its parser's, or its compiled form's). A failed statement throws
+ *  KernelScriptParserError with muParser's report. Runs for every statement of every pixel: a
+ *  template, so that \a value is inlined into the runner, as when the runners were part of the
+ *  filter's source. */
+template <class TValue>
+void RunEach(const StatementList& list, TValue& value, const bool& abortRequested, const std::atomic<bool>& stop)
+{
+    const auto evaluate = [&list, &value](std::size_t i) -> double {
+        try
+        {
+            return *list.targets[i] = value(i);
+        }
+        catch (const mu::ParserError& e)
+        {
+            throw MakeError(Report(e, list.parsers[i]->GetExpr()));
+        }
+    };
+    const auto test = [&evaluate](std::size_t i) { return evaluate(i) != 0.0; };
+    RunStatements(list.blockLen, 0, list.parsers.size(), evaluate, test, abortRequested, stop);
+}
+
+/** Runs the statements once by their parsers (RunEach). */
 void Run(const StatementList& list, const bool& abortRequested, const std::atomic<bool>& stop);
 
 /** Claims a new "aux_XXXXX.ovd" in \a folder with exclusive creation; empty on failure, with

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "nmKernelScriptRun.h"
+#include "nmScriptBinding.h"
 #include "nmStatementCode.h"
 #include "nmStatementOps.h"
 

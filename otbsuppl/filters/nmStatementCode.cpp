@@ -328,6 +328,49 @@ void StatementCode::Compile(const MultiParser& parser, const std::vector<const c
     m_Program.reset();
 }
 
+namespace
+{
+
+/** A statement's first evaluation, by its parser, with the names its callbacks receive traced
+ *  for its compiled form. */
+double FirstEvaluation(const MultiParser& parser, StatementCode& code, NameTrace& trace)
+{
+    trace.names.clear();
+    trace.on = true;
+    double value = 0;
+    try
+    {
+        value = parser.Eval();
+    }
+    catch (...)
+    {
+        trace.on = false;
+        throw;
+    }
+    trace.on = false;
+    code.Compile(parser, trace.names, value);
+    return value;
+}
+
+} // namespace
+
+void Run(const StatementList& list, StatementCodes& codes, const bool& abortRequested, const std::atomic<bool>& stop)
+{
+    const auto value = [&list, &codes](std::size_t i) {
+        StatementCode& code = codes.codes[i];
+        if (code.IsCompiled())
+        {
+            return code.Run();
+        }
+        if (!code.IsTried())
+        {
+            return FirstEvaluation(*list.parsers[i], code, *codes.trace);
+        }
+        return list.parsers[i]->Eval();
+    };
+    RunEach(list, value, abortRequested, stop);
+}
+
 } // namespace nmkernelscript
 
 } // namespace otb

@@ -110,6 +110,24 @@ private:
     /** Gives every thread above those connected so far its table connections. */
     void ConnectThreads(unsigned int numThreads);
     void DefineTextConstants(MultiParser* parser, unsigned int input, int column) const;
+
+    struct ColumnSource;
+    struct PixelRun;
+    /** Binds \a run to its thread's variables and tables. */
+    void BindRun(PixelRun& run);
+    /** Walks \a region row by row along the first axis. */
+    void RunRegion(PixelRun& run, const RegionType& region);
+    /** The pixels from \a p on of the row the pointers are at, one by one by the parser, until
+     *  \a length or until the expression runs over runs of pixels; the next pixel to run. The row
+     *  starts at index \a x0 along the first axis and \a y along the second. */
+    std::size_t RunPixels(PixelRun& run, std::size_t p, std::size_t length, double x0, double y);
+    /** The \a count pixels from \a p on at once through the run's compiled expression; false when
+     *  they are to run one by one, the expression then staying with its parser. */
+    bool RunBlock(PixelRun& run, std::size_t p, std::size_t count, double x0, double y);
+    /** Input \a j's value of \a source for the pixel value \a v. */
+    double ColumnValue(const PixelRun& run, std::size_t j, const ColumnSource& source, PixelType v) const;
+    /** \a value as a pixel, the range violations counted for thread \a threadId. */
+    PixelType PixelOf(itk::ThreadIdType threadId, double value);
     void SendLog(const std::string& msg, itk::NMLogEvent::LogEventType type);
 
     std::string m_Expression;

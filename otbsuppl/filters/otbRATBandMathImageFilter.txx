@@ -448,42 +448,66 @@ void RATBandMathImageFilter<TImage>::BeforeThreadedGenerateData()
     }
 }
 
+/** Where a column variable of one input gets its value for every pixel: the thread's table, the
+ *  column's slot, its place among the bound variables and its cached values (null when read from
+ *  the table). */
 template <class TImage>
-void RATBandMathImageFilter<TImage>::ThreadedGenerateData(const RegionType& outputRegionForThread,
-                                                          itk::ThreadIdType threadId)
+struct RATBandMathImageFilter<TImage>::ColumnSource
 {
-    using nmkernelscript::kRunLength;
-    typedef typename ImageType::IndexType IndexType;
+    int column;
+    AttributeTable::TableColumnType type;
+    double* slot;
+    std::size_t place;
+    const std::map<long long, double>* cache;
+};
 
-    const std::size_t n = m_VVarName.size() - 4;
-    const std::size_t numOutputs = this->GetNumberOfIndexedOutputs();
-    std::vector<double>& vars = m_AImage[threadId];
-    const ParserPointer& parser = m_VParser[threadId];
-
-    // the variables in the order of their values for a run of pixels: the inputs, the
-    // coordinates, then each input's columns
-    std::vector<double*> bound;
-    for (double& var : vars)
+/** One thread's pass over its region: the variables bound to its parser, the columns each input
+ *  fills, the runs of pixels and the row the pointers are at. */
+template <class TImage>
+struct RATBandMathImageFilter<TImage>::PixelRun
+{
+    PixelRun(itk::ThreadIdType t, std::size_t inputs, std::size_t outputs, std::vector<double>& variables,
+             const ParserPointer& threadParser, itk::ProgressReporter& reporter)
+        : threadId(t), n(inputs), numOutputs(outputs), vars(variables), parser(threadParser), tables(inputs, nullptr),
+          sources(inputs), in(inputs), out(outputs), progress(reporter)
     {
-        bound.push_back(&var);
     }
 
-    // per input, the columns to fill for every pixel: the thread's table, each column's slot,
-    // its place among the bound variables and its cached values (null when read from the table)
-    struct ColumnSource
+    itk::ThreadIdType threadId;
+    /** The number of inputs. */
+    std::size_t n;
+    std::size_t numOutputs;
+    std::vector<double>& vars;
+    const ParserPointer& parser;
+    /** The variables in the order of their values for a run of pixels: the inputs, the
+     *  coordinates, then each input's columns. */
+    std::vector<double*> bound;
+    std::vector<AttributeTable*> tables;
+    std::vector<std::vector<ColumnSource>> sources;
+    /** A run's values of every bound variable. */
+    std::vector<double> laneValues;
+    nmkernelscript::RunInputs inputs;
+    /** After the first pixel, an expression of one result runs over runs of pixels when it
+     *  compiles. */
+    std::unique_ptr<nmkernelscript::ExpressionRuns> runs;
+    bool bRunsTried = false;
+    std::vector<const PixelType*> in;
+    std::vector<PixelType*> out;
+    itk::ProgressReporter& progress;
+};
+
+template <class TImage>
+void RATBandMathImageFilter<TImage>::BindRun(PixelRun& run)
+{
+    const itk::ThreadIdType threadId = run.threadId;
+    for (double& var : run.vars)
     {
-        int column;
-        AttributeTable::TableColumnType type;
-        double* slot;
-        std::size_t place;
-        const std::map<long long, double>* cache;
-    };
-    std::vector<AttributeTable*> tables(n, nullptr);
-    std::vector<std::vector<ColumnSource>> sources(n);
-    for (std::size_t j = 0; j < n; ++j)
+        run.bound.push_back(&var);
+    }
+    for (std::size_t j = 0; j < run.n; ++j)
     {
-        tables[j] = m_VRAT[threadId][j].GetPointer();
-        if (tables[j] == nullptr)
+        run.tables[j] = m_VRAT[threadId][j].GetPointer();
+        if (run.tables[j] == nullptr)
         {
             continue;
         }
@@ -500,180 +524,218 @@ void RATBandMathImageFilter<TImage>::ThreadedGenerateData(const RegionType& outp
                 const auto found = cached->find(col);
                 cache = found != cached->end() ? &found->second : nullptr;
             }
-            sources[j].push_back(
-                ColumnSource{col, m_VAttrTypes[j][k], &m_VAttrValues[threadId][j][k], bound.size(), cache});
-            bound.push_back(&m_VAttrValues[threadId][j][k]);
+            run.sources[j].push_back(
+                ColumnSource{col, m_VAttrTypes[j][k], &m_VAttrValues[threadId][j][k], run.bound.size(), cache});
+            run.bound.push_back(&m_VAttrValues[threadId][j][k]);
         }
     }
-    const auto columnValue = [&tables](std::size_t j, const ColumnSource& source, PixelType v) {
-        const long long row = static_cast<long long>(v);
-        if (source.cache != nullptr)
-        {
-            const auto found = source.cache->find(row);
-            return found != source.cache->end() ? found->second : 0.0;
-        }
-        switch (source.type)
-        {
-        case AttributeTable::ATTYPE_INT:
-            return static_cast<double>(tables[j]->GetIntValue(source.column, row));
-        case AttributeTable::ATTYPE_DOUBLE:
-            return tables[j]->GetDblValue(source.column, row);
-        case AttributeTable::ATTYPE_STRING:
-            // compared with the text constants, which hold row ids
-            return static_cast<double>(v);
-        default:
-            return *source.slot;
-        }
-    };
+    run.laneValues.resize(run.bound.size() * nmkernelscript::kRunLength);
+    for (std::size_t i = 0; i < run.bound.size(); ++i)
+    {
+        run.inputs.lanes.push_back(&run.laneValues[i * nmkernelscript::kRunLength]);
+    }
+}
 
+template <class TImage>
+inline double RATBandMathImageFilter<TImage>::ColumnValue(const PixelRun& run, std::size_t j,
+                                                          const ColumnSource& source, PixelType v) const
+{
+    const long long row = static_cast<long long>(v);
+    if (source.cache != nullptr)
+    {
+        const auto found = source.cache->find(row);
+        return found != source.cache->end() ? found->second : 0.0;
+    }
+    switch (source.type)
+    {
+    case AttributeTable::ATTYPE_INT:
+        return static_cast<double>(run.tables[j]->GetIntValue(source.column, row));
+    case AttributeTable::ATTYPE_DOUBLE:
+        return run.tables[j]->GetDblValue(source.column, row);
+    case AttributeTable::ATTYPE_STRING:
+        // compared with the text constants, which hold row ids
+        return static_cast<double>(v);
+    default:
+        return *source.slot;
+    }
+}
+
+template <class TImage>
+inline typename RATBandMathImageFilter<TImage>::PixelType RATBandMathImageFilter<TImage>::PixelOf(
+    itk::ThreadIdType threadId, double value)
+{
     const double lowest = static_cast<double>(itk::NumericTraits<PixelType>::NonpositiveMin());
     const double highest = static_cast<double>(itk::NumericTraits<PixelType>::max());
-    const auto pixelOf = [&](double value) {
-        if (value < lowest)
-        {
-            ++m_ThreadUnderflow[threadId];
-            return itk::NumericTraits<PixelType>::NonpositiveMin();
-        }
-        if (value > highest)
-        {
-            ++m_ThreadOverflow[threadId];
-            return itk::NumericTraits<PixelType>::max();
-        }
-        // 2^63 and 2^64 pass the test as doubles but fit no 64-bit integer, and NaN fits no
-        // integer: the plain conversion clamps them and gives 0 for NaN
-        return NMConvertPixel<PixelType>(value);
-    };
-
-    // a run's values of every bound variable
-    std::vector<double> laneValues(bound.size() * kRunLength);
-    nmkernelscript::RunInputs run;
-    for (std::size_t i = 0; i < bound.size(); ++i)
+    if (value < lowest)
     {
-        run.lanes.push_back(&laneValues[i * kRunLength]);
+        ++m_ThreadUnderflow[threadId];
+        return itk::NumericTraits<PixelType>::NonpositiveMin();
     }
-    // after the first pixel, an expression of one result runs over runs of pixels when it
-    // compiles
-    std::unique_ptr<nmkernelscript::ExpressionRuns> runs;
-    bool bRunsTried = false;
+    if (value > highest)
+    {
+        ++m_ThreadOverflow[threadId];
+        return itk::NumericTraits<PixelType>::max();
+    }
+    // 2^63 and 2^64 pass the test as doubles but fit no 64-bit integer, and NaN fits no
+    // integer: the plain conversion clamps them and gives 0 for NaN
+    return NMConvertPixel<PixelType>(value);
+}
+
+template <class TImage>
+std::size_t RATBandMathImageFilter<TImage>::RunPixels(PixelRun& run, std::size_t p, std::size_t length, double x0,
+                                                      double y)
+{
+    const itk::ThreadIdType threadId = run.threadId;
+    const std::size_t n = run.n;
     // for 1-D images both indexes run along the only axis
     const unsigned int yAxis = ImageType::ImageDimension > 1 ? 1 : 0;
+    for (; p < length && run.runs == nullptr; ++p)
+    {
+        const double x = x0 + static_cast<double>(p);
+        const double yp = ImageType::ImageDimension > 1 ? y : x;
+        for (std::size_t j = 0; j < n; ++j)
+        {
+            const PixelType v = run.in[j][p];
+            run.vars[j] = static_cast<double>(v);
+            for (const ColumnSource& source : run.sources[j])
+            {
+                *source.slot = ColumnValue(run, j, source, v);
+            }
+        }
+        run.vars[n] = x;
+        run.vars[n + 1] = yp;
+        run.vars[n + 2] = m_Origin[0] + x * m_Spacing[0];
+        run.vars[n + 3] = m_Origin[yAxis] + yp * m_Spacing[yAxis];
+        int numResults = 0;
+        const double* results = run.parser->Eval(numResults);
+        m_ThreadNbExpr[threadId] = numResults;
+        for (std::size_t r = 0; r < run.numOutputs; ++r)
+        {
+            // an output that no result is for (every comma counts an output) holds 0
+            run.out[r][p] = PixelOf(threadId, r < static_cast<std::size_t>(numResults) ? results[r] : 0.0);
+        }
+        run.progress.CompletedPixel();
+        if (!run.bRunsTried && numResults == 1)
+        {
+            run.bRunsTried = true;
+            run.runs.reset(new nmkernelscript::ExpressionRuns(
+                run.parser, results[0], std::vector<const double*>(run.bound.begin(), run.bound.end())));
+            if (!run.runs->IsUsable())
+            {
+                run.runs.reset();
+            }
+        }
+    }
+    return p;
+}
 
+template <class TImage>
+bool RATBandMathImageFilter<TImage>::RunBlock(PixelRun& run, std::size_t p, std::size_t count, double x0, double y)
+{
+    using nmkernelscript::kRunLength;
+    const std::size_t n = run.n;
+    const unsigned int yAxis = ImageType::ImageDimension > 1 ? 1 : 0;
+    std::vector<double>& lanes = run.laneValues;
+    // the values of the variables the expression reads
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        double* values = &lanes[j * kRunLength];
+        for (std::size_t q = 0; q < count; ++q)
+        {
+            values[q] = static_cast<double>(run.in[j][p + q]);
+        }
+        for (const ColumnSource& source : run.sources[j])
+        {
+            if (run.runs->Reads(source.place))
+            {
+                for (std::size_t q = 0; q < count; ++q)
+                {
+                    lanes[source.place * kRunLength + q] = ColumnValue(run, j, source, run.in[j][p + q]);
+                }
+            }
+        }
+    }
+    if (run.runs->Reads(n) || run.runs->Reads(n + 1) || run.runs->Reads(n + 2) || run.runs->Reads(n + 3))
+    {
+        for (std::size_t q = 0; q < count; ++q)
+        {
+            const double x = x0 + static_cast<double>(p + q);
+            const double yq = ImageType::ImageDimension > 1 ? y : x;
+            lanes[n * kRunLength + q] = x;
+            lanes[(n + 1) * kRunLength + q] = yq;
+            lanes[(n + 2) * kRunLength + q] = m_Origin[0] + x * m_Spacing[0];
+            lanes[(n + 3) * kRunLength + q] = m_Origin[yAxis] + yq * m_Spacing[yAxis];
+        }
+    }
+    run.inputs.n = count;
+    if (!run.runs->Run(run.inputs))
+    {
+        // the parser gives these pixels their results, or their failure
+        run.runs.reset();
+        return false;
+    }
+    const double* results = run.runs->Outputs();
+    m_ThreadNbExpr[run.threadId] = 1;
+    for (std::size_t q = 0; q < count; ++q)
+    {
+        run.out[0][p + q] = PixelOf(run.threadId, results[q]);
+        for (std::size_t r = 1; r < run.numOutputs; ++r)
+        {
+            run.out[r][p + q] = PixelOf(run.threadId, 0.0);
+        }
+        run.progress.CompletedPixel();
+    }
+    return true;
+}
+
+template <class TImage>
+void RATBandMathImageFilter<TImage>::RunRegion(PixelRun& run, const RegionType& region)
+{
+    typedef typename ImageType::IndexType IndexType;
+    const unsigned int yAxis = ImageType::ImageDimension > 1 ? 1 : 0;
+    // row by row along the first axis: pixel by pixel until the expression runs over runs of
+    // pixels, then a run of pixels at a time
+    ForEachRow(region, [this, &run, yAxis](const IndexType& start, std::size_t length) {
+        for (std::size_t j = 0; j < run.n; ++j)
+        {
+            const ImageType* image = this->GetInput(static_cast<unsigned int>(j));
+            run.in[j] = image->GetBufferPointer() + image->ComputeOffset(start);
+        }
+        for (std::size_t r = 0; r < run.numOutputs; ++r)
+        {
+            ImageType* image = this->GetOutput(static_cast<unsigned int>(r));
+            run.out[r] = image->GetBufferPointer() + image->ComputeOffset(start);
+        }
+        const double x0 = static_cast<double>(start[0]);
+        const double y = static_cast<double>(start[yAxis]);
+        for (std::size_t p = 0; p < length;)
+        {
+            if (run.runs == nullptr)
+            {
+                p = RunPixels(run, p, length, x0, y);
+                continue;
+            }
+            const std::size_t count = std::min(nmkernelscript::kRunLength, length - p);
+            if (RunBlock(run, p, count, x0, y))
+            {
+                p += count;
+            }
+        }
+        return !m_bStopThreads.load(std::memory_order_relaxed);
+    });
+}
+
+template <class TImage>
+void RATBandMathImageFilter<TImage>::ThreadedGenerateData(const RegionType& outputRegionForThread,
+                                                          itk::ThreadIdType threadId)
+{
     try
     {
         itk::ProgressReporter progress(this, threadId, outputRegionForThread.GetNumberOfPixels(), 100);
-        std::vector<const PixelType*> in(n);
-        std::vector<PixelType*> out(numOutputs);
-        // the pixels from \a p on of the row the pointers are at, one by one
-        const auto evaluatePixel = [&](std::size_t p, double x, double y) {
-            for (std::size_t j = 0; j < n; ++j)
-            {
-                const PixelType v = in[j][p];
-                vars[j] = static_cast<double>(v);
-                for (const ColumnSource& source : sources[j])
-                {
-                    *source.slot = columnValue(j, source, v);
-                }
-            }
-            vars[n] = x;
-            vars[n + 1] = y;
-            vars[n + 2] = m_Origin[0] + x * m_Spacing[0];
-            vars[n + 3] = m_Origin[yAxis] + y * m_Spacing[yAxis];
-            int numResults = 0;
-            const double* results = parser->Eval(numResults);
-            m_ThreadNbExpr[threadId] = numResults;
-            for (std::size_t r = 0; r < numOutputs; ++r)
-            {
-                // an output that no result is for (every comma counts an output) holds 0
-                out[r][p] = pixelOf(r < static_cast<std::size_t>(numResults) ? results[r] : 0.0);
-            }
-            progress.CompletedPixel();
-            if (!bRunsTried && numResults == 1)
-            {
-                bRunsTried = true;
-                runs.reset(new nmkernelscript::ExpressionRuns(parser, results[0],
-                                                              std::vector<const double*>(bound.begin(), bound.end())));
-                if (!runs->IsUsable())
-                {
-                    runs.reset();
-                }
-            }
-        };
-
-        ForEachRow(outputRegionForThread, [&](const IndexType& start, std::size_t length) {
-            for (std::size_t j = 0; j < n; ++j)
-            {
-                const ImageType* image = this->GetInput(static_cast<unsigned int>(j));
-                in[j] = image->GetBufferPointer() + image->ComputeOffset(start);
-            }
-            for (std::size_t r = 0; r < numOutputs; ++r)
-            {
-                ImageType* image = this->GetOutput(static_cast<unsigned int>(r));
-                out[r] = image->GetBufferPointer() + image->ComputeOffset(start);
-            }
-            const double x0 = static_cast<double>(start[0]);
-            const double y = static_cast<double>(start[yAxis]);
-            for (std::size_t p = 0; p < length;)
-            {
-                if (runs == nullptr)
-                {
-                    evaluatePixel(p, x0 + static_cast<double>(p), ImageType::ImageDimension > 1 ? y : x0 + p);
-                    ++p;
-                    continue;
-                }
-                // a run of pixels: the values of the variables the expression reads
-                const std::size_t count = std::min(kRunLength, length - p);
-                for (std::size_t j = 0; j < n; ++j)
-                {
-                    double* values = &laneValues[j * kRunLength];
-                    for (std::size_t q = 0; q < count; ++q)
-                    {
-                        values[q] = static_cast<double>(in[j][p + q]);
-                    }
-                    for (const ColumnSource& source : sources[j])
-                    {
-                        if (runs->Reads(source.place))
-                        {
-                            for (std::size_t q = 0; q < count; ++q)
-                            {
-                                laneValues[source.place * kRunLength + q] = columnValue(j, source, in[j][p + q]);
-                            }
-                        }
-                    }
-                }
-                if (runs->Reads(n) || runs->Reads(n + 1) || runs->Reads(n + 2) || runs->Reads(n + 3))
-                {
-                    for (std::size_t q = 0; q < count; ++q)
-                    {
-                        const double x = x0 + static_cast<double>(p + q);
-                        const double yq = ImageType::ImageDimension > 1 ? y : x;
-                        laneValues[n * kRunLength + q] = x;
-                        laneValues[(n + 1) * kRunLength + q] = yq;
-                        laneValues[(n + 2) * kRunLength + q] = m_Origin[0] + x * m_Spacing[0];
-                        laneValues[(n + 3) * kRunLength + q] = m_Origin[yAxis] + yq * m_Spacing[yAxis];
-                    }
-                }
-                run.n = count;
-                if (!runs->Run(run))
-                {
-                    // the parser gives these pixels their results, or their failure
-                    runs.reset();
-                    continue;
-                }
-                const double* results = runs->Outputs();
-                m_ThreadNbExpr[threadId] = 1;
-                for (std::size_t q = 0; q < count; ++q)
-                {
-                    out[0][p + q] = pixelOf(results[q]);
-                    for (std::size_t r = 1; r < numOutputs; ++r)
-                    {
-                        out[r][p + q] = pixelOf(0.0);
-                    }
-                    progress.CompletedPixel();
-                }
-                p += count;
-            }
-            return !m_bStopThreads.load(std::memory_order_relaxed);
-        });
+        PixelRun run(threadId, m_VVarName.size() - 4, this->GetNumberOfIndexedOutputs(), m_AImage[threadId],
+                     m_VParser[threadId], progress);
+        BindRun(run);
+        RunRegion(run, outputRegionForThread);
     }
     catch (const itk::ProcessAborted&)
     {
