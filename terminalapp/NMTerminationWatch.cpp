@@ -21,6 +21,20 @@ std::atomic<bool> gbTerminated{false};
 std::mutex gRunMutex;
 NMModelController* gRun = nullptr;
 
+/*! The name of the watched signal \a number, as the engine's messages give it. */
+const char* signalName(int number)
+{
+    switch (number)
+    {
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "SIGTERM";
+    }
+}
+
 /*! Tells every process of the run to abort, as the one running need not be the top of the
  *  execution stack; to be called under gRunMutex. */
 void abortEveryProcess()
@@ -44,9 +58,20 @@ namespace NMTerminationWatch
 {
 void install()
 {
+    // a terminal's Ctrl-C and its closing are requests to end as a kill's SIGTERM is, unless the
+    // program was started to ignore them (nohup, a shell's background job): a blocked signal is
+    // kept for the watch even when it is ignored
     sigset_t watched;
     sigemptyset(&watched);
-    sigaddset(&watched, SIGTERM);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+    {
+        struct sigaction current = {};
+        if (number != SIGTERM && ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        {
+            continue;
+        }
+        sigaddset(&watched, number);
+    }
     pthread_sigmask(SIG_BLOCK, &watched, nullptr);
     std::thread(
         [watched]
@@ -61,12 +86,13 @@ void install()
                 std::lock_guard<std::mutex> lock(gRunMutex);
                 if (gRun == nullptr)
                 {
-                    NMErr(ctx, << "Terminated (SIGTERM)!");
+                    NMErr(ctx, << "Terminated (" << signalName(received) << ")!");
                     std::_Exit(EXIT_FAILURE);
                 }
-                NMErr(ctx, << "Terminated (SIGTERM): the model run is aborted!");
-                abortEveryProcess();
+                NMErr(ctx, << "Terminated (" << signalName(received) << "): the model run is aborted!");
+                // the run's request first: a program that starts meanwhile ends as it sees it
                 gRun->abortModel();
+                abortEveryProcess();
             }
             // a second request does not wait for the run to give up: the programs the run
             // started are ended with their process groups, and the engine with them
@@ -75,7 +101,7 @@ void install()
                 return;
             }
             std::lock_guard<std::mutex> lock(gRunMutex);
-            NMErr(ctx, << "Terminated (SIGTERM) again: the engine ends at once!");
+            NMErr(ctx, << "Terminated (" << signalName(received) << ") again: the engine ends at once!");
             abortEveryProcess();
             std::_Exit(EXIT_FAILURE);
         })
@@ -94,15 +120,15 @@ RunScope::RunScope(NMModelController* controller)
         gRun = controller;
     }
     // A run clears its abort request as it begins, and a controller that runs nothing yet
-    // takes none: a SIGTERM between this scope's start and the run's would be lost.
+    // takes none: a signal between this scope's start and the run's would be lost.
     mRunStarted = QObject::connect(controller, &NMModelController::signalModelStarted, [] {
         if (!gbTerminated)
         {
             return;
         }
         std::lock_guard<std::mutex> lock(gRunMutex);
-        abortEveryProcess();
         gRun->abortModel();
+        abortEveryProcess();
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include "NMLogger.h"
 #include "NMMfwException.h"
+#include "NMModelController.h"
 
 namespace
 {
@@ -276,6 +277,12 @@ void NMExternalExecWrapper::update()
     {
         std::lock_guard<std::mutex> lock(mKillMutex);
         mPid = mCmdProcess->processId();
+        // an abort of the run while the program was starting found no program to end
+        const NMModelController* controller = getModelController();
+        if (controller != nullptr && controller->isModelAbortionRequested())
+        {
+            ::kill(-static_cast<pid_t>(mPid), SIGKILL);
+        }
     }
     // the output arriving meanwhile reaches readOutput in this thread
     mCmdProcess->waitForFinished(-1);

@@ -16,6 +16,7 @@
 
 #include "NMEngineProgramTest.h"
 #include "NMFileNameCodec.h"
+#include "NMJobProcess.h"
 #include "NMQStringPrinter.h"
 
 namespace
@@ -723,9 +724,11 @@ TEST_F(NMEngineProgramTest, WarningsOfARunReachStandardErrorWithoutLogFile)
         << r.out.toStdString();
 }
 
-// A step that would run for ever stops soon after SIGTERM: a kernel script that loops inside
-// one pixel, and a program that waits for one it started in the background, which ends with it.
-TEST_F(NMEngineProgramTest, SIGTERMStopsARunningStepAtOnce)
+// A step that would run for ever stops soon after SIGTERM (a kill), SIGINT (a terminal's Ctrl-C)
+// or SIGHUP (a closed terminal) to the engine's process group: a kernel script that loops inside
+// one pixel, and a program that waits for one it started in the background, which ends with it
+// (the program leads a group of its own, which the signal does not reach).
+TEST_F(NMEngineProgramTest, ATerminationSignalStopsARunningStepAtOnce)
 {
     ASSERT_TRUE(writeDem());
     write(QStringLiteral("loop.ovm"),
@@ -734,69 +737,98 @@ TEST_F(NMEngineProgramTest, SIGTERMStopsARunningStepAtOnce)
                          path(QStringLiteral("out.tif"))));
     const QString pidFile = path(QStringLiteral("background.pid"));
     write(QStringLiteral("family.ovm"),
-          QString::fromLatin1(kRunModel)
-              .replace(QStringLiteral("<string>true</string>"),
-                       QStringLiteral("<string>sh -c \"sleep 60 &amp; echo $! > %1; wait\"</string>").arg(pidFile)));
+          QString::fromLatin1(kRunModel).replace(
+              QStringLiteral("<string>true</string>"),
+              QStringLiteral("<string>sh -c \"sleep 60 &amp; echo $! > %1; wait; true\"</string>").arg(pidFile)));
 
-    for (const QString& model : {QStringLiteral("loop.ovm"), QStringLiteral("family.ovm")})
+    const struct
     {
-        const bool bLoop = model == QStringLiteral("loop.ovm");
-        QFile::remove(path(QStringLiteral("stop.log")));
-        QProcess engine;
-        start(engine,
-              {QStringLiteral("--model"), path(model), QStringLiteral("--logfile"), path(QStringLiteral("stop.log"))});
-        ASSERT_TRUE(engine.waitForStarted());
-        // the run is under way: it has logged its start (under the sanitizers reading the model
-        // alone takes seconds), the program's own program has started, the kernel is looping
-        QString pidText;
-        bool bRunStarted = false;
-        for (int i = 0; i < 600 && !(bRunStarted && (bLoop || !pidText.isEmpty())); ++i)
+        int number;
+        const char* name;
+    } requests[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& request : requests)
+    {
+        for (const QString& model : {QStringLiteral("loop.ovm"), QStringLiteral("family.ovm")})
         {
-            QThread::msleep(50);
-            bRunStarted = read(QStringLiteral("stop.log")).contains(QStringLiteral("Executing model root"));
-            pidText = read(QStringLiteral("background.pid")).trimmed();
+            const std::string title = std::string(request.name) + " " + model.toStdString();
+            const bool bLoop = model == QStringLiteral("loop.ovm");
+            QFile::remove(path(QStringLiteral("stop.log")));
+            QFile::remove(pidFile);
+            NMJobProcess engine;
+            start(engine, {QStringLiteral("--model"), path(model), QStringLiteral("--logfile"),
+                           path(QStringLiteral("stop.log"))});
+            ASSERT_TRUE(engine.waitForStarted());
+            // the run is under way: it has logged its start (under the sanitizers reading the
+            // model alone takes seconds), the program's own program has started, the kernel is
+            // looping
+            QString pidText;
+            bool bRunStarted = false;
+            for (int i = 0; i < 600 && !(bRunStarted && (bLoop || !pidText.isEmpty())); ++i)
+            {
+                QThread::msleep(50);
+                bRunStarted = read(QStringLiteral("stop.log")).contains(QStringLiteral("Executing model root"));
+                pidText = read(QStringLiteral("background.pid")).trimmed();
+                pidText = pidText == QStringLiteral("<missing>") ? QString() : pidText;
+            }
+            ASSERT_TRUE(bRunStarted) << title << ": " << read(QStringLiteral("stop.log")).toStdString();
+            if (bLoop)
+            {
+                // into the kernel's loop
+                QThread::msleep(500);
+            }
+            ASSERT_EQ(engine.state(), QProcess::Running) << title;
+            QElapsedTimer stopping;
+            stopping.start();
+            engine.signalGroup(request.number);
+            ASSERT_TRUE(engine.waitForFinished(10000)) << title;
+            EXPECT_LT(stopping.elapsed(), 3000) << title;
+            EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit) << title;
+            EXPECT_EQ(engine.exitCode(), 1) << title;
+            const QString errors = QString::fromUtf8(engine.readAllStandardError());
+            EXPECT_TRUE(errors.contains(
+                QStringLiteral("Terminated (%1): the model run is aborted!").arg(QLatin1String(request.name))))
+                << title << ": " << errors.toStdString();
+            if (!bLoop)
+            {
+                ASSERT_FALSE(pidText.isEmpty()) << "the background program did not start";
+                EXPECT_TRUE(nmEndsSoon(static_cast<pid_t>(pidText.toLong())))
+                    << title << ": the background program outlived the engine";
+            }
+        }
+    }
+}
+
+// A signal that the engine was started to ignore (nohup's SIGHUP, a background job's SIGINT)
+// leaves the run alone; SIGTERM still ends it.
+TEST_F(NMEngineProgramTest, ASignalTheEngineWasStartedToIgnoreLeavesTheRunAlone)
+{
+    const QString pidFile = path(QStringLiteral("ignored.pid"));
+    write(QStringLiteral("ignored.ovm"),
+          QString::fromLatin1(kRunModel).replace(
+              QStringLiteral("<string>true</string>"),
+              QStringLiteral("<string>sh -c \"sleep 60 &amp; echo $! > %1; wait\"</string>").arg(pidFile)));
+    for (const int ignored : {SIGHUP, SIGINT})
+    {
+        QFile::remove(pidFile);
+        NMJobProcess engine;
+        engine.ignoreAtStart(ignored);
+        start(engine, {QStringLiteral("--model"), path(QStringLiteral("ignored.ovm"))});
+        ASSERT_TRUE(engine.waitForStarted());
+        QString pidText;
+        for (int i = 0; i < 600 && pidText.isEmpty() && !engine.waitForFinished(50); ++i)
+        {
+            pidText = read(QStringLiteral("ignored.pid")).trimmed();
             pidText = pidText == QStringLiteral("<missing>") ? QString() : pidText;
         }
-        ASSERT_TRUE(bRunStarted) << model.toStdString() << ": " << read(QStringLiteral("stop.log")).toStdString();
-        if (bLoop)
-        {
-            // into the kernel's loop
-            QThread::msleep(500);
-        }
-        ASSERT_EQ(engine.state(), QProcess::Running) << model.toStdString();
-        QElapsedTimer stopping;
-        stopping.start();
-        ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
-        ASSERT_TRUE(engine.waitForFinished(10000)) << model.toStdString();
-        EXPECT_LT(stopping.elapsed(), 3000) << model.toStdString();
-        EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(engine.exitCode(), 1) << model.toStdString();
-        const QString errors = QString::fromUtf8(engine.readAllStandardError());
-        EXPECT_TRUE(errors.contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")))
-            << model.toStdString() << ": " << errors.toStdString();
-        if (model == QStringLiteral("family.ovm"))
-        {
-            ASSERT_FALSE(pidText.isEmpty()) << "the background program did not start";
-            const pid_t background = static_cast<pid_t>(pidText.toLong());
-            bool bGone = false;
-            for (int i = 0; i < 100 && !bGone; ++i)
-            {
-                QFile statFile(QStringLiteral("/proc/%1/stat").arg(background));
-                const QString stat = statFile.open(QIODevice::ReadOnly) ? QString::fromLatin1(statFile.readAll())
-                                                                        : QStringLiteral("<missing>");
-                bGone = stat == QStringLiteral("<missing>") ||
-                        stat.section(QLatin1Char(' '), 2, 2) == QStringLiteral("Z");
-                if (!bGone)
-                {
-                    QThread::msleep(50);
-                }
-            }
-            EXPECT_TRUE(bGone) << "the background program outlived the engine";
-            if (!bGone)
-            {
-                ::kill(background, SIGKILL);
-            }
-        }
+        ASSERT_FALSE(pidText.isEmpty()) << "the program did not start";
+        engine.signalGroup(ignored);
+        EXPECT_FALSE(engine.waitForFinished(1000)) << "signal " << ignored;
+        engine.signalGroup(SIGTERM);
+        ASSERT_TRUE(engine.waitForFinished(10000));
+        EXPECT_EQ(engine.exitCode(), 1);
+        EXPECT_TRUE(QString::fromUtf8(engine.readAllStandardError())
+                        .contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")));
+        EXPECT_TRUE(nmEndsSoon(static_cast<pid_t>(pidText.toLong()))) << "signal " << ignored;
     }
 }
 
@@ -1047,20 +1079,6 @@ TEST_F(NMEngineProgramTest, AnEndedEngineEndsItsProgram)
         }
 
         // the program is gone (or a zombie waiting for the system to collect it) soon after
-        bool bGone = false;
-        for (int i = 0; i < 100 && !bGone; ++i)
-        {
-            const QString stat = read(QStringLiteral("/proc/%1/stat").arg(child));
-            bGone = stat == QStringLiteral("<missing>") || stat.section(QLatin1Char(' '), 2, 2) == QStringLiteral("Z");
-            if (!bGone)
-            {
-                QThread::msleep(50);
-            }
-        }
-        EXPECT_TRUE(bGone) << "signal " << signal;
-        if (!bGone)
-        {
-            ::kill(child, SIGKILL);
-        }
+        EXPECT_TRUE(nmEndsSoon(child)) << "signal " << signal;
     }
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "NMBMITestSupport.h"
+#include "NMJobProcess.h"
 #include "NMPluginTestSupport.h"
 
 // Models of a reader, the BMI process and a writer, run by the engine, with a Python model that
@@ -42,11 +43,13 @@ protected:
         ASSERT_TRUE(nmbmitest::writeText(workspace + QStringLiteral("/grow.yaml"), yaml));
     }
 
-    /*! The engine's arguments for the growth model. */
-    QStringList modelArgs() const
+    /*! The engine's arguments for the growth model, or for the model file \a model. */
+    QStringList modelArgs(const QString& model = QStringLiteral(NM_TEST_SOURCE_DIR "/bmi_growth.ovm")) const
     {
-        return {QStringLiteral("--model"), QStringLiteral(NM_TEST_SOURCE_DIR "/bmi_growth.ovm"), QStringLiteral("--workspace"),
-                workspace, QStringLiteral("--logfile"), qpath("run.log"), QStringLiteral("--logprov")};
+        return {QStringLiteral("--model"),     model,
+                QStringLiteral("--workspace"), workspace,
+                QStringLiteral("--logfile"),   qpath("run.log"),
+                QStringLiteral("--logprov")};
     }
 
     /*! The engine's run of the growth model; the log's text in \a log. */
@@ -73,16 +76,19 @@ protected:
         return QFile::exists(running);
     }
 
-    /*! Sends SIGTERM to \a engine: true when it ended within three seconds, with exit code 1
-     *  and \a text on the standard error stream. */
-    static bool endsAfterSIGTERM(QProcess& engine, const QString& text)
+    /*! Sends \a signal to \a engine's process group: true when the engine ended within three
+     *  seconds, with exit code 1 and \a text on the standard error stream. */
+    static bool endsAfter(NMJobProcess& engine, int signal, const QString& text)
     {
         QElapsedTimer timer;
         timer.start();
-        ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
+        engine.signalGroup(signal);
         const bool ended = engine.waitForFinished(10000);
         const QString err = QString::fromUtf8(engine.readAllStandardError());
         EXPECT_TRUE(err.contains(text)) << err.toStdString();
+        EXPECT_TRUE(ended && engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 1)
+            << "ended " << ended << ", status " << engine.exitStatus() << ", code " << engine.exitCode() << ": "
+            << err.toStdString();
         return ended && timer.elapsed() < 3000 && engine.exitStatus() == QProcess::NormalExit &&
                engine.exitCode() == 1;
     }
@@ -292,23 +298,86 @@ TEST_F(NMBMIModel, AProcessTheModelLeavesRunningDoesNotKeepTheEngineFromEnding)
         << r.err.toStdString();
 }
 
-TEST_F(NMBMIModel, SIGTERMInterruptsAModelThatLoops)
+// SIGTERM (a kill), SIGINT (a terminal's Ctrl-C, which the interpreter has a handler of its own
+// for) and SIGHUP (a closed terminal) hand the model its KeyboardInterrupt.
+TEST_F(NMBMIModel, ATerminationSignalInterruptsAModelThatLoops)
 {
     configure(nmbmitest::growthConfig(models, "bug: loop\n"));
-    QProcess engine;
-    ASSERT_TRUE(startUntilUpdating(engine)) << engine.readAllStandardError().toStdString();
-    EXPECT_TRUE(endsAfterSIGTERM(engine, QStringLiteral("Terminated (SIGTERM): the model run is aborted!")));
+    const struct
+    {
+        int number;
+        const char* name;
+    } requests[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& request : requests)
+    {
+        QFile::remove(workspace + QStringLiteral("/grow.yaml.running"));
+        NMJobProcess engine;
+        ASSERT_TRUE(startUntilUpdating(engine)) << engine.readAllStandardError().toStdString();
+        EXPECT_TRUE(
+            endsAfter(engine, request.number,
+                      QStringLiteral("Terminated (%1): the model run is aborted!").arg(QLatin1String(request.name))))
+            << request.name;
+    }
 }
 
 TEST_F(NMBMIModel, ASecondSIGTERMEndsTheEngineAtOnce)
 {
     // a model asleep in a system call learns of the interrupt only when it wakes up
     configure(nmbmitest::growthConfig(models, "bug: sleep\n"));
-    QProcess engine;
+    NMJobProcess engine;
     ASSERT_TRUE(startUntilUpdating(engine)) << engine.readAllStandardError().toStdString();
-    ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
+    engine.signalGroup(SIGTERM);
     EXPECT_FALSE(engine.waitForFinished(1000));
-    EXPECT_TRUE(endsAfterSIGTERM(engine, QStringLiteral("Terminated (SIGTERM) again: the engine ends at once!")));
+    EXPECT_TRUE(endsAfter(engine, SIGTERM, QStringLiteral("Terminated (SIGTERM) again: the engine ends at once!")));
+}
+
+// Once the model has run, the interpreter's own SIGINT handler would only note a Ctrl-C for Python
+// code that no longer runs: the program that runs next, and the one it started, end with the run.
+TEST_F(NMBMIModel, ACtrlCAfterTheModelEndsTheRunAndItsPrograms)
+{
+    configure(nmbmitest::growthConfig(models));
+    const QString pidFile = workspace + QStringLiteral("/sleep.pid");
+    QFile fixture(QStringLiteral(NM_TEST_SOURCE_DIR "/bmi_growth.ovm"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    // the growth model's pipeline and the program in aggregates of their own, which run in the
+    // order of their names
+    const QString model =
+        QString::fromUtf8(fixture.readAll())
+            .replace(QStringLiteral("<Subcomponents>ImageReader1 BMIModel1 ImageWriter1</Subcomponents>"),
+                     QStringLiteral("<Subcomponents>AggrComp1 AggrComp2</Subcomponents>"))
+            .replace(
+                QStringLiteral("</Model>"),
+                QStringLiteral("    <NMSequentialIterComponent name=\"AggrComp1\">\n"
+                               "        <Property name=\"objectName\"><string>AggrComp1</string></Property>\n"
+                               "        <Subcomponents>ImageReader1 BMIModel1 ImageWriter1</Subcomponents>\n"
+                               "    </NMSequentialIterComponent>\n"
+                               "    <NMSequentialIterComponent name=\"AggrComp2\">\n"
+                               "        <Property name=\"objectName\"><string>AggrComp2</string></Property>\n"
+                               "        <Subcomponents>ExternalExec1</Subcomponents>\n"
+                               "    </NMSequentialIterComponent>\n"
+                               "    <NMSequentialIterComponent name=\"ExternalExec1\">\n"
+                               "        <Property name=\"objectName\"><string>ExternalExec1</string></Property>\n"
+                               "        <Process name=\"NMExternalExecWrapper\">\n"
+                               "            <Property name=\"Command\"><stringlist><string>sh -c \"sleep 1000 &amp; "
+                               "echo $! > %1; wait; true\"</string></stringlist></Property>\n"
+                               "        </Process>\n"
+                               "    </NMSequentialIterComponent>\n</Model>")
+                    .arg(pidFile));
+    const QString modelFile = workspace + QStringLiteral("/after.ovm");
+    ASSERT_TRUE(nmbmitest::writeText(modelFile, model.toStdString()));
+
+    NMJobProcess engine;
+    nmplugintest::startEngine(engine, modelArgs(modelFile), qpath("home"));
+    QString pidText;
+    for (int i = 0; i < 1200 && pidText.isEmpty() && !engine.waitForFinished(50); ++i)
+    {
+        const QString text = nmplugintest::fileText(pidFile).trimmed();
+        pidText = text == QStringLiteral("<missing>") ? QString() : text;
+    }
+    ASSERT_FALSE(pidText.isEmpty()) << engine.readAllStandardError().toStdString();
+    EXPECT_FALSE(QDir(workspace).entryList({QStringLiteral("biomass_*.tif")}).isEmpty()) << "the model ran first";
+    EXPECT_TRUE(endsAfter(engine, SIGINT, QStringLiteral("Terminated (SIGINT): the model run is aborted!")));
+    EXPECT_TRUE(nmEndsSoon(static_cast<pid_t>(pidText.toLong()))) << "the program's program outlived the engine";
 }
 
 TEST_F(NMBMIModel, AConfigurationThatCannotBeReadIsNamedAsTheModelGivesIt)
