@@ -470,7 +470,13 @@ void Run::SetUpEngine(QJSEngine& engine, unsigned int t, const QJSValue& store, 
     m_mapNameImgKernel.push_back(images);
 
     const QJSValue compiled = maker.property(QStringLiteral("compile")).call({kernel});
-    const QJSValue function = compiled.isCallable() ? QJSValue(compiled).call() : engine.evaluate(kernel, QString(), 1);
+    QJSValue function = compiled.isCallable() ? QJSValue(compiled).call() : QJSValue();
+    if (!compiled.isCallable() || function.isError())
+    {
+        // a script that throws is reported as the engine's evaluation of it reports it: its
+        // stack then holds the script's own frame, not that of the function it was made in
+        function = engine.evaluate(kernel, QString(), 1);
+    }
     if (!IsValue(function) || !function.isCallable())
     {
         const std::string report = "Reference: Main Kernel Script\n" + ErrorLines(function);

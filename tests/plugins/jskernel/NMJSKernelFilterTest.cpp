@@ -550,6 +550,14 @@ TEST_F(NMJSKernel, ScriptFailuresAreReportedInFiveLines)
         {"(function(info) {}), (function(info) {", "", 0, "Reference: Main Kernel Script\nName: SyntaxError",
          "NMJSKernelFilter: \n"},
         {"(1), (2", "", 0, "Reference: Main Kernel Script\nName: SyntaxError", "NMJSKernelFilter: \n"},
+        {"(nowhere, function(info) { return 1; })", "", 0,
+         "Reference: Main Kernel Script\nName: ReferenceError\nMessage: nowhere is not defined\nLine number: 1\nStack: "
+         "%entry@:1",
+         "NMJSKernelFilter: \n"},
+        {"0;\n(nowhere, function(info) { return 1; })", "", 0,
+         "Reference: Main Kernel Script\nName: ReferenceError\nMessage: nowhere is not defined\nLine number: 2\nStack: "
+         "%entry@:2",
+         "NMJSKernelFilter: \n"},
         {"(function(info) {\n return a +; })", "", 0,
          "Reference: Main Kernel Script\nName: SyntaxError\nMessage: ", "NMJSKernelFilter: \n"},
         {"(function(info) { throw new Error('no way'); })", "", 1,
