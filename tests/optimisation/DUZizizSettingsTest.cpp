@@ -90,6 +90,12 @@ struct ParseCase
     std::function<void(const Engine&)> expect;
 };
 
+// a case prints as its name, in the test list and in failure reports
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DUZizizParser : public ::testing::TestWithParam<ParseCase>
 {
 };

@@ -278,6 +278,43 @@ inline auto imagePairFilterName(const std::string& filter)
     };
 }
 
+/** What a process does for a pixel type or dimension count it has no filter for, \a process
+ *  being its alias: the one place that states it for the outside cases of every plug-in. */
+inline void expectOutside(NMProcess& proc, const std::string& process)
+{
+    // the random image's is a source
+    expectNoFilter(proc, process + (process == "RandomImage" ? " has no source for" : " has no filter for"));
+}
+
+/** Types and dimension counts for which a process over one pixel type has no filter; each
+ *  plug-in's test runs them under its own name (outsideName). */
+struct OutsideCase
+{
+    const char* label;
+    NMItkDataObjectWrapper::NMComponentType type;
+    unsigned int dims;
+};
+
+inline void PrintTo(const OutsideCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+/** The cases of every process over one pixel type, then \a extra. */
+inline auto outsideCases(const std::vector<OutsideCase>& extra = {})
+{
+    std::vector<OutsideCase> cases = {OutsideCase{"TypeNotSet", NMItkDataObjectWrapper::NM_UNKNOWN, 2},
+                                      OutsideCase{"StringPixels", NMItkDataObjectWrapper::NM_STRING, 2},
+                                      OutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_FLOAT, 4}};
+    cases.insert(cases.end(), extra.begin(), extra.end());
+    return ::testing::ValuesIn(cases);
+}
+
+inline std::string outsideName(const ::testing::TestParamInfo<OutsideCase>& info)
+{
+    return info.param.label;
+}
+
 /** Types and dimension counts for which a process over pixel type pairs has no filter. */
 struct PixelPairOutsideCase
 {
@@ -286,6 +323,11 @@ struct PixelPairOutsideCase
     NMItkDataObjectWrapper::NMComponentType out;
     unsigned int dims;
 };
+
+inline void PrintTo(const PixelPairOutsideCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 inline auto pixelPairOutsideCases()
 {

@@ -83,7 +83,7 @@ TEST_P(NMUniqueCombinationOutside, FailsWithoutADriver)
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    nmplugintest::expectNoFilter(w, "UniqueCombination has no filter for");
+    nmplugintest::expectOutside(w, "UniqueCombination");
     EXPECT_TRUE(w.getRAT(0).isNull());
 }
 

@@ -130,40 +130,34 @@ TEST(NMCubeSliceWrappers, EveryTypePairAndDimensionMakesItsFilter)
     EXPECT_EQ(made.size(), 600u);
 }
 
-struct OutsideCase
-{
-    const char* label;
-    NMItkDataObjectWrapper::NMComponentType in;
-    NMItkDataObjectWrapper::NMComponentType out;
-    unsigned int dims;
-};
-
-class NMCubeSliceOutside : public ::testing::TestWithParam<OutsideCase>
+class NMCubeSliceOutside : public ::testing::TestWithParam<nmplugintest::PixelPairOutsideCase>
 {
 };
 
 TEST_P(NMCubeSliceOutside, FailsTheStepWithoutAFilter)
 {
-    const OutsideCase& c = GetParam();
+    const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMImage2DToCubeSliceFilterWrapper toCube;
     toCube.setInputNMComponentType(c.in);
     toCube.setOutputNMComponentType(c.out);
     toCube.setOutputNumDimensions(c.dims);
-    nmplugintest::expectNoFilter(toCube, "Image2DtoCubeSlice has no filter for");
+    nmplugintest::expectOutside(toCube, "Image2DtoCubeSlice");
     NMCubeSliceToImage2DFilterWrapper toPlane;
     toPlane.setInputNMComponentType(c.in);
     toPlane.setOutputNMComponentType(c.out);
     toPlane.setInputNumDimensions(c.dims);
-    nmplugintest::expectNoFilter(toPlane, "CubeSliceToImage2D has no filter for");
+    nmplugintest::expectOutside(toPlane, "CubeSliceToImage2D");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NMCubeSliceOutside,
-    ::testing::Values(
-        OutsideCase{"NoInputType", NMItkDataObjectWrapper::NM_UNKNOWN, NMItkDataObjectWrapper::NM_UCHAR, 3},
-        OutsideCase{"NoOutputType", NMItkDataObjectWrapper::NM_UCHAR, NMItkDataObjectWrapper::NM_UNKNOWN, 3},
-        OutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_UCHAR, NMItkDataObjectWrapper::NM_UCHAR, 4}),
-    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.label); });
+    ::testing::Values(nmplugintest::PixelPairOutsideCase{"NoInputType", NMItkDataObjectWrapper::NM_UNKNOWN,
+                                                         NMItkDataObjectWrapper::NM_UCHAR, 3},
+                      nmplugintest::PixelPairOutsideCase{"NoOutputType", NMItkDataObjectWrapper::NM_UCHAR,
+                                                         NMItkDataObjectWrapper::NM_UNKNOWN, 3},
+                      nmplugintest::PixelPairOutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_UCHAR,
+                                                         NMItkDataObjectWrapper::NM_UCHAR, 4}),
+    nmplugintest::pixelPairOutsideName);
 
 TEST(NMCubeSliceWrappers, AnInputOfAnotherTypeOrDimensionIsRefused)
 {

@@ -124,7 +124,7 @@ TEST_P(NMKernelScriptOutside, FailsWithoutAFilter)
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    nmplugintest::expectNoFilter(w, "MapKernelScript2 has no filter for");
+    nmplugintest::expectOutside(w, "MapKernelScript2");
     const QSharedPointer<NMItkDataObjectWrapper> aux = w.getOutput(1);
     ASSERT_FALSE(aux.isNull());
     EXPECT_EQ(aux->getDataObject(), nullptr);

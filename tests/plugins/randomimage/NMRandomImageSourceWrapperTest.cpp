@@ -127,14 +127,7 @@ TEST(NMRandomImageSourceWrapper, EveryPixelTypeAndDimensionMakesTheSystemsSource
     EXPECT_EQ(made.size(), 30u);
 }
 
-struct OutsideCase
-{
-    const char* label;
-    NMItkDataObjectWrapper::NMComponentType type;
-    unsigned int dims;
-};
-
-class NMRandomImageOutside : public ::testing::TestWithParam<OutsideCase>
+class NMRandomImageOutside : public ::testing::TestWithParam<nmplugintest::OutsideCase>
 {
 };
 
@@ -143,15 +136,10 @@ TEST_P(NMRandomImageOutside, FailsWithoutASource)
     NMRandomImageSourceWrapper w;
     w.setOutputNMComponentType(GetParam().type);
     w.setOutputNumDimensions(GetParam().dims);
-    nmplugintest::expectNoFilter(w, "RandomImage has no source for");
+    nmplugintest::expectOutside(w, "RandomImage");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NMRandomImageOutside,
-    ::testing::Values(OutsideCase{"TypeNotSet", NMItkDataObjectWrapper::NM_UNKNOWN, 2},
-                      OutsideCase{"StringPixels", NMItkDataObjectWrapper::NM_STRING, 2},
-                      OutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_FLOAT, 4}),
-    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, NMRandomImageOutside, nmplugintest::outsideCases(), nmplugintest::outsideName);
 
 // ------------------------------------------------------------------ linking
 

@@ -106,7 +106,7 @@ TEST_P(NMResampleOutside, FailsWithoutAFilter)
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    nmplugintest::expectNoFilter(w, "ResampleImage has no filter for");
+    nmplugintest::expectOutside(w, "ResampleImage");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NMResampleOutside, nmplugintest::pixelPairOutsideCases(),

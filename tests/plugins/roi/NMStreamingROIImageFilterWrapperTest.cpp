@@ -109,14 +109,7 @@ TEST(NMStreamingROIImageFilterWrapper, EveryPixelTypeAndDimensionMakesItsFilter)
     EXPECT_EQ(made.size(), 30u);
 }
 
-struct OutsideCase
-{
-    const char* label;
-    NMItkDataObjectWrapper::NMComponentType type;
-    unsigned int dims;
-};
-
-class NMROIOutside : public ::testing::TestWithParam<OutsideCase>
+class NMROIOutside : public ::testing::TestWithParam<nmplugintest::OutsideCase>
 {
 };
 
@@ -125,16 +118,13 @@ TEST_P(NMROIOutside, FailsWithoutAFilter)
     NMStreamingROIImageFilterWrapper w;
     w.setInputNMComponentType(GetParam().type);
     w.setInputNumDimensions(GetParam().dims);
-    nmplugintest::expectNoFilter(w, "ExtractImageRegion has no filter for");
+    nmplugintest::expectOutside(w, "ExtractImageRegion");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NMROIOutside,
-    ::testing::Values(OutsideCase{"TypeNotSet", NMItkDataObjectWrapper::NM_UNKNOWN, 2},
-                      OutsideCase{"StringPixels", NMItkDataObjectWrapper::NM_STRING, 2},
-                      OutsideCase{"FourDimensions", NMItkDataObjectWrapper::NM_FLOAT, 4},
-                      OutsideCase{"NoDimension", NMItkDataObjectWrapper::NM_UCHAR, 0}),
-    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, NMROIOutside,
+                         nmplugintest::outsideCases({nmplugintest::OutsideCase{"NoDimension",
+                                                                               NMItkDataObjectWrapper::NM_UCHAR, 0}}),
+                         nmplugintest::outsideName);
 
 TEST(NMStreamingROIImageFilterWrapper, AnInputOfAnotherTypeIsRefused)
 {

@@ -90,7 +90,7 @@ TEST_P(NMSumZonesOutside, FailsWithoutAFilter)
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    nmplugintest::expectNoFilter(w, "SummarizeZones has no filter for");
+    nmplugintest::expectOutside(w, "SummarizeZones");
     EXPECT_TRUE(w.getRAT(0).isNull());
 }
 
