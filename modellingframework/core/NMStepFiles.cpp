@@ -1,5 +1,6 @@
 #include "NMStepFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
 #include <QSet>
@@ -128,5 +129,26 @@ void NMRefuseLogFile(NMProcess* proc)
                 throw e;
             }
         }
+    }
+}
+
+NMCreatedFiles::NMCreatedFiles(const QStringList& files)
+{
+    for (const QString& file : files)
+    {
+        if (!file.isEmpty() && !QFileInfo::exists(file))
+        {
+            mCreated << file;
+        }
+    }
+}
+
+NMCreatedFiles::~NMCreatedFiles()
+{
+    for (const QString& file : qAsConst(mCreated))
+    {
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral(".aux.xml"));
+        QFile::remove(file + QStringLiteral(".ovr"));
     }
 }
