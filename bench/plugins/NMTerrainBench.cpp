@@ -298,6 +298,8 @@ void BM_CostDistance_Model(benchmark::State& state)
         cost->setInputImageFileName({QString::fromStdString(mid().file("src.tif"))});
         cost->setCostImageFileName({QString::fromStdString(mid().file("cost.tif"))});
         cost->setOutputImageFileName({QString::fromStdString(mid().file("costdist.tif"))});
+        // like r.cost, which charges steps of 1 and 1.414 cells whatever the cell size
+        cost->setUseImageSpacing(false);
     }
     runModel(state, mid(), {{QStringLiteral("CostDistanceBuffer1"), cost, QString(), std::string()}});
 }

@@ -192,3 +192,26 @@ void NMRefuseLogFile(NMProcess* proc)
         }
     }
 }
+
+NMCreatedFiles::NMCreatedFiles(const QStringList& files)
+{
+    for (const QString& file : files)
+    {
+        if (!file.isEmpty() && !QFileInfo::exists(file))
+        {
+            mCreated << file;
+        }
+    }
+}
+
+NMCreatedFiles::~NMCreatedFiles()
+{
+    for (const QString& file : qAsConst(mCreated))
+    {
+        QFile::remove(file);
+        for (const QString& side : NMGdalSideFiles(file))
+        {
+            QFile::remove(side);
+        }
+    }
+}

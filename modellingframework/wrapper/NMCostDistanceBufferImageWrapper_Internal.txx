@@ -190,6 +190,8 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
         }
     }
 
+    // a write that fails (a full disk) leaves no partial image that would open as a result
+    NMCreatedFiles created({outName});
     typename Writer::Pointer writer = Writer::New();
     writer->SetFileName(nmFileSystemName(outName));
     otb::GDALRATImageIO::Pointer outgio = otb::GDALRATImageIO::New();
@@ -214,6 +216,7 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
     {
         writer->SetInput(f->GetOutput());
         writer->Update();
+        created.keep();
         proc->UpdateProgressInfo(f, itk::EndEvent());
         return;
     }
@@ -301,6 +304,7 @@ void NMCostDistanceBufferImageWrapper_Internal<TPixel, VDim>::execute(FilterPoin
         writer->BuildOverviews();
         outgio->CloseDataset();
     }
+    created.keep();
 
     proc->UpdateProgressInfo(f, aborted ? static_cast<const itk::EventObject&>(itk::AbortEvent())
                                         : static_cast<const itk::EventObject&>(itk::EndEvent()));

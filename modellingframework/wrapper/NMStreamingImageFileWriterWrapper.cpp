@@ -494,32 +494,15 @@ void NMStreamingImageFileWriterWrapper::setUpdateRegion(std::array<int, 6> regio
 void NMStreamingImageFileWriterWrapper::update()
 {
     // a NetCDF image is one variable of its file: the file goes only when the step made it
-    QStringList created;
+    QStringList files;
     for (const QString& name : qAsConst(mStepFileNames))
     {
         const std::string container = otb::NetCDFIO::GetContainerName(name.toStdString());
-        const QString file = container.empty() ? name : QString::fromStdString(container);
-        if (!file.isEmpty() && !QFileInfo::exists(file))
-        {
-            created << file;
-        }
+        files << (container.empty() ? name : QString::fromStdString(container));
     }
-    try
-    {
-        NMProcess::update();
-    }
-    catch (...)
-    {
-        for (const QString& file : qAsConst(created))
-        {
-            QFile::remove(file);
-            for (const QString& side : NMGdalSideFiles(file))
-            {
-                QFile::remove(side);
-            }
-        }
-        throw;
-    }
+    NMCreatedFiles created(files);
+    NMProcess::update();
+    created.keep();
 }
 
 void NMStreamingImageFileWriterWrapper::setInternalFileNames(QStringList fileNames)

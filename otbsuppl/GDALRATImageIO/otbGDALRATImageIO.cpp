@@ -356,7 +356,9 @@ void GDALRATImageIO::PrintNote(const std::string& msg)
 
 void GDALRATImageIO::ThrowGDALError(const std::string& msg) const
 {
-    itkExceptionMacro(<< msg << " " << gdalMessage());
+    // a write the system refused (a full disk) names the system's cause before the library's text
+    const std::string failure = NMTakeGDALWriteFailure(m_FileName);
+    itkExceptionMacro(<< msg << " " << (failure.empty() ? std::string() : failure + ": ") << gdalMessage());
 }
 
 void GDALRATImageIO::ThrowOnFailedWrite(const std::string& msg) const

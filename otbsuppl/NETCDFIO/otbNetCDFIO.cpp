@@ -1,6 +1,7 @@
 #include "otbNetCDFIO.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -45,6 +46,15 @@ std::string ncReason(const netCDF::exceptions::NcException& e)
 {
     const std::string what = e.what();
     return what.substr(0, what.find("\nfile:"));
+}
+
+/** The reason of a failed write: the system's cause (a full disk, a file size limit) when the
+ *  library met one since errno was last cleared, before the library's text. */
+std::string ncWriteReason(const netCDF::exceptions::NcException& e)
+{
+    const int cause = errno;
+    const bool bSystem = cause == ENOSPC || cause == EFBIG || cause == EDQUOT;
+    return bSystem ? std::string(std::strerror(cause)) + ": " + ncReason(e) : ncReason(e);
 }
 
 double coordinateAt(const NcVar& var, size_t index)
@@ -747,6 +757,7 @@ void NetCDFIO::InternalWriteImageInformation()
         return;
     }
 
+    errno = 0;
     try
     {
         NcFile file(m_FileContainerName, NcFile::write);
@@ -860,7 +871,7 @@ void NetCDFIO::InternalWriteImageInformation()
     {
         // the library could not store the layout (a full disk, a damaged file): nothing of the
         // image could be written, which must not pass for a written image
-        itkExceptionMacro(<< "Failed writing the information of image '" << m_FileName << "': " << ncReason(e));
+        itkExceptionMacro(<< "Failed writing the information of image '" << m_FileName << "': " << ncWriteReason(e));
     }
 }
 
@@ -933,6 +944,7 @@ void NetCDFIO::Write(const void* buffer)
                           << "' cannot be opened for writing!");
     }
 
+    errno = 0;
     try
     {
         NcFile file(m_FileContainerName, NcFile::write);
@@ -975,7 +987,7 @@ void NetCDFIO::Write(const void* buffer)
     }
     catch (netCDF::exceptions::NcException& e)
     {
-        itkExceptionMacro(<< "Failed writing image '" << m_FileName << "': " << ncReason(e));
+        itkExceptionMacro(<< "Failed writing image '" << m_FileName << "': " << ncWriteReason(e));
     }
 }
 

@@ -85,18 +85,15 @@ void NMCostDistanceBufferImageFilter<TInputImage, TOutputImage>::GenerateData()
 {
     OutputImageType* out = this->GetOutput();
     out->SetBufferedRegion(out->GetRequestedRegion());
+    // rows an abort leaves unprocessed hold the value of unreached cells
     out->Allocate();
+    out->FillBuffer(UnreachedValue);
     const InputImageType* cost =
         this->GetNumberOfIndexedInputs() > 1 ? dynamic_cast<const InputImageType*>(this->GetInput(1)) : nullptr;
     // the pipeline's update is always a first execution over the whole image
     resetExecCounter();
-    if (!ProcessStrip(this->GetInput(), cost, out))
-    {
-        ProcessAborted e(__FILE__, __LINE__);
-        e.SetDescription("Process aborted.");
-        e.SetLocation(ITK_LOCATION);
-        throw e;
-    }
+    // specified: an abort stops quietly, the output holding the rows processed so far
+    ProcessStrip(this->GetInput(), cost, out);
 }
 
 template <class TInputImage, class TOutputImage>

@@ -129,10 +129,12 @@ void Run::EndPiece()
         e.SetDescription("no table found! How could that happen?!");
         throw e;
     }
+    // specified: an abort stops quietly; the piece's sums are incomplete, so they write no row
     if (filter.GetAbortGenerateData())
     {
         streamingProc = false;
-        NMThrowTableRunAborted(zoneTable, "The zone summary has been aborted");
+        zoneTable->CloseTable(false);
+        return;
     }
 
     for (std::size_t t = 0; t < threadValueStore.size(); ++t)
@@ -246,9 +248,10 @@ void Run::WriteZoneTable()
     nextZoneId = 0;
     for (const auto& zone : globalValueStore)
     {
+        // specified: an abort stops quietly, and the rows written so far are committed
         if (filter.GetAbortGenerateData())
         {
-            NMThrowTableRunAborted(zoneTable, "The zone summary has been aborted");
+            break;
         }
         const ZoneKeyType key = zone.first;
         // specified: filler rows raise the running zone_id to the key; negative keys get none

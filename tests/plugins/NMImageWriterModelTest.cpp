@@ -373,14 +373,7 @@ TEST_P(NMImageWriterFailedWrite, RemovesTheFileItCreatedAndKeepsOneThatWasThere)
     }
     addPattern(QStringLiteral("src"), 400, 300, {"1"});
     addWriter(QStringLiteral("ImageWriter"), {QStringLiteral("src")})->setFileNames({qpath("full.tif")});
-    QStringList errors;
-    {
-        nmtest::FileSizeLimit limit(16 * 1024);
-        ASSERT_TRUE(limit.isSet());
-        ::testing::internal::CaptureStderr();
-        errors = run();
-        ::testing::internal::GetCapturedStderr();
-    }
+    const QStringList errors = runOnAFullDisk();
     EXPECT_TRUE(errors.join(QLatin1Char(' ')).contains(QLatin1String("File too large"))) << errors.join(' ').toStdString();
     EXPECT_EQ(QFile::exists(qpath("full.tif")), GetParam().fileBefore);
     EXPECT_FALSE(QFile::exists(qpath("full.tif.aux.xml")));

@@ -521,6 +521,19 @@ protected:
         return errors;
     }
 
+    /** Runs the model while files may grow to 16 KB only, as on a full disk, with the image
+     *  libraries' notes on standard error kept from the test's output; the error lines it
+     *  logged. */
+    QStringList runOnAFullDisk()
+    {
+        nmtest::FileSizeLimit limit(16 * 1024);
+        EXPECT_TRUE(limit.isSet());
+        ::testing::internal::CaptureStderr();
+        const QStringList errors = run();
+        ::testing::internal::GetCapturedStderr();
+        return errors;
+    }
+
     /** The provenance statements of one kind ("entity(", "wasGeneratedBy(") that name images. */
     QStringList imageRecords(const QString& kind) const
     {

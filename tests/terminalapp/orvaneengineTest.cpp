@@ -832,6 +832,69 @@ TEST_F(NMEngineProgramTest, ASignalTheEngineWasStartedToIgnoreLeavesTheRunAlone)
     }
 }
 
+// A least-cost run stops on SIGTERM without an error of its own (its filter stops quietly), and
+// the run still ends with exit code 1: the stop request ends it.
+TEST_F(NMEngineProgramTest, SIGTERMEndsALeastCostRunWithExitOneAndNoErrorOfTheStep)
+{
+    // 4000 x 3000 cells of cost 1 and 2 with one source (value 3), made with GDAL's Python
+    // bindings: one run over the whole image, for seconds
+    const QString grid = path(QStringLiteral("friction.tif"));
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("from osgeo import gdal\n"
+                                  "import numpy as np\n"
+                                  "d = gdal.GetDriverByName('GTiff').Create('%1', 4000, 3000, 1, gdal.GDT_Byte)\n"
+                                  "d.SetGeoTransform((0, 10, 0, 30000, 0, -10))\n"
+                                  "a = (np.indices((3000, 4000)).sum(axis=0) % 2 + 1).astype(np.uint8)\n"
+                                  "a[1500, 2000] = 3\n"
+                                  "d.GetRasterBand(1).WriteArray(a)\n")
+                       .arg(grid)}),
+              0);
+    write(
+        QStringLiteral("least.ovm"),
+        modelOf({{QStringLiteral("CostDistanceBuffer1"),
+                  QStringLiteral("    <Process name=\"NMCostDistanceBufferImageWrapper\">\n"
+                                 "      <Property name=\"NMInputComponentType\"><component_type>uchar</component_type>"
+                                 "</Property>\n"
+                                 "      <Property name=\"InputImageFileName\"><stringlist><string>%1</string>"
+                                 "</stringlist></Property>\n"
+                                 "      <Property name=\"CostImageFileName\"><stringlist><string>%1</string>"
+                                 "</stringlist></Property>\n"
+                                 "      <Property name=\"OutputImageFileName\"><stringlist><string>%2</string>"
+                                 "</stringlist></Property>\n"
+                                 "      <Property name=\"ObjectValueList\"><list_stringlist><stringlist>"
+                                 "<string>3</string></stringlist></list_stringlist></Property>\n"
+                                 "    </Process>\n")
+                      .arg(grid, path(QStringLiteral("least.tif")))}}));
+    QProcess engine;
+    start(engine, {QStringLiteral("--model"), path(QStringLiteral("least.ovm")), QStringLiteral("--logfile"),
+                   path(QStringLiteral("least.log"))});
+    ASSERT_TRUE(engine.waitForStarted());
+    bool bRunStarted = false;
+    for (int i = 0; i < 600 && !bRunStarted; ++i)
+    {
+        QThread::msleep(50);
+        bRunStarted = read(QStringLiteral("least.log")).contains(QStringLiteral("Executing model root"));
+    }
+    ASSERT_TRUE(bRunStarted) << read(QStringLiteral("least.log")).toStdString();
+    // into the search
+    QThread::msleep(700);
+    ASSERT_EQ(engine.state(), QProcess::Running);
+    QElapsedTimer stopping;
+    stopping.start();
+    ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
+    ASSERT_TRUE(engine.waitForFinished(10000));
+    EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(engine.exitCode(), 1);
+    const QString errors = QString::fromUtf8(engine.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")))
+        << errors.toStdString();
+    // the stop request is the only error
+    EXPECT_EQ(errors.count(QStringLiteral("ERROR")), 1) << errors.toStdString();
+}
+
 // A program that reads its standard input finds it empty and ends.
 TEST_F(NMEngineProgramTest, AProgramReadsAnEmptyStandardInput)
 {

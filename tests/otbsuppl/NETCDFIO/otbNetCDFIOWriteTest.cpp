@@ -264,8 +264,9 @@ TEST(NetCDFWrite, ASlabAtAnOffsetGrowsItsDimension)
     EXPECT_EQ(pixels, slices);
 }
 
-// A file that cannot be completed (a full disk, a file size limit) fails the write, and nothing
-// crashes afterwards, not even when the program ends: a child process with the limit writes.
+// A file that cannot be completed (a full disk, a file size limit) fails the write naming the
+// system's cause, and nothing crashes afterwards, not even when the program ends: a child
+// process with the limit writes.
 TEST(NetCDFWrite, AFileThatCannotBeCompletedFailsTheWrite)
 {
     const std::string file = nctest::freshDir() + "/full.nc";
@@ -291,7 +292,9 @@ TEST(NetCDFWrite, AFileThatCannotBeCompletedFailsTheWrite)
         }
         catch (const itk::ExceptionObject& e)
         {
-            code = std::string(e.GetDescription()).find("Failed writing image '" + file + ":/t'") != std::string::npos
+            // the system's cause comes before the library's text
+            code = std::string(e.GetDescription()).find("Failed writing image '" + file + ":/t': File too large: ")
+                           != std::string::npos
                        ? 0
                        : 2;
         }

@@ -544,4 +544,28 @@ TEST_F(SumZonesFilterTest, AnAbortedRunKeepsTheTableItReplaces)
     EXPECT_EQ(t.at(0, "rowidx"), 2);
 }
 
+// An abort that comes once the pixels are summed (progress reaches 1 after the walk, where the
+// progress reporter no longer looks at the flag) stops the run quietly: no row of it is written,
+// the table keeps the earlier run's rows, and the database is left free for the next run.
+TEST_F(SumZonesFilterTest, AnAbortAfterTheWalkStopsQuietlyWithoutWritingARow)
+{
+    ZoneFilter::Pointer first = makeFilter(zones, values);
+    first->Update();
+
+    // 301 x 299 pixels: the reporter's hundred updates end short of 1
+    ZoneImage::Pointer big = nmtest::makeImage2D<ZoneImage>(301, 299, std::vector<double>(301 * 299, 3));
+    ValueImage::Pointer bigValues = nmtest::makeImage2D<ValueImage>(301, 299, std::vector<double>(301 * 299, 1));
+    ZoneFilter::Pointer filter = makeFilter(big, bigValues);
+    nmtest::abortAtProgress(filter, 0.9995f);
+    EXPECT_NO_THROW(filter->Update());
+    nmtest::TableRows t = nmtest::tableRows(path("zones.ovd"), "zones_1");
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.at(0, "rowidx"), 2);
+
+    ZoneFilter::Pointer again = makeFilter(big, bigValues);
+    again->Update();
+    t = nmtest::tableRows(path("zones.ovd"), "zones_1");
+    EXPECT_EQ(t.rows.size(), 3u);
+}
+
 } // namespace

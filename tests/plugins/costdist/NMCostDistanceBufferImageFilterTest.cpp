@@ -366,14 +366,20 @@ TEST(NMRadixHeap, HandsOutTheLeastKeyFirstWhileKeysNeverFallBelowTheLastTaken)
     EXPECT_EQ(next, 5000u);
 }
 
-TEST(NMCostDistanceBufferImageFilter, AnAbortStopsTheRun)
+TEST(NMCostDistanceBufferImageFilter, AnAbortStopsTheRunQuietlyWithTheRowsProcessedSoFar)
 {
+    // a source in the upper left corner: the downward pass alone finds every distance; an abort
+    // at 30 % (of both passes) stops it near row 180
     const unsigned long n = 300;
     IntImage::Pointer in = nmtest::makeImage2D<IntImage>(n, n, grid(n, n, {0}));
     CostFilter::Pointer f = CostFilter::New();
     f->SetInput(0, in);
     nmtest::abortAtProgress(f, 0.3f);
-    EXPECT_THROW(f->Update(), itk::ProcessAborted);
+    EXPECT_NO_THROW(f->Update());
+    const std::vector<double> out = nmtest::pixelsOf(f->GetOutput());
+    EXPECT_EQ(out[1], 1.0f);
+    EXPECT_FLOAT_EQ(out[100 * n + 100], 100 * std::sqrt(2.0f));
+    EXPECT_EQ(out[(n - 1) * n + 5], unreached) << "a row the run did not reach";
 }
 
 } // namespace

@@ -305,6 +305,34 @@ TEST_F(NMCostDistanceModel, ACostImageOffTheSourceGridFailsTheStep)
     }
 }
 
+// A write beyond the file size limit fails as one on a full disk does: the step fails naming the
+// system's cause before the image library's text, and removes the image it created, while an
+// image that was there before stays.
+TEST_F(NMCostDistanceModel, AFailedWriteRemovesTheImageItCreatedAndNamesTheCause)
+{
+    const int cols = 400;
+    const int rows = 300;
+    std::vector<double> sources(cols * rows, 0);
+    sources[150 * cols + 200] = 1;
+    writeRaster("src.tif", cols, rows, sources);
+    proc->setInputImageFileName({qpath("src.tif")});
+    proc->setOutputImageFileName({qpath("full.tif")});
+    for (const bool before : {false, true})
+    {
+        if (before)
+        {
+            QFile earlier(qpath("full.tif"));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier result");
+        }
+        logSpy.clear();
+        const std::string text = runOnAFullDisk().join(QLatin1Char('\n')).toStdString();
+        EXPECT_NE(text.find("': File too large: "), std::string::npos) << text;
+        EXPECT_EQ(QFile::exists(qpath("full.tif")), before) << text;
+        EXPECT_FALSE(QFile::exists(qpath("full.tif.aux.xml")));
+    }
+}
+
 /** Wide enough for strips: 40 bytes a cell put 1118 of its rows into the budget of 512 MB. */
 class NMCostDistanceStrips : public NMCostDistanceModel,
                              public ::testing::WithParamInterface<bool>
