@@ -68,6 +68,7 @@ QString demKernelModel(const QString& dem, const QString& script, const QString&
     const QString kernel = QStringLiteral(
         "    <Process name=\"NMScriptableKernelFilter2Wrapper\">\n%2"
         "      <Property name=\"KernelScript\"><stringlist><string>%1</string></stringlist></Property>\n"
+        "      <Property name=\"OutputVarName\"><stringlist><string>out</string></stringlist></Property>\n"
         "      <Property name=\"Nodata\"><stringlist><string>255</string></stringlist></Property>\n"
         "    </Process>\n");
     const QString writer = QStringLiteral(

@@ -255,6 +255,16 @@ TEST_F(NMKernelScriptRun, EmptyScriptFailsTheRun)
     EXPECT_TRUE(errors.contains(QLatin1String("Parsing Error: Empty KernelScript object!"))) << errors.toStdString();
 }
 
+// an empty list names no variable: the step fails as a script that never sets its output does
+TEST_F(NMKernelScriptRun, AnEmptyOutputNameListNamesNoVariableAndFailsTheRun)
+{
+    model(QStringLiteral("out = a;"))->setOutputVarName({});
+    const QString errors = run().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errors.contains(QLatin1String("The output variable '' is not set by the scripts!")))
+        << errors.toStdString();
+    EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
+}
+
 TEST_F(NMKernelScriptRun, WithoutAWorkspaceTheImageIsWrittenAndTheAuxTableFailsAsALoggedError)
 {
     model(QStringLiteral("out = a;"));
