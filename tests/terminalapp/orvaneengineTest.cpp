@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <csignal>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include "NMEngineProgramTest.h"
 #include "NMFileNameCodec.h"
 #include "NMQStringPrinter.h"
+#include "gdal_priv.h"
 
 namespace
 {
@@ -745,6 +749,74 @@ TEST_F(NMEngineProgramTest, SIGTERMStopsARunningStepAtOnce)
             }
         }
     }
+}
+
+// An image writer stops between its pieces when SIGTERM aborts the run, raising nothing: the
+// file it leaves gets its overview levels, and the run still fails.
+TEST_F(NMEngineProgramTest, SIGTERMStopsAWriterBetweenItsPiecesAndTheRunFails)
+{
+    // 5000 x 5000 noisy float pixels: about 200 pieces of one tile under a budget of 1 MB
+    const int side = 5000;
+    {
+        GDALAllRegister();
+        GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+            path(QStringLiteral("big.tif")).toUtf8().constData(), side, side, 1, GDT_Float32, nullptr);
+        ASSERT_NE(ds, nullptr);
+        std::minstd_rand random(7);
+        std::vector<float> row(side);
+        for (int y = 0; y < side; ++y)
+        {
+            std::generate(row.begin(), row.end(), [&random] { return static_cast<float>(random() % 100000); });
+            ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, y, side, 1, row.data(), side, 1, GDT_Float32, 0, 0),
+                      CE_None);
+        }
+        GDALClose(ds);
+    }
+    const QString out = path(QStringLiteral("copy.tif"));
+    write(QStringLiteral("copy.ovm"),
+          modelOf({{QStringLiteral("ImageReader1"),
+                    QStringLiteral("    <Process name=\"NMImageReader\">\n"
+                                   "      <Property name=\"FileNames\"><stringlist><string>%1</string></stringlist>"
+                                   "</Property>\n"
+                                   "      <Property name=\"NMOutputComponentType\"><component_type>float"
+                                   "</component_type></Property>\n"
+                                   "    </Process>\n")
+                        .arg(path(QStringLiteral("big.tif")))},
+                   {QStringLiteral("ImageWriter1"),
+                    QStringLiteral("    <Process name=\"NMStreamingImageFileWriterWrapper\">\n"
+                                   "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>"
+                                   "ImageReader1</string></stringlist></list_stringlist></Property>\n"
+                                   "      <Property name=\"NMInputComponentType\"><component_type>float"
+                                   "</component_type></Property>\n"
+                                   "      <Property name=\"FileNames\"><stringlist><string>%1</string></stringlist>"
+                                   "</Property>\n"
+                                   "      <Property name=\"StreamingSize\"><int>1</int></Property>\n"
+                                   "    </Process>\n")
+                        .arg(out)}}));
+
+    QProcess engine;
+    start(engine, {QStringLiteral("--model"), path(QStringLiteral("copy.ovm"))});
+    ASSERT_TRUE(engine.waitForStarted());
+    // the writer makes its file before the first piece
+    for (int i = 0; i < 3000 && !QFile::exists(out) && engine.state() == QProcess::Running; ++i)
+    {
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(engine.state(), QProcess::Running) << engine.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
+    ASSERT_TRUE(engine.waitForFinished(20000));
+    EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(engine.exitCode(), 1);
+    const QString errors = QString::fromUtf8(engine.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("ImageWriter1"))) << errors.toStdString();
+
+    GDALDataset* written = static_cast<GDALDataset*>(GDALOpen(out.toUtf8().constData(), GA_ReadOnly));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetRasterXSize(), side);
+    EXPECT_GT(written->GetRasterBand(1)->GetOverviewCount(), 0);
+    GDALClose(written);
 }
 
 // A program that reads its standard input finds it empty and ends.
