@@ -349,7 +349,6 @@ void ORVANEMainWin::aboutORVANE()
                                      QStringLiteral(ORVANE_VERSION_MINOR), QStringLiteral(ORVANE_VERSION_REVISION),
                                      QStringLiteral(ORVANE_VERSION_SUFFIX), QStringLiteral(ORVANE_REVISION_ID),
                                      QStringLiteral(ORVANE_REVISION_DATE));
-    // mended: each library line shows the version stated for it — the version this build links, as any other is wrong
     const struct
     {
         const char* label;
@@ -360,11 +359,13 @@ void ORVANEMainWin::aboutORVANE()
         {"OTB ", ORVANE_OTB_VERSION, "https://www.orfeo-toolbox.org"},
         {"ITK ", ORVANE_ITK_VERSION, "https://itk.org"},
         {"VTK ", ORVANE_VTK_VERSION, "https://vtk.org"},
-        {"lp_solve ", ORVANE_LPSOLVE_VERSION, "https://lpsolve.sourceforge.net"},
+        // specified: the version is in the label
+        {"lp_solve 5.5", "", "https://lpsolve.sourceforge.net"},
         {"GDAL ", ORVANE_GDAL_VERSION, "https://gdal.org"},
         {"NetCDF-C ", ORVANE_NETCDF_VERSION, "https://www.unidata.ucar.edu/software/netcdf"},
         {"NetCDF-CXX4 ", ORVANE_NETCDF_CXX4_VERSION, "https://github.com/Unidata/netcdf-cxx4"},
         {"SQLite ", ORVANE_SQLITE_VERSION, "https://www.sqlite.org"},
+        // mended: "Spatialite 4.3", "MuParser 2.2.5" — both show the version this build links, as those are not it
         {"Spatialite ", ORVANE_SPATIALITE_VERSION, "https://www.gaia-gis.it/fossil/libspatialite"},
         {"MuParser ", ORVANE_MUPARSER_VERSION, "https://beltoforion.de/en/muparser"},
         {"pybind11 ", ORVANE_PYBIND11_VERSION, "https://github.com/pybind/pybind11"},
@@ -376,7 +377,9 @@ void ORVANEMainWin::aboutORVANE()
           << QStringLiteral("Developed by the ORVANE developers")
           << QStringLiteral("Free software; see the licence that comes with the source code")
           << QStringLiteral("Rights holder: the ORVANE developers") << QString()
-          << QStringLiteral("Contact, source code and user group: see the README of the source code") << QString()
+          << QStringLiteral("Contact: the ORVANE developers")
+          << QStringLiteral("Source code: the ORVANE source tree of the commit above")
+          << QStringLiteral("User group: the ORVANE modellers") << QString()
           << QStringLiteral("ORVANE builds on the following open source libraries ");
     for (const auto& library : libraries)
     {

@@ -645,7 +645,7 @@ void NMProcess::linkInPipeline(unsigned int /*step*/, const Repository& repo)
     linkParameters(step, repo);
     if (!mLastParameterError.isEmpty())
     {
-        // running the step with the previous step's value would report a wrong result as success
+        // mended: a failed expression is left out — the step is refused, else it would run on the last step's values
         throwProcessError(NMMfwException::NMProcess_InvalidParameter, host->objectName(),
                           host->objectName() + QStringLiteral(": Parameter '") + mLastParameterErrorProperty
                               + QStringLiteral("' of step ") + QString::number(step + 1)

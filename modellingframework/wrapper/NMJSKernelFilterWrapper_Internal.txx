@@ -29,15 +29,15 @@ void NMJSKernelFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::internalLinkPa
     }
     // the scripts as written: line comments and string literals keep their line breaks
     std::string text;
-    if (proc->stepText("KernelScript", TextForm::Trimmed, false, text))
+    if (proc->stepText("KernelScript", TextForm::Trimmed, text))
     {
         f->SetKernelScript(text);
     }
-    if (proc->stepText("InitScript", TextForm::Trimmed, false, text))
+    if (proc->stepText("InitScript", TextForm::Trimmed, text))
     {
         f->SetInitScript(text);
     }
-    if (proc->stepText("KernelShapeType", TextForm::AsIs, false, text))
+    if (proc->stepText("KernelShapeType", TextForm::AsIs, text))
     {
         f->SetKernelShape(text);
     }

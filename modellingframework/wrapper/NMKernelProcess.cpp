@@ -119,7 +119,7 @@ bool NMKernelProcess::stepRadius(unsigned int numDims, std::vector<int>& radius)
     return true;
 }
 
-bool NMKernelProcess::stepText(const char* property, TextForm form, bool skipEmpty, std::string& text)
+bool NMKernelProcess::stepText(const char* property, TextForm form, std::string& text)
 {
     const QVariant value = getParameter(QLatin1String(property));
     if (!value.isValid())
@@ -129,10 +129,6 @@ bool NMKernelProcess::stepText(const char* property, TextForm form, bool skipEmp
     const QString stepValue = form == TextForm::Simplified ? value.toString().simplified()
                               : form == TextForm::Trimmed  ? value.toString().trimmed()
                                                            : value.toString();
-    if (skipEmpty && stepValue.isEmpty())
-    {
-        return false;
-    }
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), stepValue));
     text = stepValue.toStdString();
     return true;

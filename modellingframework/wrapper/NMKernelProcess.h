@@ -58,8 +58,8 @@ protected:
     // What the typed parameter linking applies, read for the current step; each records its
     // provenance and returns false for a value to leave out.
     bool stepRadius(unsigned int numDims, std::vector<int>& radius);
-    /*! \a property's value in \a form; an empty one is left out when \a skipEmpty. */
-    bool stepText(const char* property, TextForm form, bool skipEmpty, std::string& text);
+    /*! \a property's value in \a form; an empty list gives an empty text. */
+    bool stepText(const char* property, TextForm form, std::string& text);
     /*! Fails the step for a value that is no number and for one beyond the output pixel
      *  type's range; an integer type takes the value without its fraction. */
     bool stepNodata(double& nodata);

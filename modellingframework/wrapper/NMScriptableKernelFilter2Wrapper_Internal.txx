@@ -31,20 +31,21 @@ void NMScriptableKernelFilter2Wrapper_Internal<TInPixel, TOutPixel, VDim>::inter
         f->SetRadius(radius.data());
     }
     std::string text;
-    if (proc->stepText("KernelScript", TextForm::Simplified, false, text))
+    if (proc->stepText("KernelScript", TextForm::Simplified, text))
     {
         f->SetKernelScript(text);
     }
-    if (proc->stepText("InitScript", TextForm::Simplified, false, text))
+    if (proc->stepText("InitScript", TextForm::Simplified, text))
     {
         f->SetInitScript(text);
     }
-    if (proc->stepText("KernelShapeType", TextForm::AsIs, false, text))
+    if (proc->stepText("KernelShapeType", TextForm::AsIs, text))
     {
         f->SetKernelShape(text);
     }
-    // without a name the filter keeps its own, "out"; an empty one could never be set
-    if (proc->stepText("OutputVarName", TextForm::Simplified, true, text))
+    // specified: an empty list names no variable, so the step fails as a script that never
+    // sets its output does
+    if (proc->stepText("OutputVarName", TextForm::Simplified, text))
     {
         f->SetOutputVarName(text);
     }

@@ -1,7 +1,6 @@
 #ifndef otbStreamingRATImageFileWriter_h
 #define otbStreamingRATImageFileWriter_h
 
-#include <future>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,8 @@ namespace otb
  * input's attribute table is written to band 1 of its file and overview levels are built. A
  * single input can be written into an existing file (update mode) and into a region of a larger
  * image (forced largest possible region plus update region). Warnings and provenance records of
- * the written files go out as itk::NMLogEvent; an abort ends in itk::ProcessAborted.
+ * the written files go out as itk::NMLogEvent; an abort stops before the next piece, and the
+ * tables, levels and end event follow as after a whole write.
  *
  * The outputs carry image information only. The template is instantiated by the libraries
  * that use it (include otbStreamingRATImageFileWriter.txx there).
@@ -136,18 +136,13 @@ private:
     bool PrepareImageIOs();
     void WriteImageInformation(unsigned int idx);
     void WritePiece(const InputImageRegionType& piece);
-    /** True when input \a idx's file may be written on a thread of its own while the pipeline
-     *  computes the next piece. */
-    bool CanWriteBesidePipeline(unsigned int idx) const;
     /** The rows of one row of blocks shared by the GDAL files to be created; 0 when they
      *  differ or one is unknown. */
     unsigned int CommonWriteBlockRows() const;
     /** Decides the pieces of \a outputRegion under \a budget megabytes per input (one piece
-     *  when \a fixed), and whether they are written beside the pipeline. */
+     *  when \a fixed). */
     void PlanPieces(InputImageType* input0, const OutputImageRegionType& outputRegion, unsigned int budget,
                     bool fixed);
-    /** Waits for the write of the last piece and passes on its failure. */
-    void FinishPendingWrite();
     void WriteTables();
     /** A generation and an entity record for every file written by this update. */
     void ReportProvenance();
@@ -183,12 +178,8 @@ private:
     bool m_UpdateMode;
     bool m_WriteImage;
     std::vector<AttributeTable::Pointer> m_InputRATs;
-    /** The write of the last piece, running beside the computation of the next one, from a
-     *  copy of its pixels that the pipeline cannot overwrite. */
-    std::future<void> m_PendingWrite;
+    /** The piece cut out of an input whose buffer is larger than the piece. */
     InputImagePointer m_PieceBuffer;
-    /** Whether this update writes its pieces beside the pipeline. */
-    bool m_WriteBeside;
     /** Rows of each piece when the pieces follow the files' block rows, else 0. */
     unsigned long m_PieceRows;
     /** Columns of each such piece when a row of blocks is cut into runs of whole blocks (a

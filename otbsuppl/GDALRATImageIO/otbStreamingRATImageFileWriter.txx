@@ -12,12 +12,10 @@
 #include "itkCommand.h"
 #include "itkImageAlgorithm.h"
 #include "cpl_error.h"
-#include "itksys/SystemTools.hxx"
 #include "otbGDALRATImageIO.h"
 #include "otbImageMetadata.h"
 #include "otbNetCDFIO.h"
 #include "otbNumberOfDivisionsStrippedStreamingManager.h"
-#include "otbNumberOfDivisionsTiledStreamingManager.h"
 #include "otbRAMDrivenStrippedStreamingManager.h"
 #include "otbRAMDrivenTiledStreamingManager.h"
 #include "otbSystem.h"
@@ -103,12 +101,6 @@ public:
 
     ~UpdateScope()
     {
-        // a write still running when the update fails elsewhere must end before its file closes
-        if (mWriter->m_PendingWrite.valid())
-        {
-            mWriter->m_PendingWrite.wait();
-            mWriter->m_PendingWrite = std::future<void>();
-        }
         mWriter->m_PieceBuffer = nullptr;
         if (mSource.IsNotNull())
         {
@@ -188,7 +180,6 @@ StreamingRATImageFileWriter<TInputImage>::StreamingRATImageFileWriter()
     , m_UseUpdateRegion(false)
     , m_UpdateMode(false)
     , m_WriteImage(true)
-    , m_WriteBeside(false)
     , m_PieceRows(0)
     , m_PieceCols(0)
 {
@@ -507,15 +498,12 @@ void StreamingRATImageFileWriter<TInputImage>::GenerateData()
         itkExceptionMacro(<< "Input " << m_CurrentWriteImage << " does not hold the region to be written: "
                           << reg.str());
     }
-    // the IOs and the piece buffer are used by one write at a time
-    this->FinishPendingWrite();
     io->SetIORegion(m_IORegion);
 
-    const bool beside = m_WriteBeside && this->CanWriteBesidePipeline(m_CurrentWriteImage);
     const void* pixels = input->GetBufferPointer();
-    if (beside || buffered != region)
+    if (buffered != region)
     {
-        // the IO reads the region as one contiguous block, so a larger buffer is cut to the piece
+        // mended: IOs write from the input's buffer — a larger buffer is cut to the piece: the IO reads one block
         if (m_PieceBuffer.IsNull())
         {
             m_PieceBuffer = InputImageType::New();
@@ -526,24 +514,8 @@ void StreamingRATImageFileWriter<TInputImage>::GenerateData()
         itk::ImageAlgorithm::Copy(input, m_PieceBuffer.GetPointer(), region, region);
         pixels = m_PieceBuffer->GetBufferPointer();
     }
-    if (beside)
-    {
-        m_PendingWrite = std::async(std::launch::async, [io, pixels]() { io->Write(pixels); });
-    }
-    else
-    {
-        io->Write(pixels);
-    }
-}
-
-template <class TInputImage>
-bool StreamingRATImageFileWriter<TInputImage>::CanWriteBesidePipeline(unsigned int idx) const
-{
-    // the NetCDF and HDF5 (KEA) libraries serve one thread at a time, and writes in update
-    // mode also store tables, which log
-    const bool kea =
-        itksys::SystemTools::LowerCase(itksys::SystemTools::GetFilenameLastExtension(m_FileNames[idx])) == ".kea";
-    return !m_UpdateMode && !kea && dynamic_cast<GDALRATImageIO*>(m_ImageIOs[idx].GetPointer()) != nullptr;
+    // specified: written in the pipeline's thread, which waits for it
+    io->Write(pixels);
 }
 
 template <class TInputImage>
@@ -574,98 +546,45 @@ void StreamingRATImageFileWriter<TInputImage>::PlanPieces(InputImageType* input0
     m_NumberOfDivisions = m_StreamingManager->GetNumberOfSplits();
     m_PieceRows = 0;
     m_PieceCols = 0;
-    m_WriteBeside = false;
-    bool beside = false;
-    for (unsigned int i = 0; i < m_NumberOfInputs && m_WriteImage; ++i)
-    {
-        beside = beside || (m_ImageIOs[i].IsNotNull() && this->CanWriteBesidePipeline(i));
-    }
-    if (fixed || !beside)
+    const unsigned int blockRows = this->CommonWriteBlockRows();
+    if (fixed || !m_WriteImage || InputImageDimension != 2 || blockRows == 0 || m_NumberOfDivisions == 1)
     {
         return;
     }
-
-    // a piece being written is held once more beside the pipeline's n pieces, which take at
-    // most n budgets; so many more pieces keep both within the budget
-    const double pixelBytes =
-        static_cast<double>(input0->GetNumberOfComponentsPerPixel()) * sizeof(typename InputImageType::InternalPixelType);
-    const double bytes = static_cast<double>(outputRegion.GetNumberOfPixels()) * pixelBytes;
-    const unsigned int pieces =
-        m_NumberOfDivisions + static_cast<unsigned int>(std::ceil(bytes / (budget * 1048576.0)));
 
     // Mended, not the streaming manager's cut: a compressed block written in parts is stored
     // again at the end of the file for every part, so files grew with each piece written; the
-    // pieces are therefore whole blocks, each written once.
-    // Strips of whole rows of the file's blocks: no block is compressed twice, and a file
-    // that would fit one piece is still cut, so that writing overlaps computing and the
-    // pieces' memory is used again rather than mapped afresh
-    const unsigned int blockRows = this->CommonWriteBlockRows();
-    const bool stripped = m_StreamingMethod == "STRIPPED";
-    if (InputImageDimension == 2 && blockRows > 0 && (stripped || m_NumberOfDivisions > 1))
+    // pieces are therefore whole blocks, each written once, and no larger than the manager's.
+    const double pixelBytes =
+        static_cast<double>(input0->GetNumberOfComponentsPerPixel()) * sizeof(typename InputImageType::InternalPixelType);
+    const unsigned long rows = outputRegion.GetSize(kRowDim);
+    const unsigned long maxRows = rows / m_NumberOfDivisions;
+    const double blockRowBytes = static_cast<double>(outputRegion.GetSize(0)) * blockRows * pixelBytes;
+    unsigned long perPiece = static_cast<unsigned long>(std::ceil(kMinPieceBytes / blockRowBytes));
+    perPiece = std::min(std::max(perPiece, 1ul), maxRows / blockRows);
+    // a row of blocks that fits the budget twice is never cut: a block written in parts is
+    // read back, decompressed and compressed again for every part (behind a filter that needs
+    // its whole inputs, the memory estimate asks for pieces of a few rows)
+    if (perPiece == 0 && 2 * blockRowBytes <= budget * 1048576.0)
     {
-        const unsigned long rows = outputRegion.GetSize(kRowDim);
-        const unsigned long maxRows = rows / pieces;
-        const double blockRowBytes = static_cast<double>(outputRegion.GetSize(0)) * blockRows * pixelBytes;
-        unsigned long perPiece = static_cast<unsigned long>(std::ceil(kMinPieceBytes / blockRowBytes));
-        perPiece = std::min(std::max(perPiece, 1ul), maxRows / blockRows);
-        // a row of blocks that fits the budget twice is never cut: a block written in parts is
-        // read back, decompressed and compressed again for every part (behind a filter that needs
-        // its whole inputs, the memory estimate asks for pieces of a few rows)
-        if (perPiece == 0 && 2 * blockRowBytes <= budget * 1048576.0)
-        {
-            perPiece = 1;
-        }
-        if (stripped && perPiece > 0 && perPiece * blockRows < rows)
-        {
-            m_PieceRows = perPiece * blockRows;
-            m_NumberOfDivisions = static_cast<unsigned int>((rows + m_PieceRows - 1) / m_PieceRows);
-            m_WriteBeside = true;
-            return;
-        }
-        // tiles, and a row of blocks too large for the budget, are runs of whole blocks of about
-        // the pixels the budget gives a piece (one block at least): still no block is written twice
-        if (!stripped || perPiece == 0)
-        {
-            const unsigned long cols = outputRegion.GetSize(0);
-            const double blockPixels = static_cast<double>(blockRows) * blockRows;
-            const double piecePixels = static_cast<double>(outputRegion.GetNumberOfPixels()) / pieces;
-            const unsigned long blocks = std::max(1ul, static_cast<unsigned long>(piecePixels / blockPixels));
-            m_PieceRows = blockRows;
-            m_PieceCols = std::min(cols, blocks * blockRows);
-            const unsigned long perRow = (cols + m_PieceCols - 1) / m_PieceCols;
-            m_NumberOfDivisions = static_cast<unsigned int>(perRow * ((rows + m_PieceRows - 1) / m_PieceRows));
-            m_WriteBeside = true;
-            return;
-        }
+        perPiece = 1;
     }
-    if (m_NumberOfDivisions == 1)
+    if (m_StreamingMethod == "STRIPPED" && perPiece > 0)
     {
+        m_PieceRows = perPiece * blockRows;
+        m_NumberOfDivisions = static_cast<unsigned int>((rows + m_PieceRows - 1) / m_PieceRows);
         return;
     }
-    if (m_StreamingMethod == "STRIPPED")
-    {
-        this->SetNumberOfDivisionsStrippedStreaming(pieces);
-    }
-    else
-    {
-        typedef NumberOfDivisionsTiledStreamingManager<TInputImage> ManagerType;
-        typename ManagerType::Pointer manager = ManagerType::New();
-        manager->SetNumberOfDivisions(pieces);
-        m_StreamingManager = manager;
-    }
-    m_StreamingManager->PrepareStreaming(input0, outputRegion);
-    m_NumberOfDivisions = m_StreamingManager->GetNumberOfSplits();
-    m_WriteBeside = m_NumberOfDivisions > 1;
-}
-
-template <class TInputImage>
-void StreamingRATImageFileWriter<TInputImage>::FinishPendingWrite()
-{
-    if (m_PendingWrite.valid())
-    {
-        std::future<void> pending = std::move(m_PendingWrite);
-        pending.get();
-    }
+    // tiles, and a row of blocks too large for the budget, are runs of whole blocks of about
+    // the pixels the budget gives a piece (one block at least): still no block is written twice
+    const unsigned long cols = outputRegion.GetSize(0);
+    const double blockPixels = static_cast<double>(blockRows) * blockRows;
+    const double piecePixels = static_cast<double>(outputRegion.GetNumberOfPixels()) / m_NumberOfDivisions;
+    const unsigned long blocks = std::max(1ul, static_cast<unsigned long>(piecePixels / blockPixels));
+    m_PieceRows = blockRows;
+    m_PieceCols = std::min(cols, blocks * blockRows);
+    const unsigned long perRow = (cols + m_PieceCols - 1) / m_PieceCols;
+    m_NumberOfDivisions = static_cast<unsigned int>(perRow * ((rows + m_PieceRows - 1) / m_PieceRows));
 }
 
 template <class TInputImage>
@@ -871,7 +790,6 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
         m_NumberOfDivisions = 1;
         m_PieceRows = 0;
         m_PieceCols = 0;
-        m_WriteBeside = false;
     }
 
     this->InvokeEvent(itk::StartEvent());
@@ -898,18 +816,9 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
         ++m_CurrentDivision;
         this->UpdateProgress(m_CurrentDivision / static_cast<float>(m_NumberOfDivisions));
     }
-    this->FinishPendingWrite();
 
-    if (this->GetAbortGenerateData())
-    {
-        // the files hold only the pieces before the abort: no tables, overviews or provenance
-        this->InvokeEvent(itk::AbortEvent());
-        itk::ProcessAborted e(__FILE__, __LINE__);
-        e.SetLocation(ITK_LOCATION);
-        e.SetDescription("Image writing has been aborted");
-        throw e;
-    }
-
+    // specified: an abort stops quietly; the pieces written so far get their tables and
+    // levels, and the update ends as any other does, below 1.0
     this->WriteTables();
     if (m_ResamplingType != "NONE" && m_WriteImage)
     {
@@ -930,7 +839,10 @@ void StreamingRATImageFileWriter<TInputImage>::UpdateOutputData(itk::DataObject*
         }
     }
 
-    this->UpdateProgress(1.0f);
+    if (!this->GetAbortGenerateData())
+    {
+        this->UpdateProgress(1.0f);
+    }
     this->InvokeEvent(itk::EndEvent());
     nmwriter::MarkOutputsGenerated(this);
     this->ReleaseInputs();

@@ -23,7 +23,7 @@ KernelScriptRun::KernelScriptRun(const FilterMembers& filter, const Callbacks& c
                                  std::function<void()> resetRun)
     : m_pTables(nullptr), m_pImgValues(nullptr), m_pDistances(nullptr), m_bRunPrepared(false),
       m_bStopThreads(false), m_Filter(filter), m_Callbacks(callbacks), m_ResetRun(std::move(resetRun)),
-      m_NumSamples(0), m_bAuxTableReady(false)
+      m_NumSamples(0), m_bAuxTableReady(false), m_AuxFirstRow(0)
 {
 }
 
@@ -55,6 +55,7 @@ void KernelScriptRun::Clear()
     m_NumSamples = 0;
     m_bRunPrepared = false;
     m_bAuxTableReady = false;
+    m_AuxFirstRow = 0;
     m_AuxTableError.clear();
     m_bStopThreads = false;
     m_pTables = nullptr;
@@ -538,32 +539,36 @@ void KernelScriptRun::WriteAuxTable(bool bRunComplete)
         return;
     }
 
-    std::vector<std::string> columns{table->GetPrimaryKey()};
+    std::vector<std::string> columns;
     for (const auto& var : m_Filter.variables[0])
     {
         columns.push_back(var.first);
     }
     const std::vector<double>* rows[] = {&m_Filter.minVal, &m_Filter.maxVal, nullptr, &m_Filter.sumVal};
 
-    bool ok = table->BeginTransaction() && table->PrepareBulkSet(columns, true);
+    const bool insert = m_AuxFirstRow == 0;
+    bool ok = table->BeginTransaction() && table->PrepareBulkSet(columns, insert);
     std::vector<AttributeTable::ColumnValue> values(columns.size());
-    values[0].type = AttributeTable::ATTYPE_INT;
-    for (std::size_t c = 1; c < values.size(); ++c)
+    for (AttributeTable::ColumnValue& value : values)
     {
-        values[c].type = AttributeTable::ATTYPE_DOUBLE;
+        value.type = AttributeTable::ATTYPE_DOUBLE;
     }
-    for (long long r = 0; ok && r < 4; ++r)
+    for (int r = 0; ok && r < 4; ++r)
     {
-        values[0].ival = r;
-        for (std::size_t k = 0; k + 1 < columns.size(); ++k)
+        for (std::size_t k = 0; k < columns.size(); ++k)
         {
             // specified: the mean spreads the samples' sum over the image's pixels
-            values[k + 1].dval = rows[r] != nullptr ? (*rows[r])[k]
-                                                    : m_Filter.sumVal[k] / static_cast<double>(m_Filter.numPixels);
+            values[k].dval = rows[r] != nullptr ? (*rows[r])[k]
+                                                : m_Filter.sumVal[k] / static_cast<double>(m_Filter.numPixels);
         }
-        ok = table->DoBulkSet(values, -1);
+        // specified: new rows, whose ids (1 to 4) the table assigns; a later chunk's replace them
+        ok = table->DoBulkSet(values, insert ? -1 : m_AuxFirstRow + r);
     }
     ok = table->EndTransaction() && ok;
+    if (ok && insert)
+    {
+        m_AuxFirstRow = table->GetMaxPKValue() - 3;
+    }
     if (!ok)
     {
         SendLog("MapKernelScript2: failed writing the AUX table! " + table->getLastLogMsg(),

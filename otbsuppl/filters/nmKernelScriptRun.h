@@ -204,6 +204,9 @@ private:
     /** Number of (thread, chunk) samples in the aux statistics of the current run. */
     long long m_NumSamples;
     bool m_bAuxTableReady;
+    /** The id of the first of the four rows this run wrote to its aux table, or 0 before its
+     *  first write: a later chunk's statistics replace them. */
+    long long m_AuxFirstRow;
     /** Why this run has no aux table. */
     std::string m_AuxTableError;
 };

@@ -511,6 +511,7 @@ void FlowAccumulationFilter<TInputImage, TOutputImage>::route(const std::vector<
         if (pos % block == 0 && pos > 0)
         {
             this->UpdateProgress(static_cast<float>(counter) / static_cast<float>(std::max<long long>(1, m_numpixel)));
+            // mended: no abort flag is polled — a stop ends the run here, else it would be lost for the whole run
             if (this->GetAbortGenerateData())
             {
                 itk::ProcessAborted e(__FILE__, __LINE__);

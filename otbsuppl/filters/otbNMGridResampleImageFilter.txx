@@ -304,6 +304,7 @@ void NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::ThreadedG
     {
         if (this->GetAbortGenerateData())
         {
+            // specified: the toolkit's "Filter execution was aborted by an external request"
             throw itk::ProcessAborted(__FILE__, __LINE__);
         }
 
@@ -350,6 +351,7 @@ void NMGridResampleImageFilter<TInputImage, TOutputImage, TPrecision>::ThreadedG
 
         if (this->GetAbortGenerateData())
         {
+            // specified: the toolkit's "Filter execution was aborted by an external request"
             throw itk::ProcessAborted(__FILE__, __LINE__);
         }
         it.NextLine();

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <csignal>
+#include <random>
+#include <vector>
 
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include "NMFileNameCodec.h"
 #include "NMJobProcess.h"
 #include "NMQStringPrinter.h"
+#include "gdal_priv.h"
 
 namespace
 {
@@ -71,6 +75,7 @@ QString demKernelModel(const QString& dem, const QString& script, const QString&
     const QString kernel = QStringLiteral(
         "    <Process name=\"NMScriptableKernelFilter2Wrapper\">\n%2"
         "      <Property name=\"KernelScript\"><stringlist><string>%1</string></stringlist></Property>\n"
+        "      <Property name=\"OutputVarName\"><stringlist><string>out</string></stringlist></Property>\n"
         "      <Property name=\"Nodata\"><stringlist><string>255</string></stringlist></Property>\n"
         "    </Process>\n");
     const QString writer = QStringLiteral(
@@ -886,6 +891,61 @@ TEST_F(NMEngineProgramTest, SIGTERMEndsALeastCostRunWithExitOneAndNoErrorOfTheSt
     ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
     ASSERT_TRUE(engine.waitForFinished(10000));
     EXPECT_LT(stopping.elapsed(), 3000);
+
+// An image writer stops between its pieces when SIGTERM aborts the run, raising nothing: the
+// file it leaves gets its overview levels, and the run still fails.
+TEST_F(NMEngineProgramTest, SIGTERMStopsAWriterBetweenItsPiecesAndTheRunFails)
+{
+    // 5000 x 5000 noisy float pixels: about 200 pieces of one tile under a budget of 1 MB
+    const int side = 5000;
+    {
+        GDALAllRegister();
+        GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+            path(QStringLiteral("big.tif")).toUtf8().constData(), side, side, 1, GDT_Float32, nullptr);
+        ASSERT_NE(ds, nullptr);
+        std::minstd_rand random(7);
+        std::vector<float> row(side);
+        for (int y = 0; y < side; ++y)
+        {
+            std::generate(row.begin(), row.end(), [&random] { return static_cast<float>(random() % 100000); });
+            ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, y, side, 1, row.data(), side, 1, GDT_Float32, 0, 0),
+                      CE_None);
+        }
+        GDALClose(ds);
+    }
+    const QString out = path(QStringLiteral("copy.tif"));
+    write(QStringLiteral("copy.ovm"),
+          modelOf({{QStringLiteral("ImageReader1"),
+                    QStringLiteral("    <Process name=\"NMImageReader\">\n"
+                                   "      <Property name=\"FileNames\"><stringlist><string>%1</string></stringlist>"
+                                   "</Property>\n"
+                                   "      <Property name=\"NMOutputComponentType\"><component_type>float"
+                                   "</component_type></Property>\n"
+                                   "    </Process>\n")
+                        .arg(path(QStringLiteral("big.tif")))},
+                   {QStringLiteral("ImageWriter1"),
+                    QStringLiteral("    <Process name=\"NMStreamingImageFileWriterWrapper\">\n"
+                                   "      <Property name=\"InputComponents\"><list_stringlist><stringlist><string>"
+                                   "ImageReader1</string></stringlist></list_stringlist></Property>\n"
+                                   "      <Property name=\"NMInputComponentType\"><component_type>float"
+                                   "</component_type></Property>\n"
+                                   "      <Property name=\"FileNames\"><stringlist><string>%1</string></stringlist>"
+                                   "</Property>\n"
+                                   "      <Property name=\"StreamingSize\"><int>1</int></Property>\n"
+                                   "    </Process>\n")
+                        .arg(out)}}));
+
+    QProcess engine;
+    start(engine, {QStringLiteral("--model"), path(QStringLiteral("copy.ovm"))});
+    ASSERT_TRUE(engine.waitForStarted());
+    // the writer makes its file before the first piece
+    for (int i = 0; i < 3000 && !QFile::exists(out) && engine.state() == QProcess::Running; ++i)
+    {
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(engine.state(), QProcess::Running) << engine.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
+    ASSERT_TRUE(engine.waitForFinished(20000));
     EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(engine.exitCode(), 1);
     const QString errors = QString::fromUtf8(engine.readAllStandardError());
@@ -893,6 +953,14 @@ TEST_F(NMEngineProgramTest, SIGTERMEndsALeastCostRunWithExitOneAndNoErrorOfTheSt
         << errors.toStdString();
     // the stop request is the only error
     EXPECT_EQ(errors.count(QStringLiteral("ERROR")), 1) << errors.toStdString();
+
+    EXPECT_FALSE(errors.contains(QStringLiteral("ImageWriter1"))) << errors.toStdString();
+
+    GDALDataset* written = static_cast<GDALDataset*>(GDALOpen(out.toUtf8().constData(), GA_ReadOnly));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetRasterXSize(), side);
+    EXPECT_GT(written->GetRasterBand(1)->GetOverviewCount(), 0);
+    GDALClose(written);
 }
 
 // A program that reads its standard input finds it empty and ends.

@@ -748,7 +748,15 @@ TEST_F(NMMainWinTest, AboutBoxNamesTheVersionAndTheConfiguredLibraries)
     EXPECT_EQ(lines.at(1), QStringLiteral("Version 0.9.66-rc21 (%1)").arg(QStringLiteral(ORVANE_TEST_BUILD_TYPE)));
     EXPECT_TRUE(lines.at(2).startsWith(QLatin1String("Commit ")));
     EXPECT_TRUE(lines.at(3).startsWith(QLatin1String("Last updated ")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("ORVANE builds on the following open source libraries ")));
+    // contact, source code and user group: three lines between two empty ones
+    const int libraries = lines.indexOf(QStringLiteral("ORVANE builds on the following open source libraries "));
+    ASSERT_GE(libraries, 9);
+    EXPECT_TRUE(lines.at(libraries - 1).isEmpty());
+    EXPECT_TRUE(lines.at(libraries - 2).startsWith(QLatin1String("User group: ")));
+    EXPECT_TRUE(lines.at(libraries - 3).startsWith(QLatin1String("Source code: ")));
+    EXPECT_TRUE(lines.at(libraries - 4).startsWith(QLatin1String("Contact: ")));
+    EXPECT_TRUE(lines.at(libraries - 5).isEmpty());
+    EXPECT_TRUE(lines.contains(QStringLiteral("lp_solve 5.5 - https://lpsolve.sourceforge.net"))) << text.toStdString();
     // the versions of the headers this test is built with
     for (const QString& start : {QStringLiteral("Qt %1 - ").arg(QLatin1String(QT_VERSION_STR)),
                                  QStringLiteral("VTK %1 - ").arg(QLatin1String(VTK_VERSION)),

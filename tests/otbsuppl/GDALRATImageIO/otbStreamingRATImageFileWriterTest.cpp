@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "itkImageRegionIteratorWithIndex.h"
 #include "itkImageSource.h"
@@ -164,6 +166,34 @@ typedef otb::StreamingRATImageFileWriter<FloatImage> FloatWriter;
 typedef otb::StreamingRATImageFileWriter<FloatCube> CubeWriter;
 typedef NMRecordingSource<ByteImage> ByteSource;
 typedef NMRecordingSource<FloatImage> FloatSource;
+
+/** A GDAL IO that records, for each write, the thread that calls it and whether the pixels
+ *  handed to it are the buffer of \a mImage. */
+class NMWriteRecordingIO : public otb::GDALRATImageIO
+{
+public:
+    typedef NMWriteRecordingIO Self;
+    typedef itk::SmartPointer<Self> Pointer;
+    itkNewMacro(Self);
+
+    struct Call
+    {
+        std::thread::id thread;
+        bool fromImageBuffer;
+    };
+
+    void Write(const void* buffer) override
+    {
+        mCalls.push_back({std::this_thread::get_id(), buffer == mImage->GetBufferPointer()});
+        otb::GDALRATImageIO::Write(buffer);
+    }
+
+    const FloatImage* mImage = nullptr;
+    std::vector<Call> mCalls;
+
+protected:
+    NMWriteRecordingIO() = default;
+};
 
 template <class TSource>
 typename TSource::Pointer makeSource(unsigned long cols, unsigned long rows, double base = 0, double modulo = 1e9)
@@ -592,10 +622,10 @@ TEST_P(StreamingRATImageFileWriterPieces, PiecesStayWithinTheBudgetAndCoverTheIm
     {
         if (!c.onePiece)
         {
-            // the piece in the pipeline and the copy of the last one, still being written; a
-            // piece is one of the file's 368 x 368 tiles at the least
-            EXPECT_LE(2 * piece.GetNumberOfPixels() * sizeof(float),
-                      std::max(c.megabytes * 1024ul * 1024ul, 2 * 368ul * 368ul * sizeof(float)));
+            // the piece in the pipeline, which is written from there; a piece is one of the
+            // file's 368 x 368 tiles at the least
+            EXPECT_LE(piece.GetNumberOfPixels() * sizeof(float),
+                      std::max(c.megabytes * 1024ul * 1024ul, 368ul * 368ul * sizeof(float)));
         }
         EXPECT_EQ(piece.GetSize(0) == cols, c.fullWidthPieces) << piece;
         for (long y = piece.GetIndex(1); y < piece.GetIndex(1) + static_cast<long>(piece.GetSize(1)); ++y)
@@ -613,12 +643,11 @@ TEST_P(StreamingRATImageFileWriterPieces, PiecesStayWithinTheBudgetAndCoverTheIm
     EXPECT_EQ(nmtest::pixels(ds.get(), 1), expectedValues(src.GetPointer(), cols, rows));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, StreamingRATImageFileWriterPieces,
-                         ::testing::Values(StreamingCase{"STRIPPED", 1, false, false},
-                                           StreamingCase{"TILED", 1, false, false},
-                                           StreamingCase{"NO_STREAMING", 1, true, true},
-                                           StreamingCase{"tiled", 1, false, false, true},
-                                           StreamingCase{"stripped", 1, false, false, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Methods, StreamingRATImageFileWriterPieces,
+    ::testing::Values(StreamingCase{"STRIPPED", 512, true, true}, StreamingCase{"STRIPPED", 1, false, false},
+                      StreamingCase{"TILED", 1, false, false}, StreamingCase{"NO_STREAMING", 1, true, true},
+                      StreamingCase{"tiled", 1, false, false, true}, StreamingCase{"stripped", 1, false, false, true}));
 
 /** Band 1 of \a file and each of its overview levels, as (columns, rows, pixels). */
 struct NMLevel
@@ -750,8 +779,7 @@ TEST_P(StreamingRATImageFileWriterSplit, SplitWritesGiveTheSamePixelsAndLevelsAs
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, StreamingRATImageFileWriterSplit,
-                         ::testing::Values(SplitCase{"STRIPPED", 512, true, "tif", 368},
-                                           SplitCase{"STRIPPED", 5, true, "tif", 368},
+                         ::testing::Values(SplitCase{"STRIPPED", 5, true, "tif", 368},
                                            SplitCase{"STRIPPED", 1, false, "tif", 368},
                                            SplitCase{"TILED", 1, false, "tif", 368},
                                            SplitCase{"STRIPPED", 1, true, "img", 64}));
@@ -939,6 +967,31 @@ TEST_F(StreamingRATImageFileWriterTest, SeveralInputsFromIndependentBranchesWrit
     ASSERT_EQ(records.size(), 4u);
     expectFileRecords(records, 0, path("a.tif"), "a.tif", "tif");
     expectFileRecords(records, 2, path("b.img"), "b.img", "img");
+}
+
+// the writer copies no pixels and starts no thread: each piece goes to the file from the
+// input's own buffer, in the thread that updates the pipeline
+TEST_F(StreamingRATImageFileWriterTest, EachPieceIsWrittenFromTheInputsBufferInTheUpdatingThread)
+{
+    FloatSource::Pointer src = makeSource<FloatSource>(1000, 800);
+    nmtest::LogCollector log;
+    FloatWriter::Pointer writer = makeWriter({src.GetPointer()}, {path("direct.tif")}, log);
+    NMWriteRecordingIO::Pointer io = NMWriteRecordingIO::New();
+    io->mImage = src->GetOutput();
+    writer->SetImageIO(io);
+    writer->SetStreamingSize(1);
+    writer->Update();
+
+    EXPECT_GE(io->mCalls.size(), 4u);
+    EXPECT_EQ(io->mCalls.size(), src->mPieces.size());
+    for (std::size_t i = 0; i < io->mCalls.size(); ++i)
+    {
+        EXPECT_EQ(io->mCalls[i].thread, std::this_thread::get_id()) << "piece " << i;
+        EXPECT_TRUE(io->mCalls[i].fromImageBuffer) << "piece " << i;
+    }
+    nmtest::DatasetPtr ds = nmtest::open(path("direct.tif"));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(nmtest::pixels(ds.get(), 1), expectedValues(src.GetPointer(), 1000, 800));
 }
 
 TEST_F(StreamingRATImageFileWriterTest, ImagesHeldWholeInMemoryAreCutToEachPiece)
@@ -1158,8 +1211,8 @@ class StreamingRATImageFileWriterFullDisk : public StreamingRATImageFileWriterTe
 
 TEST_P(StreamingRATImageFileWriterFullDisk, FailsTheUpdate)
 {
-    // in one piece nothing is read back that could fail later; in several, the pieces are
-    // written on a thread of their own
+    // in one piece nothing is read back that could fail later; in several, the blocks of
+    // earlier pieces are stored while later ones are written
     FloatSource::Pointer src = makeSource<FloatSource>(1000, 800);
     nmtest::LogCollector log;
     FloatWriter::Pointer writer = makeWriter({src.GetPointer()}, {path("full.tif")}, log);
@@ -1278,7 +1331,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, StreamingRATImageFileWriterFilling,
                                            FillingCase{"ncLevels", "nc", "NEAREST"}),
                          [](const ::testing::TestParamInfo<FillingCase>& info) { return std::string(info.param.label); });
 
-TEST_F(StreamingRATImageFileWriterTest, AbortStopsBeforeTheNextPieceAndRaises)
+// An abort during piece 3 stops the loop before the next piece, quietly: the table and the
+// levels are still written, the end event and the records follow, the progress stays below 1.
+TEST_F(StreamingRATImageFileWriterTest, AbortStopsQuietlyBeforeTheNextPieceAndStillWritesTableAndLevels)
 {
     FloatSource::Pointer src = makeSource<FloatSource>(1000, 800);
     FloatWriter::Pointer writer = FloatWriter::New();
@@ -1292,19 +1347,37 @@ TEST_F(StreamingRATImageFileWriterTest, AbortStopsBeforeTheNextPieceAndRaises)
             writer->AbortGenerateDataOn();
         }
     };
+    otb::RAMTable::Pointer table = otb::RAMTable::New();
+    table->AddColumn("Code", otb::AttributeTable::ATTYPE_INT);
+    table->AddRows(3);
+    for (long long r = 0; r < 3; ++r)
+    {
+        table->SetValue(0, r, 10 * r);
+    }
     writer->SetInput(src->GetOutput());
     writer->SetFileNames({path("abort.tif")});
+    writer->SetInputRAT(table, 0);
+    writer->SetResamplingType("NEAREST");
     writer->SetStreamingSize(1);
-    EXPECT_THROW(writer->Update(), itk::ProcessAborted);
+    EXPECT_NO_THROW(writer->Update());
     EXPECT_EQ(src->mPieces.size(), 3u);
-    EXPECT_EQ(aborts.mCount, 1);
-    EXPECT_EQ(ends.mCount, 0);
+    EXPECT_EQ(aborts.mCount, 0);
+    EXPECT_EQ(ends.mCount, 1);
     EXPECT_LT(writer->GetProgress(), 1.0f);
-    EXPECT_TRUE(provenance(log).empty());
+    expectFileRecords(provenance(log), 0, path("abort.tif"), "abort.tif", "tif");
     {
         nmtest::DatasetPtr ds = nmtest::open(path("abort.tif"));
         ASSERT_NE(ds, nullptr);
-        EXPECT_EQ(ds->GetRasterBand(1)->GetOverviewCount(), 0);
+        EXPECT_GT(ds->GetRasterBand(1)->GetOverviewCount(), 0);
+        const GDALRasterAttributeTable* rat = ds->GetRasterBand(1)->GetDefaultRAT();
+        ASSERT_NE(rat, nullptr);
+        ASSERT_GE(rat->GetRowCount(), 3);
+        // the pieces before the abort hold the source's rows
+        const std::vector<double> written = nmtest::pixels(ds.get(), 1);
+        const std::vector<double> expected = expectedValues(src.GetPointer(), 1000, 800);
+        const std::size_t piece0 = src->mPieces[0].GetNumberOfPixels();
+        ASSERT_GT(piece0, 0u);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + static_cast<long>(piece0), written.begin()));
     }
 
     // a retry runs the whole write again
@@ -1313,8 +1386,8 @@ TEST_F(StreamingRATImageFileWriterTest, AbortStopsBeforeTheNextPieceAndRaises)
     writer->Update();
     EXPECT_GE(src->mPieces.size(), 4u);
     EXPECT_FLOAT_EQ(writer->GetProgress(), 1.0f);
-    EXPECT_EQ(ends.mCount, 1);
-    EXPECT_EQ(provenance(log).size(), 2u);
+    EXPECT_EQ(ends.mCount, 2);
+    EXPECT_EQ(provenance(log).size(), 4u);
     nmtest::DatasetPtr ds = nmtest::open(path("abort.tif"));
     EXPECT_EQ(nmtest::pixels(ds.get(), 1), expectedValues(src.GetPointer(), 1000, 800));
 }

@@ -841,13 +841,15 @@ TEST_F(NMScriptableKernelFilter2Test, AuxTableHoldsStatisticsOfTheWorkingThreads
     ASSERT_EQ(aux.GetPointer(), f->GetIndexedOutputs()[1].GetPointer());
     ASSERT_EQ(aux->GetNumRows(), 4);
     ASSERT_EQ(aux->GetNumCols(), 3);
-    // last pixels of the two rows: 3 and 13; rows min, max, mean (the sum over the 8 pixels),
-    // sum
+    // last pixels of the two rows: 3 and 13; rows 1 to 4, as the table numbers them: min, max,
+    // mean (the sum over the 8 pixels), sum
     const double expected[4] = {3, 13, 2, 16};
+    EXPECT_EQ(aux->GetMinPKValue(), 1);
+    EXPECT_EQ(aux->GetMaxPKValue(), 4);
     for (long long r = 0; r < 4; ++r)
     {
-        EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), expected[r]) << r;
-        EXPECT_DOUBLE_EQ(aux->GetDblValue("m", r), 2 * expected[r]) << r;
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r + 1), expected[r]) << r;
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("m", r + 1), 2 * expected[r]) << r;
     }
 }
 
@@ -871,8 +873,8 @@ TEST_F(NMScriptableKernelFilter2Test, AuxTableSpansAllChunksOfOneUpdateAndEachUp
     const double ns[4] = {6, 12, 1.5, 18};
     for (long long r = 0; r < 4; ++r)
     {
-        EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), outs[r]) << r;
-        EXPECT_DOUBLE_EQ(aux->GetDblValue("n", r), ns[r]) << r;
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r + 1), outs[r]) << r;
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("n", r + 1), ns[r]) << r;
     }
 
     // a partial request completes its own table, and the next update does not inherit its state
@@ -888,7 +890,7 @@ TEST_F(NMScriptableKernelFilter2Test, AuxTableSpansAllChunksOfOneUpdateAndEachUp
         part->Update();
         otb::AttributeTable::Pointer partAux = part->GetAuxOutput();
         ASSERT_EQ(partAux->GetNumRows(), 4) << run;
-        EXPECT_DOUBLE_EQ(partAux->GetDblValue("n", 3), 3) << run;
+        EXPECT_DOUBLE_EQ(partAux->GetDblValue("n", 4), 3) << run;
     }
     EXPECT_EQ(AuxFiles().size(), 3u);
 }

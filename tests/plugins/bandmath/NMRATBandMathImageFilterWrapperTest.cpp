@@ -254,22 +254,19 @@ TEST_F(NMBandMathLinking, InputsNeedAUserIDAndARegisteredComponent)
               "couldn't find nobody'!\n");
 }
 
-TEST_F(NMBandMathLinking, AFailedOutputNameExpressionLeavesTheStepAlone)
+// an output name that fails to evaluate is not left out silently: the step would run on the
+// last step's names and expression, so it is refused, naming the parameter, before anything
+// of it is applied
+TEST_F(NMBandMathLinking, AFailedOutputNameExpressionRefusesTheStepNamingTheParameter)
 {
     calc->setUserOutputNames({{"$[Nobody:Name]$"}});
     calc->setMapExpressions({"lc"});
     ::testing::internal::CaptureStderr();
-    QStringList prov;
-    try
-    {
-        prov = linkStep(calc);
-    }
-    catch (const NMMfwException&)
-    {
-        // the base reports the failed expression when it evaluates the parameter
-    }
+    const std::string error = linkParameterError(calc);
     ::testing::internal::GetCapturedStderr();
-    for (const QString& attr : prov)
+    EXPECT_NE(error.find(": Parameter 'UserOutputNames' of step 1 could not be evaluated: "), std::string::npos)
+        << error;
+    for (const QString& attr : calc->getRunTimeParaProvN())
     {
         EXPECT_FALSE(attr.startsWith(QStringLiteral("nm:MapExpression"))) << attr.toStdString();
     }

@@ -255,6 +255,16 @@ TEST_F(NMKernelScriptRun, EmptyScriptFailsTheRun)
     EXPECT_TRUE(errors.contains(QLatin1String("Parsing Error: Empty KernelScript object!"))) << errors.toStdString();
 }
 
+// an empty list names no variable: the step fails as a script that never sets its output does
+TEST_F(NMKernelScriptRun, AnEmptyOutputNameListNamesNoVariableAndFailsTheRun)
+{
+    model(QStringLiteral("out = a;"))->setOutputVarName({});
+    const QString errors = run().join(QLatin1Char('\n'));
+    EXPECT_TRUE(errors.contains(QLatin1String("The output variable '' is not set by the scripts!")))
+        << errors.toStdString();
+    EXPECT_EQ(nmtest::open(path("out.tif")), nullptr);
+}
+
 TEST_F(NMKernelScriptRun, WithoutAWorkspaceTheImageIsWrittenAndTheAuxTableFailsAsALoggedError)
 {
     model(QStringLiteral("out = a;"));
@@ -427,11 +437,14 @@ TEST_F(NMKernelScriptRun, AuxTableHoldsTheStatisticsOfTheWorkingThreads)
     ASSERT_TRUE(aux.IsNotNull());
     ASSERT_EQ(aux->GetNumRows(), 4);
     ASSERT_EQ(aux->GetNumCols(), 3);
-    const double expected[4] = {3, 13, 2, 16}; // minimum, maximum, mean (sum / 8 pixels), sum
+    // rows 1 to 4, numbered by the table: minimum, maximum, mean (sum / 8 pixels), sum
+    const double expected[4] = {3, 13, 2, 16};
+    EXPECT_EQ(aux->GetMinPKValue(), 1);
+    EXPECT_EQ(aux->GetMaxPKValue(), 4);
     for (long long r = 0; r < 4; ++r)
     {
-        EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r), expected[r]) << r;
-        EXPECT_DOUBLE_EQ(aux->GetDblValue("m", r), 2 * expected[r]) << r;
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("out", r + 1), expected[r]) << r;
+        EXPECT_DOUBLE_EQ(aux->GetDblValue("m", r + 1), 2 * expected[r]) << r;
     }
 }
 

@@ -37,6 +37,7 @@ protected:
             nmplugintest::processFactory().createProcess(QStringLiteral("NMScriptableKernelFilter2Wrapper")));
         EXPECT_NE(kernel, nullptr);
         kernel->setKernelScript({script});
+        kernel->setOutputVarName({QStringLiteral("out")});
         kernel->setNumThreads(threads);
         kernel->setNodata({QStringLiteral("0")});
         addProcess(name, kernel, inputs);

@@ -243,10 +243,16 @@ TEST_F(NMKernelScriptLinking, NoRadiusMeansNoNeighbourhood)
 {
     link();
     EXPECT_EQ(attribute("Radius"), QStringLiteral("nm:Radius=\"\""));
-    // the filter keeps its output variable "out"
-    EXPECT_TRUE(attribute("OutputVarName").isEmpty());
     EXPECT_EQ(filter()->GetRadius()[0], 0u);
     EXPECT_EQ(filter()->GetRadius()[1], 0u);
+}
+
+// an empty list is a valid value, the empty name: it is applied and recorded
+TEST_F(NMKernelScriptLinking, AnEmptyOutputNameListGivesTheEmptyName)
+{
+    kernel->setOutputVarName({});
+    link();
+    EXPECT_EQ(attribute("OutputVarName"), QStringLiteral("nm:OutputVarName=\"\""));
 }
 
 struct BadValueCase

@@ -438,7 +438,8 @@ protected:
                writer("ImageWriter2", "MapAlgebra1", "bandmath.tif") +
                component("MapKernelScript21", "", "NMScriptableKernelFilter2Wrapper",
                          inputs("<string>ImageReader3</string>") +
-                             strings("KernelScript", "out = tabVal(z_t, 2, z, addr);") + strings("Nodata", "-1")) +
+                             strings("KernelScript", "out = tabVal(z_t, 2, z, addr);") +
+                             strings("OutputVarName", "out") + strings("Nodata", "-1")) +
                writer("ImageWriter3", "MapKernelScript21", "tabval.tif") + "</Model>\n";
     }
 
