@@ -528,6 +528,7 @@ void NMStreamingImageFileWriterWrapper::setInternalUpdateMode()
 QString NMStreamingImageFileWriterWrapper::pyramidResampling() const
 {
     // GDAL takes its names in any case, and any name beginning with NEAR for nearest neighbour
+    // mended: a text other than "NONE", "none" included, goes to the IOs as written — names are taken in any case, so "none" builds no levels where GDAL would make empty ones
     const QString name = mPyramidResamplingType.toUpper();
     return name.startsWith(QLatin1String("NEAR")) ? QStringLiteral("NEAREST") : name;
 }

@@ -891,6 +891,14 @@ TEST_F(NMEngineProgramTest, SIGTERMEndsALeastCostRunWithExitOneAndNoErrorOfTheSt
     ::kill(static_cast<pid_t>(engine.processId()), SIGTERM);
     ASSERT_TRUE(engine.waitForFinished(10000));
     EXPECT_LT(stopping.elapsed(), 3000);
+    EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(engine.exitCode(), 1);
+    const QString errors = QString::fromUtf8(engine.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")))
+        << errors.toStdString();
+    // the stop request is the only error
+    EXPECT_EQ(errors.count(QStringLiteral("ERROR")), 1) << errors.toStdString();
+}
 
 // An image writer stops between its pieces when SIGTERM aborts the run, raising nothing: the
 // file it leaves gets its overview levels, and the run still fails.
@@ -951,9 +959,6 @@ TEST_F(NMEngineProgramTest, SIGTERMStopsAWriterBetweenItsPiecesAndTheRunFails)
     const QString errors = QString::fromUtf8(engine.readAllStandardError());
     EXPECT_TRUE(errors.contains(QStringLiteral("Terminated (SIGTERM): the model run is aborted!")))
         << errors.toStdString();
-    // the stop request is the only error
-    EXPECT_EQ(errors.count(QStringLiteral("ERROR")), 1) << errors.toStdString();
-
     EXPECT_FALSE(errors.contains(QStringLiteral("ImageWriter1"))) << errors.toStdString();
 
     GDALDataset* written = static_cast<GDALDataset*>(GDALOpen(out.toUtf8().constData(), GA_ReadOnly));
