@@ -11,8 +11,10 @@
 // engine running RandomImage -> image writer beside gdal_calc.py drawing numpy's uniform values;
 // the unique combination of three 10000 x 10000 categorical rasters beside NumPy's np.unique
 // making the same image, table and pyramid; nearest-neighbour resampling of the 10000 x 10000
-// input to 5000 x 5000 beside gdal_translate -outsize. Then the optimisation of 10,000 plots: one
-// run, and a batch of 16 perturbed runs on the thread pool, against 16 times the single run. Then
+// input to 5000 x 5000 beside gdal_translate -outsize. Then the optimisation's start-up: the
+// engine's --dudi run of the guide's 24 land-use plots beside lp_solve on the LP file the run
+// writes. Then the optimisation of 10,000 plots: one run, and a batch of 16 perturbed runs on the
+// thread pool, against 16 times the single run. Then
 // the main road at the sizes of --sizes (6000 and 10000 by default): the kernel script with and
 // without the writer's pyramid and the 3 x 3 window mean against the field's tools, and the
 // mean's thread scaling. Each run is a child process, timed on the wall clock, and wait4 gives its
@@ -40,6 +42,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -321,7 +324,8 @@ NMToolFigures measure(benchmark::State& state, bool inputOk, std::vector<std::st
     return figures;
 }
 
-/** The output \a pixels of a task per second, and the load of the machine as the run ended. */
+/** The output \a pixels of a task per second (none for a task without pixels), and the load of
+ *  the machine as the run ended. */
 void reportRate(benchmark::State& state, double pixels, const NMToolFigures& figures)
 {
     double load = 0;
@@ -329,7 +333,7 @@ void reportRate(benchmark::State& state, double pixels, const NMToolFigures& fig
     {
         state.counters["load"] = load;
     }
-    if (figures.seconds > 0)
+    if (figures.seconds > 0 && pixels > 0)
     {
         state.counters["Mpixel/s"] = pixels * 1e-6 / figures.seconds;
     }
@@ -416,23 +420,17 @@ struct NMToolRun
     std::string out;
 };
 
-/** The tool \a tool and the engine running \a model in \a files' folder (engineArgs, making
- *  \a out there) in turn, one pair per iteration, the tool first, both as whole processes,
- *  start-up included: pairing keeps each ratio fair while the machine's load drifts. The row's
+/** The tool \a tool and the engine's command line \a engine (making \a out) in turn, one pair
+ *  per iteration, the tool first, both as whole processes, start-up included: pairing keeps each ratio fair while the machine's load drifts. The row's
  *  time is the engine's; its counters are the median over the pairs of the engine's time against
  *  the tool's ("time/<tool>"), the medians of both times ("s", "<tool> s"), both peaks of resident
  *  memory ("peak MiB", "<tool> peak MiB"), the output \a pixels per second of the engine and the
  *  load of the machine as the last pair ended. */
-void measurePaired(benchmark::State& state, const NMBenchFiles& files, double pixels, const NMToolRun& tool,
-                   const std::string& model, const char* out, const std::string& before = "")
+void measurePairedCommand(benchmark::State& state, double pixels, const NMToolRun& tool,
+                          const std::vector<std::string>& engine, const std::string& out)
 {
-    if (!files.ok())
-    {
-        state.SkipWithError("making the input failed");
-        return;
-    }
     const NMCommand toolCmd(tool.args, tool.env);
-    const NMCommand engineCmd(engineArgs(files, model, before), {});
+    const NMCommand engineCmd(engine, {});
     std::vector<double> ratios;
     std::vector<double> toolSeconds;
     std::vector<double> engineSeconds;
@@ -441,7 +439,7 @@ void measurePaired(benchmark::State& state, const NMBenchFiles& files, double pi
     for (auto _ : state)
     {
         const NMChildRun t = toolCmd.run(tool.out);
-        const NMChildRun e = engineCmd.run(files.file(out));
+        const NMChildRun e = engineCmd.run(out);
         if (!t.ok || !e.ok)
         {
             state.SkipWithError(("failed or no output file: " + (t.ok ? engineCmd : toolCmd).line()).c_str());
@@ -460,6 +458,19 @@ void measurePaired(benchmark::State& state, const NMBenchFiles& files, double pi
     state.counters["peak MiB"] = enginePeak;
     state.counters[tool.name + " peak MiB"] = toolPeak;
     reportRate(state, pixels, {median(engineSeconds), enginePeak});
+}
+
+/** measurePairedCommand with the engine running \a model in \a files' folder (engineArgs, making
+ *  \a out there). */
+void measurePaired(benchmark::State& state, const NMBenchFiles& files, double pixels, const NMToolRun& tool,
+                   const std::string& model, const char* out, const std::string& before = "")
+{
+    if (!files.ok())
+    {
+        state.SkipWithError("making the input failed");
+        return;
+    }
+    measurePairedCommand(state, pixels, tool, engineArgs(files, model, before), files.file(out));
 }
 
 void BM_OtbBandMath(benchmark::State& state)
@@ -978,6 +989,64 @@ void BM_OptimisationBatch(benchmark::State& state)
     }
 }
 
+/** The land-use example of the modeller's guide (examples/landuse: 24 plots) in a folder of its
+ *  own, its database made from its SQL file, and the LP file one engine run of it writes, copied
+ *  for lp_solve. */
+class NMLandUseExample
+{
+public:
+    NMLandUseExample()
+    {
+        const QString examples = QStringLiteral(NM_BENCH_EXAMPLES_DIR "/landuse/");
+        std::ifstream in((examples + QStringLiteral("landuse.ovs")).toStdString());
+        std::ofstream settings(file("landuse.ovs"));
+        // the example reads its data from the folder it runs in; here that is this folder
+        for (std::string line; std::getline(in, line);)
+        {
+            settings << (line == "DATAPATH=." ? "DATAPATH=" + dir() : line) << "\n";
+        }
+        settings.close();
+        mbOk = in.eof() && settings
+               && std::system(("sqlite3 '" + file("plots.ovd") + "' < '"
+                               + (examples + QStringLiteral("plots.sql")).toStdString() + "'")
+                                  .c_str())
+                      == 0
+               && std::system(
+                      ("'" NM_BENCH_BIN_DIR "/orvaneengine' --dudi '" + file("landuse.ovs") + "' > /dev/null").c_str())
+                      == 0
+               && QFile::copy(QString::fromStdString(file("opt_lp/lp_landuse.lp")),
+                              QString::fromStdString(file("landuse.lp")));
+    }
+
+    std::string file(const char* name) const { return mDir.filePath(QLatin1String(name)).toStdString(); }
+    std::string dir() const { return mDir.path().toStdString(); }
+    bool ok() const { return mbOk; }
+
+private:
+    QTemporaryDir mDir;
+    bool mbOk = false;
+};
+
+/** The start-up of an optimisation: the engine's whole --dudi run of the land-use example beside
+ *  lp_solve solving the LP file the run writes (and writing it back, as its output). */
+void BM_DudiStartUpVsLpSolve(benchmark::State& state)
+{
+    static const NMLandUseExample example;
+    if (!example.ok())
+    {
+        state.SkipWithError("making the land-use example failed");
+        return;
+    }
+    measurePairedCommand(state, 0,
+                         {"lp_solve",
+                          {"lp_solve", "-S1", example.file("landuse.lp"), "-wlp", example.file("lp_solve.lp")},
+                          {},
+                          example.file("lp_solve.lp")},
+                         {NM_BENCH_BIN_DIR "/orvaneengine", "--dudi", example.file("landuse.ovs")},
+                         example.file("opt_tab/tab_landuse.csv"));
+}
+
+BENCHMARK(BM_DudiStartUpVsLpSolve)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_OptimisationSingleRun)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_OptimisationBatch)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(2);
 } // namespace
