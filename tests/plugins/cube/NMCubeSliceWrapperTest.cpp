@@ -142,19 +142,19 @@ class NMCubeSliceOutside : public ::testing::TestWithParam<OutsideCase>
 {
 };
 
-TEST_P(NMCubeSliceOutside, FailsTheStepWithoutAFilter)
+TEST_P(NMCubeSliceOutside, HaveNoFilterAndTheirUpdateSaysSo)
 {
     const OutsideCase& c = GetParam();
     NMImage2DToCubeSliceFilterWrapper toCube;
     toCube.setInputNMComponentType(c.in);
     toCube.setOutputNMComponentType(c.out);
     toCube.setOutputNumDimensions(c.dims);
-    nmplugintest::expectNoFilter(toCube, "Image2DtoCubeSlice has no filter for");
+    nmplugintest::expectNoFilter(toCube, nmplugintest::namesAPixelType(c.in));
     NMCubeSliceToImage2DFilterWrapper toPlane;
     toPlane.setInputNMComponentType(c.in);
     toPlane.setOutputNMComponentType(c.out);
     toPlane.setInputNumDimensions(c.dims);
-    nmplugintest::expectNoFilter(toPlane, "CubeSliceToImage2D has no filter for");
+    nmplugintest::expectNoFilter(toPlane, nmplugintest::namesAPixelType(c.in));
 }
 
 INSTANTIATE_TEST_SUITE_P(

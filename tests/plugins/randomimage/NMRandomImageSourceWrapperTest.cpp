@@ -138,12 +138,12 @@ class NMRandomImageOutside : public ::testing::TestWithParam<OutsideCase>
 {
 };
 
-TEST_P(NMRandomImageOutside, FailsWithoutASource)
+TEST_P(NMRandomImageOutside, HasNoSourceAndItsUpdateSaysSo)
 {
     NMRandomImageSourceWrapper w;
     w.setOutputNMComponentType(GetParam().type);
     w.setOutputNumDimensions(GetParam().dims);
-    nmplugintest::expectNoFilter(w, "RandomImage has no source for");
+    nmplugintest::expectNoFilter(w, nmplugintest::namesAPixelType(GetParam().type));
 }
 
 INSTANTIATE_TEST_SUITE_P(

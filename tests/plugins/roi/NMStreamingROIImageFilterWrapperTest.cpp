@@ -120,12 +120,12 @@ class NMROIOutside : public ::testing::TestWithParam<OutsideCase>
 {
 };
 
-TEST_P(NMROIOutside, FailsWithoutAFilter)
+TEST_P(NMROIOutside, HasNoFilterAndItsUpdateSaysSo)
 {
     NMStreamingROIImageFilterWrapper w;
     w.setInputNMComponentType(GetParam().type);
     w.setInputNumDimensions(GetParam().dims);
-    nmplugintest::expectNoFilter(w, "ExtractImageRegion has no filter for");
+    nmplugintest::expectNoFilter(w, nmplugintest::namesAPixelType(GetParam().type));
 }
 
 INSTANTIATE_TEST_SUITE_P(
