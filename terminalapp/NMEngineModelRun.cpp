@@ -74,9 +74,18 @@ public:
     {
         configMessage(QStringLiteral("ERROR - Model Configuration: Couldn't find component '%1'!").arg(name), mErrors);
     }
-    void invalidValue(const QString& fullName) override
+    void invalidValue(const QString& fullName, const QStringList& properties) override
     {
+        // specified: the text of the error itself
         configMessage(QStringLiteral("ERROR - Found invalid value for '%1'!").arg(fullName), mErrors);
+        if (!properties.isEmpty())
+        {
+            // the same error, told how to mend it
+            NMLoggingProvider::This()->writeLogMsg(
+                QStringLiteral("ERROR - '%1' is no property of '%2'; its properties are: %3")
+                    .arg(fullName.section(QLatin1Char(':'), 1), fullName.section(QLatin1Char(':'), 0, 0),
+                         properties.join(QStringLiteral(", "))));
+        }
     }
     void listExpected(const QString& fullName, const QString& text) override
     {

@@ -34,7 +34,7 @@ public:
         logLine(mLogger, NMLogger::NM_LOG_ERROR,
                 QStringLiteral("Model Configuration: Couldn't find component '%1'!").arg(name));
     }
-    void invalidValue(const QString& fullName) override
+    void invalidValue(const QString& fullName, const QStringList& /*properties*/) override
     {
         logLine(mLogger, NMLogger::NM_LOG_ERROR, QStringLiteral("Found invalid value for '%1'!").arg(fullName));
     }

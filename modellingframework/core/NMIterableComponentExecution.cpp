@@ -42,26 +42,6 @@ int inputListPosition(NMModelComponent* comp, int step, int numLists)
     return pos;
 }
 
-/*! The component whose filter failed: of the filters whose run began and did not end, the one
- *  that began last; \a fallback when none is left. A filter pulled by a writer fails inside the
- *  writer's update, so where the failure arrives does not tell it. */
-QString failedFilterComponent(const NMIterableComponent::Repository& repo, const QString& fallback)
-{
-    QString name = fallback;
-    std::uint64_t latest = 0;
-    for (auto it = repo.cbegin(); it != repo.cend(); ++it)
-    {
-        auto* aggr = qobject_cast<NMIterableComponent*>(it.value());
-        NMProcess* proc = aggr != nullptr ? aggr->getProcess() : nullptr;
-        if (proc != nullptr && proc->getUnfinishedRunMark() > latest)
-        {
-            latest = proc->getUnfinishedRunMark();
-            name = it.key();
-        }
-    }
-    return name;
-}
-
 /*! The report of a failure below an aggregate; an inner aggregate's report arrives with its
  *  execution stack filled in and is passed on unchanged. */
 NMMfwException updateFailure(NMMfwException::ExceptionType type, const std::string& description,
@@ -334,8 +314,10 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
         }
     };
 
-    // where a failure happened; before any member with a host is linked, the aggregate itself
-    QString placeName = objectName();
+    // where a failure happened: a process aggregate itself; otherwise the host of the member
+    // linked last that has one
+    // specified: an aggregate without a process has no place name before such a member is linked
+    QString placeName = mProcess != nullptr ? objectName() : QString();
     unsigned int hostStep = getIterationStep();
     QString compName = QStringLiteral("NULL-Comp");
     auto stackLine = [&]()
@@ -458,12 +440,12 @@ void NMIterableComponent::componentUpdateLogic(const Repository& repo, unsigned 
                                     .arg(QString::fromStdString(pe.GetMsg()), QString::fromStdString(pe.GetExpr()),
                                          QString::fromStdString(pe.GetToken()), QString::number(pe.GetPos()))
                                     .toStdString(),
-                                failedFilterComponent(repo, placeName).toStdString(), std::string(), stackLine());
+                                placeName.toStdString(), std::string(), stackLine());
     }
     catch (const itk::ExceptionObject& ie)
     {
-        failure = updateFailure(NMMfwException::Unspecified, ie.GetDescription(),
-                                failedFilterComponent(repo, placeName).toStdString(), std::string(), stackLine());
+        failure = updateFailure(NMMfwException::Unspecified, ie.GetDescription(), placeName.toStdString(),
+                                std::string(), stackLine());
     }
     catch (const NMMfwException& me)
     {

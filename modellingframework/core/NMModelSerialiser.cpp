@@ -519,9 +519,9 @@ bool takesZeroByItsOwnRule(const QObject* obj, const QString& propName, const QV
            && (propName == QLatin1String("NumIterations") || propName == QLatin1String("IterationStep"))
            && value.toLongLong() == 0;
 }
+} // namespace
 
-/*! The names of the properties \a obj declares, in declaration order, its object name left out. */
-QStringList declaredPropertyNames(const QObject* obj)
+QStringList NMModelSerialiser::declaredPropertyNames(const QObject* obj)
 {
     QStringList names;
     const QMetaObject* meta = obj->metaObject();
@@ -535,7 +535,6 @@ QStringList declaredPropertyNames(const QObject* obj)
     }
     return names;
 }
-} // namespace
 
 void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, const QString& compName,
                                         bool keepObjectName)
@@ -560,6 +559,7 @@ void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, c
         const QDomElement valueElem = propElem.firstChildElement();
         // a value that does not read, or that the setter refuses, would leave the property at a
         // default the model never asked for
+        // mended: a value that does not read gives the property its type's default, without a message — it is an error of the model file, as the step would run with a value the user never wrote
         if (!valueElem.isNull() && !value.isValid())
         {
             logSetterFailure(name, QStringLiteral("'%1' is no valid %2!").arg(valueElem.text(), valueElem.tagName()));
@@ -575,6 +575,7 @@ void NMModelSerialiser::applyProperties(QObject* obj, const QDomElement& elem, c
         }
         // a name the object does not declare is kept as a dynamic property, which nothing reads:
         // most likely a misspelt one
+        // mended: kept as a dynamic property without a message — a warning lists the class's properties, as a misspelt property silently ignored runs the step with another value than the one written
         if (obj->metaObject()->indexOfProperty(propName.constData()) < 0)
         {
             log(NMLogger::NM_LOG_WARN, ctx + QStringLiteral(": ") + compName + QStringLiteral(": '") + name
@@ -712,10 +713,20 @@ void NMModelSerialiser::parseModelDocument(QMap<QString, QString>& nameRegister,
             proc = procFactory.createProcess(procClass);
             if (proc == nullptr)
             {
+                // specified: the unclosed quote
                 const QString msg = QStringLiteral("Failed to create process component '") + name
                                     + QStringLiteral("(") + procClass + QStringLiteral(") - skipping it!");
                 log(NMLogger::NM_LOG_ERROR, msg);
                 NMWarn(ctx.toStdString(), << msg.toStdString());
+                QStringList classes;
+                for (const QString& alias : procFactory.getRegisteredComponents())
+                {
+                    classes << procFactory.procNameFromAlias(alias);
+                }
+                log(NMLogger::NM_LOG_ERROR,
+                    QStringLiteral("'%1' is no process class; the classes are: %2. The component is left out, and "
+                                   "orvaneengine does not run a model file with such an error.")
+                        .arg(procClass, classes.join(QStringLiteral(", "))));
                 if (!isRoot)
                 {
                     delete comp;

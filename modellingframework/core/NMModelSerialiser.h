@@ -59,6 +59,9 @@ public:
      *  ...), widened as a model file's value element is read; invalid for a text that is no
      *  such number or a type name that is no number's. */
     static QVariant numberFromText(const QString& typeName, const QString& text);
+    /*! The names of the properties \a obj declares, in declaration order, its object name left
+     *  out. */
+    static QStringList declaredPropertyNames(const QObject* obj);
     /*! \a inStr without the carriage returns that stand directly before line feeds. */
     static QString removeSurplusCR(const QString& inStr);
 

@@ -119,23 +119,6 @@ void NMProcess::warnConvertedRead(const QString& fileName, otb::ImageIOBase::IOC
                       componentTypeText(fileType), componentTypeText(readAs)));
 }
 
-void NMProcess::throwNoPixelPairFilter(const QString& alias) const
-{
-    throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-               QStringLiteral("%1 has no filter for %2 input pixels, %3 output pixels and %4 dimension(s)!")
-                   .arg(alias, componentTypeText(mInputComponentType), componentTypeText(mOutputComponentType))
-                   .arg(pixelPairDimensions()));
-}
-
-void NMProcess::throwNoTypedFilter(const QString& alias) const
-{
-    throwError(NMMfwException::NMProcess_UninitialisedProcessObject,
-               QStringLiteral("%1 has no %2 for %3 pixels and %4 dimension(s)!")
-                   .arg(alias, isTypedSource() ? QStringLiteral("source") : QStringLiteral("filter"),
-                        componentTypeText(typedComponentType()))
-                   .arg(typedDimensions()));
-}
-
 void NMProcess::throwInputRefused(unsigned int idx, const QString& name, unsigned int dims,
                                   otb::ImageIOBase::IOComponentType type, const QString& taker,
                                   const QString& kind, unsigned int numBands) const
@@ -479,32 +462,11 @@ void NMProcess::update()
     if (mLogger != nullptr)
     {
         const QString parentName = parent() != nullptr ? parent()->objectName() : QString();
-        // the usual cause: a pixel type or dimension no filter is made for
-        QString why;
-        const QList<QPair<const char*, unsigned int>> dims{{"InputNumDimensions", mInputNumDimensions},
-                                                           {"OutputNumDimensions", mOutputNumDimensions}};
-        for (const auto& dim : dims)
-        {
-            if (why.isEmpty() && (dim.second < 1 || dim.second > 3))
-            {
-                why = QStringLiteral("'%1' is %2; images have 1 to 3 dimensions!").arg(QLatin1String(dim.first)).arg(dim.second);
-            }
-        }
-        const QList<QPair<const char*, otb::ImageIOBase::IOComponentType>> types{
-            {"NMInputComponentType", mInputComponentType}, {"NMOutputComponentType", mOutputComponentType}};
-        for (const auto& type : types)
-        {
-            if (why.isEmpty() && type.second == otb::ImageIOBase::UNKNOWNCOMPONENTTYPE)
-            {
-                why = QStringLiteral("'%1' is unknown; it needs a pixel type!").arg(QLatin1String(type.first));
-            }
-        }
-        if (why.isEmpty())
-        {
-            why = QStringLiteral("Either the process object is not initialised or itk::ProcessObject is NULL and "
-                                 "::update() is not re-implemented!");
-        }
-        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR, parentName + QStringLiteral(": Update failed! ") + why);
+        // specified: one text for every cause, the pixel types and dimensions without a filter among them
+        nmLogNow(mLogger, NMLogger::NM_LOG_ERROR,
+                 parentName
+                     + QStringLiteral(": Update failed! Either the process object is not initialised or "
+                                      "itk::ProcessObject is NULL and ::update() is not re-implemented!"));
     }
     mbLinked = false;
 }
@@ -530,6 +492,7 @@ itk::SmartPointer<otb::AttributeTable> NMProcess::getQueryTable(NMModelControlle
 
 void NMProcess::abortExecution()
 {
+    // mended: sets the abort flag only, no lock taken — the running filter's abort flag is switched on too, under the lock that guards the pointer of a filter another thread may release: a filter that raises no event while it loops would never stop, and the stop request be lost
     mbAbortExecution = true;
     std::lock_guard<std::mutex> lock(mRunningMutex);
     if (mRunningFilter.IsNotNull())
@@ -548,7 +511,6 @@ void NMProcess::linkParameters(unsigned int /*step*/, const Repository& /*repo*/
 
 void NMProcess::reset()
 {
-    mUnfinishedRunMark = 0;
     mParamPos = 0;
     mbIsInitialised = false;
     mbLinked = false;
@@ -603,8 +565,6 @@ void NMProcess::linkInPipeline(unsigned int /*step*/, const Repository& repo)
                           QStringLiteral("NMProcess Object not embedded in NMIterableComponent!"));
     }
 
-    // a run that began before this linking is over, however it ended
-    mUnfinishedRunMark = 0;
     if (mbLinked)
     {
         return;
@@ -815,20 +775,15 @@ void NMProcess::UpdateProgressInfo(itk::Object* caller, const itk::EventObject& 
             std::lock_guard<std::mutex> lock(mRunningMutex);
             mRunningFilter = filter;
         }
-        // shared by the models that run at once on worker threads
-        static std::atomic<std::uint64_t> runMarks{0};
-        mUnfinishedRunMark = ++runMarks;
         emit signalExecutionStarted(compName);
     }
     else if (type == typeid(itk::EndEvent))
     {
-        mUnfinishedRunMark = 0;
         stopRun(filter, compName, false);
         takeAuxTable(filter);
     }
     else if (type == typeid(itk::AbortEvent))
     {
-        mUnfinishedRunMark = 0;
         stopRun(filter, compName, true);
         if (mLogger != nullptr)
         {

@@ -2,7 +2,6 @@
 #define NMPROCESS_H
 
 #include <atomic>
-#include <cstdint>
 #include <initializer_list>
 #include <mutex>
 #include <vector>
@@ -150,10 +149,6 @@ public:
     void observeLogEvents(itk::Object* obj);
 
     bool isInitialised() const { return mbIsInitialised; }
-    /*! When the filter's run began, in the order of all processes' runs; 0 while no run of the
-     *  filter is under way. A failed run never ends, so of the marks left the latest names the
-     *  filter that failed, also when another filter's update pulled it. */
-    std::uint64_t getUnfinishedRunMark() const { return mUnfinishedRunMark; }
     bool isSink() const { return mIsSink; }
     void setIsSink(bool sink) { mIsSink = sink; }
     bool getReleaseData() const { return mbReleaseData; }
@@ -270,10 +265,11 @@ protected:
      *  without an instance. */
     template <template <class, class, unsigned int> class TTyped, class TFunc>
     bool dispatchPixelPair(TFunc&& func);
-    /*! Makes the filter; types without one throw NMProcess_UninitialisedProcessObject
-     *  ("<alias> has no filter for ..."), so that the step fails instead of yielding nothing. */
+    /*! Makes the filter. Types without one raise nothing and log nothing: an input pixel type
+     *  of the table leaves the process initialised without a filter, any other uninitialised;
+     *  either way update() logs that the process object is not initialised. */
     template <template <class, class, unsigned int> class TTyped>
-    void instantiatePixelPair(const QString& alias);
+    void instantiatePixelPair();
     /*! Connects input \a idx's image; anything but an image of the input type throws
      *  NMProcess_InvalidInput ("... is no <n>-dimensional <kind> image ..., which <taker>
      *  takes!"), \a kind saying what images the filter takes ("single-band"), if it matters;
@@ -319,18 +315,17 @@ protected:
 
     /*! True for a process that makes images without taking any: the output's pixel type,
      *  dimension and band counts, not the input's, then select the typed operations and
-     *  describe the images, and a type without an instance has no source, not no filter. */
+     *  describe the images. */
     virtual bool isTypedSource() const { return false; }
 
     /*! Calls func(NMTypeTag<TTyped<T, D>>()) for the current type; false for a type without an
      *  instance. */
     template <template <class, unsigned int> class TTyped, class TFunc>
     bool dispatchTyped(TFunc&& func);
-    /*! Makes the filter; types without one throw NMProcess_UninitialisedProcessObject
-     *  ("<alias> has no filter for <type> pixels and <n> dimension(s)!"), so that the step
-     *  fails instead of yielding nothing. */
+    /*! Makes the filter; types without one leave the process as instantiatePixelPair does,
+     *  the pixel type alone deciding whether it counts as initialised. */
     template <template <class, unsigned int> class TTyped>
-    void instantiateTyped(const QString& alias);
+    void instantiateTyped();
     /*! Connects input \a idx's image; anything but an image of the type throws
      *  NMProcess_InvalidInput as setPixelPairInput does, since the filter would otherwise run
      *  on an empty input. */
@@ -360,7 +355,6 @@ protected:
      *  thread reaches it; guarded by mRunningMutex. */
     itk::SmartPointer<itk::ProcessObject> mRunningFilter;
     std::mutex mRunningMutex;
-    std::uint64_t mUnfinishedRunMark = 0;
     unsigned int mParamPos = 0;
     float mProgress = 0;
     QDateTime mMTime;
@@ -397,8 +391,6 @@ private:
      *  counts that select the typed operations. */
     QSharedPointer<NMItkDataObjectWrapper> wrapTyped(itk::DataObject* image, otb::AttributeTable* table) const;
 
-    [[noreturn]] void throwNoPixelPairFilter(const QString& alias) const;
-    [[noreturn]] void throwNoTypedFilter(const QString& alias) const;
     /*! Input \a idx is no \a dims-dimensional \a kind image of pixel type \a type; an input of
      *  \a numBands bands, where one band is taken, is refused for its bands. */
     [[noreturn]] void throwInputRefused(unsigned int idx, const QString& name, unsigned int dims,

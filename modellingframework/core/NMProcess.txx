@@ -70,19 +70,17 @@ bool NMProcess::dispatchPixelPair(TFunc&& func)
 }
 
 template <template <class, class, unsigned int> class TTyped>
-void NMProcess::instantiatePixelPair(const QString& alias)
+void NMProcess::instantiatePixelPair()
 {
     if (mbIsInitialised)
     {
         return;
     }
     mOtbProcess = nullptr;
-    if (!dispatchPixelPair<TTyped>(
-            [&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); }))
-    {
-        throwNoPixelPairFilter(alias);
-    }
-    mbIsInitialised = true;
+    dispatchPixelPair<TTyped>(
+        [&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess, mInputNumBands); });
+    // specified: types without a filter raise nothing here; update() reports the missing filter
+    mbIsInitialised = NMDispatchPixel(mInputComponentType, [](auto) {});
 }
 
 template <template <class, class, unsigned int> class TTyped>
@@ -97,7 +95,7 @@ void NMProcess::setPixelPairInput(unsigned int idx, unsigned int slot, otb::Imag
                                   const QSharedPointer<NMItkDataObjectWrapper>& input, const QString& name,
                                   const QString& taker, const QString& kind)
 {
-    if (!mbIsInitialised)
+    if (!mbIsInitialised || mOtbProcess.IsNull())
     {
         return;
     }
@@ -117,7 +115,7 @@ void NMProcess::setPixelPairInput(unsigned int idx, unsigned int slot, otb::Imag
 template <template <class, class, unsigned int> class TTyped>
 QSharedPointer<NMItkDataObjectWrapper> NMProcess::getPixelPairOutput(unsigned int idx)
 {
-    if (!mbIsInitialised || mOtbProcess.IsNull() || idx >= mOtbProcess->GetNumberOfIndexedOutputs())
+    if (!mbIsInitialised || (mOtbProcess.IsNotNull() && idx >= mOtbProcess->GetNumberOfIndexedOutputs()))
     {
         return QSharedPointer<NMItkDataObjectWrapper>();
     }
@@ -143,9 +141,11 @@ template <template <class, class, unsigned int> class TTyped>
 QSharedPointer<NMItkDataObjectWrapper> NMProcess::getPixelPairOutputWithTable(unsigned int idx)
 {
     QSharedPointer<NMItkDataObjectWrapper> out = getPixelPairOutput<TTyped>(idx);
-    if (!out.isNull())
+    // without a filter the output holds neither image nor table
+    const QSharedPointer<NMItkDataObjectWrapper> table = getPixelPairTable<TTyped>(idx);
+    if (!out.isNull() && !table.isNull())
     {
-        out->setOTBTab(getPixelPairTable<TTyped>(idx)->getOTBTab());
+        out->setOTBTab(table->getOTBTab());
     }
     return out;
 }
@@ -182,25 +182,23 @@ bool NMProcess::dispatchTyped(TFunc&& func)
 }
 
 template <template <class, unsigned int> class TTyped>
-void NMProcess::instantiateTyped(const QString& alias)
+void NMProcess::instantiateTyped()
 {
     if (mbIsInitialised)
     {
         return;
     }
     mOtbProcess = nullptr;
-    if (!dispatchTyped<TTyped>([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess); }))
-    {
-        throwNoTypedFilter(alias);
-    }
-    mbIsInitialised = true;
+    dispatchTyped<TTyped>([&](auto typed) { decltype(typed)::Type::createInstance(mOtbProcess); });
+    // specified: types without a filter raise nothing here; update() reports the missing filter
+    mbIsInitialised = NMDispatchPixel(typedComponentType(), [](auto) {});
 }
 
 template <template <class, unsigned int> class TTyped>
 void NMProcess::setTypedInput(unsigned int idx, const QSharedPointer<NMItkDataObjectWrapper>& input,
                               const QString& name, const QString& alias, const QString& kind)
 {
-    if (!mbIsInitialised)
+    if (!mbIsInitialised || mOtbProcess.IsNull())
     {
         return;
     }

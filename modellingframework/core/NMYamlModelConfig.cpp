@@ -188,7 +188,17 @@ bool applyYamlModelConfig(const YAML::Node& modelConfig, NMModelController* cont
             }
             if (!value.isValid() || value.isNull())
             {
-                report.invalidValue(fullName);
+                QStringList properties;
+                if (!bDeclared)
+                {
+                    properties = NMModelSerialiser::declaredPropertyNames(comp);
+                    if (aggregate != nullptr && aggregate->getProcess() != nullptr)
+                    {
+                        properties << NMModelSerialiser::declaredPropertyNames(aggregate->getProcess());
+                    }
+                    properties.removeDuplicates();
+                }
+                report.invalidValue(fullName, properties);
                 // a declared property keeps its value rather than being reset to its type's default
                 if (bDeclared)
                 {

@@ -25,8 +25,10 @@ public:
     /*! The configuration stops at \a name. */
     virtual void componentNotFound(const QString& name) = 0;
     /*! \a fullName's value cannot be converted for its property; a declared property keeps its
-     *  value, an undeclared one is handed to the property system (which refuses it). */
-    virtual void invalidValue(const QString& fullName) = 0;
+     *  value, an undeclared one is handed to the property system (which refuses it). For a
+     *  name that is no property of the component nor of its process, \a properties holds the
+     *  properties of both, otherwise it is empty. */
+    virtual void invalidValue(const QString& fullName, const QStringList& properties) = 0;
     /*! \a fullName takes a list, and the file gives the single value \a text; the property
      *  keeps its value. */
     virtual void listExpected(const QString& fullName, const QString& text) = 0;

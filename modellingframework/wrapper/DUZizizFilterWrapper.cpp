@@ -60,7 +60,7 @@ void DUZizizFilterWrapper::setGenerateReports(bool generate)
 
 void DUZizizFilterWrapper::instantiateObject()
 {
-    instantiateTyped<DUZizizFilterWrapper_Internal>(QStringLiteral("SpatialOptimisation"));
+    instantiateTyped<DUZizizFilterWrapper_Internal>();
 }
 
 void DUZizizFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

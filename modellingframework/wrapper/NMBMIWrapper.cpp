@@ -50,7 +50,7 @@ void NMBMIWrapper::setYamlConfigFileName(const QString& name)
 
 void NMBMIWrapper::instantiateObject()
 {
-    instantiatePixelPair<NMBMIWrapper_Internal>(QStringLiteral("BMIModel"));
+    instantiatePixelPair<NMBMIWrapper_Internal>();
 }
 
 void NMBMIWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input, const QString& name)

@@ -78,7 +78,7 @@ void NMCostDistanceBufferImageWrapper::setBufferZoneIndicator(QStringList indica
 
 void NMCostDistanceBufferImageWrapper::instantiateObject()
 {
-    instantiateTyped<NMCostDistanceBufferImageWrapper_Internal>(QStringLiteral("CostDistanceBuffer"));
+    instantiateTyped<NMCostDistanceBufferImageWrapper_Internal>();
 }
 
 void NMCostDistanceBufferImageWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,
@@ -103,8 +103,10 @@ void NMCostDistanceBufferImageWrapper::linkParameters(unsigned int step, const R
 
 void NMCostDistanceBufferImageWrapper::update()
 {
-    if (!mbIsInitialised)
+    if (mOtbProcess.IsNull())
     {
+        // mended: does nothing, without an error, when not initialised — the base's update logs that there is no filter, as a step that writes no output would otherwise end as a success
+        NMProcess::update();
         return;
     }
     const unsigned int pos = mParamPos;

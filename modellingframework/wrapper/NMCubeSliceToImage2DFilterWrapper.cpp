@@ -52,7 +52,7 @@ void NMCubeSliceToImage2DFilterWrapper::setInputIndex(QList<QStringList> index)
 
 void NMCubeSliceToImage2DFilterWrapper::instantiateObject()
 {
-    instantiatePixelPair<NMCubeSliceToImage2DFilterWrapper_Internal>(QStringLiteral("CubeSliceToImage2D"));
+    instantiatePixelPair<NMCubeSliceToImage2DFilterWrapper_Internal>();
 }
 
 void NMCubeSliceToImage2DFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

@@ -59,7 +59,7 @@ void NMDEMSlopeAspectFilterWrapper::setNodata(QStringList nodata)
 
 void NMDEMSlopeAspectFilterWrapper::instantiateObject()
 {
-    instantiateTyped<NMDEMSlopeAspectFilterWrapper_Internal>(QStringLiteral("TerrainAttributes"));
+    instantiateTyped<NMDEMSlopeAspectFilterWrapper_Internal>();
 }
 
 void NMDEMSlopeAspectFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

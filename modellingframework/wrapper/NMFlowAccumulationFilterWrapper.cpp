@@ -58,7 +58,7 @@ void NMFlowAccumulationFilterWrapper::setFlowLengthType(QString type)
 
 void NMFlowAccumulationFilterWrapper::instantiateObject()
 {
-    instantiateTyped<NMFlowAccumulationFilterWrapper_Internal>(QStringLiteral("RAMFlowAcc"));
+    instantiateTyped<NMFlowAccumulationFilterWrapper_Internal>();
 }
 
 void NMFlowAccumulationFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

@@ -58,7 +58,7 @@ void NMImage2DToCubeSliceFilterWrapper::setOutputIndex(QList<QStringList> index)
 
 void NMImage2DToCubeSliceFilterWrapper::instantiateObject()
 {
-    instantiatePixelPair<NMImage2DToCubeSliceFilterWrapper_Internal>(QStringLiteral("Image2DtoCubeSlice"));
+    instantiatePixelPair<NMImage2DToCubeSliceFilterWrapper_Internal>();
 }
 
 void NMImage2DToCubeSliceFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

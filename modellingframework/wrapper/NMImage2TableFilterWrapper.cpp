@@ -24,7 +24,7 @@ NMImage2TableFilterWrapper::~NMImage2TableFilterWrapper() = default;
 
 void NMImage2TableFilterWrapper::instantiateObject()
 {
-    instantiateTyped<NMImage2TableFilterWrapper_Internal>(QStringLiteral("Image2Table"));
+    instantiateTyped<NMImage2TableFilterWrapper_Internal>();
 }
 
 void NMImage2TableFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

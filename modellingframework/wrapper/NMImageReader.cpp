@@ -2,10 +2,8 @@
 
 #include <cmath>
 
+#include <QDir>
 #include <QFileInfo>
-
-#include <cpl_error.h>
-#include <gdal.h>
 
 #include "itkEventObject.h"
 #include "itkNMLogEvent.h"
@@ -32,21 +30,6 @@ const QString ratTypeSQLite = QStringLiteral("ATTABLE_TYPE_SQLITE");
     e.setSource(source.toStdString());
     e.setDescription(descr.toStdString());
     throw e;
-}
-
-/*! GDAL's own reason for not reading the raster file \a fileName. */
-QString unreadableReason(const std::string& fileName)
-{
-    CPLErrorReset();
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    GDALDatasetH ds = GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-    CPLPopErrorHandler();
-    const QString reason = QString::fromUtf8(CPLGetLastErrorMsg()).trimmed();
-    if (ds != nullptr)
-    {
-        GDALClose(ds);
-    }
-    return reason.isEmpty() ? QStringLiteral("GDAL reads no raster from it") : reason;
 }
 
 // A complex file is read as its magnitudes, or real and imaginary parts, of the part's type.
@@ -268,8 +251,12 @@ QString NMImageReader::stepFileName(const QVariant& value) const
     const QFileInfo info(fileName);
     if (!info.exists() || !info.isFile() || !info.isReadable())
     {
-        throwReaderError(NMMfwException::NMProcess_InvalidParameter, hostName(),
-                         tr("File %1 does not exist or is not readable!").arg(fileName));
+        QString descr = tr("File %1 does not exist or is not readable!").arg(fileName);
+        if (info.isRelative())
+        {
+            descr += QStringLiteral("\nA relative name is taken from the current folder, %1.").arg(QDir::currentPath());
+        }
+        throwReaderError(NMMfwException::NMProcess_InvalidParameter, hostName(), descr);
     }
     return fileName;
 }
@@ -352,13 +339,9 @@ void NMImageReader::linkParameters(unsigned int /*step*/, const Repository& /*re
         warnFallback(QStringLiteral("RATType"), mRATType, mRATEnum, ratTypeSQLite);
     }
     setInternalRATType();
-    // a NetCDF image may be written by an earlier component of the run, so only GDAL's files
-    // are refused here
-    if (!initialise() && !mFileName.isEmpty() && !otb::NetCDFIO::IsNetCDFImageSpec(mFileName.toStdString()))
-    {
-        throwReaderError(NMMfwException::NMProcess_InvalidParameter, hostName(),
-                         QStringLiteral("cannot open %1: %2").arg(mFileName, unreadableReason(mFileName.toStdString())));
-    }
+    // specified: a file the IO cannot read leaves the reader uninitialised, without a message;
+    // the step fails where its output is asked for
+    initialise();
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMImageReader::getOutput(unsigned int idx)

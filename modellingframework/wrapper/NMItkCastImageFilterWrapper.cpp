@@ -20,7 +20,7 @@ NMItkCastImageFilterWrapper::~NMItkCastImageFilterWrapper() = default;
 
 void NMItkCastImageFilterWrapper::instantiateObject()
 {
-    instantiatePixelPair<NMItkCastImageFilterWrapper_Internal>(QStringLiteral("CastImage"));
+    instantiatePixelPair<NMItkCastImageFilterWrapper_Internal>();
 }
 
 void NMItkCastImageFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

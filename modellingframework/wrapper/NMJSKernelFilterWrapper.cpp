@@ -14,7 +14,7 @@ NMJSKernelFilterWrapper::~NMJSKernelFilterWrapper() = default;
 
 void NMJSKernelFilterWrapper::instantiateObject()
 {
-    instantiatePixelPair<NMJSKernelFilterWrapper_Internal>(QStringLiteral("JSMapKernelScript"));
+    instantiatePixelPair<NMJSKernelFilterWrapper_Internal>();
 }
 
 void NMJSKernelFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

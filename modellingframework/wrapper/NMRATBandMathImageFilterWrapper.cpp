@@ -35,7 +35,7 @@ unsigned int NMRATBandMathImageFilterWrapper::countExpressions(const QString& ex
 
 void NMRATBandMathImageFilterWrapper::instantiateObject()
 {
-    instantiateTyped<NMRATBandMathImageFilterWrapper_Internal>(QStringLiteral("MapAlgebra"));
+    instantiateTyped<NMRATBandMathImageFilterWrapper_Internal>();
 }
 
 void NMRATBandMathImageFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

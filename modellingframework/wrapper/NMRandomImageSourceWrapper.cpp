@@ -62,7 +62,7 @@ void NMRandomImageSourceWrapper::setMinValue(QStringList min)
 
 void NMRandomImageSourceWrapper::instantiateObject()
 {
-    instantiateTyped<NMRandomImageSourceWrapper_Internal>(QStringLiteral("RandomImage"));
+    instantiateTyped<NMRandomImageSourceWrapper_Internal>();
 }
 
 QSharedPointer<NMItkDataObjectWrapper> NMRandomImageSourceWrapper::getOutput(unsigned int idx)

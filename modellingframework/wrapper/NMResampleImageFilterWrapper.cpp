@@ -59,7 +59,7 @@ void NMResampleImageFilterWrapper::setSize(QList<QStringList> size)
 
 void NMResampleImageFilterWrapper::instantiateObject()
 {
-    instantiatePixelPair<NMResampleImageFilterWrapper_Internal>(QStringLiteral("ResampleImage"));
+    instantiatePixelPair<NMResampleImageFilterWrapper_Internal>();
 }
 
 void NMResampleImageFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

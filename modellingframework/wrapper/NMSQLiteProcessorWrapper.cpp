@@ -37,7 +37,7 @@ void NMSQLiteProcessorWrapper::setSQLParameters(QList<QStringList> parameters)
 
 void NMSQLiteProcessorWrapper::instantiateObject()
 {
-    instantiateTyped<NMSQLiteProcessorWrapper_Internal>(QStringLiteral("SQLProcessor"));
+    instantiateTyped<NMSQLiteProcessorWrapper_Internal>();
 }
 
 void NMSQLiteProcessorWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

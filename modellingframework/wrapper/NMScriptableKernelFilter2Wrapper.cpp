@@ -23,7 +23,7 @@ void NMScriptableKernelFilter2Wrapper::setOutputVarName(QStringList name)
 
 void NMScriptableKernelFilter2Wrapper::instantiateObject()
 {
-    instantiatePixelPair<NMScriptableKernelFilter2Wrapper_Internal>(QStringLiteral("MapKernelScript2"));
+    instantiatePixelPair<NMScriptableKernelFilter2Wrapper_Internal>();
 }
 
 void NMScriptableKernelFilter2Wrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

@@ -51,7 +51,7 @@ void NMStreamingROIImageFilterWrapper::setROILength(QList<QStringList> length)
 
 void NMStreamingROIImageFilterWrapper::instantiateObject()
 {
-    instantiateTyped<NMStreamingROIImageFilterWrapper_Internal>(QStringLiteral("ExtractImageRegion"));
+    instantiateTyped<NMStreamingROIImageFilterWrapper_Internal>();
 }
 
 void NMStreamingROIImageFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

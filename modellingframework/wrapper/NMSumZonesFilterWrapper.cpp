@@ -61,7 +61,7 @@ void NMSumZonesFilterWrapper::setZoneTableFileName(QStringList names)
 
 void NMSumZonesFilterWrapper::instantiateObject()
 {
-    instantiatePixelPair<NMSumZonesFilterWrapper_Internal>(QStringLiteral("SummarizeZones"));
+    instantiatePixelPair<NMSumZonesFilterWrapper_Internal>();
 }
 
 void NMSumZonesFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

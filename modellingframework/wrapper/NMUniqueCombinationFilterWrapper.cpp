@@ -40,7 +40,7 @@ void NMUniqueCombinationFilterWrapper::setInputNodata(QList<QStringList> nodata)
 
 void NMUniqueCombinationFilterWrapper::instantiateObject()
 {
-    instantiatePixelPair<NMUniqueCombinationFilterWrapper_Internal>(QStringLiteral("UniqueCombination"));
+    instantiatePixelPair<NMUniqueCombinationFilterWrapper_Internal>();
 }
 
 void NMUniqueCombinationFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

@@ -31,7 +31,7 @@ void NMVectorImageToImageFilterWrapper::setBand(QStringList band)
 
 void NMVectorImageToImageFilterWrapper::instantiateObject()
 {
-    instantiatePixelPair<NMVectorImageToImageFilterWrapper_Internal>(QStringLiteral("ExtractBand"));
+    instantiatePixelPair<NMVectorImageToImageFilterWrapper_Internal>();
 }
 
 void NMVectorImageToImageFilterWrapper::setNthInput(unsigned int idx, QSharedPointer<NMItkDataObjectWrapper> input,

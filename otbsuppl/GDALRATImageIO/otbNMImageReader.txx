@@ -272,17 +272,20 @@ void NMImageReader<TOutputImage>::GenerateOutputInformation()
     // another file is replaced like a missing one
     const std::string ioFileName = gdalIO != nullptr ? gdalIO->GetFileName() : "";
     const bool bOtherFile = !ioFileName.empty() && ioFileName != m_FileName;
+    // specified: the corner of a GDAL RAT IO created here is taken when this step next runs
+    bool gdalIONoted = gdalIO != nullptr;
     if (ncIO == nullptr && (gdalIO == nullptr || bOtherFile))
     {
+        // specified: a folder without any of the names empties the file name, and reading the
+        // image information then fails in the IO
         std::string gdalFileName;
-        if (GetGdalReadImageFileName(m_FileName, gdalFileName))
-        {
-            this->SetFileName(gdalFileName);
-        }
+        GetGdalReadImageFileName(m_FileName, gdalFileName);
+        this->SetFileName(gdalFileName);
         if (gdalIO == nullptr || gdalIO->GetFileName() != m_FileName)
         {
             this->CreateGDALRATImageIO();
             gdalIO = static_cast<GDALRATImageIO*>(m_ImageIO.GetPointer());
+            gdalIONoted = false;
         }
     }
 
@@ -305,7 +308,10 @@ void NMImageReader<TOutputImage>::GenerateOutputInformation()
         {
             gdalIO->SetOverviewIdx(m_OverviewIdx);
         }
-        m_UpperLeftCorner = gdalIO->GetUpperLeftCorner();
+        if (gdalIONoted)
+        {
+            m_UpperLeftCorner = gdalIO->GetUpperLeftCorner();
+        }
     }
     else if (ncIO != nullptr)
     {

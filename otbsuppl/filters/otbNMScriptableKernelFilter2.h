@@ -115,6 +115,9 @@ protected:
     ~NMScriptableKernelFilter2() override;
 
     void PrintSelf(std::ostream& os, itk::Indent indent) const override;
+    /** The toolkit's check, whose refusal gets a line naming the inputs by their names with
+     *  their origins, sizes and spacings. */
+    void VerifyInputInformation() override;
     /** The output's nodata value is the filter's: the value written where a result does not
      *  fit, whatever nodata the inputs carried. */
     void GenerateOutputInformation() override;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <mutex>
+#include <sstream>
 #include <tuple>
 
 #include "itkConstNeighborhoodIterator.h"
@@ -290,6 +292,34 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::ThrowScriptError(cons
 {
     // the exception is the one report: the run's log shows it with the failing step
     throw nmkernelscript::MakeError(msg);
+}
+
+template <class TInputImage, class TOutputImage>
+void NMScriptableKernelFilter2<TInputImage, TOutputImage>::VerifyInputInformation()
+{
+    try
+    {
+        Superclass::VerifyInputInformation();
+    }
+    catch (itk::ExceptionObject& e)
+    {
+        // the toolkit counts the inputs by their slots; the model knows them by their names
+        std::ostringstream text;
+        text << std::setprecision(12) << e.GetDescription() << "\nThe inputs:";
+        for (unsigned int i = 0; i < this->GetNumberOfIndexedInputs(); ++i)
+        {
+            const auto* image = dynamic_cast<const InputImageType*>(this->GetInput(i));
+            if (image == nullptr)
+            {
+                continue;
+            }
+            text << (i > 0 ? "; " : " ") << (i < m_IMGNames.size() ? m_IMGNames[i] : "input " + std::to_string(i))
+                 << " origin " << image->GetOrigin() << ", size " << image->GetLargestPossibleRegion().GetSize()
+                 << ", spacing " << image->GetSpacing();
+        }
+        e.SetDescription(text.str());
+        throw;
+    }
 }
 
 template <class TInputImage, class TOutputImage>

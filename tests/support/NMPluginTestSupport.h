@@ -190,24 +190,43 @@ inline NMItkDataObjectWrapper::NMComponentType nmType(int code)
     return NMItkDataObjectWrapper::mapItkToNMComponentType(static_cast<otb::ImageIOBase::IOComponentType>(code));
 }
 
-/** \a proc makes no filter for its pixel type and dimension count: instantiating it fails with
- *  NMProcess_UninitialisedProcessObject and a description that starts with \a description, and
- *  leaves it uninitialised, without filter and output. */
-inline void expectNoFilter(NMProcess& proc, const std::string& description)
+/** Whether \a type reaches a process as a pixel type of its filters (anything but unknown and text). */
+inline bool namesAPixelType(NMItkDataObjectWrapper::NMComponentType type)
 {
-    try
-    {
-        proc.instantiateObject();
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const NMMfwException& e)
-    {
-        EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
-        EXPECT_EQ(e.getDescription().rfind(description, 0), 0u) << e.getDescription();
-    }
-    EXPECT_FALSE(proc.isInitialised());
+    return type != NMItkDataObjectWrapper::NM_UNKNOWN && type != NMItkDataObjectWrapper::NM_STRING;
+}
+
+/** \a proc makes no filter for its pixel type and dimension count: instantiating it raises
+ *  nothing, logs nothing and leaves it without filter, initialised as \a initialised says, with
+ *  an output without image when initialised and none otherwise; its update then logs the one
+ *  error of a process without a filter and throws nothing. */
+inline void expectNoFilter(NMProcess& proc, bool initialised)
+{
+    NMLogger logger;
+    QStringList lines;
+    QObject::connect(&logger, &NMLogger::sendLogMsg, [&lines](const QString& line) { lines << line; });
+    proc.setLogger(&logger);
+    EXPECT_NO_THROW(proc.instantiateObject());
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(proc.isInitialised(), initialised);
     EXPECT_EQ(proc.getInternalProc(), nullptr);
-    EXPECT_TRUE(proc.getOutput(0).isNull());
+    const QSharedPointer<NMItkDataObjectWrapper> out = proc.getOutput(0);
+    if (initialised)
+    {
+        ASSERT_FALSE(out.isNull());
+        EXPECT_EQ(out->getDataObject(), nullptr);
+    }
+    else
+    {
+        EXPECT_TRUE(out.isNull());
+    }
+    EXPECT_NO_THROW(proc.update());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral(": Update failed! Either the process object is not "
+                                                      "initialised or itk::ProcessObject is NULL and ::update() "
+                                                      "is not re-implemented!")))
+        << lines.first().toStdString();
+    proc.setLogger(nullptr);
 }
 
 /** Links \a proc for its host's current step: the description of the NMMfwException linking
@@ -278,12 +297,12 @@ inline auto imagePairFilterName(const std::string& filter)
     };
 }
 
-/** What a process does for a pixel type or dimension count it has no filter for, \a process
- *  being its alias: the one place that states it for the outside cases of every plug-in. */
-inline void expectOutside(NMProcess& proc, const std::string& process)
+/** What a process does for a pixel type or dimension count it has no filter for, \a type being
+ *  the pixel type it was given: the one place that states it for the outside cases of every
+ *  plug-in. */
+inline void expectOutside(NMProcess& proc, NMItkDataObjectWrapper::NMComponentType type)
 {
-    // the random image's is a source
-    expectNoFilter(proc, process + (process == "RandomImage" ? " has no source for" : " has no filter for"));
+    expectNoFilter(proc, namesAPixelType(type));
 }
 
 /** Types and dimension counts for which a process over one pixel type has no filter; each

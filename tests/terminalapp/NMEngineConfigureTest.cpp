@@ -175,10 +175,22 @@ TEST_F(NMEngineConfigureTest, InvalidValuesAreReportedAndLeaveDeclaredProperties
     mProc->setFileNames({"in.tif"});
     EXPECT_FALSE(configure("nullentry: ~\n"
                            "agg: {Bogus: 1, NumIterations: many, FileNames: out.tif, Name: proc}"));
-    EXPECT_EQ(log(), QStringLiteral("ERROR - Found invalid value for 'agg:Bogus'!"
-                                    "ERROR - Failed setting 'agg:Bogus'!"
-                                    "ERROR - Found invalid value for 'agg:NumIterations'!"
-                                    "ERROR - 'agg:FileNames' takes a list, not the single value 'out.tif'!"));
+    // the key that is no property is followed by the properties there are, of the component
+    // and of its process
+    const QString hint = QStringLiteral("ERROR - 'Bogus' is no property of 'agg'; its properties are: ");
+    const QString text = log();
+    const int from = text.indexOf(hint);
+    ASSERT_GT(from, 0) << text.toStdString();
+    const int to = text.indexOf(QStringLiteral("ERROR - Failed setting"), from);
+    const QStringList properties = text.mid(from + hint.size(), to - from - hint.size()).split(QStringLiteral(", "));
+    EXPECT_TRUE(properties.contains(QStringLiteral("NumIterations"))) << text.toStdString();
+    EXPECT_TRUE(properties.contains(QStringLiteral("FileNames"))) << text.toStdString();
+    EXPECT_FALSE(properties.contains(QStringLiteral("objectName"))) << text.toStdString();
+    EXPECT_EQ(text.left(from) + text.mid(to),
+              QStringLiteral("ERROR - Found invalid value for 'agg:Bogus'!"
+                             "ERROR - Failed setting 'agg:Bogus'!"
+                             "ERROR - Found invalid value for 'agg:NumIterations'!"
+                             "ERROR - 'agg:FileNames' takes a list, not the single value 'out.tif'!"));
     EXPECT_EQ(mAgg->getNumIterations(), 4u);
     EXPECT_EQ(mProc->getFileNames(), SL{"in.tif"});
     EXPECT_EQ(mProc->getName(), QStringLiteral("proc"));

@@ -501,9 +501,9 @@ TEST_F(NMEngineProgramTest, ALogFileThatLinksOutOfItsFolderIsRefused)
     EXPECT_TRUE(read(QStringLiteral("cwd/sibling.log")).startsWith(QStringLiteral("orvaneengine - ")));
 }
 
-// A script runs while the writer pulls its image, so its failure arrives in the writer's update;
-// the report names the component whose script failed, with the script's message.
-TEST_F(NMEngineProgramTest, AFailingScriptIsReportedForItsComponent)
+// A script runs while the writer pulls its image, so its failure arrives in the writer's update:
+// the report names the writer, with the script's own message.
+TEST_F(NMEngineProgramTest, AFailingScriptIsReportedAgainstTheWriterWithTheScriptsMessage)
 {
     const QString random =
         QStringLiteral("    <Property name=\"UserID\"><string>img</string></Property>\n") + randomImageProcess("float");
@@ -552,9 +552,8 @@ TEST_F(NMEngineProgramTest, AFailingScriptIsReportedForItsComponent)
                                     QStringLiteral("--workspace"), path(QStringLiteral("ws"))});
         EXPECT_EQ(r.exitCode, 1) << c.component;
         const QRegularExpression report(
-            QStringLiteral("^\\S+ ERROR: Model Controller: EXCEPTION - %1: Unspecified problem\\. ImageWriter1 step #1: "
-                           "NMStreamingImageFileWriterWrapper step #1\\. ")
-                .arg(QLatin1String(c.component)),
+            QStringLiteral("^\\S+ ERROR: Model Controller: EXCEPTION - ImageWriter1: Unspecified problem\\. "
+                           "ImageWriter1 step #1: NMStreamingImageFileWriterWrapper step #1\\. "),
             QRegularExpression::MultilineOption);
         EXPECT_TRUE(report.match(r.err).hasMatch()) << c.component << "\n" << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << c.component << "\n" << r.err.toStdString();

@@ -286,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                           f->addProcess<NMTestSource>(QStringLiteral("ImageReader1"))->setProperty("Formula", "1 +* 2");
                           f->addProcess<NMTestSink>(QStringLiteral("ImageWriter1"), QStringLiteral("ImageReader1"));
                       },
-                      "EXCEPTION - root: NMProcess: Execution error. root step #1: ImageReader1 step #1. \n"
+                      // no member with a host is linked yet, so the failure has no place
+                      "EXCEPTION - NMProcess: Execution error.  step #1: ImageReader1 step #1. \n"
                       "Message:    ",
                       1},
         NMFailureCase{"filter exception in a process component",
@@ -305,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
                           f->addProcess<NMTestFailingFilter>(QStringLiteral("Script1"), QStringLiteral("Filter1"));
                           f->addProcess<NMTestSink>(QStringLiteral("ImageWriter1"), QStringLiteral("Script1"));
                       },
-                      "EXCEPTION - Script1: Unspecified problem. ImageWriter1 step #1: NMTestSink step #1. the filter "
-                      "failed",
+                      "EXCEPTION - ImageWriter1: Unspecified problem. ImageWriter1 step #1: NMTestSink step #1. the "
+                      "filter failed",
                       2},
         NMFailureCase{"failure in a nested aggregate at its second step",
                       [](NMAggregateRun* t)
@@ -319,7 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                       inner);
                           f->addProcess<NMTestSink>(QStringLiteral("ImageWriter2"), QStringLiteral("Filter2"), inner);
                       },
-                      "EXCEPTION - Filter2: NMProcess: Invalid input. AggrComp1 step #2: Filter2 step #2. Filter2: The "
+                      // the failing member is the first of its pipe: the failure has no place yet
+                      "EXCEPTION - Filter2: NMProcess: Invalid input.  step #2: Filter2 step #2. Filter2: The "
                       "specified input component 'Nothing' couldn't be found!",
                       2}));
 

@@ -640,6 +640,14 @@ TEST_F(NMModelSerialiserTest, UnknownClassesAreReportedAndLeaveNothingBehind)
     const QMap<QString, QString> reg = mSerialiser.parseComponent(fileName, nullptr, mController.get());
     EXPECT_TRUE(logged(QStringLiteral("Failed creating a 'NMFancyComponent' component!")));
     EXPECT_TRUE(logged(QStringLiteral("Failed to create process component 'SerialTest1(NMNoSuchProcess) - skipping it!")));
+    // the next line names the classes there are
+    const QStringList hint = mLog.filter(QStringLiteral("'NMNoSuchProcess' is no process class; the classes are: "));
+    ASSERT_EQ(hint.size(), 1) << mLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(hint.first().contains(QStringLiteral("NMImageReader"))) << hint.first().toStdString();
+    EXPECT_TRUE(hint.first().contains(QStringLiteral("NMSerialiserTestProcess"))) << hint.first().toStdString();
+    EXPECT_TRUE(hint.first().contains(QStringLiteral("The component is left out, and orvaneengine does not run a "
+                                                     "model file with such an error.")))
+        << hint.first().toStdString();
     EXPECT_EQ(reg.keys(), (QStringList{"AggrComp1", "DataBuffer1", "root"}));
     EXPECT_EQ(mController->getRepository().size(), before + 2);
     // the input that referred to the dropped component is gone

@@ -401,22 +401,25 @@ TEST_F(NMProcessEvents, AnErrorLoggedWhileTheRunIsStoppedDoesNotStopItAgain)
     }
 }
 
-TEST_F(NMProcessEvents, UpdateWithoutFilterLogsWhichPropertyAndValueLeftItWithout)
+// Whatever left the process without a filter, its update says so in one text and throws nothing.
+TEST_F(NMProcessEvents, UpdateWithoutFilterLogsThatTheProcessObjectIsNotInitialised)
 {
+    const QString text = QStringLiteral("AggrComp: Update failed! Either the process object is not initialised or "
+                                        "itk::ProcessObject is NULL and ::update() is not re-implemented!");
     proc->setInputNMComponentType(NMItkDataObjectWrapper::NM_STRING);
     proc->linkInPipeline(0, repo());
     EXPECT_FALSE(proc->isInitialised());
     EXPECT_NO_THROW(proc->update());
-    EXPECT_EQ(logLines(QStringLiteral("AggrComp: Update failed! 'NMInputComponentType' is unknown; it needs a pixel type!"))
-                  .size(),
-              1);
+    EXPECT_EQ(logLines(text).size(), 1);
     EXPECT_FALSE(proc->isLinked());
 
+    proc->setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
     proc->setOutputNumDimensions(4);
+    EXPECT_NO_THROW(proc->linkInPipeline(0, repo()));
+    EXPECT_EQ(proc->getInternalProc(), nullptr);
     EXPECT_NO_THROW(proc->update());
-    EXPECT_EQ(logLines(QStringLiteral("AggrComp: Update failed! 'OutputNumDimensions' is 4; images have 1 to 3 dimensions!"))
-                  .size(),
-              1);
+    EXPECT_EQ(logLines(text).size(), 2);
+    EXPECT_TRUE(logLines(QStringLiteral("dimensions")).isEmpty());
 }
 
 TEST_F(NMProcessEvents, TablesHandedOutReportThroughTheProcessOnceAndOutliveIt)

@@ -1,10 +1,12 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "NMFieldToolTestSupport.h"
 #include "NMMfwException.h"
 #include "NMReaderTestSupport.h"
 #include "itkRGBPixel.h"
@@ -190,7 +192,17 @@ TEST_F(NMImageReaderTest, MissingFileFailsTheStep)
     EXPECT_EQ(linkError(2), expected);
 }
 
-TEST_F(NMImageReaderTest, AFileGdalCannotReadFailsTheStepWithGdalsReason)
+TEST_F(NMImageReaderTest, AMissingRelativeNameSaysInWhichFolderItWasLookedFor)
+{
+    proc->setFileNames({QStringLiteral("no_such_dem.tif")});
+    EXPECT_EQ(linkError(), "File no_such_dem.tif does not exist or is not readable!\nA relative name is taken from "
+                           "the current folder, "
+                               + QDir::currentPath().toStdString() + ".");
+}
+
+// A file that exists but that the IO does not read (no image, or a format read only after
+// gdal_translate made a GeoTIFF of it) links quietly; the step fails where its image is asked for.
+TEST_F(NMImageReaderTest, AFileTheIOCannotReadLeavesTheReaderUninitialisedUntilItsOutputIsAskedFor)
 {
     QFile text(file("text.tif"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -199,14 +211,35 @@ TEST_F(NMImageReaderTest, AFileGdalCannotReadFailsTheStepWithGdalsReason)
     QFile empty(file("empty.tif"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    for (const QString& name : {file("text.tif"), file("empty.tif")})
+    const QString dem = tif("dem.tif", 1, GDT_Float32);
+    for (const char* format : {"VRT", "AAIGrid"})
+    {
+        const QString name = file(format == std::string("VRT") ? "dem.vrt" : "dem.asc");
+        ASSERT_TRUE(
+            nmdesktoptest::runTool(QStringLiteral("gdal_translate"),
+                                   {QStringLiteral("-q"), QStringLiteral("-of"), QLatin1String(format), dem, name}))
+            << format;
+    }
+    for (const QString& name : {file("text.tif"), file("empty.tif"), file("dem.vrt"), file("dem.asc")})
     {
         proc->setFileNames({name});
-        const std::string error = linkError();
-        const std::string prefix = "cannot open " + name.toStdString() + ": ";
-        EXPECT_EQ(error.compare(0, prefix.size(), prefix), 0) << error;
-        EXPECT_GT(error.size(), prefix.size()) << error;
-        EXPECT_EQ(error.find("Uninitialised"), std::string::npos) << error;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(linkError(), std::string()) << name.toStdString();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string()) << name.toStdString();
+        EXPECT_FALSE(proc->isInitialised()) << name.toStdString();
+        try
+        {
+            proc->getOutput(0);
+            ADD_FAILURE() << "no exception for " << name.toStdString();
+        }
+        catch (const NMMfwException& e)
+        {
+            EXPECT_EQ(e.getType(), NMMfwException::NMProcess_UninitialisedProcessObject);
+            EXPECT_NE(e.getDescription().find("NMImageReader::getOutput(0) failed - Object not initialised!"),
+                      std::string::npos)
+                << e.getDescription();
+        }
+        proc->reset();
     }
 }
 

@@ -685,6 +685,19 @@ TEST_F(NMScriptableKernelFilter2Test, RunsFailBeforeComputingOnInconsistentInput
                                                          "out = a;");
     EXPECT_EQ(ErrorOf([&] { names->Update(); }), "Image name conflict error: The name 'a' has already been defined!");
 
+    // the toolkit's text on two grids, then the inputs by their names
+    FloatImage::Pointer shifted = MakeFloat(2, 3, Pattern);
+    const double origin[2] = {5700087.5, -20.25};
+    const double spacing[2] = {25, 0.5};
+    shifted->SetOrigin(origin);
+    shifted->SetSpacing(spacing);
+    FloatFilter::Pointer grids = MakeFloatFilter({MakeFloat(2, 3, Pattern), shifted}, "out = a + b;");
+    const std::string grid = ErrorOf([&] { grids->Update(); });
+    const std::string inputs = "\nThe inputs: a origin [0, 0], size [2, 3], spacing [1, 1]; b origin [5700087.5, "
+                               "-20.25], size [2, 3], spacing [25, 0.5]";
+    EXPECT_NE(grid.find("Inputs do not occupy the same physical space!"), std::string::npos) << grid;
+    ASSERT_GT(grid.size(), inputs.size()) << grid;
+    EXPECT_EQ(grid.substr(grid.size() - inputs.size()), inputs) << grid;
 }
 
 // without a workspace the image is computed, and the aux table fails as a logged error at the

@@ -84,7 +84,7 @@ TEST(NMVectorImageToImageFilterWrapper, EveryTypePairAndDimensionMakesItsFilter)
     EXPECT_EQ(made.size(), 300u);
 }
 
-TEST(NMVectorImageToImageFilterWrapper, ASingleBandImageIsRefusedAndUnsupportedTypesFailTheStep)
+TEST(NMVectorImageToImageFilterWrapper, ASingleBandImageIsRefusedAndUnsupportedTypesMakeNoFilter)
 {
     NMVectorImageToImageFilterWrapper w;
     w.instantiateObject();
@@ -106,8 +106,7 @@ TEST(NMVectorImageToImageFilterWrapper, ASingleBandImageIsRefusedAndUnsupportedT
 
     NMVectorImageToImageFilterWrapper fourDims;
     fourDims.setOutputNumDimensions(4);
-    nmplugintest::expectNoFilter(fourDims, "ExtractBand has no filter for ushort input pixels, ushort output pixels "
-                                           "and 4 dimension(s)!");
+    nmplugintest::expectNoFilter(fourDims, true);
 }
 
 // ------------------------------------------------------------------ models

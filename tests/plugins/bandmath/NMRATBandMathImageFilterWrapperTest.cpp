@@ -85,7 +85,7 @@ TEST(NMRATBandMathImageFilterWrapper, EveryPixelTypeAndDimensionMakesItsFilter)
     }
     NMRATBandMathImageFilterWrapper none;
     none.setInputNumDimensions(4);
-    nmplugintest::expectNoFilter(none, "MapAlgebra has no filter for float pixels and 4 dimension(s)!");
+    nmplugintest::expectNoFilter(none, true);
 }
 
 TEST(NMRATBandMathImageFilterWrapper, OutputsCarryThePixelTypeTheFilterMakes)

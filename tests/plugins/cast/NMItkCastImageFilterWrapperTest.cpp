@@ -40,12 +40,11 @@ TEST(NMItkCastImageFilterWrapper, AFreshProcessHasNoPixelTypesAndSoNoFilter)
     EXPECT_EQ(w.getUserProperty(QStringLiteral("OutputNumDimensions")), QStringLiteral("NumDimensions"));
     EXPECT_TRUE(w.getUserProperty(QStringLiteral("InputNumDimensions")).isEmpty());
     EXPECT_EQ(w.mapDisplayToPropertyName(QStringLiteral("NumDimensions")), QStringLiteral("OutputNumDimensions"));
-    nmplugintest::expectNoFilter(w, "CastImage has no filter for unknown input pixels, unknown output pixels and 2 "
-                                    "dimension(s)!");
+    nmplugintest::expectNoFilter(w, false);
 
     NMItkCastImageFilterWrapper noOutput;
     noOutput.setInputNMComponentType(NMItkDataObjectWrapper::NM_UCHAR);
-    nmplugintest::expectNoFilter(noOutput, "CastImage has no filter for uchar input pixels, unknown output pixels");
+    nmplugintest::expectNoFilter(noOutput, true);
 }
 
 TEST(NMItkCastImageFilterWrapper, EveryTypePairAndDimensionMakesItsFilter)

@@ -76,14 +76,14 @@ class NMUniqueCombinationOutside : public ::testing::TestWithParam<nmplugintest:
 {
 };
 
-TEST_P(NMUniqueCombinationOutside, FailsWithoutADriver)
+TEST_P(NMUniqueCombinationOutside, HasNoDriverAndItsUpdateSaysSo)
 {
     const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMUniqueCombinationFilterWrapper w;
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    nmplugintest::expectOutside(w, "UniqueCombination");
+    nmplugintest::expectOutside(w, c.in);
     EXPECT_TRUE(w.getRAT(0).isNull());
 }
 

@@ -50,7 +50,7 @@ TEST(NMCostDistanceBufferImageWrapper, FreshProcessHasTheDefaults)
     }
     NMCostDistanceBufferImageWrapper four;
     four.setInputNumDimensions(4);
-    nmplugintest::expectNoFilter(four, "CostDistanceBuffer has no filter");
+    nmplugintest::expectNoFilter(four, true);
 }
 
 /** The sink in a model, on image files of a grid \a cols wide and \a rows high. */

@@ -134,19 +134,19 @@ class NMCubeSliceOutside : public ::testing::TestWithParam<nmplugintest::PixelPa
 {
 };
 
-TEST_P(NMCubeSliceOutside, FailsTheStepWithoutAFilter)
+TEST_P(NMCubeSliceOutside, HaveNoFilterAndTheirUpdateSaysSo)
 {
     const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMImage2DToCubeSliceFilterWrapper toCube;
     toCube.setInputNMComponentType(c.in);
     toCube.setOutputNMComponentType(c.out);
     toCube.setOutputNumDimensions(c.dims);
-    nmplugintest::expectOutside(toCube, "Image2DtoCubeSlice");
+    nmplugintest::expectOutside(toCube, c.in);
     NMCubeSliceToImage2DFilterWrapper toPlane;
     toPlane.setInputNMComponentType(c.in);
     toPlane.setOutputNMComponentType(c.out);
     toPlane.setInputNumDimensions(c.dims);
-    nmplugintest::expectOutside(toPlane, "CubeSliceToImage2D");
+    nmplugintest::expectOutside(toPlane, c.in);
 }
 
 INSTANTIATE_TEST_SUITE_P(

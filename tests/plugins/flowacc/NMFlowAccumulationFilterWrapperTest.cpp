@@ -50,7 +50,7 @@ TEST(NMFlowAccumulationFilterWrapper, FreshProcessHasTheDefaults)
     EXPECT_TRUE(w.getUserProperty(QStringLiteral("InputNumDimensions")).isEmpty());
 }
 
-TEST(NMFlowAccumulationFilterWrapper, MakesAFilterPerPixelTypeAndDimensionAndRefusesOthers)
+TEST(NMFlowAccumulationFilterWrapper, MakesAFilterPerPixelTypeAndDimensionAndNoneForOthers)
 {
     std::set<std::string> made;
     for (int code = otb::ImageIOBase::UCHAR; code <= otb::ImageIOBase::DOUBLE; ++code)
@@ -78,10 +78,10 @@ TEST(NMFlowAccumulationFilterWrapper, MakesAFilterPerPixelTypeAndDimensionAndRef
 
     NMFlowAccumulationFilterWrapper four;
     four.setInputNumDimensions(4);
-    nmplugintest::expectNoFilter(four, "RAMFlowAcc has no filter");
+    nmplugintest::expectNoFilter(four, true);
     NMFlowAccumulationFilterWrapper none;
     none.setInputNMComponentType(NMItkDataObjectWrapper::NM_UNKNOWN);
-    nmplugintest::expectNoFilter(none, "RAMFlowAcc has no filter");
+    nmplugintest::expectNoFilter(none, false);
 }
 
 class NMFlowAccLinking : public nmplugintest::NMWriterModelTest

@@ -117,14 +117,14 @@ class NMKernelScriptOutside : public ::testing::TestWithParam<nmplugintest::Pixe
 {
 };
 
-TEST_P(NMKernelScriptOutside, FailsWithoutAFilter)
+TEST_P(NMKernelScriptOutside, HasNoFilterAndItsUpdateSaysSo)
 {
     const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMScriptableKernelFilter2Wrapper w;
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    nmplugintest::expectOutside(w, "MapKernelScript2");
+    nmplugintest::expectOutside(w, c.in);
     const QSharedPointer<NMItkDataObjectWrapper> aux = w.getOutput(1);
     ASSERT_FALSE(aux.isNull());
     EXPECT_EQ(aux->getDataObject(), nullptr);

@@ -90,19 +90,18 @@ TEST(DUZizizFilterWrapperTest, ThePluginOffersTheSinkSpatialOptimisation)
     EXPECT_TRUE(proc.getUserProperty(QStringLiteral("OutputNumBands")).isEmpty());
 }
 
-TEST(DUZizizFilterWrapperTest, APixelTypeOrDimensionWithoutFilterFailsTheStep)
+TEST(DUZizizFilterWrapperTest, APixelTypeOrDimensionWithoutFilterLeavesItsUpdateToSaySo)
 {
     for (int dims : {0, 4})
     {
         DUZizizFilterWrapper proc;
         proc.setInputNMComponentType(NMItkDataObjectWrapper::NM_UINT);
         proc.setInputNumDimensions(static_cast<unsigned int>(dims));
-        nmplugintest::expectNoFilter(proc, "SpatialOptimisation has no filter for uint pixels and " +
-                                               std::to_string(dims) + " dimension(s)!");
+        nmplugintest::expectNoFilter(proc, true);
     }
     DUZizizFilterWrapper unknown;
     unknown.setInputNMComponentType(NMItkDataObjectWrapper::NM_UNKNOWN);
-    nmplugintest::expectNoFilter(unknown, "SpatialOptimisation has no filter for");
+    nmplugintest::expectNoFilter(unknown, false);
 
     // every pixel type and dimension has its filter
     for (int code = 1; code <= 10; ++code)

@@ -131,12 +131,12 @@ class NMRandomImageOutside : public ::testing::TestWithParam<nmplugintest::Outsi
 {
 };
 
-TEST_P(NMRandomImageOutside, FailsWithoutASource)
+TEST_P(NMRandomImageOutside, HasNoSourceAndItsUpdateSaysSo)
 {
     NMRandomImageSourceWrapper w;
     w.setOutputNMComponentType(GetParam().type);
     w.setOutputNumDimensions(GetParam().dims);
-    nmplugintest::expectOutside(w, "RandomImage");
+    nmplugintest::expectOutside(w, GetParam().type);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NMRandomImageOutside, nmplugintest::outsideCases(), nmplugintest::outsideName);

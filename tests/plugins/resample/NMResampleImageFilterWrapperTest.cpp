@@ -99,14 +99,14 @@ class NMResampleOutside : public ::testing::TestWithParam<nmplugintest::PixelPai
 {
 };
 
-TEST_P(NMResampleOutside, FailsWithoutAFilter)
+TEST_P(NMResampleOutside, HasNoFilterAndItsUpdateSaysSo)
 {
     const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMResampleImageFilterWrapper w;
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    nmplugintest::expectOutside(w, "ResampleImage");
+    nmplugintest::expectOutside(w, c.in);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NMResampleOutside, nmplugintest::pixelPairOutsideCases(),

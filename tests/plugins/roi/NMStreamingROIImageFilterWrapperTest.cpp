@@ -113,12 +113,12 @@ class NMROIOutside : public ::testing::TestWithParam<nmplugintest::OutsideCase>
 {
 };
 
-TEST_P(NMROIOutside, FailsWithoutAFilter)
+TEST_P(NMROIOutside, HasNoFilterAndItsUpdateSaysSo)
 {
     NMStreamingROIImageFilterWrapper w;
     w.setInputNMComponentType(GetParam().type);
     w.setInputNumDimensions(GetParam().dims);
-    nmplugintest::expectOutside(w, "ExtractImageRegion");
+    nmplugintest::expectOutside(w, GetParam().type);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NMROIOutside,

@@ -50,7 +50,7 @@ TEST(NMDEMSlopeAspectFilterWrapper, FreshProcessHasTheDefaults)
     EXPECT_TRUE(w.getUserProperty(QStringLiteral("NMOutputComponentType")).isEmpty());
 }
 
-TEST(NMDEMSlopeAspectFilterWrapper, MakesAFilterPerPixelTypeAndDimensionAndRefusesOthers)
+TEST(NMDEMSlopeAspectFilterWrapper, MakesAFilterPerPixelTypeAndDimensionAndNoneForOthers)
 {
     std::set<std::string> made;
     for (int code = otb::ImageIOBase::UCHAR; code <= otb::ImageIOBase::DOUBLE; ++code)
@@ -77,11 +77,12 @@ TEST(NMDEMSlopeAspectFilterWrapper, MakesAFilterPerPixelTypeAndDimensionAndRefus
     EXPECT_EQ(made.size(), 30u);
 
     NMDEMSlopeAspectFilterWrapper four;
+    four.setInputNMComponentType(NMItkDataObjectWrapper::NM_FLOAT);
     four.setInputNumDimensions(4);
-    nmplugintest::expectNoFilter(four, "TerrainAttributes has no filter");
+    nmplugintest::expectNoFilter(four, true);
     NMDEMSlopeAspectFilterWrapper none;
     none.setInputNMComponentType(NMItkDataObjectWrapper::NM_UNKNOWN);
-    nmplugintest::expectNoFilter(none, "TerrainAttributes has no filter");
+    nmplugintest::expectNoFilter(none, false);
 }
 
 using FloatTerrain = otb::DEMSlopeAspectFilter<otb::Image<float, 2>, otb::Image<float, 2>>;

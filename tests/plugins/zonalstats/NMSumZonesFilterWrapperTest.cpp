@@ -83,14 +83,14 @@ class NMSumZonesOutside : public ::testing::TestWithParam<nmplugintest::PixelPai
 {
 };
 
-TEST_P(NMSumZonesOutside, FailsWithoutAFilter)
+TEST_P(NMSumZonesOutside, HasNoFilterAndItsUpdateSaysSo)
 {
     const nmplugintest::PixelPairOutsideCase& c = GetParam();
     NMSumZonesFilterWrapper w;
     w.setInputNMComponentType(c.in);
     w.setOutputNMComponentType(c.out);
     w.setOutputNumDimensions(c.dims);
-    nmplugintest::expectOutside(w, "SummarizeZones");
+    nmplugintest::expectOutside(w, c.in);
     EXPECT_TRUE(w.getRAT(0).isNull());
 }
 
