@@ -169,17 +169,14 @@ void NMRefuseLogFile(NMProcess* proc)
             {
                 continue;
             }
-            // mended: the log file is written whatever file of the model it is — one that is a
-            // hard link of the log shares its device and inode only, and is refused by them
+            // mended: the log file is written whatever file of the model it is — a hard link of the log, which shares only its device and inode, is refused by them
             if (isSameFile(existingFileOf(name), log))
             {
                 refuse(QStringLiteral("The file '%1' of '%2' is the run's log file '%3'; it is neither read nor "
                                       "written!")
                            .arg(name, property, log));
             }
-            // mended: the log file is written whatever the model writes beside its files — GDAL's
-            // side files of an image, the table database beside it and SQLite's journals are
-            // refused as the log too, as they would be written over the log, or deleted with it
+            // mended: the log file is written whatever the model writes beside its files — GDAL's side files, the table database beside a file and SQLite's journals are refused as the log, else the log is written over or deleted
             for (const QString& beside : filesBeside(name))
             {
                 if (isSameFile(beside, log))
