@@ -73,8 +73,22 @@ QString NMProcess::componentTypeText(otb::ImageIOBase::IOComponentType type)
 
 void NMProcess::throwError(NMMfwException::ExceptionType type, const QString& description, ErrorSource source) const
 {
-    const QString host = parent() != nullptr ? parent()->objectName() : objectName();
-    throwProcessError(type, source == ErrorSource::None ? QString() : host, description);
+    throwProcessError(type, source == ErrorSource::None ? QString() : hostName(), description);
+}
+
+QString NMProcess::hostName() const
+{
+    return parent() != nullptr ? parent()->objectName() : objectName();
+}
+
+QString NMProcess::invalidValueText(const QString& property)
+{
+    return QStringLiteral("Invalid value for '%1'!").arg(property);
+}
+
+void NMProcess::refuseValue(const QString& property, ErrorSource source) const
+{
+    throwError(NMMfwException::NMProcess_InvalidParameter, invalidValueText(property), source);
 }
 
 void NMProcess::warnFallback(const QString& property, const QString& value, const QStringList& allowed,
@@ -82,8 +96,7 @@ void NMProcess::warnFallback(const QString& property, const QString& value, cons
 {
     nmLogNow(mLogger, NMLogger::NM_LOG_WARN,
              QStringLiteral("%1: %2 '%3' is none of %4; %5 is used.")
-                 .arg(parent() != nullptr ? parent()->objectName() : objectName(), property, value,
-                      allowed.join(QStringLiteral(", ")), used));
+                 .arg(hostName(), property, value, allowed.join(QStringLiteral(", ")), used));
 }
 
 void NMProcess::warnConvertedRead(const QString& fileName, otb::ImageIOBase::IOComponentType fileType,
@@ -115,8 +128,7 @@ void NMProcess::warnConvertedRead(const QString& fileName, otb::ImageIOBase::IOC
     nmLogNow(mLogger, NMLogger::NM_LOG_WARN,
              QStringLiteral("%1: the file '%2' holds %3 pixels and is read as %4: fractions and values beyond the "
                             "range of %4 are lost!")
-                 .arg(parent() != nullptr ? parent()->objectName() : objectName(), fileName,
-                      componentTypeText(fileType), componentTypeText(readAs)));
+                 .arg(hostName(), fileName, componentTypeText(fileType), componentTypeText(readAs)));
 }
 
 void NMProcess::throwInputRefused(unsigned int idx, const QString& name, unsigned int dims,
@@ -856,8 +868,7 @@ void NMProcess::logEvent(const itk::NMLogEvent& event, const QString& userName)
     }
 
     const auto* comp = qobject_cast<const NMModelComponent*>(parent());
-    const QString activity = updateActivity(parent() != nullptr ? parent()->objectName() : objectName(),
-                                            hostStepOf(comp));
+    const QString activity = updateActivity(hostName(), hostStepOf(comp));
     const QString timeFormat = mController != nullptr ? mController->getSetting(QStringLiteral("TimeFormat")).toString()
                                                       : QString();
     const QString time = QDateTime::currentDateTime().toString(timeFormat);

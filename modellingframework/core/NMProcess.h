@@ -204,6 +204,13 @@ protected:
     /*! Throws NMMfwException of \a type with \a description and the \a source. */
     [[noreturn]] void throwError(NMMfwException::ExceptionType type, const QString& description,
                                  ErrorSource source = ErrorSource::Host) const;
+    /*! The name of the component that holds the process, or the process's own while none does. */
+    QString hostName() const;
+    /*! "Invalid value for '<property>'!", the text of a value of \a property that is not accepted. */
+    static QString invalidValueText(const QString& property);
+    /*! Throws NMMfwException (NMProcess_InvalidParameter) with invalidValueText(\a property) and
+     *  the \a source. */
+    [[noreturn]] void refuseValue(const QString& property, ErrorSource source = ErrorSource::Host) const;
 
     /*! Logs the warning "<host>: <property> '<value>' is none of <allowed>; <used> is used."
      *  where a choice's fallback stands in for a value outside its list, since the fallback

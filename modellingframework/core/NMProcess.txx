@@ -36,7 +36,7 @@ bool NMProcess::stepNumbers(const char* property, std::vector<T>& values, QStrin
     std::vector<T> numbers;
     if (!NMParameterNumbers(value.toStringList(), false, numbers))
     {
-        refusal = QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property));
+        refusal = invalidValueText(QLatin1String(property));
         return false;
     }
     values = std::move(numbers);

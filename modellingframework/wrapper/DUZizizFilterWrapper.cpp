@@ -148,7 +148,7 @@ DUZizizFilterWrapper::StepSettings DUZizizFilterWrapper::stepSettings(unsigned i
         const int seconds = timeOut.toInt(&ok);
         if (!ok)
         {
-            s.refusal = s.logRefusal = QStringLiteral("Invalid value for 'TimeOut'!");
+            s.refusal = s.logRefusal = invalidValueText(QStringLiteral("TimeOut"));
             return s;
         }
         s.timeOut = seconds;

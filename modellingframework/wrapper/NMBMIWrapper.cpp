@@ -84,11 +84,6 @@ void NMBMIWrapper::linkParameters(unsigned int step, const Repository& repo)
     linkPixelPairParameters<NMBMIWrapper_Internal>(this, step, repo);
 }
 
-QString NMBMIWrapper::hostName() const
-{
-    return parent() != nullptr ? parent()->objectName() : objectName();
-}
-
 void NMBMIWrapper::logMsg(NMLogger::LogEventType type, const QString& msg)
 {
     if (mLogger != nullptr)

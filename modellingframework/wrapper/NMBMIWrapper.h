@@ -91,8 +91,6 @@ private:
      *  input names and the initialised model, recorded in the provenance. */
     void linkModel(unsigned int step);
     void logMsg(NMLogger::LogEventType type, const QString& msg);
-    /*! The host component's name, or the process's own without one. */
-    QString hostName() const;
 
     std::vector<std::string> mInputNames;
 

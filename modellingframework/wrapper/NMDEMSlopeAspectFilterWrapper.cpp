@@ -87,8 +87,7 @@ bool NMDEMSlopeAspectFilterWrapper::stepName(const char* property, const QString
     }
     // the filter would take an unknown algorithm as Zevenbergen and an unknown unit as the
     // dimensionless gradient
-    NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QLatin1String(property),
-                      value.toString(), allowed);
+    NMCheckEnumerated(hostName(), QLatin1String(property), value.toString(), allowed);
     text = value.toString().toStdString();
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), value.toString()));
     return true;
@@ -105,7 +104,7 @@ bool NMDEMSlopeAspectFilterWrapper::stepNodata(double& nodata, QString& refusal)
     nodata = value.toString().toDouble(&ok);
     if (!ok)
     {
-        refusal = QStringLiteral("Invalid value for 'Nodata'!");
+        refusal = invalidValueText(QStringLiteral("Nodata"));
         return false;
     }
     addRunTimeParaProvN(QStringLiteral("nm:Nodata=\"%1\"").arg(nodata));

@@ -93,8 +93,7 @@ bool NMFlowAccumulationFilterWrapper::stepName(const char* property, const QStri
     }
     const QString simplified = value.toString().simplified();
     // an unknown algorithm would route nothing and an unknown flow length give the accumulation
-    NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QLatin1String(property), simplified,
-                      allowed);
+    NMCheckEnumerated(hostName(), QLatin1String(property), simplified, allowed);
     text = simplified.toStdString();
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), simplified));
     return true;
@@ -111,8 +110,7 @@ bool NMFlowAccumulationFilterWrapper::stepNumber(const char* property, bool inte
     value = integer ? given.toString().toInt(&ok) : given.toString().toDouble(&ok);
     if (!ok)
     {
-        throwError(NMMfwException::NMProcess_InvalidParameter,
-                   QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property)));
+        refuseValue(QLatin1String(property));
     }
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property)).arg(value));
     return true;

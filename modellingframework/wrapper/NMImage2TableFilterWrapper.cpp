@@ -94,7 +94,7 @@ bool NMImage2TableFilterWrapper::stepIntegers(const char* property, std::vector<
         numbers.push_back(text.toInt(&ok));
         if (!ok)
         {
-            refusal = QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property));
+            refusal = invalidValueText(QLatin1String(property));
             return false;
         }
     }

@@ -235,11 +235,6 @@ bool NMImageReader::initialise()
     return created;
 }
 
-QString NMImageReader::hostName() const
-{
-    return parent() != nullptr ? parent()->objectName() : objectName();
-}
-
 QString NMImageReader::stepFileName(const QVariant& value) const
 {
     const QString fileName = value.isValid() ? value.toString() : QString();

@@ -118,8 +118,6 @@ protected:
     void linkParameters(unsigned int step, const Repository& repo) override;
 
 private:
-    /*! The name of the aggregate holding the reader, or the reader's own. */
-    QString hostName() const;
     /*! The file name of the step's FileNames, checked to exist unless it names a NetCDF
      *  variable; empty when the property gives none. */
     QString stepFileName(const QVariant& value) const;

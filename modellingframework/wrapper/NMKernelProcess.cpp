@@ -79,8 +79,7 @@ void NMKernelProcess::checkKernelShape()
     const QVariant shape = getParameter(QStringLiteral("KernelShapeType"));
     if (shape.isValid())
     {
-        NMCheckEnumerated(parent() != nullptr ? parent()->objectName() : objectName(), QStringLiteral("KernelShapeType"),
-                          shape.toString(), mKernelShapeEnum);
+        NMCheckEnumerated(hostName(), QStringLiteral("KernelShapeType"), shape.toString(), mKernelShapeEnum);
     }
 }
 
@@ -100,7 +99,7 @@ bool NMKernelProcess::stepRadius(unsigned int numDims, std::vector<int>& radius)
         // a negative radius would wrap round to a window of astronomic size
         if (!ok || r < 0)
         {
-            throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Radius'!"));
+            refuseValue(QStringLiteral("Radius"));
         }
         if (static_cast<unsigned int>(i) < numDims)
         {
@@ -111,9 +110,10 @@ bool NMKernelProcess::stepRadius(unsigned int numDims, std::vector<int>& radius)
     if (!elements.isEmpty() && static_cast<unsigned int>(elements.size()) < numDims)
     {
         throwError(NMMfwException::NMProcess_InvalidParameter,
-                   QStringLiteral("Invalid value for 'Radius'! It needs %1 values, one per dimension, but has %2.")
-                       .arg(numDims)
-                       .arg(elements.size()));
+                   invalidValueText(QStringLiteral("Radius"))
+                       + QStringLiteral(" It needs %1 values, one per dimension, but has %2.")
+                             .arg(numDims)
+                             .arg(elements.size()));
     }
     addRunTimeParaProvN(QStringLiteral("nm:Radius=\"%1\"").arg(elements.join(QLatin1Char(' '))));
     return true;
@@ -147,7 +147,7 @@ bool NMKernelProcess::stepNodata(double& nodata)
     // specified: a text that is no number, the empty one of an empty list included
     if (!ok)
     {
-        throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Nodata'!"));
+        refuseValue(QStringLiteral("Nodata"));
     }
     // specified: the value is converted to the output pixel type, an integer type dropping its
     // fraction; a value beyond the type's range would be written as another one, which then
@@ -155,8 +155,9 @@ bool NMKernelProcess::stepNodata(double& nodata)
     if (!NMPixelTypeHolds(mOutputComponentType, std::trunc(nodata)))
     {
         throwError(NMMfwException::NMProcess_InvalidParameter,
-                   QStringLiteral("Invalid value for 'Nodata'! The output pixel type %1 cannot hold %2.")
-                       .arg(NMItkDataObjectWrapper::getComponentTypeString(getOutputNMComponentType()), text));
+                   invalidValueText(QStringLiteral("Nodata"))
+                       + QStringLiteral(" The output pixel type %1 cannot hold %2.")
+                             .arg(NMItkDataObjectWrapper::getComponentTypeString(getOutputNMComponentType()), text));
     }
     addRunTimeParaProvN(QStringLiteral("nm:Nodata=\"%1\"").arg(value.toString()));
     return true;

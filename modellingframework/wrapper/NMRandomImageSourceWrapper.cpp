@@ -110,6 +110,7 @@ void NMRandomImageSourceWrapper::throwInvalid(const char* name) const
 {
     NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
     e.setSource(objectName().toStdString());
+    // specified: this source's refusal carries no "!"
     e.setDescription(QStringLiteral("Invalid value for '%1'").arg(QLatin1String(name)).toStdString());
     throw e;
 }

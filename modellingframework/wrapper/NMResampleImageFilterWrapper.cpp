@@ -101,7 +101,7 @@ bool NMResampleImageFilterWrapper::stepDefaultPixelValue(double& pixelValue)
     pixelValue = value.toString().toDouble(&ok);
     if (!ok)
     {
-        throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'DefaultPixelValue'!"));
+        refuseValue(QStringLiteral("DefaultPixelValue"));
     }
     addRunTimeParaProvN(QStringLiteral("nm:DefaultPixelValue=\"%1\"").arg(QString::number(pixelValue, 'g', 6)));
     return true;
@@ -121,8 +121,7 @@ bool NMResampleImageFilterWrapper::stepValues(const char* property, unsigned int
     const std::size_t count = static_cast<std::size_t>(texts.size());
     if ((count > 0 && count < numDims) || !NMParameterNumbers(texts, count, nonNegative, values))
     {
-        throwError(NMMfwException::NMProcess_InvalidParameter,
-                   QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property)));
+        refuseValue(QLatin1String(property));
     }
     values.resize(numDims, T(0));
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), texts.join(QLatin1Char(' '))));

@@ -401,7 +401,7 @@ void NMStreamingImageFileWriterWrapper::linkParameters(unsigned int /*step*/, co
     // Everything is evaluated and tested before the filter sees any of it, so that a failing
     // step never writes over the previous step's file.
     // the streaming method is the filter's to interpret: any method writes the same pixels
-    const QString source = parent() != nullptr ? parent()->objectName() : objectName();
+    const QString source = hostName();
     // mended: a name that GDAL does not take builds no levels, unreported — it is refused, naming GDAL's names
     if (!mPyramidResamplingEnum.contains(pyramidResampling()))
     {

@@ -83,7 +83,7 @@ bool NMStreamingROIImageFilterWrapper::stepValues(const char* property, bool non
     const QStringList texts = value.toStringList();
     if (!NMParameterNumbers(texts, mInputNumDimensions, nonNegative, values))
     {
-        refusal = QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property));
+        refusal = invalidValueText(QLatin1String(property));
         return false;
     }
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), texts.join(QLatin1Char(' '))));

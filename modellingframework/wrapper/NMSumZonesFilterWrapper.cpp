@@ -156,8 +156,7 @@ bool NMSumZonesFilterWrapper::stepSwitch(const char* property, bool& on)
     const int number = value.toInt(&ok);
     if (!ok)
     {
-        throwError(NMMfwException::NMProcess_InvalidParameter,
-                   QStringLiteral("Invalid value for '%1'!").arg(QLatin1String(property)));
+        refuseValue(QLatin1String(property));
     }
     on = number != 0;
     addRunTimeParaProvN(QStringLiteral("nm:%1=\"%2\"").arg(QLatin1String(property), on ? QStringLiteral("1")
@@ -176,7 +175,7 @@ bool NMSumZonesFilterWrapper::stepNodata(double& nodata)
     nodata = value.toDouble(&ok);
     if (!ok)
     {
-        throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'NodataValue'!"));
+        refuseValue(QStringLiteral("NodataValue"));
     }
     addRunTimeParaProvN(QStringLiteral("nm:NodataValue=\"%1\"").arg(value.toString()));
     return true;

@@ -101,7 +101,7 @@ itk::SmartPointer<otb::AttributeTable> NMTableReader::getQueryTable(NMModelContr
 {
     if (controller.isTableQueryRunAllowed())
     {
-        controller.executeModel(parent() != nullptr ? parent()->objectName() : objectName());
+        controller.executeModel(hostName());
     }
     else if (!mbIsInitialised || getModifiedTime().toMSecsSinceEpoch() <= 0)
     {

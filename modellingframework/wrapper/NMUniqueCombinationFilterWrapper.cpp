@@ -96,7 +96,7 @@ bool NMUniqueCombinationFilterWrapper::stepInputNodata(std::vector<long long>& n
         const long long v = texts.at(pos).toLongLong(&ok, 10);
         if (!ok)
         {
-            throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'InputNodata'!"));
+            refuseValue(QStringLiteral("InputNodata"));
         }
         nodata.push_back(v);
         addRunTimeParaProvN(QStringLiteral("nm:InputNodata-%1=\"%2\"").arg(pos).arg(v));

@@ -32,7 +32,7 @@ void NMVectorImageToImageFilterWrapper_Internal<TInPixel, TOutPixel, VDim>::inte
         const unsigned int number = value.toString().toUInt(&ok, 10);
         if (!ok)
         {
-            proc->throwError(NMMfwException::NMProcess_InvalidParameter, QStringLiteral("Invalid value for 'Band'!"));
+            proc->refuseValue(QStringLiteral("Band"));
         }
         f->SetBand(number);
         band = QString::number(number);

@@ -14,6 +14,13 @@ void NMRaiseFilterError(const itk::Object& filter, const std::string& msg)
     throw itk::ExceptionObject(__FILE__, __LINE__, message.str().c_str(), ITK_LOCATION);
 }
 
+void NMRaiseAborted(const itk::Object& filter)
+{
+    itk::ProcessAborted e(__FILE__, __LINE__);
+    e.SetDescription("Object " + std::string(filter.GetNameOfClass()) + ": AbortGenerateDataOn");
+    throw e;
+}
+
 void NMWarnFromFilter(const itk::Object& filter, const std::string& msg)
 {
     if (itk::Object::GetGlobalWarningDisplay())

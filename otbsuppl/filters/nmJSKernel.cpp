@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "itkMacro.h"
+#include "nmFilterMessages.h"
 #include "nmKernelScript.h"
 
 namespace otb
@@ -900,9 +901,7 @@ bool Run::EndChunk()
     }
     if (m_Filter.GetAbortGenerateData())
     {
-        itk::ProcessAborted e(__FILE__, __LINE__);
-        e.SetDescription("Object " + std::string(m_Filter.GetNameOfClass()) + ": AbortGenerateDataOn");
-        throw e;
+        NMRaiseAborted(m_Filter);
     }
 
     long long overflows = 0;

@@ -274,6 +274,7 @@ void Run(itk::ProcessObject& driver, const DriverState& s, TypedSteps& steps, un
 
     while (upper < n)
     {
+        // specified: an abort stops quietly before a pass: the table is closed, the progress 1.0
         if (driver.GetAbortGenerateData())
         {
             break;
@@ -316,6 +317,7 @@ void Run(itk::ProcessObject& driver, const DriverState& s, TypedSteps& steps, un
 
         progress += share;
         driver.UpdateProgress(progress);
+        // specified: an abort stops quietly, at once
         if (driver.GetAbortGenerateData())
         {
             return;
@@ -383,6 +385,7 @@ void Run(itk::ProcessObject& driver, const DriverState& s, TypedSteps& steps, un
 
         progress += share;
         driver.UpdateProgress(progress);
+        // specified: an abort stops quietly, at once
         if (driver.GetAbortGenerateData())
         {
             return;

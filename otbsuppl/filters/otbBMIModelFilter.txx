@@ -9,6 +9,8 @@
 #include <exception>
 #include <type_traits>
 
+#include "nmFilterMessages.h"
+
 namespace otb
 {
 namespace bmimodel
@@ -345,9 +347,7 @@ void BMIModelFilter<TInputImage, TOutputImage>::SingleThreadedGenerateData()
     // an aborted model's values are none of the step's
     if (this->GetAbortGenerateData())
     {
-        itk::ProcessAborted e(__FILE__, __LINE__);
-        e.SetDescription("Object " + std::string(this->GetNameOfClass()) + ": AbortGenerateDataOn");
-        throw e;
+        NMRaiseAborted(*this);
     }
     const std::vector<std::string> outputs = m_BMIModule->GetOutputVarNames();
     for (std::size_t j = 0; j < outputs.size() && j < this->GetNumberOfIndexedOutputs(); ++j)

@@ -238,6 +238,7 @@ void CombineTwoFilter<TInputImage, TOutputImage>::ThreadedGenerateData(const Out
 
     // neighbouring pixels mostly share their combination, which spares most set searches
     ComboIndexType last = -1;
+    // specified: an abort stops quietly
     while (!outIt.IsAtEnd() && !this->GetAbortGenerateData())
     {
         std::fill(codes.begin(), codes.end(), 0ull);

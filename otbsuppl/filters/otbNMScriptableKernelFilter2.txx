@@ -14,6 +14,7 @@
 #include "itkNMConstShapedNeighborhoodIterator.txx"
 #include "itkNeighborhoodAlgorithm.h"
 #include "itkProgressReporter.h"
+#include "nmFilterMessages.h"
 #include "nmKernelScript.h"
 #include "nmKernelScriptRun.h"
 #include "nmKernelWindow.h"
@@ -786,9 +787,7 @@ void NMScriptableKernelFilter2<TInputImage, TOutputImage>::AfterThreadedGenerate
     m_Run.ReportThreadErrors();
     if (this->GetAbortGenerateData())
     {
-        itk::ProcessAborted e(__FILE__, __LINE__);
-        e.SetDescription("Object " + std::string(this->GetNameOfClass()) + ": AbortGenerateDataOn");
-        throw e;
+        NMRaiseAborted(*this);
     }
 
     m_Run.FinishChunk();

@@ -41,6 +41,7 @@ void NMVectorImageToImageFilter<TInputImage, TOutputImage>::ThreadedGenerateData
     itk::ImageRegionConstIterator<InputImageType> in(this->GetInput(), outputRegionForThread);
     itk::ImageRegionIterator<OutputImageType> out(this->GetOutput(), outputRegionForThread);
     const unsigned int component = m_Band - 1;
+    // specified: an abort stops quietly
     for (; !out.IsAtEnd() && !this->GetAbortGenerateData(); ++in, ++out)
     {
         out.Set(NMConvertPixel<OutputPixelType>(in.Get()[component]));

@@ -9,6 +9,7 @@
 
 #include "itkNumericTraits.h"
 #include "itkProgressReporter.h"
+#include "nmFilterMessages.h"
 #include "nmPixelConversion.h"
 #include "nmRegionRows.h"
 #include "nmStatementBlock.h"
@@ -769,9 +770,7 @@ void RATBandMathImageFilter<TImage>::AfterThreadedGenerateData()
     }
     if (this->GetAbortGenerateData())
     {
-        itk::ProcessAborted e(__FILE__, __LINE__);
-        e.SetDescription("Object " + std::string(this->GetNameOfClass()) + ": AbortGenerateDataOn");
-        throw e;
+        NMRaiseAborted(*this);
     }
 
     m_UnderflowCount = 0;

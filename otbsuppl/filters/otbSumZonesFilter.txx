@@ -283,6 +283,7 @@ void SumZonesFilter<TInputImage, TOutputImage>::SumRegion(const OutputImageRegio
     {
         valueIt = itk::ImageScanlineConstIterator<InputImageType>(mValueImage, region);
     }
+    // specified: an abort stops quietly
     while (!zoneIt.IsAtEnd() && !this->GetAbortGenerateData())
     {
         nmzonesummary::SumLine<VWithValues>(zoneIt, valueIt, outIt, copyZones, ignoreNodata, nodata, store, progress);

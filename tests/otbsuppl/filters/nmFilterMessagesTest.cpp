@@ -7,34 +7,38 @@
 #include <gtest/gtest.h>
 
 #include "itkFileOutputWindow.h"
-#include "itkObject.h"
 #include "itkObjectFactory.h"
+#include "itkProcessObject.h"
+#include "itkProgressReporter.h"
 #include "nmFilterMessages.h"
 #include "nmTableTestSupport.h"
 
 namespace
 {
 
-/** An object that raises and warns through the toolkit's own macros. */
-class MacroUser : public itk::Object
+/** A filter that raises and warns through the toolkit's own macros, and whose abort request the
+ *  toolkit's progress reporter answers. */
+class MacroUser : public itk::ProcessObject
 {
 public:
     typedef MacroUser Self;
     typedef itk::SmartPointer<Self> Pointer;
     itkNewMacro(Self);
-    itkTypeMacro(MacroUser, itk::Object);
+    itkTypeMacro(MacroUser, itk::ProcessObject);
 
     void Fail(const std::string& msg) const { itkExceptionMacro(<< msg); }
     void Warn(const std::string& msg) const { itkWarningMacro(<< msg); }
 };
 
+/** The text of what \a raise throws as a TException (any other error escapes the test). */
+template <class TException = itk::ExceptionObject>
 std::string description(const std::function<void()>& raise)
 {
     try
     {
         raise();
     }
-    catch (const itk::ExceptionObject& e)
+    catch (const TException& e)
     {
         return e.GetDescription();
     }
@@ -60,6 +64,18 @@ TEST(NMFilterMessages, ErrorsReadAsTheToolkitsErrorMacroWritesThem)
         EXPECT_EQ(ours, description([&] { filter->Fail(msg); }));
         EXPECT_EQ(ours.rfind("itk::ERROR: MacroUser(0x", 0), 0u) << ours;
     }
+}
+
+TEST(NMFilterMessages, AnAbortReadsAsTheToolkitsProgressReporterRaisesIt)
+{
+    MacroUser::Pointer filter = MacroUser::New();
+    filter->AbortGenerateDataOn();
+    const std::string ours = description<itk::ProcessAborted>([&] { otb::NMRaiseAborted(*filter); });
+    EXPECT_EQ(ours, "Object MacroUser: AbortGenerateDataOn");
+    EXPECT_EQ(ours, description<itk::ProcessAborted>([&] {
+                  itk::ProgressReporter progress(filter, 0, 1, 1);
+                  progress.CompletedPixel();
+              }));
 }
 
 class NMFilterWarnings : public nmtest::TempDirTest
