@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <typeinfo>
-#include <utility>
 
 #include <QScopeGuard>
 #include <QSet>
@@ -18,6 +17,7 @@
 #include "NMSequentialIterComponent.h"
 #include "NMStepFiles.h"
 #include "nmLogBridge.h"
+#include "nmPixelTypes.h"
 
 namespace
 {
@@ -106,20 +106,16 @@ void NMProcess::warnConvertedRead(const QString& fileName, otb::ImageIOBase::IOC
         return t == otb::ImageIOBase::FLOAT || t == otb::ImageIOBase::DOUBLE;
     };
     // the bytes of a whole-number pixel, 0 for any other
-    const auto bytes = [](otb::ImageIOBase::IOComponentType t) {
-        using IO = otb::ImageIOBase;
-        static const std::pair<IO::IOComponentType, std::size_t> whole[] = {
-            {IO::UCHAR, sizeof(unsigned char)}, {IO::CHAR, sizeof(char)},     {IO::USHORT, sizeof(unsigned short)},
-            {IO::SHORT, sizeof(short)},         {IO::UINT, sizeof(unsigned)}, {IO::INT, sizeof(int)},
-            {IO::ULONG, sizeof(unsigned long)}, {IO::LONG, sizeof(long)}};
-        for (const auto& type : whole)
-        {
-            if (type.first == t)
-            {
-                return type.second;
-            }
-        }
-        return std::size_t(0);
+    const auto bytes = [&isFloat](otb::ImageIOBase::IOComponentType t) {
+        std::size_t size = 0;
+#define NM_SIZE_OF(code, T)                                                                                  \
+    if (t == (code))                                                                                         \
+    {                                                                                                        \
+        size = sizeof(T);                                                                                    \
+    }
+        NM_FOR_EACH_PIXEL_TYPE(NM_SIZE_OF)
+#undef NM_SIZE_OF
+        return isFloat(t) ? std::size_t(0) : size;
     };
     if (bytes(readAs) == 0 || (!isFloat(fileType) && bytes(fileType) <= bytes(readAs)))
     {
