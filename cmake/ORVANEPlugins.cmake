@@ -31,6 +31,16 @@ function(orvane_plugin_statics target)
   endif()
 endfunction()
 
+# A plug-in exports its own names only: the copies of the templates it instantiates (the standard
+# library's, ITK's, OTB's, VNL's) were nine in ten of its dynamic symbols, and their tables 13 of a
+# 1 x 1 model's 151 MB (cmake/orvane-plugin-symbols.map). The test plugin_statics reads the copies
+# of statics among them from the plug-in's full symbol table.
+function(orvane_plugin_exports target)
+  set(symbols ${PROJECT_SOURCE_DIR}/cmake/orvane-plugin-symbols.map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${symbols}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${symbols})
+endfunction()
+
 function(orvane_add_plugin_pch_host)
   if(TARGET orvanepluginpch)
     return()
@@ -63,6 +73,7 @@ function(orvane_add_process_plugin)
   set_property(TARGET ${P_NAME} APPEND PROPERTY AUTOMOC_MACRO_NAMES NM_DEFINE_WRAPPER_FACTORY)
   orvane_target_defaults(${P_NAME} BIND_DATA)
   orvane_plugin_statics(${P_NAME})
+  orvane_plugin_exports(${P_NAME})
   target_include_directories(${P_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${P_NAME} PUBLIC modelcore ${P_LIBS})
   orvane_install(${P_NAME})

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""orvane-check-plugin-statics.py [--nm NM] [--cxxfilt CXXFILT] --plugins LIB... --libraries LIB...
+"""orvane-check-plugin-statics.py [--nm NM] [--readelf READELF] [--cxxfilt CXXFILT] --plugins LIB... --libraries LIB...
 
 Fails, naming each static and the libraries that hold it, when a plug-in defines a static of a
 template or an inline function (or its guard variable) that another of the libraries defines too,
@@ -43,9 +43,32 @@ def data_symbols(nm, library):
     return names
 
 
+def local_copies(readelf, plugin):
+    """The data a plug-in holds but does not export (cmake/orvane-plugin-symbols.map): the objects
+    of its full symbol table that the linker made local, which follow its own file entry, the
+    one without a name; the units' own locals come under their files."""
+    out = subprocess.run([readelf, "-sW", plugin], check=True, capture_output=True, text=True).stdout
+    names = set()
+    in_full_table = made_local = False
+    for line in out.splitlines():
+        if line.startswith("Symbol table"):
+            in_full_table = "'.symtab'" in line
+            continue
+        fields = line.split()
+        if not in_full_table or len(fields) < 7 or fields[4] != "LOCAL":
+            continue
+        if fields[3] == "FILE":
+            made_local = len(fields) == 7
+        elif made_local and fields[3] == "OBJECT" and len(fields) == 8 and fields[7].startswith("_Z") \
+                and not NOT_STATICS.match(fields[7]):
+            names.add(fields[7])
+    return names
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--nm", default="nm")
+    parser.add_argument("--readelf", default="readelf")
     parser.add_argument("--cxxfilt", default="c++filt")
     parser.add_argument("--plugins", nargs="+", required=True)
     parser.add_argument("--libraries", nargs="*", default=[])
@@ -53,7 +76,10 @@ def main():
 
     holders = {}
     for library in args.plugins + args.libraries:
-        for name in data_symbols(args.nm, library):
+        names = data_symbols(args.nm, library)
+        if library in args.plugins:
+            names |= local_copies(args.readelf, library)
+        for name in names:
             holders.setdefault(name, []).append(library.rsplit("/", 1)[-1])
     plugins = {p.rsplit("/", 1)[-1] for p in args.plugins}
     duplicated = sorted(name for name, libs in holders.items()
