@@ -16,6 +16,7 @@
 #include "NMBMITestSupport.h"
 #include "NMJobProcess.h"
 #include "NMPluginTestSupport.h"
+#include "nmMemoryLimit.h"
 
 // Models of a reader, the BMI process and a writer, run by the engine, with a Python model that
 // the test writes into the workspace.
@@ -25,6 +26,16 @@ namespace
 class NMBMIModel : public nmtest::NMGDALTest
 {
 protected:
+    // a signalled engine ends at once: its run is aborted, Python finalised, the process ends
+    // (about 0.1 s); under the sanitizers that end alone takes 2.5 to 3 s of an idle machine (the
+    // leak check 1.5 s, then the stacks recorded for each of Python's frees as it is finalised),
+    // several times that on a loaded one. A model whose loop is not interrupted never ends.
+#if defined(NM_ADDRESS_SANITIZER)
+    static constexpr qint64 kEndsWithinMs = 15000;
+#else
+    static constexpr qint64 kEndsWithinMs = 3000;
+#endif
+
     void SetUp() override
     {
         nmtest::NMGDALTest::SetUp();
@@ -76,21 +87,22 @@ protected:
         return QFile::exists(running);
     }
 
-    /*! Sends \a signal to \a engine's process group: true when the engine ended within three
-     *  seconds, with exit code 1 and \a text on the standard error stream. */
+    /*! Sends \a signal to \a engine's process group: true when the engine ended within
+     *  kEndsWithinMs, with exit code 1 and \a text on the standard error stream. */
     static bool endsAfter(NMJobProcess& engine, int signal, const QString& text)
     {
         QElapsedTimer timer;
         timer.start();
         engine.signalGroup(signal);
-        const bool ended = engine.waitForFinished(10000);
+        const bool ended = engine.waitForFinished(kEndsWithinMs + 7000);
+        const qint64 ms = timer.elapsed();
         const QString err = QString::fromUtf8(engine.readAllStandardError());
         EXPECT_TRUE(err.contains(text)) << err.toStdString();
         EXPECT_TRUE(ended && engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 1)
             << "ended " << ended << ", status " << engine.exitStatus() << ", code " << engine.exitCode() << ": "
             << err.toStdString();
-        return ended && timer.elapsed() < 3000 && engine.exitStatus() == QProcess::NormalExit &&
-               engine.exitCode() == 1;
+        EXPECT_LT(ms, kEndsWithinMs) << "the engine ended " << ms << " ms after the signal";
+        return ended && ms < kEndsWithinMs && engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 1;
     }
 
     /*! The growth model run alone by Python on the input values: the new biomass and the growth. */
