@@ -11,6 +11,7 @@
 #include "NMMfwException.h"
 #include "NMModelController.h"
 #include "NMProcess.h"
+#include "otbNetCDFIO.h"
 #include "otbImportDatabaseName.h"
 
 namespace
@@ -192,8 +193,11 @@ void NMRefuseLogFile(NMProcess* proc)
 
 NMCreatedFiles::NMCreatedFiles(const QStringList& files)
 {
-    for (const QString& file : files)
+    for (const QString& name : files)
     {
+        // a NetCDF image is one variable of its file: the file goes only when the step made it
+        const std::string container = otb::NetCDFIO::GetContainerName(name.toStdString());
+        const QString file = container.empty() ? name : QString::fromStdString(container);
         if (!file.isEmpty() && !QFileInfo::exists(file))
         {
             mCreated << file;

@@ -30,8 +30,9 @@ void NMRefuseLogFile(NMProcess* proc);
 /*! The rule of every process that writes an image file itself and fails: the files it created
  *  go, with the side files GDAL writes beside an image (<name>.aux.xml, <name>.ovr), so that no
  *  partial image is left that opens as a result; a file that existed before stays as it is.
- *  The files of \a files that do not exist when the object is made count as created; they are
- *  removed when it is destroyed before keep() was called, as when a write throws. */
+ *  The files of \a files (for a NetCDF image name, its file) that do not exist when the object
+ *  is made count as created; they are removed when it is destroyed before keep() was called, as
+ *  when a write throws. */
 class NMCreatedFiles
 {
 public:

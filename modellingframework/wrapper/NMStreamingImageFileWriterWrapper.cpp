@@ -493,14 +493,7 @@ void NMStreamingImageFileWriterWrapper::setUpdateRegion(std::array<int, 6> regio
 
 void NMStreamingImageFileWriterWrapper::update()
 {
-    // a NetCDF image is one variable of its file: the file goes only when the step made it
-    QStringList files;
-    for (const QString& name : qAsConst(mStepFileNames))
-    {
-        const std::string container = otb::NetCDFIO::GetContainerName(name.toStdString());
-        files << (container.empty() ? name : QString::fromStdString(container));
-    }
-    NMCreatedFiles created(files);
+    NMCreatedFiles created(mStepFileNames);
     NMProcess::update();
     created.keep();
 }

@@ -71,6 +71,7 @@ void NMUniqueCombinationFilterWrapper::linkParameters(unsigned int step, const R
 
 bool NMUniqueCombinationFilterWrapper::stepOutputImageFileName(QString& name)
 {
+    mStepOutputImageFileName.clear();
     const QVariant value = getParameter(QStringLiteral("OutputImageFileName"));
     if (!value.isValid())
     {
@@ -79,7 +80,15 @@ bool NMUniqueCombinationFilterWrapper::stepOutputImageFileName(QString& name)
     name = value.toString();
     NMRefuseOutputOverInput(this, name);
     addRunTimeParaProvN(QStringLiteral("nm:OutputImageFileName=\"%1\"").arg(name));
+    mStepOutputImageFileName = name;
     return true;
+}
+
+void NMUniqueCombinationFilterWrapper::update()
+{
+    NMCreatedFiles created({mStepOutputImageFileName});
+    NMProcess::update();
+    created.keep();
 }
 
 bool NMUniqueCombinationFilterWrapper::stepInputNodata(std::vector<long long>& nodata)

@@ -52,6 +52,8 @@ public:
     QSharedPointer<NMItkDataObjectWrapper> getOutput(unsigned int idx) override;
     /*! A wrapper of the driver's table object alone, or an empty pointer before it exists. */
     QSharedPointer<NMItkDataObjectWrapper> getRAT(unsigned int idx);
+    /*! Runs the driver; a run that fails (a full disk) leaves no result image it made. */
+    void update() override;
 
 protected:
     void linkParameters(unsigned int step, const Repository& repo) override;
@@ -70,6 +72,9 @@ private:
     bool stepInputNodata(std::vector<long long>& nodata);
     /*! The column names of the step's inputs, each recorded. */
     std::vector<std::string> stepImageNames(unsigned int step);
+
+    // the result image's name of the step being linked, empty without one
+    QString mStepOutputImageFileName;
 
     Q_DISABLE_COPY(NMUniqueCombinationFilterWrapper)
 };

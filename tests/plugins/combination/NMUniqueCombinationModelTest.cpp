@@ -326,9 +326,10 @@ TEST_F(NMUniqueCombinationModel, AModelFileRunsInTheEngine)
     expectUnits("units.img", {soil, slope}, {"soil", "slope"}, {255, 255});
 }
 
-// Wherever the disk runs full, the engine's run fails naming a file of the workspace, or the
-// result holds every identifier (an Imagine result once lost the pixels of its last blocks and
-// the run ended with exit code 0).
+// Wherever the disk runs full, the engine's run fails naming a file of the workspace and leaves
+// no result image, or the result holds every identifier (an Imagine result once lost the pixels
+// of its last blocks and the run ended with exit code 0; a failed one was left to open as a
+// result).
 TEST_F(NMUniqueCombinationModel, ARunOnAFillingDiskFailsNamingTheFileOrWritesTheWholeResult)
 {
     cols = 1200;
@@ -368,6 +369,8 @@ TEST_F(NMUniqueCombinationModel, ARunOnAFillingDiskFailsNamingTheFileOrWritesThe
         {
             ++failures;
             EXPECT_TRUE(said.contains(QStringLiteral("ERROR")) && said.contains(qpath(""))) << said.toStdString();
+            EXPECT_FALSE(std::filesystem::exists(path("units.img"))) << "left within " << permille << " permille";
+            EXPECT_FALSE(std::filesystem::exists(path("units.img.aux.xml"))) << permille;
             continue;
         }
         nmtest::DatasetPtr ds = nmtest::open(path("units.img"));
