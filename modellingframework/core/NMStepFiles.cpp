@@ -62,6 +62,16 @@ QStringList upstreamReaderFiles(NMProcess* proc)
     return files;
 }
 
+/*! Refuses a file of \a proc's step: NMMfwException (NMProcess_InvalidParameter) with
+ *  \a description, from the component that holds \a proc (the process itself while none does). */
+[[noreturn]] void refuseFile(NMProcess* proc, const QString& description)
+{
+    NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
+    e.setSource((proc->parent() != nullptr ? proc->parent()->objectName() : proc->objectName()).toStdString());
+    e.setDescription(description.toStdString());
+    throw e;
+}
+
 /*! True when \a a and \a b name one existing file, by whatever name, symbolic or hard link. */
 bool isSameFile(const QString& a, const QString& b)
 {
@@ -125,13 +135,9 @@ void NMRefuseOutputOverInput(NMProcess* proc, const QString& output, const QStri
     {
         if (!input.isEmpty() && isSameFile(output, input))
         {
-            NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
-            e.setSource((proc->parent() != nullptr ? proc->parent()->objectName() : proc->objectName()).toStdString());
-            e.setDescription(QStringLiteral("The output file '%1' is the input file '%2' of the step; it is not "
+            refuseFile(proc, QStringLiteral("The output file '%1' is the input file '%2' of the step; it is not "
                                             "overwritten!")
-                                 .arg(output, input)
-                                 .toStdString());
-            throw e;
+                                 .arg(output, input));
         }
     }
 }
@@ -150,12 +156,6 @@ void NMRefuseLogFile(NMProcess* proc)
     {
         return;
     }
-    const auto refuse = [proc](const QString& description) {
-        NMMfwException e(NMMfwException::NMProcess_InvalidParameter);
-        e.setSource((proc->parent() != nullptr ? proc->parent()->objectName() : proc->objectName()).toStdString());
-        e.setDescription(description.toStdString());
-        throw e;
-    };
     const QMetaObject* meta = proc->metaObject();
     for (int p = 0; p < meta->propertyCount(); ++p)
     {
@@ -173,18 +173,20 @@ void NMRefuseLogFile(NMProcess* proc)
             // mended: the log file is written whatever file of the model it is — a hard link of the log, which shares only its device and inode, is refused by them
             if (isSameFile(existingFileOf(name), log))
             {
-                refuse(QStringLiteral("The file '%1' of '%2' is the run's log file '%3'; it is neither read nor "
-                                      "written!")
-                           .arg(name, property, log));
+                refuseFile(proc,
+                           QStringLiteral("The file '%1' of '%2' is the run's log file '%3'; it is neither read nor "
+                                          "written!")
+                               .arg(name, property, log));
             }
             // mended: the log file is written whatever the model writes beside its files — GDAL's side files, the table database beside a file and SQLite's journals are refused as the log, else the log is written over or deleted
             for (const QString& beside : filesBeside(name))
             {
                 if (isSameFile(beside, log))
                 {
-                    refuse(QStringLiteral("The file '%1' beside the file '%2' of '%3' is the run's log file '%4'; it "
-                                          "is neither read nor written!")
-                               .arg(beside, name, property, log));
+                    refuseFile(proc, QStringLiteral(
+                                         "The file '%1' beside the file '%2' of '%3' is the run's log file '%4'; it "
+                                         "is neither read nor written!")
+                                         .arg(beside, name, property, log));
                 }
             }
         }
